@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts Norla.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESSA_BUILD_TESTS=OFF -DKESSA_BUILD_BENCH=OFF >/dev/null
+cmake --build build --parallel "$(nproc)" --target Norla Calendo
+exec build/bin/Norla "$@"

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Fails when the core library exports anything but its C interface.
+set -euo pipefail
+lib="$1"
+names=$(nm -D --defined-only "$lib" | awk '{print $3}' | sort -u)
+if [ -z "$names" ]; then
+  echo "no exported names in $lib"; exit 1
+fi
+bad=$(printf '%s\n' "$names" | grep -v -E '^(Kessa_Client_[A-Za-z0-9_]+|AddPrivateHead|AddPrivateHead1)$' || true)
+if [ -n "$bad" ]; then
+  echo "unexpected exports:"; printf '%s\n' "$bad"; exit 1
+fi
+printf '%s\n' "$names" | grep -q '^Kessa_Client_Init$' || { echo "Kessa_Client_Init missing"; exit 1; }
+echo "exports ok: $(printf '%s\n' "$names" | wc -l) names"
