@@ -15,6 +15,7 @@
 #include "KessaRecordFileRecords.h"
 #include "KessaLogRecords.h"
 #include "KessaCalendoRecords.h"
+#include "KessaPrivateHead.h"
 
 #ifdef __cplusplus
 #include "KessaCppRecords.h"
@@ -26,6 +27,12 @@ KESSA_BEGIN_DECLS
    1 the record-plan tray program. */
 KESSA_API int KESSA_CALL Kessa_Client_Init(int reserved, Kessa_Client_EventCallback callback, void* user, int clientKind);
 KESSA_API int KESSA_CALL Kessa_Client_UnInit(void);
+
+/* Private frame header writers. Kind 0 key frame, 1 other video frame,
+   2 A-law audio, any other kind no header; then the payload. Return 1, or
+   -2 without a file / buffer (the buffer holds the payload length + 16). */
+KESSA_API int KESSA_CALL AddPrivateHead(KESSA_FRAME_DESC* desc, int kind, int payloadLength, FILE* file);
+KESSA_API int KESSA_CALL AddPrivateHead1(KESSA_FRAME_DESC* desc, unsigned char* out, int kind, int payloadLength);
 
 KESSA_END_DECLS
 
