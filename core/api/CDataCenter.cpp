@@ -165,14 +165,14 @@ void CDataCenter::setUserFolder(Kessa_UserInfo user)
     else if (user.AccountKind == 1)
         folder = app + QStringLiteral("/data/cloudusers/") + name;
 
-    bool reopen;
+    bool moved;
     {
         QMutexLocker locker(&m_userLock);
         m_user = user;
         m_dataFolder = folder;
-        reopen = folder != m_storesFolder;
+        moved = folder != m_storesFolder;
     }
-    if (reopen) {
+    if (moved) {
         // The first user's files are never read or written for the second:
         // stop a load of the old folder before the stores move.
         m_cancelLoad = true;
@@ -184,18 +184,19 @@ void CDataCenter::setUserFolder(Kessa_UserInfo user)
         g_publishedFolder = folder;
         g_accountKind = user.AccountKind;
     }
-    if (reopen)
-        reopenUserStores();
-}
-
-void CDataCenter::reopenUserStores()
-{
+    if (!moved)
+        return;
     QMutexLocker data(&m_dataLock);
-    if (CDeviceInfoManager* devices = CDeviceInfoManager::existingInstance())
-        devices->reopen();
-    reopenCompanionStores();
+    // A cloud account's list lives in memory and is filled before the load;
+    // a local account's file is opened by the loader, once its folder exists.
+    if (CDeviceInfoManager* devices = CDeviceInfoManager::existingInstance()) {
+        if (user.AccountKind == 1)
+            devices->reopen();
+        else
+            devices->detach();
+    }
     QMutexLocker locker(&m_userLock);
-    m_storesFolder = m_dataFolder;
+    m_storesFolder = folder;
 }
 
 Kessa_UserInfo CDataCenter::getUserInfo() const
@@ -266,15 +267,19 @@ void CDataCenter::init()
 {
     {
         QMutexLocker data(&m_dataLock);
+        // Stores opened for another folder (or none) follow the logged-in user.
+        const QString folder = currentDataFolder();
         CDeviceInfoManager* devices = CDeviceInfoManager::Instance();
-        {
-            // A store created before this login (or before any) serves the
-            // current folder from here on.
-            QMutexLocker locker(&m_userLock);
-            m_storesFolder = m_dataFolder;
-        }
-        if (devices->servedFolder() != currentDataFolder() || devices->isLocalMode() != (currentAccountKind() == 0))
+        if (devices->servedFolder() != folder || devices->isLocalMode() != (currentAccountKind() == 0))
             devices->reopen();
+        if (m_companionFolder != folder) {
+            reopenCompanionStores();
+            m_companionFolder = folder;
+        }
+        {
+            QMutexLocker locker(&m_userLock);
+            m_storesFolder = folder;
+        }
         if (!step(LoadStep::Groups)) return;
         devices->readAllGroups();
         if (!step(LoadStep::RecordPlans)) return;

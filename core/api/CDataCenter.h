@@ -202,7 +202,6 @@ private:
 
     void runLoad();
     bool step(LoadStep s);
-    void reopenUserStores();
     int removeLoggedIn(int id, int waitMs, bool* timedOut);
     IDeviceEngineLinks& links();
     void logLine(const QString& line);
@@ -245,7 +244,8 @@ private:
     mutable QMutex m_userLock;  // the user record, the folders and the loaded values below
     Kessa_UserInfo m_user;
     QString m_dataFolder;
-    QString m_storesFolder;  // the folder the per-user stores were opened for
+    QString m_storesFolder;     // the folder the per-user stores serve
+    QString m_companionFolder;  // the folder the companion stores were last reopened for
     QString m_capturePath;
     QString m_recordPath;
     QString m_downloadPath;
