@@ -5,6 +5,8 @@
 #include "api/CMessageBroker.h"
 #include "api/CWriteLogThread.h"
 #include "api/IDeviceEngineLinks.h"
+#include "api/CPlayWindowInfo.h"
+#include "engine/CLogicMdl.h"
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
 #include "store/CUserInfoManager.h"
@@ -29,7 +31,44 @@ QMutex g_publishedLock;
 QString g_publishedFolder;
 std::atomic<int> g_accountKind{0};
 
-IDeviceEngineLinks g_noLinks;
+// The engine as far as it exists: the router's hand-overs and the broker's
+// window records. There is no ping and no live-view removal yet: a ping
+// answers "unreachable" and a logged-in device's removal times out.
+class CRouterLinks : public IDeviceEngineLinks
+{
+public:
+    void addReachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddReachableDevice(id); }
+    void addUnreachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddUnreachableDevice(id); }
+    void reloginDevice(int id) override { if (CLogicMdl* r = router()) r->ReloginDevice(id); }
+    void prepareRouter() override { CMessageBroker::Instance()->getRouter(); }
+    void startLinkCheck() override { if (CLogicMdl* r = router()) r->StartCheckAllDevLinkStatus(); }
+    void startRecordThread() override { if (CLogicMdl* r = router()) r->StartRecordThread(); }
+    void reserveLiveWindow(int id) override
+    {
+        CMessageBroker* broker = CMessageBroker::Existing();
+        if (!broker)
+            return;
+        for (int i = 0; i < CMessageBroker::kLiveWindows; ++i) {
+            CPlayWindowInfo* w = broker->getWindow(i);
+            if (w && w->state() == 0 && w->pendingOpen() == 0 && w->deviceId() == 0 && w->reopen() == 0) {
+                w->setPendingOpen(1);
+                w->setReopen(1);
+                w->setDeviceId(id);
+                w->setChannel(0);
+                w->setStream(1);
+                return;
+            }
+        }
+    }
+
+private:
+    static CLogicMdl* router()
+    {
+        CMessageBroker* broker = CMessageBroker::Existing();
+        return broker ? broker->existingRouter() : nullptr;
+    }
+};
+CRouterLinks g_routerLinks;
 
 constexpr int kLoaderShutdownWaitMs = 1000;
 constexpr int kPingTimeoutMs = 100;
@@ -119,7 +158,7 @@ CDataCenter::~CDataCenter()
 IDeviceEngineLinks& CDataCenter::links()
 {
     IDeviceEngineLinks* links = m_links.load();
-    return links ? *links : g_noLinks;
+    return links ? *links : g_routerLinks;
 }
 
 void CDataCenter::setEngineLinks(IDeviceEngineLinks* links)
@@ -350,6 +389,7 @@ bool CDataCenter::loadSettings()
         m_capturePath = capture;
         m_downloadPath = download;
         m_recordValues = values;
+        m_pathsKnown = true;
     }
     applyRecordSettings(values);
     return true;
@@ -360,6 +400,9 @@ bool CDataCenter::savePaths()
     QString capture, record, download;
     {
         QMutexLocker locker(&m_userLock);
+        // Nothing loaded or set: writing empty folders would wipe the file's.
+        if (!m_pathsKnown)
+            return true;
         capture = m_capturePath;
         record = m_recordPath;
         download = m_downloadPath;
@@ -384,11 +427,11 @@ CDataCenter::RecordSettingsValues CDataCenter::loadedRecordSettings() const
 }
 
 QString CDataCenter::getCapturePath() const { QMutexLocker l(&m_userLock); return m_capturePath; }
-void CDataCenter::setCapturePath(const QString& path) { QMutexLocker l(&m_userLock); m_capturePath = path; }
+void CDataCenter::setCapturePath(const QString& path) { QMutexLocker l(&m_userLock); m_capturePath = path; m_pathsKnown = true; }
 QString CDataCenter::getRecordPath() const { QMutexLocker l(&m_userLock); return m_recordPath; }
-void CDataCenter::setRecordPath(const QString& path) { QMutexLocker l(&m_userLock); m_recordPath = path; }
+void CDataCenter::setRecordPath(const QString& path) { QMutexLocker l(&m_userLock); m_recordPath = path; m_pathsKnown = true; }
 QString CDataCenter::getDownloadPath() const { QMutexLocker l(&m_userLock); return m_downloadPath; }
-void CDataCenter::setDownloadPath(const QString& path) { QMutexLocker l(&m_userLock); m_downloadPath = path; }
+void CDataCenter::setDownloadPath(const QString& path) { QMutexLocker l(&m_userLock); m_downloadPath = path; m_pathsKnown = true; }
 
 // ------------------------------------------------ store facade: devices, groups
 

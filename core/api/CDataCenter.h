@@ -250,6 +250,7 @@ private:
     QString m_recordPath;
     QString m_downloadPath;
     RecordSettingsValues m_recordValues;
+    bool m_pathsKnown = false;  // the folders were loaded or set
 
     QMutex m_dataLock;
     std::atomic<int> m_removalResult{-1};
