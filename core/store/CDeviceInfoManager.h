@@ -72,8 +72,8 @@ public:
     bool copyDevice(int id, Kessa_DeviceInfo* out);
     bool copyGroup(int id, Kessa_DeviceGroupInfo* out);
 
-    QRecursiveMutex& deviceLock() const { return m_devices.mutex(); }
-    QRecursiveMutex& groupLock() const { return m_groups.mutex(); }
+    std::recursive_mutex& deviceLock() const { return m_devices.mutex(); }
+    std::recursive_mutex& groupLock() const { return m_groups.mutex(); }
 
 private:
     CDeviceInfoManager();
