@@ -26,7 +26,11 @@ public:
     // Seconds within which the same exception value of a window is reported once.
     static constexpr int kExceptionQuietSeconds = 10;
 
+    // The core uses the one instance; tests may make their own.
     static CDecodeChannelRegistry* Instance();
+    CDecodeChannelRegistry() = default;
+    CDecodeChannelRegistry(const CDecodeChannelRegistry&) = delete;
+    CDecodeChannelRegistry& operator=(const CDecodeChannelRegistry&) = delete;
 
     // A count above 320 (or below 0) is refused and changes nothing.
     bool init(int windowCount);
@@ -53,7 +57,6 @@ public:
     void onDecodeExceptionAt(int windowIndex, int value, int64_t now);
 
 private:
-    CDecodeChannelRegistry() = default;
     std::shared_ptr<CDecodeChannel> makeChannel(int port);
 
     struct ThrottleEntry {
