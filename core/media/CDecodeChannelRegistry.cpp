@@ -1,7 +1,7 @@
 #include "media/CDecodeChannelRegistry.h"
 
 #include "media/CDecodeSoftChannel.h"
-#include "media/MediaSeams.h"
+#include "api/CMessageBroker.h"
 #include "media/PlayerCalls.h"
 
 #include <ctime>
@@ -181,7 +181,7 @@ void CDecodeChannelRegistry::onDecodeExceptionAt(int windowIndex, int value, int
     msg.kind = LOGIC_MSG_NOTIFICATION;
     msg.channel = windowIndex;
     msg.deviceId = value;
-    media::pushIncoming(msg);
+    CMessageBroker::Instance()->pushIncoming(msg);
 }
 
 } // namespace kessa

@@ -1,6 +1,8 @@
 #include "media/CRealSession.h"
 
 #include "KessaEvents.h"
+#include "api/CDataCenter.h"
+#include "api/CMessageBroker.h"
 #include "media/CDecodeChannelRegistry.h"
 #include "media/MediaSeams.h"
 
@@ -66,7 +68,7 @@ bool CRealSession::OpenVideo(uintptr_t windowHandle, int32_t windowIndex)
         return result;
     };
 
-    if (media::clientKind() == kRecordOnlyClient) {
+    if (CDataCenter::Instance()->getClientKind() == kRecordOnlyClient) {
         // Recorded, never decoded or drawn.
         if (m_realHandle != 0) {
             stopOldStream();
@@ -253,7 +255,7 @@ void CRealSession::OnRealData(int32_t, int32_t, const uint8_t* data, int32_t len
         return;
     m_lastWidth = width;
     m_lastHeight = height;
-    media::raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RESOLUTION_CHANGED, m_keyWindow, width, height, 0, 0, 0);
+    CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RESOLUTION_CHANGED, m_keyWindow, width, height, 0, 0, 0);
 }
 
 } // namespace kessa

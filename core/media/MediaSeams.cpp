@@ -10,23 +10,6 @@ MediaHooks& mediaHooks()
 
 namespace media {
 
-void raiseEvent(int type, int kind, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5, intptr_t v6)
-{
-    if (mediaHooks().raiseEvent)
-        mediaHooks().raiseEvent(type, kind, v1, v2, v3, v4, v5, v6);
-}
-
-void pushIncoming(const LogicMsg& msg)
-{
-    if (mediaHooks().pushIncoming)
-        mediaHooks().pushIncoming(msg);
-}
-
-int clientKind()
-{
-    return mediaHooks().clientKind ? mediaHooks().clientKind() : 0;
-}
-
 int fluencyLevel()
 {
     return mediaHooks().fluencyLevel ? mediaHooks().fluencyLevel() : 4;

@@ -1,12 +1,11 @@
 // Where the media pipeline reaches neighbours that are not in the core yet.
 // TEMPORARY: each hook is replaced by the direct call named beside it once
-// that neighbour has landed (message broker, data centre, device
+// that neighbour has landed (data centre records and fluency, device
 // connections, fisheye renderer, GUI widget lookup). Until then an unset
 // hook does nothing and answers "none"; tests set them.
 #pragma once
 
 #include "KessaDeviceRecords.h"
-#include "api/LogicMsg.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,14 +33,6 @@ public:
 };
 
 struct MediaHooks {
-    // CMessageBroker::Instance()->raiseEvent
-    std::function<void(int type, int kind, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
-                       intptr_t v6)>
-        raiseEvent;
-    // CMessageBroker::Instance()->pushIncoming
-    std::function<void(const LogicMsg& msg)> pushIncoming;
-    // CDataCenter::Instance()->getClientKind() (0 viewing, 1 record-only)
-    std::function<int()> clientKind;
     // CDataCenter's fluency level (default 4)
     std::function<int()> fluencyLevel;
     // CDataCenter::getDeviceInfo: false when the device is not stored
@@ -60,10 +51,6 @@ struct MediaHooks {
 MediaHooks& mediaHooks();
 
 namespace media {
-void raiseEvent(int type, int kind, intptr_t v1 = 0, intptr_t v2 = 0, intptr_t v3 = 0, intptr_t v4 = 0,
-                intptr_t v5 = 0, intptr_t v6 = 0);
-void pushIncoming(const LogicMsg& msg);
-int clientKind();
 int fluencyLevel();
 bool getDeviceInfo(int deviceId, Kessa_DeviceInfo* out);
 ILiveConnection* createVendorConnection(int deviceType, int vendorType);

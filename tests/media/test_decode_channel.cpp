@@ -5,6 +5,7 @@
 #include "media/CDecodeChannelRegistry.h"
 #include "media/CDecodeSoftChannel.h"
 #include "media/MediaSeams.h"
+#include "api/CMessageBroker.h"
 
 #include <gtest/gtest.h>
 
@@ -448,7 +449,12 @@ TEST_F(PlayerTest, AudioCaptureOnlyForTheMakersProtocol)
 TEST_F(PlayerTest, DecodeExceptionsAreThrottledPerWindow)
 {
     std::vector<LogicMsg> posted;
-    mediaHooks().pushIncoming = [&](const LogicMsg& m) { posted.push_back(m); };
+    auto drain = [&] {
+        LogicMsg m;
+        while (CMessageBroker::Instance()->popIncoming(m) == 0)
+            posted.push_back(m);
+    };
+    drain();
     CDecodeChannelRegistry registry;
     ASSERT_TRUE(registry.init(320));
     struct Case {
@@ -464,6 +470,7 @@ TEST_F(PlayerTest, DecodeExceptionsAreThrottledPerWindow)
     for (const Case& c : cases) {
         posted.clear();
         registry.onDecodeExceptionAt(c.window, c.value, c.now);
+        drain();
         ASSERT_EQ(c.posts ? 1u : 0u, posted.size()) << c.window << "/" << c.value << "@" << c.now;
         if (c.posts) {
             EXPECT_EQ(LOT_Notify_DecodeException, posted[0].type);
@@ -476,5 +483,6 @@ TEST_F(PlayerTest, DecodeExceptionsAreThrottledPerWindow)
     }
     // The plain form does nothing without a registry.
     CDecodeChannelRegistry::onDecodeExceptionCallBack(5, 99, nullptr);
+    drain();
     EXPECT_EQ(0u, posted.size());
 }
