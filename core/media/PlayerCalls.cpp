@@ -15,7 +15,6 @@ PlayerCalls& current()
 PlayerCalls linkedPlayerCalls()
 {
     PlayerCalls c;
-#ifdef KESSA_HAVE_PLAYERS
 #define X(n) c.mirela.n = &MIRELA_##n;
     KESSA_MIRELA_CALLS(X)
 #undef X
@@ -28,7 +27,6 @@ PlayerCalls linkedPlayerCalls()
 #define X(n) c.fluvio.n = &Fluvio_##n;
     KESSA_FLUVIO_CALLS(X)
 #undef X
-#endif
     return c;
 }
 

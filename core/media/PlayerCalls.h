@@ -70,8 +70,7 @@ struct PlayerCalls {
     FluvioCalls fluvio;
 };
 
-// The functions of the linked libraries (every entry empty where the core is
-// built without them).
+// The functions of the linked libraries.
 PlayerCalls linkedPlayerCalls();
 // The table in use. Set it only while no channel works (tests, start-up).
 const PlayerCalls& playerCalls();
