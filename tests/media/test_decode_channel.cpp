@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace kessa;
 
@@ -485,4 +486,39 @@ TEST_F(PlayerTest, DecodeExceptionsAreThrottledPerWindow)
     CDecodeChannelRegistry::onDecodeExceptionCallBack(5, 99, nullptr);
     drain();
     EXPECT_EQ(0u, posted.size());
+}
+
+// Threads asking for the same new windows get the same channels; stream
+// input from other threads runs while the channel is opened and closed.
+TEST_F(PlayerTest, ConcurrentLookupAndInput)
+{
+    CDecodeChannelRegistry registry;
+    ASSERT_TRUE(registry.init(320));
+    constexpr int kThreads = 4;
+    std::vector<std::vector<CDecodeChannel*>> seen(kThreads, std::vector<CDecodeChannel*>(320));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 320; ++i)
+                seen[size_t(t)][size_t(i)] = registry.getChannel(i).get();
+        });
+    for (auto& th : threads)
+        th.join();
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ(seen[0], seen[size_t(t)]);
+
+    auto channel = registry.getChannel(7);
+    std::atomic<bool> stop{false};
+    std::thread input([&] {
+        const uint8_t d[8] = {};
+        while (!stop)
+            channel->InputData(d, 8);
+    });
+    for (int i = 0; i < 200; ++i) {
+        channel->open(0, i % 2 ? 0 : 3, true);
+        channel->close();
+    }
+    stop = true;
+    input.join();
+    EXPECT_FALSE(channel->isOpened());
 }
