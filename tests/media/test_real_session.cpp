@@ -82,6 +82,12 @@ public:
             } while (loop && !m_stop);
         });
     }
+    // Waits until a feeder without loop has put in all its bytes.
+    void joinFeeder()
+    {
+        if (m_feeder.joinable())
+            m_feeder.join();
+    }
     void stopFeeder()
     {
         m_stop = true;
@@ -461,25 +467,23 @@ TEST_F(RealPlayerSessionTest, EncodedStreamReportsEachPictureSizeOnceAndSnapshot
     ASSERT_TRUE(waitForSizeEvents(1));
     connection.stopFeeder();
     connection.startFeeder(media_test::privateStream(large, 704, 576, 25, time), false);
+    connection.joinFeeder();
     ASSERT_TRUE(waitForSizeEvents(2));
-    connection.stopFeeder();
     const std::vector<Event> expected = {{3, 7, 43, 352, 288}, {3, 7, 43, 704, 576}};
     EXPECT_EQ(expected, sizeEvents());
 
-    // A snapshot of the decoded picture, once the player has one.
+    // A snapshot of the decoded picture, once the player has decoded the
+    // larger stream (its size is known from the header before that).
     const std::string path = media_test::tempPath("session_snapshot/pic.bmp");
     fs::remove_all(fs::path(path).parent_path());
-    bool captured = false;
-    for (int i = 0; i < 200 && !captured; ++i) {
-        captured = session.Capture(path);
-        if (!captured)
+    int w = 0, h = 0;
+    for (int i = 0; i < 400 && !(w == 704 && h == 576); ++i) {
+        if (!session.Capture(path) || !bmpSize(path, &w, &h))
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    ASSERT_TRUE(captured);
-    int w = 0, h = 0;
-    ASSERT_TRUE(bmpSize(path, &w, &h));
     EXPECT_EQ(704, w);
     EXPECT_EQ(576, h);
+    EXPECT_TRUE(fs::is_directory(fs::path(path).parent_path()));
 
     // Colour reads back what was set.
     ASSERT_TRUE(session.SetColor(70, 60, 50, 40));
