@@ -1,5 +1,7 @@
 #include "media/MediaSeams.h"
 
+#include "api/CDataCenter.h"
+
 namespace kessa {
 
 MediaHooks& mediaHooks()
@@ -12,12 +14,18 @@ namespace media {
 
 int fluencyLevel()
 {
-    return mediaHooks().fluencyLevel ? mediaHooks().fluencyLevel() : 4;
+    if (mediaHooks().fluencyLevel)
+        return mediaHooks().fluencyLevel();
+    return CDataCenter::Instance()->getFluencyLevel();
 }
 
 bool getDeviceInfo(int deviceId, Kessa_DeviceInfo* out)
 {
-    return mediaHooks().getDeviceInfo && out && mediaHooks().getDeviceInfo(deviceId, out);
+    if (!out)
+        return false;
+    if (mediaHooks().getDeviceInfo)
+        return mediaHooks().getDeviceInfo(deviceId, out);
+    return CDataCenter::Instance()->copyDeviceInfo(deviceId, out);
 }
 
 ILiveConnection* createVendorConnection(int deviceType, int vendorType)

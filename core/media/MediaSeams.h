@@ -1,8 +1,8 @@
-// Where the media pipeline reaches neighbours that are not in the core yet.
-// TEMPORARY: each hook is replaced by the direct call named beside it once
-// that neighbour has landed (data centre records and fluency, device
-// connections, fisheye renderer, GUI widget lookup). Until then an unset
-// hook does nothing and answers "none"; tests set them.
+// Where the media pipeline reaches its neighbours. The device records and
+// the fluency level come from the data centre unless a test sets a hook.
+// TEMPORARY: the connection, fisheye probe and widget hooks are replaced by
+// the direct calls named beside them once those neighbours have landed;
+// until then an unset hook does nothing and answers "none".
 #pragma once
 
 #include "KessaDeviceRecords.h"
