@@ -1,0 +1,55 @@
+// The logged-in operator's view projects (saved window layouts): "view.db"
+// in the data folder (tables Projects and ProjectVideo), cached by project
+// id. Projects are created and removed, never edited.
+#ifndef KESSA_CVIEWPROJECTINFOMANAGER_H
+#define KESSA_CVIEWPROJECTINFOMANAGER_H
+
+#include "KessaProjectRecords.h"
+#include "store/CLocalDatabase.h"
+#include "store/CRecordCache.h"
+#include "store/StoreContext.h"
+
+#include <QString>
+
+namespace kessa {
+
+class CViewProjectInfoManager : public CLocalDatabase
+{
+    Q_OBJECT
+public:
+    static CViewProjectInfoManager* Instance();
+    static void UnInstance();
+    static CViewProjectInfoManager* existingInstance();
+
+    void reopen();
+    bool openIn(const QString& folder);
+
+    bool CreateTable();
+    bool readAllProjects();
+
+    Kessa_ViewProjectInfo* getProject(int id) { return m_projects.find(id); }
+    // Exact, case-sensitive match of the name bytes; null for a null name.
+    Kessa_ViewProjectInfo* getProjectByName(const char* name);
+    Kessa_ViewProjectInfo* getFirstProject() { return m_projects.first(); }
+    Kessa_ViewProjectInfo* getNextProject() { return m_projects.next(); }
+    int projectCount() const { return m_projects.count(); }
+
+    // The new id (also written into the record), or -1 when nothing was stored.
+    int addProject(Kessa_ViewProjectInfo& record);
+    // Raises KESSA_MEDIA_VIEW_PROJECT_REMOVED with the record (valid during
+    // the call) when the project was cached.
+    bool deleteProject(int id);
+
+    QRecursiveMutex& projectLock() const { return m_projects.mutex(); }
+
+private:
+    CViewProjectInfoManager();
+    ~CViewProjectInfoManager() override;
+    friend class CStoreInstance<CViewProjectInfoManager>;
+
+    CRecordCache<Kessa_ViewProjectInfo> m_projects;
+};
+
+} // namespace kessa
+
+#endif
