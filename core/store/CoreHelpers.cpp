@@ -12,11 +12,13 @@ bool makePath(const char* path)
 {
     if (!path || !*path)
         return false;
+    // "\\" separates folders too (paths written on Windows); here it becomes "/".
     QByteArray text(path);
-    if (!text.endsWith('/') && !text.endsWith('\\'))
+    text.replace('\\', '/');
+    if (!text.endsWith('/'))
         text.append('/');
     for (int i = 0; i < text.size(); ++i) {
-        if (text[i] != '/' && text[i] != '\\')
+        if (text[i] != '/')
             continue;
         const QByteArray prefix = text.left(i);
         if (prefix.isEmpty())
