@@ -21,7 +21,7 @@ void CTourInfoManager::UnInstance() { g_instance.reset(); }
 CTourInfoManager* CTourInfoManager::existingInstance() { return g_instance.existing(); }
 
 CTourInfoManager::CTourInfoManager()
-    : CLocalDatabase(QStringLiteral("tour"))
+    : CUserDataStore(QStringLiteral("tour"), QStringLiteral("tour.db"))
     , m_projects([this](Kessa_ProjectInfo* r) { retire(r); })
 {
     reopen();
@@ -31,29 +31,6 @@ CTourInfoManager::~CTourInfoManager()
 {
     m_projects.clear();
     closeFile();
-}
-
-void CTourInfoManager::reopen()
-{
-    const QString folder = storeDataFolder();
-    if (folder.isEmpty()) {
-        // No one is logged in: never a file at the file-system root.
-        QMutexLocker locker(&m_projects.mutex());
-        m_projects.clear();
-        closeFile();
-        return;
-    }
-    openIn(folder);
-}
-
-bool CTourInfoManager::openIn(const QString& folder)
-{
-    QMutexLocker locker(&m_projects.mutex());
-    m_projects.clear();
-    if (!openFile(QStringLiteral("%1/tour.db").arg(folder)))
-        return false;
-    CreateTable();
-    return true;
 }
 
 bool CTourInfoManager::CreateTable()

@@ -5,7 +5,7 @@
 #define KESSA_CTOURINFOMANAGER_H
 
 #include "KessaProjectRecords.h"
-#include "store/CLocalDatabase.h"
+#include "store/CUserDataStore.h"
 #include "store/CRecordCache.h"
 #include "store/StoreContext.h"
 
@@ -16,7 +16,7 @@
 
 namespace kessa {
 
-class CTourInfoManager : public CLocalDatabase
+class CTourInfoManager : public CUserDataStore
 {
     Q_OBJECT
 public:
@@ -24,10 +24,6 @@ public:
     static void UnInstance();
     static CTourInfoManager* existingInstance();
 
-    // Drops the cache and opens the current data folder's file.
-    void reopen();
-    // Drops the cache and opens "<folder>/tour.db"; false when it cannot be opened.
-    bool openIn(const QString& folder);
 
     bool CreateTable();
     bool readAllProjects();
@@ -49,6 +45,10 @@ private:
     CTourInfoManager();
     ~CTourInfoManager() override;
     friend class CStoreInstance<CTourInfoManager>;
+
+    QRecursiveMutex& storeLock() const override { return m_projects.mutex(); }
+    void dropRows() override { m_projects.clear(); }
+    void createTables() override { CreateTable(); }
 
     // The tour thread may still show a record that left the cache, so
     // records are kept until the store ends.

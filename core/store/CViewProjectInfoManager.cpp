@@ -23,7 +23,7 @@ void CViewProjectInfoManager::UnInstance() { g_instance.reset(); }
 CViewProjectInfoManager* CViewProjectInfoManager::existingInstance() { return g_instance.existing(); }
 
 CViewProjectInfoManager::CViewProjectInfoManager()
-    : CLocalDatabase(QStringLiteral("view"))
+    : CUserDataStore(QStringLiteral("view"), QStringLiteral("view.db"))
 {
     reopen();
 }
@@ -32,28 +32,6 @@ CViewProjectInfoManager::~CViewProjectInfoManager()
 {
     m_projects.clear();
     closeFile();
-}
-
-void CViewProjectInfoManager::reopen()
-{
-    const QString folder = storeDataFolder();
-    if (folder.isEmpty()) {
-        QMutexLocker locker(&m_projects.mutex());
-        m_projects.clear();
-        closeFile();
-        return;
-    }
-    openIn(folder);
-}
-
-bool CViewProjectInfoManager::openIn(const QString& folder)
-{
-    QMutexLocker locker(&m_projects.mutex());
-    m_projects.clear();
-    if (!openFile(QStringLiteral("%1/view.db").arg(folder)))
-        return false;
-    CreateTable();
-    return true;
 }
 
 bool CViewProjectInfoManager::CreateTable()

@@ -5,7 +5,7 @@
 #define KESSA_CVIEWPROJECTINFOMANAGER_H
 
 #include "KessaProjectRecords.h"
-#include "store/CLocalDatabase.h"
+#include "store/CUserDataStore.h"
 #include "store/CRecordCache.h"
 #include "store/StoreContext.h"
 
@@ -13,7 +13,7 @@
 
 namespace kessa {
 
-class CViewProjectInfoManager : public CLocalDatabase
+class CViewProjectInfoManager : public CUserDataStore
 {
     Q_OBJECT
 public:
@@ -21,8 +21,6 @@ public:
     static void UnInstance();
     static CViewProjectInfoManager* existingInstance();
 
-    void reopen();
-    bool openIn(const QString& folder);
 
     bool CreateTable();
     bool readAllProjects();
@@ -46,6 +44,10 @@ private:
     CViewProjectInfoManager();
     ~CViewProjectInfoManager() override;
     friend class CStoreInstance<CViewProjectInfoManager>;
+
+    QRecursiveMutex& storeLock() const override { return m_projects.mutex(); }
+    void dropRows() override { m_projects.clear(); }
+    void createTables() override { CreateTable(); }
 
     CRecordCache<Kessa_ViewProjectInfo> m_projects;
 };
