@@ -69,6 +69,10 @@ public:
     bool copyDevice(int id, Kessa_DeviceInfo* out);
     bool copyGroup(int id, Kessa_DeviceGroupInfo* out);
 
+    // The device list backup "<folder>/devices.backup" (CDeviceListBackup.cpp).
+    int exportDevices(const QString& folder);
+    int importDevices(const QString& folder);
+
     QRecursiveMutex& deviceLock() const { return m_devices.mutex(); }
     QRecursiveMutex& groupLock() const { return m_groups.mutex(); }
 

@@ -1,6 +1,8 @@
 #include "store/CRecordSettingManager.h"
 
+#include "api/CDataCenter.h"
 #include "store/CCoreSettings.h"
+#include "store/CoreHelpers.h"
 
 #include <QSettings>
 
@@ -149,6 +151,14 @@ void CRecordSettingManager::loadCalendoSettings(int clientKind, const QString& a
     const QString disks = settings->value(QStringLiteral("Calendo/DiskNo"), QString()).toString();
     for (const QString& disk : disks.split(QLatin1Char(','), Qt::KeepEmptyParts))
         planDisks.push_back(disk.toLocal8Bit().toStdString());
+}
+
+void CRecordSettingManager::loadCalendoSettings()
+{
+    CDataCenter* center = CDataCenter::Instance();
+    const Kessa_UserInfo user = center->getUserInfo();
+    loadCalendoSettings(center->getClientKind(), CCoreSettings::applicationFolder(),
+                        fieldText(user.Name, sizeof user.Name));
 }
 
 CWindowScheduleEntry* CRecordSettingManager::scheduleEntry(int32_t window, bool create)

@@ -77,6 +77,8 @@ public:
     // "config.ini" below the application folder; nothing unless the client
     // kind is 1.
     void loadCalendoSettings(int clientKind, const QString& applicationFolder, const QString& userName);
+    // The same for the logged-in operator of this process.
+    void loadCalendoSettings();
 
     // The schedule entry of a window; created with the initial values when
     // create is set. Entries live as long as this object.
