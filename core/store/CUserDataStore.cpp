@@ -40,7 +40,9 @@ bool CUserDataStore::openIn(const QString& folder)
 
 void CUserDataStore::followDataFolder()
 {
-    if (servedFolder() != storeDataFolder())
+    // Also retry a file that could not be opened (its folder may have been
+    // made since).
+    if (servedFolder() != storeDataFolder() || !isOpen())
         reopen();
 }
 
