@@ -246,7 +246,6 @@ private:
 
     void runLoad();
     bool step(LoadStep s);
-    void reopenUserStores();
     int removeLoggedIn(int id, int waitMs, bool* timedOut);
     IDeviceEngineLinks& links();
     void logLine(const QString& line);
@@ -293,11 +292,13 @@ private:
     mutable QMutex m_userLock;  // the user record, the folders and the loaded values below
     Kessa_UserInfo m_user;
     QString m_dataFolder;
-    QString m_storesFolder;  // the folder the per-user stores were opened for
+    QString m_storesFolder;     // the folder the per-user stores serve
+    QString m_companionFolder;  // the folder the companion stores were last reopened for
     QString m_capturePath;
     QString m_recordPath;
     QString m_downloadPath;
     RecordSettingsValues m_recordValues;
+    bool m_pathsKnown = false;  // the folders were loaded or set
 
     QMutex m_dataLock;
     std::atomic<int> m_removalResult{-1};

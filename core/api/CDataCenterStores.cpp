@@ -74,8 +74,9 @@ void CDataCenter::applyRecordSettings(const RecordSettingsValues& values)
         settings->recordDisks.push_back(disk.toLocal8Bit().toStdString());
 }
 
-// A login that selects another data folder: every per-user store that
-// already exists reopens its file in the new folder (under the data lock).
+// The loader's first act after a login that selected another data folder
+// (the folder exists by then; the data lock is held): every per-user store
+// that already exists reopens its file in the new folder.
 void CDataCenter::reopenCompanionStores()
 {
     if (CCalendoManager* plans = CCalendoManager::existingInstance())
