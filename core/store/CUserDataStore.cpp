@@ -40,9 +40,7 @@ bool CUserDataStore::openIn(const QString& folder)
 
 void CUserDataStore::followDataFolder()
 {
-    // Also retry a file that could not be opened (its folder may have been
-    // made since).
-    if (servedFolder() != storeDataFolder() || !isOpen())
+    if (servedFolder() != storeDataFolder())
         reopen();
 }
 
