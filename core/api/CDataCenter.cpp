@@ -15,7 +15,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QThread>
 
 #include <cstring>
 
@@ -23,11 +22,11 @@ namespace kessa {
 
 namespace {
 
-QMutex g_instanceLock;
+std::mutex g_instanceLock;
 std::atomic<CDataCenter*> g_instance{nullptr};
 
 // Published for the stores: who is logged in and where their files lie.
-QMutex g_publishedLock;
+std::mutex g_publishedLock;
 QString g_publishedFolder;
 std::atomic<int> g_accountKind{0};
 
@@ -143,8 +142,9 @@ CDataCenter::~CDataCenter()
         waitForLoader(-1);
     }
     {
-        QMutexLocker locker(&m_loaderLock);
-        m_loader.reset();
+        std::lock_guard<std::mutex> locker(m_loaderLock);
+        if (m_loader.joinable())
+            m_loader.join();
     }
     CWriteLogThread::UnInstance();
     CDeviceInfoManager::UnInstance();
@@ -266,26 +266,33 @@ void CDataCenter::setLoadObserver(std::function<void(LoadStep)> observer)
 
 void CDataCenter::startLoadThread()
 {
-    QMutexLocker locker(&m_loaderLock);
-    if (m_loader && m_loader->isRunning())
+    std::lock_guard<std::mutex> locker(m_loaderLock);
+    if (m_loading)
         return;
-    if (m_loader)
-        m_loader->wait();  // finished: safe to delete
+    if (m_loader.joinable())
+        m_loader.join();  // the last load has ended
+    m_loading = true;
     m_cancelLoad = false;
-    m_loader.reset(QThread::create([this] { init(); }));
-    m_loader->start(QThread::InheritPriority);
+    m_loader = std::thread([this] {
+        init();
+        {
+            std::lock_guard<std::mutex> done(m_loaderLock);
+            m_loading = false;
+        }
+        m_loaderDone.notify_all();
+    });
 }
 
 bool CDataCenter::waitForLoader(int timeoutMs)
 {
-    QThread* loader;
-    {
-        QMutexLocker locker(&m_loaderLock);
-        loader = m_loader.get();
-    }
-    if (!loader || loader == QThread::currentThread())
+    std::unique_lock<std::mutex> locker(m_loaderLock);
+    if (m_loader.get_id() == std::this_thread::get_id())
         return true;
-    return timeoutMs < 0 ? loader->wait() : loader->wait(QDeadlineTimer(timeoutMs));
+    if (timeoutMs < 0) {
+        m_loaderDone.wait(locker, [this] { return !m_loading; });
+        return true;
+    }
+    return m_loaderDone.wait_for(locker, std::chrono::milliseconds(timeoutMs), [this] { return !m_loading; });
 }
 
 bool CDataCenter::step(LoadStep s)

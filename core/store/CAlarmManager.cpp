@@ -2,6 +2,7 @@
 
 #include "store/CAlarmSettingMap.h"
 
+#include <QMutexLocker>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>

@@ -8,7 +8,7 @@
 #include "store/CUserDataStore.h"
 #include "store/StoreContext.h"
 
-#include <QRecursiveMutex>
+#include <mutex>
 
 namespace kessa {
 
@@ -33,11 +33,11 @@ private:
     ~CAlarmManager() override;
     friend class CStoreInstance<CAlarmManager>;
 
-    QRecursiveMutex& storeLock() const override { return m_dbLock; }
+    std::recursive_mutex& storeLock() const override { return m_dbLock; }
     void dropRows() override {}  // the map outlives the store
     void createTables() override { createTable(); }
 
-    mutable QRecursiveMutex m_dbLock;
+    mutable std::recursive_mutex m_dbLock;
 };
 
 } // namespace kessa

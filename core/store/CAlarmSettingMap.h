@@ -7,7 +7,8 @@
 
 #include "KessaCppRecords.h"
 
-#include <QRecursiveMutex>
+#include <QMutexLocker>
+#include <mutex>
 
 #include <cstdint>
 #include <map>
@@ -30,7 +31,7 @@ public:
 
     // Guards the map; lookups take it themselves, callers that look up and
     // then create hold it across both.
-    QRecursiveMutex& mutex() { return m_lock; }
+    std::recursive_mutex& mutex() { return m_lock; }
 
     Kessa_AlarmSettingInfo* find(int32_t deviceId, int32_t channel);
     // The record of the channel, created with the initial values when
@@ -41,7 +42,7 @@ public:
 private:
     CAlarmSettingMap() = default;
 
-    QRecursiveMutex m_lock;
+    std::recursive_mutex m_lock;
     std::map<uint64_t, std::unique_ptr<Kessa_AlarmSettingInfo>> m_map;
 };
 

@@ -5,6 +5,7 @@
 #include "store/CoreHelpers.h"
 #include "store/PasswordCipher.h"
 
+#include <QMutexLocker>
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>

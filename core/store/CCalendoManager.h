@@ -9,8 +9,10 @@
 #include "store/CUserDataStore.h"
 #include "store/StoreContext.h"
 
-#include <QRecursiveMutex>
+#include <mutex>
 #include <QString>
+
+#include <mutex>
 
 #include <map>
 #include <memory>
@@ -58,7 +60,7 @@ private:
     ~CCalendoManager() override;
     friend class CStoreInstance<CCalendoManager>;
 
-    QRecursiveMutex& storeLock() const override { return m_dbLock; }
+    std::recursive_mutex& storeLock() const override { return m_dbLock; }
     void dropRows() override;
     void createTables() override { createTable(); }
     void openFailed() override;
@@ -67,10 +69,10 @@ private:
     static QString timeKey(int deviceId, int channel);
 
     // Lock order: the statement lock first, then a map lock.
-    mutable QRecursiveMutex m_dbLock;
-    QRecursiveMutex m_deviceLock;
+    mutable std::recursive_mutex m_dbLock;
+    std::recursive_mutex m_deviceLock;
     std::map<int32_t, std::unique_ptr<Kessa_CalendoDeviceInfo>> m_devices;
-    QRecursiveMutex m_timeLock;
+    std::recursive_mutex m_timeLock;
     std::map<QString, std::unique_ptr<Kessa_CalendoTimeInfo>> m_times;
 };
 

@@ -7,7 +7,8 @@
 #include "store/PasswordCipher.h"
 
 #include <QDebug>
-#include <QMutex>
+#include <QMutexLocker>
+#include <mutex>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -17,7 +18,7 @@
 namespace kessa {
 
 namespace {
-QMutex g_instanceLock;
+std::mutex g_instanceLock;
 std::atomic<CDeviceInfoManager*> g_instance{nullptr};
 
 const char* const kCreateDevices =

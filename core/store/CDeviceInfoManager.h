@@ -76,8 +76,8 @@ public:
     int exportDevices(const QString& folder);
     int importDevices(const QString& folder);
 
-    QRecursiveMutex& deviceLock() const { return m_devices.mutex(); }
-    QRecursiveMutex& groupLock() const { return m_groups.mutex(); }
+    std::recursive_mutex& deviceLock() const { return m_devices.mutex(); }
+    std::recursive_mutex& groupLock() const { return m_groups.mutex(); }
 
 private:
     CDeviceInfoManager();

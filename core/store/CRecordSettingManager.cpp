@@ -4,6 +4,7 @@
 #include "store/CCoreSettings.h"
 #include "store/CoreHelpers.h"
 
+#include <QMutexLocker>
 #include <QSettings>
 
 #include <cstring>

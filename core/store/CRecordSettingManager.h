@@ -7,10 +7,13 @@
 
 #include "KessaCalendoRecords.h"
 
+#include <QMutexLocker>
 #include <QByteArray>
 #include <QDateTime>
-#include <QMutex>
+#include <mutex>
 #include <QString>
+
+#include <mutex>
 
 #include <atomic>
 #include <cstdint>
@@ -40,7 +43,7 @@ struct CWindowScheduleEntry
 {
     CWindowScheduleEntry();
     Kessa_WindowRecordSchedule schedule;
-    QMutex lock;
+    std::mutex lock;
 };
 
 class CRecordSettingManager
@@ -90,7 +93,7 @@ public:
             visit(*entry.second);
     }
 
-    QMutex& lock() { return m_lock; }
+    std::mutex& lock() { return m_lock; }
 
     // Local recording settings ("Record/").
     int32_t reserveSpace = 5000;        // MB
@@ -111,9 +114,9 @@ private:
     CRecordSettingManager() = default;
     QByteArray recordFolderBytes() const;
 
-    QMutex m_lock;
+    std::mutex m_lock;
     std::map<int32_t, std::unique_ptr<CWindowScheduleEntry>> m_schedules;
-    mutable QMutex m_hookLock;  // guards the clock and the plan writer
+    mutable std::mutex m_hookLock;  // guards the clock and the plan writer
     Clock m_clock;
     PlanWriter m_planWriter;
     std::atomic<IScheduleRecorder*> m_recorder{nullptr};

@@ -4,6 +4,7 @@
 #include "store/ProjectWindowRows.h"
 #include "store/StoreContext.h"
 
+#include <QMutexLocker>
 #include <QSqlQuery>
 #include <QVariant>
 

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <mutex>
+
 #include <memory>
 #include <vector>
 
@@ -39,14 +41,14 @@ public:
     bool editProject(int tourIndex, const Kessa_ProjectInfo& record);
     bool deleteProject(int tourIndex);
 
-    QRecursiveMutex& projectLock() const { return m_projects.mutex(); }
+    std::recursive_mutex& projectLock() const { return m_projects.mutex(); }
 
 private:
     CTourInfoManager();
     ~CTourInfoManager() override;
     friend class CStoreInstance<CTourInfoManager>;
 
-    QRecursiveMutex& storeLock() const override { return m_projects.mutex(); }
+    std::recursive_mutex& storeLock() const override { return m_projects.mutex(); }
     void dropRows() override { m_projects.clear(); }
     void createTables() override { CreateTable(); }
 

@@ -7,8 +7,10 @@
 
 #include "store/CLocalDatabase.h"
 
-#include <QRecursiveMutex>
+#include <mutex>
 #include <QString>
+
+#include <mutex>
 
 namespace kessa {
 
@@ -28,7 +30,7 @@ public:
 protected:
     CUserDataStore(const QString& connectionName, const QString& fileName);
 
-    virtual QRecursiveMutex& storeLock() const = 0;
+    virtual std::recursive_mutex& storeLock() const = 0;
     virtual void dropRows() = 0;
     virtual void createTables() = 0;
     // Called when the file failed to open, after the database-error event.

@@ -6,6 +6,7 @@
 #include "store/ProjectWindowRows.h"
 #include "store/StoreContext.h"
 
+#include <QMutexLocker>
 #include <QSqlQuery>
 #include <QVariant>
 

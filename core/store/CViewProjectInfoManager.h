@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <mutex>
+
 namespace kessa {
 
 class CViewProjectInfoManager : public CUserDataStore
@@ -38,14 +40,14 @@ public:
     // the call) when the project was cached.
     bool deleteProject(int id);
 
-    QRecursiveMutex& projectLock() const { return m_projects.mutex(); }
+    std::recursive_mutex& projectLock() const { return m_projects.mutex(); }
 
 private:
     CViewProjectInfoManager();
     ~CViewProjectInfoManager() override;
     friend class CStoreInstance<CViewProjectInfoManager>;
 
-    QRecursiveMutex& storeLock() const override { return m_projects.mutex(); }
+    std::recursive_mutex& storeLock() const override { return m_projects.mutex(); }
     void dropRows() override { m_projects.clear(); }
     void createTables() override { CreateTable(); }
 

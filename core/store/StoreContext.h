@@ -3,8 +3,11 @@
 #ifndef KESSA_STORECONTEXT_H
 #define KESSA_STORECONTEXT_H
 
-#include <QMutex>
+#include <QMutexLocker>
+#include <mutex>
 #include <QString>
+
+#include <mutex>
 
 #include <atomic>
 
@@ -41,7 +44,7 @@ public:
     }
 
 private:
-    QMutex m_lock;
+    std::mutex m_lock;
     std::atomic<T*> m_instance{nullptr};
 };
 

@@ -38,6 +38,17 @@ bool EventSink::waitCount(std::size_t n)
     return waitUntil(lock, m_cond, [&] { return m_events.size() >= n; });
 }
 
+bool EventSink::waitForEvent(int type, int kind)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return waitUntil(lock, m_cond, [&] {
+        for (const Event& e : m_events)
+            if (e.type == type && e.kind == kind)
+                return true;
+        return false;
+    });
+}
+
 void EventSink::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

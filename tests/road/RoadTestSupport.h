@@ -64,6 +64,7 @@ public:
                                     intptr_t v5, intptr_t v6, void* user);
     std::vector<Event> events();
     bool waitCount(std::size_t n);
+    bool waitForEvent(int type, int kind);
     void clear();
     // Events that arrived after close() was called.
     void close();

@@ -105,16 +105,14 @@ TEST(LifeCycle, NoEventReachesTheCallbackAfterUnInit)
     kick.destModule = MODULE_LOGIN;
     fakes.get(MODULE_LOGIN)->PostMessage(kick);
     ASSERT_TRUE(sink.waitCount(200));
+    // The dispatcher's own events (3,20) must be flowing too before the stop.
+    ASSERT_TRUE(sink.waitForEvent(3, 20));
     Kessa_Client_UnInit();
     sink.close();
     CMessageBroker::Instance()->raiseEvent(1, 4, 1);
     if (CMessageBroker* b = CMessageBroker::Existing())
         b->pushIncoming(message(LOT_Notify_PtzDone, LOGIC_MSG_NOTIFICATION));
     EXPECT_EQ(sink.lateEvents(), 0);
-    bool sawDispatcherEvent = false;
-    for (const Event& e : sink.events())
-        sawDispatcherEvent |= (e.type == 3 && e.kind == 20);
-    EXPECT_TRUE(sawDispatcherEvent);
     CMessageBroker::UnInstance();
 }
 

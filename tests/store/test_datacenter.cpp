@@ -61,7 +61,7 @@ TEST_F(DataCentre, LoaderRunsItsStepsInOrderAndReportsOnce)
     bool lockFreeAtEvent = false;
     EventRecorder::get().onEvent = [&](const Event& e) {
         if (e.type == KESSA_CLIENT_EVENT_MEDIA && e.kind == KESSA_MEDIA_STORES_LOADED) {
-            lockFreeAtEvent = dc()->dataLock().tryLock();
+            lockFreeAtEvent = dc()->dataLock().try_lock();
             if (lockFreeAtEvent)
                 dc()->dataLock().unlock();
         }
@@ -109,7 +109,7 @@ TEST_F(DataCentre, ListingWaitsForTheLoadAndRestartDuringLoadDoesNothing)
         std::unique_lock<std::mutex> lock(m);
         cv.wait(lock, [&] { return atDevices; });
     }
-    EXPECT_FALSE(dc()->dataLock().tryLock()) << "a listing waits while the loader runs";
+    EXPECT_FALSE(dc()->dataLock().try_lock()) << "a listing waits while the loader runs";
     dc()->startLoadThread();  // a load is running: no second one
     {
         std::lock_guard<std::mutex> lock(m);
@@ -117,7 +117,7 @@ TEST_F(DataCentre, ListingWaitsForTheLoadAndRestartDuringLoadDoesNothing)
     }
     cv.notify_all();
     ASSERT_TRUE(dc()->waitForLoader(10000));
-    EXPECT_TRUE(dc()->dataLock().tryLock());
+    EXPECT_TRUE(dc()->dataLock().try_lock());
     dc()->dataLock().unlock();
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(EventRecorder::get().count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED), 1);
