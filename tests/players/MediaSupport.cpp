@@ -163,7 +163,10 @@ Xvfb::Xvfb()
     unsetenv("DISPLAY");
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         return;
-    for (int n = 40 + getpid() % 400, tries = 0; tries < 20; ++n, ++tries) {
+    // A new display number for every server of the process.
+    static int next = 40 + getpid() % 50 * 10;
+    for (int tries = 0; tries < 20; ++tries) {
+        const int n = next++;
         const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
         if (access(lock.c_str(), F_OK) == 0)
             continue;
@@ -172,6 +175,7 @@ Xvfb::Xvfb()
         pid_t pid;
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
         const int r = posix_spawn(&pid, "/usr/bin/Xvfb", &fa, nullptr, const_cast<char **>(argv), environ);
         posix_spawn_file_actions_destroy(&fa);

@@ -233,7 +233,7 @@ void Port::stopRender()
 
 void Port::renderLoop()
 {
-    WindowDrawer drawer(x_);
+    auto drawer = std::make_unique<WindowDrawer>(x_);
     std::unique_lock<std::mutex> lock(m);
     for (;;) {
         renderCv.wait(lock, [this] { return renderQuit || pendingDraw; });
@@ -246,8 +246,14 @@ void Port::renderLoop()
         const Colour c = colour;
         const bool draw = render && playing;
         lock.unlock();
-        if (draw)
-            drawer.draw(wnd, f, r, c);
+        if (draw && !drawer->draw(wnd, f, r, c) && x_->broken()) {
+            // The X server went away: take up a new connection when there is one.
+            if (auto x = XConnection::get()) {
+                drawer.reset();
+                x_ = std::move(x);
+                drawer = std::make_unique<WindowDrawer>(x_);
+            }
+        }
         av_frame_free(&f);
         lock.lock();
     }
