@@ -10,5 +10,8 @@ bad=$(printf '%s\n' "$names" | grep -v -E '^(Kessa_Client_[A-Za-z0-9_]+|AddPriva
 if [ -n "$bad" ]; then
   echo "unexpected exports:"; printf '%s\n' "$bad"; exit 1
 fi
+for n in AddPrivateHead AddPrivateHead1; do
+  printf '%s\n' "$names" | grep -qx "$n" || { echo "$n missing"; exit 1; }
+done
 printf '%s\n' "$names" | grep -q '^Kessa_Client_Init$' || { echo "Kessa_Client_Init missing"; exit 1; }
 echo "exports ok: $(printf '%s\n' "$names" | wc -l) names"
