@@ -1,5 +1,7 @@
 #include "MediaSupport.h"
 
+#include "KessaPrivateHead.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -97,24 +99,27 @@ uint32_t timeWord(int year, int month, int day, int hour, int minute, int second
 std::vector<uint8_t> privateFrame(int kind, const std::vector<uint8_t> &payload, int width, int height, int fps,
                                   uint32_t time)
 {
-    std::vector<uint8_t> h;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) h.push_back(uint8_t(v >> (8 * i))); };
-    const uint32_t n = uint32_t(payload.size());
-    switch (kind) {
-    case 0: {
-        const int w8 = width / 8, h8 = height / 8;
-        h = {0, 0, 1, 0xFC, uint8_t(2 | ((w8 >> 8) & 3) << 4 | ((h8 >> 8) & 3) << 6), uint8_t(fps), uint8_t(w8),
-             uint8_t(h8)};
-        u32(time);
-        u32(n);
-        break;
+    std::vector<uint8_t> out(payload.size() + 16);
+    if (kind == 3) { // extra data: the writers know no F9 header
+        const uint32_t n = uint32_t(payload.size());
+        out = {0, 0, 1, 0xF9, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+        out.insert(out.end(), payload.begin(), payload.end());
+        return out;
     }
-    case 1: h = {0, 0, 1, 0xFD}; u32(n); break;
-    case 2: h = {0, 0, 1, 0xFA, 14, 2, uint8_t(n), uint8_t(n >> 8)}; break;
-    default: h = {0, 0, 1, 0xF9}; u32(n); break;
-    }
-    h.insert(h.end(), payload.begin(), payload.end());
-    return h;
+    KESSA_FRAME_DESC d{};
+    d.pData = reinterpret_cast<uintptr_t>(payload.data());
+    d.second = int(time & 63);
+    d.minute = int((time >> 6) & 63);
+    d.hour = int((time >> 12) & 31);
+    d.day = int((time >> 17) & 31);
+    d.month = int((time >> 22) & 15);
+    d.year = int(time >> 26) + 2000;
+    d.frameRate = fps;
+    d.width = uint16_t(width);
+    d.height = uint16_t(height);
+    kessa::addPrivateHead1(&d, out.data(), kind, int(payload.size()));
+    out.resize(payload.size() + (kind == 0 ? 16 : 8));
+    return out;
 }
 
 std::vector<uint8_t> privateStream(const std::vector<EncodedFrame> &frames, int width, int height, int fps,
