@@ -168,46 +168,37 @@ Xvfb::Xvfb()
     unsetenv("DISPLAY");
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         return;
-    // A new display number for every server of the process.
-    static int next = 40 + getpid() % 50 * 10;
-    for (int tries = 0; tries < 20; ++tries) {
-        const int n = next++;
-        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        if (access(lock.c_str(), F_OK) == 0)
-            continue;
-        const std::string display = ":" + std::to_string(n);
-        const char *argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
-        pid_t pid;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        const int r = posix_spawn(&pid, "/usr/bin/Xvfb", &fa, nullptr, const_cast<char **>(argv), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (r != 0)
-            return;
-        bool exited = false;
-        for (int i = 0; i < 100 && !exited; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            int status;
-            exited = waitpid(pid, &status, WNOHANG) == pid; // display taken: try the next one
-            if (exited)
-                break;
-            xcb_connection_t *c = xcb_connect(display.c_str(), nullptr);
-            const bool ok = c && !xcb_connection_has_error(c);
-            if (c)
-                xcb_disconnect(c);
-            if (ok) {
-                pid_ = pid;
-                setenv("DISPLAY", display.c_str(), 1);
-                return;
-            }
-        }
-        if (!exited) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+    // Xvfb chooses a free display itself and writes its number to the pipe.
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    const std::string fd = std::to_string(fds[1]);
+    const char *argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    const int r = posix_spawn(&pid, "/usr/bin/Xvfb", &fa, nullptr, const_cast<char **>(argv), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (r != 0) {
+        close(fds[0]);
+        return;
     }
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return;
+    }
+    pid_ = pid;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
 }
 
 Xvfb::~Xvfb()
