@@ -233,12 +233,21 @@ void Port::stopRender()
 
 void Port::renderLoop()
 {
+    // No screen shows more than about 60 pictures a second: faster streams
+    // (fast playback, bursts) have their extra pictures dropped before drawing.
+    constexpr auto kMinInterval = std::chrono::microseconds(1000000 / 60);
     auto drawer = std::make_unique<WindowDrawer>(x_);
+    auto lastDraw = std::chrono::steady_clock::now() - kMinInterval;
     std::unique_lock<std::mutex> lock(m);
     for (;;) {
         renderCv.wait(lock, [this] { return renderQuit || pendingDraw; });
         if (renderQuit)
             break;
+        if (renderCv.wait_until(lock, lastDraw + kMinInterval, [this] { return renderQuit; }))
+            break;
+        if (!pendingDraw)
+            continue;
+        lastDraw = std::chrono::steady_clock::now();
         AVFrame *f = pendingDraw;
         pendingDraw = nullptr;
         const uint32_t wnd = uint32_t(window);
