@@ -261,7 +261,7 @@ void buildFiles(Device& d)
     static const char* markers[] = {"R", "R", "M", "R", "A", "H"};
     static const int types[] = {3, 3, 2, 3, 1, 4};
     for (int ch = 0; ch < int(d.spec.channels.size()); ++ch) {
-        for (int day = d.spec.recordDays - 1; day >= 0; --day) {
+        for (int day = d.spec.recordDays; day >= 0; --day) {
             struct tm dt = lt;
             dt.tm_mday -= day;
             dt.tm_isdst = -1;

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -73,6 +74,7 @@ void drawPicture(AVFrame* f, int index, int fps)
 
 std::shared_ptr<VideoLoop> encode(int width, int height, Codec codec, int fps, int seconds)
 {
+    av_log_set_level(AV_LOG_ERROR);   // no encoder statistics on stderr
     const AVCodec* enc = avcodec_find_encoder_by_name(codec == Codec::H264 ? "libx264" : "libx265");
     if (!enc)
         return nullptr;

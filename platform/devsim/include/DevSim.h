@@ -77,7 +77,7 @@ struct DeviceSpec {
     int alarmOut = 0;
     std::vector<ChannelSpec> channels;   // one per analog + digital channel; filled with defaults when short
     std::string firmware = "V4.02.R11.00000001";
-    int recordDays = 3;                  // hourly record files over the last days
+    int recordDays = 3;                  // hourly record files over the last full days and today
     int lockAfterWrongPasswords = 5;     // 0: never lock
 };
 
