@@ -31,7 +31,11 @@ State& st()
     return *s;
 }
 
-thread_local uint32_t t_lastError = DHNET_NOERROR;
+uint32_t& lastError()
+{
+    thread_local uint32_t e = DHNET_NOERROR;
+    return e;
+}
 
 uint32_t code(Err e)
 {
@@ -69,45 +73,24 @@ int32_t loginCode(uint32_t err)
     }
 }
 
-bool fail(uint32_t err)
-{
-    t_lastError = err;
-    return false;
-}
+const ErrorStyle kStyle{lastError, code, DHNET_ERR_NOT_INIT, DHNET_ERR_INVALID_HANDLE};
+
+bool fail(uint32_t err) { return facadekit::fail(kStyle, err); }
 
 bool ok()
 {
-    t_lastError = DHNET_NOERROR;
+    lastError() = DHNET_NOERROR;
     return true;
 }
 
-// Runs the scripted fault of the call; false (with the last error) when it fails.
+// Calls without a time-out of their own wait the network parameters' wait time.
 bool gate(const char* fn, const std::string& args, int timeoutMs = -1, uint32_t timeoutError = DHNET_ERR_TIMEOUT)
 {
-    const devsim::Gate g = enter(fn, args, timeoutMs < 0 ? st().waitMs.load() : timeoutMs);
-    if (g.error)
-        return fail(uint32_t(g.error));
-    if (g.timedOut)
-        return fail(timeoutError);
-    if (!st().init.active())
-        return fail(DHNET_ERR_NOT_INIT);
-    return true;
+    return facadekit::gate(kStyle, st().init, fn, args, timeoutMs < 0 ? st().waitMs.load() : timeoutMs,
+                           timeoutError);
 }
 
-std::shared_ptr<Login> use(int32_t loginHandle)
-{
-    auto lg = st().logins.get(loginHandle);
-    if (!lg) {
-        fail(DHNET_ERR_INVALID_HANDLE);
-        return nullptr;
-    }
-    const Err e = alive(*lg);
-    if (e != Err::Ok) {
-        fail(code(e));
-        return nullptr;
-    }
-    return lg;
-}
+std::shared_ptr<Login> use(int32_t loginHandle) { return facadekit::use(kStyle, st().logins, loginHandle); }
 
 // The login, with a channel of it checked.
 std::shared_ptr<Login> useChannel(int32_t loginHandle, int32_t channel)
@@ -226,11 +209,7 @@ DHNET_API void DhNet_Cleanup(void)
     enter("DhNet_Cleanup", "", 0);
     if (!st().init.down())
         return;
-    for (auto& lg : st().logins.takeAll()) {
-        closeStreams(st().streams, lg->handle);
-        closeLogin(*lg, st().disconnect.mutex());
-    }
-    closeStreams(st().streams, 0);
+    shutdown(st().logins, st().streams, st().disconnect.mutex());
     st().disconnect.set(nullptr, nullptr);
     st().reconnect.set(nullptr, nullptr);
 }
@@ -266,7 +245,7 @@ DHNET_API void DhNet_SetNetworkParam(const DHNET_NETWORK_PARAM* param)
         st().connectTries = std::min(param->connectTries, 10);
 }
 
-DHNET_API uint32_t DhNet_GetLastError(void) { return t_lastError; }
+DHNET_API uint32_t DhNet_GetLastError(void) { return lastError(); }
 
 DHNET_API int32_t DhNet_Login(const char* address, uint16_t port, const char* user, const char* password,
                               DHNET_DEVICE_INFO* info, int32_t* error)
@@ -276,7 +255,7 @@ DHNET_API int32_t DhNet_Login(const char* address, uint16_t port, const char* us
     err = DHNET_LOGIN_OK;
     if (!gate("DhNet_Login", devsim::args(text(address), port, text(user)), st().connectMs * st().connectTries,
               DHNET_ERR_LOGIN_TIMEOUT)) {
-        err = loginCode(t_lastError);
+        err = loginCode(lastError());
         return 0;
     }
     if (!address || !user || !password || port == 0) {
@@ -291,7 +270,7 @@ DHNET_API int32_t DhNet_Login(const char* address, uint16_t port, const char* us
                              &e);
     if (!lg) {
         fail(code(e));
-        err = loginCode(t_lastError);
+        err = loginCode(lastError());
         return 0;
     }
     st().logins.put(handle, lg);
@@ -313,11 +292,8 @@ DHNET_API uint8_t DhNet_Logout(int32_t loginHandle)
 {
     if (!gate("DhNet_Logout", devsim::args(loginHandle)))
         return 0;
-    auto lg = st().logins.take(loginHandle);
-    if (!lg)
+    if (!logout(st().logins, st().streams, loginHandle, st().disconnect.mutex()))
         return fail(DHNET_ERR_INVALID_HANDLE);
-    closeStreams(st().streams, loginHandle);
-    closeLogin(*lg, st().disconnect.mutex());
     return ok();
 }
 

@@ -66,6 +66,60 @@ void closeStreams(HandleTable<StreamRec>& streams, int32_t login)
         devsim::Simulator::instance().closeStream(s->simId);
 }
 
+bool fail(const ErrorStyle& style, uint32_t error)
+{
+    style.lastError() = error;
+    return false;
+}
+
+bool gate(const ErrorStyle& style, const InitCount& init, const char* function, const std::string& args,
+          int timeoutMs, uint32_t timeoutError)
+{
+    const devsim::Gate g = enter(function, args, timeoutMs);
+    if (g.error)
+        return fail(style, uint32_t(g.error));
+    if (g.timedOut)
+        return fail(style, timeoutError);
+    if (!init.active())
+        return fail(style, style.notInit);
+    return true;
+}
+
+std::shared_ptr<Login> use(const ErrorStyle& style, const HandleTable<Login>& logins, int32_t handle)
+{
+    auto lg = logins.get(handle);
+    if (!lg) {
+        fail(style, style.badHandle);
+        return nullptr;
+    }
+    const devsim::Err e = alive(*lg);
+    if (e != devsim::Err::Ok) {
+        fail(style, style.code(e));
+        return nullptr;
+    }
+    return lg;
+}
+
+bool logout(HandleTable<Login>& logins, HandleTable<StreamRec>& streams, int32_t handle,
+            std::recursive_mutex& slotMutex)
+{
+    auto lg = logins.take(handle);
+    if (!lg)
+        return false;
+    closeStreams(streams, handle);
+    closeLogin(*lg, slotMutex);
+    return true;
+}
+
+void shutdown(HandleTable<Login>& logins, HandleTable<StreamRec>& streams, std::recursive_mutex& slotMutex)
+{
+    for (auto& lg : logins.takeAll()) {
+        closeStreams(streams, lg->handle);
+        closeLogin(*lg, slotMutex);
+    }
+    closeStreams(streams, 0);
+}
+
 bool InitCount::down()
 {
     int n = n_.load();

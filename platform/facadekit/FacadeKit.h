@@ -114,6 +114,18 @@ private:
     void* user_ = nullptr;
 };
 
+// Counted initialisation of an SDK.
+class InitCount {
+public:
+    void up() { ++n_; }
+    // True when this call ended the last initialisation.
+    bool down();
+    bool active() const { return n_.load() > 0; }
+
+private:
+    std::atomic<int> n_{0};
+};
+
 // One login on the simulator.
 struct Login {
     int32_t handle = 0;
@@ -149,17 +161,28 @@ struct StreamRec {
 // Closes every stream of a login (all when login is 0) and forgets them.
 void closeStreams(HandleTable<StreamRec>& streams, int32_t login);
 
-// Counted initialisation of an SDK.
-class InitCount {
-public:
-    void up() { ++n_; }
-    // True when this call ended the last initialisation.
-    bool down();
-    bool active() const { return n_.load() > 0; }
-
-private:
-    std::atomic<int> n_{0};
+// Failure reporting of an SDK that keeps its last error per calling thread.
+struct ErrorStyle {
+    uint32_t& (*lastError)();          // the calling thread's last error
+    uint32_t (*code)(devsim::Err);     // the SDK's word for a simulator result
+    uint32_t notInit;
+    uint32_t badHandle;                // unknown login handle
 };
+
+// Sets the last error; false, for use as a failed result.
+bool fail(const ErrorStyle& style, uint32_t error);
+// The scripted fault of the call, a time-out, or a library not initialised:
+// false with the last error set.
+bool gate(const ErrorStyle& style, const InitCount& init, const char* function, const std::string& args,
+          int timeoutMs, uint32_t timeoutError);
+// The login behind a handle when it is usable; null with the last error set.
+std::shared_ptr<Login> use(const ErrorStyle& style, const HandleTable<Login>& logins, int32_t handle);
+
+// Logs a login out with its streams; false when the handle is unknown.
+bool logout(HandleTable<Login>& logins, HandleTable<StreamRec>& streams, int32_t handle,
+            std::recursive_mutex& slotMutex);
+// Logs out every login and ends every stream (the SDK's last cleanup).
+void shutdown(HandleTable<Login>& logins, HandleTable<StreamRec>& streams, std::recursive_mutex& slotMutex);
 
 // Journal text of a C string (null-safe).
 std::string text(const char* s);

@@ -33,7 +33,11 @@ State& st()
     return *s;
 }
 
-thread_local uint32_t t_lastError = NET_DVR_ERR_NONE;
+uint32_t& lastError()
+{
+    thread_local uint32_t e = NET_DVR_ERR_NONE;
+    return e;
+}
 
 uint32_t code(Err e)
 {
@@ -55,41 +59,16 @@ uint32_t code(Err e)
     return NET_DVR_ERR_PARAMETER;
 }
 
-// Sets the last error; returns false for use as a failed result.
-bool fail(uint32_t err)
-{
-    t_lastError = err;
-    return false;
-}
+const ErrorStyle kStyle{lastError, code, NET_DVR_ERR_NOT_INIT, NET_DVR_ERR_USER_NOT_FOUND};
 
-// Runs the scripted fault of the call; false (with the last error) when it fails.
+bool fail(uint32_t err) { return facadekit::fail(kStyle, err); }
+
 bool gate(const char* fn, const std::string& args, int timeoutMs = kCommandWaitMs)
 {
-    const devsim::Gate g = enter(fn, args, timeoutMs);
-    if (g.error)
-        return fail(uint32_t(g.error));
-    if (g.timedOut)
-        return fail(NET_DVR_ERR_TIMEOUT);
-    if (!st().init.active())
-        return fail(NET_DVR_ERR_NOT_INIT);
-    return true;
+    return facadekit::gate(kStyle, st().init, fn, args, timeoutMs, NET_DVR_ERR_TIMEOUT);
 }
 
-// The login behind a user id, checked as usable; null with the last error otherwise.
-std::shared_ptr<Login> use(int32_t userId)
-{
-    auto lg = st().logins.get(userId);
-    if (!lg) {
-        fail(NET_DVR_ERR_USER_NOT_FOUND);
-        return nullptr;
-    }
-    const Err e = alive(*lg);
-    if (e != Err::Ok) {
-        fail(code(e));
-        return nullptr;
-    }
-    return lg;
-}
+std::shared_ptr<Login> use(int32_t userId) { return facadekit::use(kStyle, st().logins, userId); }
 
 uint8_t count8(int n) { return uint8_t(std::clamp(n, 0, 255)); }
 
@@ -112,7 +91,7 @@ HCNET_API uint8_t NET_DVR_Init(void)
 {
     enter("NET_DVR_Init", "", 0);
     st().init.up();
-    t_lastError = NET_DVR_ERR_NONE;
+    lastError() = NET_DVR_ERR_NONE;
     return 1;
 }
 
@@ -121,17 +100,12 @@ HCNET_API uint8_t NET_DVR_Cleanup(void)
     enter("NET_DVR_Cleanup", "", 0);
     if (!st().init.active())
         return fail(NET_DVR_ERR_NOT_INIT);
-    if (st().init.down()) {
-        for (auto& lg : st().logins.takeAll()) {
-            closeStreams(st().streams, lg->handle);
-            closeLogin(*lg, st().lost.mutex());
-        }
-        closeStreams(st().streams, 0);
-    }
+    if (st().init.down())
+        shutdown(st().logins, st().streams, st().lost.mutex());
     return 1;
 }
 
-HCNET_API uint32_t NET_DVR_GetLastError(void) { return t_lastError; }
+HCNET_API uint32_t NET_DVR_GetLastError(void) { return lastError(); }
 
 HCNET_API int32_t NET_DVR_Login_V30(const char* address, uint16_t port, const char* user, const char* password,
                                     NET_DVR_DEVICE_INFO* info)
@@ -160,7 +134,7 @@ HCNET_API int32_t NET_DVR_Login_V30(const char* address, uint16_t port, const ch
     info->diskCount = 1;
     info->deviceType = uint16_t(std::clamp(s.deviceType, 0, 65535));
     copyText(info->firmware, sizeof info->firmware, s.firmware);
-    t_lastError = NET_DVR_ERR_NONE;
+    lastError() = NET_DVR_ERR_NONE;
     return id;
 }
 
@@ -168,12 +142,9 @@ HCNET_API uint8_t NET_DVR_Logout(int32_t userId)
 {
     if (!gate("NET_DVR_Logout", devsim::args(userId)))
         return 0;
-    auto lg = st().logins.take(userId);
-    if (!lg)
+    if (!logout(st().logins, st().streams, userId, st().lost.mutex()))
         return fail(NET_DVR_ERR_USER_NOT_FOUND);
-    closeStreams(st().streams, userId);
-    closeLogin(*lg, st().lost.mutex());
-    t_lastError = NET_DVR_ERR_NONE;
+    lastError() = NET_DVR_ERR_NONE;
     return 1;
 }
 
@@ -204,7 +175,7 @@ HCNET_API int32_t NET_DVR_RealPlay_V30(int32_t userId, const NET_DVR_CLIENT_INFO
     if (rec->simId <= 0)
         return fail(code(e)), -1;
     st().streams.put(handle, rec);
-    t_lastError = NET_DVR_ERR_NONE;
+    lastError() = NET_DVR_ERR_NONE;
     return handle;
 }
 
@@ -216,7 +187,7 @@ HCNET_API uint8_t NET_DVR_StopRealPlay(int32_t realHandle)
     if (!rec)
         return fail(NET_DVR_ERR_HANDLE);
     devsim::Simulator::instance().closeStream(rec->simId);
-    t_lastError = NET_DVR_ERR_NONE;
+    lastError() = NET_DVR_ERR_NONE;
     return 1;
 }
 

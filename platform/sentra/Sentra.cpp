@@ -81,6 +81,13 @@ std::shared_ptr<Login> use(int32_t handle, int32_t* err)
     return lg;
 }
 
+// The scripted fault of a call on a login, then the login checked as usable.
+std::shared_ptr<Login> useFor(const char* fn, const std::string& args, int32_t handle, int32_t* err)
+{
+    *err = gate(fn, args);
+    return *err == SENTRA_OK ? use(handle, err) : nullptr;
+}
+
 int deviceKind(const devsim::DeviceView& v)
 {
     if (v.spec.channels.size() > 1)
@@ -127,11 +134,7 @@ SENTRA_API void Sentra_Cleanup(void)
     enter("Sentra_Cleanup", "", 0);
     if (!st().init.down())
         return;
-    for (auto& lg : st().logins.takeAll()) {
-        closeStreams(st().streams, lg->handle);
-        closeLogin(*lg, st().disconnect.mutex());
-    }
-    closeStreams(st().streams, 0);
+    shutdown(st().logins, st().streams, st().disconnect.mutex());
     st().disconnect.set(nullptr, nullptr);
 }
 
@@ -190,12 +193,7 @@ SENTRA_API uint8_t Sentra_Logout(int32_t loginHandle)
 {
     if (gate("Sentra_Logout", devsim::args(loginHandle)) != SENTRA_OK)
         return 0;
-    auto lg = st().logins.take(loginHandle);
-    if (!lg)
-        return 0;
-    closeStreams(st().streams, loginHandle);
-    closeLogin(*lg, st().disconnect.mutex());
-    return 1;
+    return logout(st().logins, st().streams, loginHandle, st().disconnect.mutex());
 }
 
 SENTRA_API int32_t Sentra_GetDeviceInfo(int32_t loginHandle, int32_t command, int32_t channel, void* buffer,
@@ -203,10 +201,9 @@ SENTRA_API int32_t Sentra_GetDeviceInfo(int32_t loginHandle, int32_t command, in
 {
     if (returned)
         *returned = 0;
-    int32_t err = gate("Sentra_GetDeviceInfo", devsim::args(loginHandle, command, channel, length));
-    if (err != SENTRA_OK)
-        return err;
-    auto lg = use(loginHandle, &err);
+    int32_t err;
+    auto lg = useFor("Sentra_GetDeviceInfo", devsim::args(loginHandle, command, channel, length), loginHandle,
+                     &err);
     if (!lg)
         return err;
     if (!buffer || length < 0)
@@ -233,10 +230,9 @@ SENTRA_API int32_t Sentra_GetDevConfig(int32_t loginHandle, int32_t command, int
 {
     if (returned)
         *returned = 0;
-    int32_t err = gate("Sentra_GetDevConfig", devsim::args(loginHandle, command, channel, length));
-    if (err != SENTRA_OK)
-        return err;
-    auto lg = use(loginHandle, &err);
+    int32_t err;
+    auto lg = useFor("Sentra_GetDevConfig", devsim::args(loginHandle, command, channel, length), loginHandle,
+                     &err);
     if (!lg)
         return err;
     if (!buffer || length < 0 || channel < -1 || channel >= lg->channels())
@@ -268,10 +264,8 @@ SENTRA_API int32_t Sentra_GetDevConfig(int32_t loginHandle, int32_t command, int
 
 SENTRA_API int32_t Sentra_QueryConfigValue(int32_t loginHandle, int32_t command)
 {
-    int32_t err = gate("Sentra_QueryConfigValue", devsim::args(loginHandle, command));
-    if (err != SENTRA_OK)
-        return err;
-    if (!use(loginHandle, &err))
+    int32_t err;
+    if (!useFor("Sentra_QueryConfigValue", devsim::args(loginHandle, command), loginHandle, &err))
         return err;
     // Every simulated device runs its first video-source configuration.
     return command == SENTRA_QUERY_VIDEO_SOURCE ? 0 : SENTRA_ERR_NOT_SUPPORTED;
@@ -280,10 +274,8 @@ SENTRA_API int32_t Sentra_QueryConfigValue(int32_t loginHandle, int32_t command)
 SENTRA_API int32_t Sentra_RealPlay(int32_t loginHandle, int32_t channel, int32_t stream, SENTRA_CLIENT_INFO* client,
                                    SentraDataCallBack callback, void* user)
 {
-    int32_t err = gate("Sentra_RealPlay", devsim::args(loginHandle, channel, stream));
-    if (err != SENTRA_OK)
-        return 0;
-    auto lg = use(loginHandle, &err);
+    int32_t err;
+    auto lg = useFor("Sentra_RealPlay", devsim::args(loginHandle, channel, stream), loginHandle, &err);
     if (!lg || !callback || channel < 0 || channel >= lg->channels() || stream < 0 || stream > 1)
         return 0;
     const int32_t handle = st().counter.take();
@@ -335,10 +327,8 @@ SENTRA_API uint8_t Sentra_StopRealPlay(int32_t realHandle)
 
 SENTRA_API uint8_t Sentra_MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_t stream)
 {
-    int32_t err = gate("Sentra_MakeKeyFrame", devsim::args(loginHandle, channel, stream));
-    if (err != SENTRA_OK)
-        return 0;
-    auto lg = use(loginHandle, &err);
+    int32_t err;
+    auto lg = useFor("Sentra_MakeKeyFrame", devsim::args(loginHandle, channel, stream), loginHandle, &err);
     if (!lg || channel < 0 || channel >= lg->channels())
         return 0;
     return devsim::Simulator::instance().makeKeyFrame(lg->session, channel, stream) == Err::Ok;
@@ -347,10 +337,9 @@ SENTRA_API uint8_t Sentra_MakeKeyFrame(int32_t loginHandle, int32_t channel, int
 SENTRA_API int32_t Sentra_PTZControl(int32_t loginHandle, int32_t channel, int32_t command, int32_t v1, int32_t v2,
                                      int32_t v3, int32_t v4, uint8_t stop)
 {
-    int32_t err = gate("Sentra_PTZControl", devsim::args(loginHandle, channel, command, v1, v2, v3, v4, int(stop)));
-    if (err != SENTRA_OK)
-        return err;
-    auto lg = use(loginHandle, &err);
+    int32_t err;
+    auto lg = useFor("Sentra_PTZControl", devsim::args(loginHandle, channel, command, v1, v2, v3, v4, int(stop)),
+                     loginHandle, &err);
     if (!lg)
         return err;
     if (channel < 0 || channel >= lg->channels())
@@ -394,10 +383,8 @@ SENTRA_API uint8_t Sentra_SearchDevice(SENTRA_DISCOVERY_INFO* records, int32_t* 
 
 SENTRA_API int32_t Sentra_ControlDevice(int32_t loginHandle, int32_t action, const void* buffer, int32_t length)
 {
-    int32_t err = gate("Sentra_ControlDevice", devsim::args(loginHandle, action, length));
-    if (err != SENTRA_OK)
-        return err;
-    auto lg = use(loginHandle, &err);
+    int32_t err;
+    auto lg = useFor("Sentra_ControlDevice", devsim::args(loginHandle, action, length), loginHandle, &err);
     if (!lg)
         return err;
     auto& sim = devsim::Simulator::instance();
@@ -421,10 +408,8 @@ namespace {
 
 uint8_t listen(const char* fn, int32_t loginHandle, bool on)
 {
-    int32_t err = gate(fn, devsim::args(loginHandle));
-    if (err != SENTRA_OK)
-        return 0;
-    auto lg = use(loginHandle, &err);
+    int32_t err;
+    auto lg = useFor(fn, devsim::args(loginHandle), loginHandle, &err);
     return lg && devsim::Simulator::instance().setAlarmListening(lg->session, on) == Err::Ok;
 }
 

@@ -16,6 +16,9 @@
 
 namespace sdktest {
 
+// Lets stream threads run a little, to show that nothing more arrives.
+inline void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+
 // Generous bound for waits on SDK threads; tests never measure time.
 constexpr int kWaitMs = 15000;
 
@@ -119,6 +122,13 @@ struct Frames {
         std::lock_guard<std::mutex> l(mu);
         return count;
     }
+    // Nothing more arrives (after a stop, which is synchronous).
+    bool quiet()
+    {
+        const int n = seen();
+        settle();
+        return seen() == n;
+    }
 };
 
 // A disconnect (or other one-shot) report with its arguments.
@@ -152,6 +162,17 @@ struct Report {
         std::unique_lock<std::mutex> l(mu);
         return cv.wait_for(l, std::chrono::milliseconds(kWaitMs), [&] { return calls > 0; });
     }
+    // One report with these arguments, from an SDK thread.
+    void expectOnce(int h, const char* a, int p)
+    {
+        std::lock_guard<std::mutex> l(mu);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(handle, h);
+        EXPECT_EQ(address, a);
+        EXPECT_EQ(port, p);
+        EXPECT_EQ(user, this);
+        EXPECT_TRUE(offCaller);
+    }
 };
 
 // Annex-B stream data starting with a parameter set (a key frame's start).
@@ -166,8 +187,6 @@ inline bool startsWithParameterSet(const std::vector<uint8_t>& d)
     return h264 == 7 || h265 == 32;
 }
 
-// Lets stream threads run a little, to show that nothing more arrives.
-inline void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
 
 } // namespace sdktest
 

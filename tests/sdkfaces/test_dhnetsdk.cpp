@@ -232,15 +232,11 @@ TEST_F(DhNetTest, LiveDataFlowsThroughTheCallersCallbackUntilCleared)
 
     // Clearing the callback is synchronous; so is the stop.
     ASSERT_TRUE(DhNet_SetRealDataCallBack(main, nullptr, nullptr));
-    const int n = fm.seen();
-    settle();
-    EXPECT_EQ(fm.seen(), n);
+    EXPECT_TRUE(fm.quiet());
     EXPECT_TRUE(DhNet_StopRealPlay(main));
     EXPECT_FALSE(DhNet_StopRealPlay(main));
     EXPECT_TRUE(DhNet_StopRealPlay(sub));
-    const int m = fs.seen();
-    settle();
-    EXPECT_EQ(fs.seen(), m);
+    EXPECT_TRUE(fs.quiet());
 
     EXPECT_EQ(DhNet_RealPlay(h, 4, 0, DHNET_RTYPE_MAIN), 0);
     EXPECT_EQ(DhNet_GetLastError(), DHNET_ERR_CHANNEL);
@@ -264,18 +260,8 @@ TEST_F(DhNetTest, OfflineMidStreamReportsTheDisconnectAndStopsData)
     ASSERT_TRUE(f.waitFor(3));
     sim.setOnline(cam, false);
     ASSERT_TRUE(lost.wait());
-    {
-        std::lock_guard<std::mutex> l(lost.mu);
-        EXPECT_EQ(lost.calls, 1);
-        EXPECT_EQ(lost.handle, h);
-        EXPECT_EQ(lost.address, "127.0.3.2");
-        EXPECT_EQ(lost.port, 37777);
-        EXPECT_EQ(lost.user, &lost);
-        EXPECT_TRUE(lost.offCaller);
-    }
-    const int n = f.seen();
-    settle();
-    EXPECT_EQ(f.seen(), n);
+    lost.expectOnce(h, "127.0.3.2", 37777);
+    EXPECT_TRUE(f.quiet());
     EXPECT_FALSE(DhNet_MakeKeyFrame(h, 0, 0));
     EXPECT_EQ(DhNet_GetLastError(), DHNET_ERR_CONNECT);
     EXPECT_FALSE(DhNet_SetRealDataCallBack(r, onData, &f));

@@ -138,9 +138,7 @@ TEST_F(HcNetTest, LiveStreamsAndKeyFrames)
     EXPECT_EQ(NET_DVR_GetLastError(), uint32_t(NET_DVR_ERR_CHANNEL));
 
     EXPECT_TRUE(NET_DVR_StopRealPlay(rm));
-    const int n = main.seen();
-    settle();
-    EXPECT_EQ(main.seen(), n);
+    EXPECT_TRUE(main.quiet());
     EXPECT_FALSE(NET_DVR_StopRealPlay(rm));
     EXPECT_EQ(NET_DVR_GetLastError(), uint32_t(NET_DVR_ERR_HANDLE));
     EXPECT_TRUE(NET_DVR_StopRealPlay(rs));
@@ -182,9 +180,7 @@ TEST_F(HcNetTest, RebootDropsTheLoginAndItsStreams)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(NET_DVR_GetLastError(), uint32_t(NET_DVR_ERR_CONNECT));
     ASSERT_TRUE(waitOnline(nvr));  // back only after the connections dropped
-    const int n = f.seen();
-    settle();
-    EXPECT_EQ(f.seen(), n);
+    EXPECT_TRUE(f.quiet());
     NET_DVR_DEVICE_INFO info;
     const int32_t again = NET_DVR_Login_V30("127.0.2.1", 8000, "admin", "admin", &info);
     EXPECT_GE(again, 0);
@@ -207,9 +203,7 @@ TEST_F(HcNetTest, CleanupEndsEveryStreamAndLogin)
     ASSERT_GE(r, 0);
     ASSERT_TRUE(f.waitFor(2));
     EXPECT_TRUE(NET_DVR_Cleanup());
-    const int n = f.seen();
-    settle();
-    EXPECT_EQ(f.seen(), n);
+    EXPECT_TRUE(f.quiet());
     EXPECT_FALSE(NET_DVR_StopRealPlay(r));
     EXPECT_EQ(NET_DVR_GetLastError(), uint32_t(NET_DVR_ERR_NOT_INIT));
     ASSERT_TRUE(NET_DVR_Init());

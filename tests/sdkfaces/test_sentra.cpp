@@ -193,14 +193,10 @@ TEST_F(SentraTest, LiveStreamsDeliverOnLibraryThreadsAndStopSynchronously)
     EXPECT_FALSE(Sentra_MakeKeyFrame(h, 5, 0));
 
     EXPECT_TRUE(Sentra_StopRealPlay(rm));
-    const int stopped = main.seen();
-    settle();
-    EXPECT_EQ(main.seen(), stopped);
+    EXPECT_TRUE(main.quiet());
     EXPECT_FALSE(Sentra_StopRealPlay(rm));
     EXPECT_TRUE(Sentra_Logout(h));  // also ends the sub stream
-    const int subStopped = sub.seen();
-    settle();
-    EXPECT_EQ(sub.seen(), subStopped);
+    EXPECT_TRUE(sub.quiet());
     EXPECT_FALSE(Sentra_StopRealPlay(rs));
 
     // Bad arguments open nothing.
@@ -220,18 +216,8 @@ TEST_F(SentraTest, OfflineMidStreamReportsTheDisconnectAndStopsData)
     ASSERT_TRUE(f.waitFor(3));
     sim.setOnline(recorder, false);
     ASSERT_TRUE(lost.wait());
-    {
-        std::lock_guard<std::mutex> l(lost.mu);
-        EXPECT_EQ(lost.calls, 1);
-        EXPECT_EQ(lost.handle, h);
-        EXPECT_EQ(lost.address, "127.0.1.1");
-        EXPECT_EQ(lost.port, 80);
-        EXPECT_EQ(lost.user, &lost);
-        EXPECT_TRUE(lost.offCaller);
-    }
-    const int n = f.seen();
-    settle();
-    EXPECT_EQ(f.seen(), n);
+    lost.expectOnce(h, "127.0.1.1", 80);
+    EXPECT_TRUE(f.quiet());
     int32_t got = 0;
     SENTRA_DEVICE_INFO info;
     EXPECT_EQ(Sentra_GetDeviceInfo(h, 0, -1, &info, sizeof info, &got), SENTRA_ERR_CONNECT);
