@@ -1,0 +1,161 @@
+#include "engine/CProcessBase.h"
+
+#include <QDebug>
+
+namespace kessa {
+
+namespace {
+constexpr int kIdleMs = 10;
+constexpr int kDefaultStopMs = 5000;
+}
+
+CProcessBase::CProcessBase(CProcessBase* parent, bool isRouter)
+    : m_parent(parent)
+    , m_isRouter(isRouter)
+{
+}
+
+CProcessBase::~CProcessBase()
+{
+    WaitEnded();
+    m_queue.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        m_pending.clear();
+    }
+    std::lock_guard<std::mutex> lock(m_rememberedMutex);
+    m_remembered.clear();
+}
+
+void CProcessBase::StartThread(QThread::Priority priority)
+{
+    start(priority);
+}
+
+void CProcessBase::StopThread(int ms)
+{
+    m_stop.store(true, std::memory_order_release);
+    m_queue.wake();
+    if (ms < 0)
+        ms = kDefaultStopMs;
+    if (!m_end.waitFor(*this, ms)) {
+        qWarning() << "CProcessBase::StopThread: worker still busy after" << ms << "ms";
+        exit(0);
+    }
+}
+
+void CProcessBase::WaitEnded()
+{
+    m_end.join(*this, 0, "CProcessBase");
+}
+
+int CProcessBase::HandleMessage(const LogicMsgEnvelope&) { return 0; }
+int CProcessBase::HandleRequest(const LogicMsgEnvelope&) { return 0; }
+int CProcessBase::HandleNotify(const LogicMsgEnvelope&) { return 0; }
+int CProcessBase::HandleResponse(const LogicMsgEnvelope&, const LogicMsgEnvelope&) { return 0; }
+
+int CProcessBase::PostMessage(const LogicMsgEnvelope& envelope)
+{
+    m_queue.push(envelope);
+    return 0;
+}
+
+int CProcessBase::SendMessage(LogicMsgEnvelope& envelope, CProcessBase* target)
+{
+    if (!target)
+        target = m_parent;
+    if (!target)
+        return -1;
+    if (envelope.msg.kind == LOGIC_MSG_REQUEST) {
+        const int32_t id = ++m_sequence;
+        envelope.msg.sequenceId = id;
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        m_pending[id] = envelope;
+    }
+    return target->PostMessage(envelope);
+}
+
+int CProcessBase::TakePendingRequest(int32_t sequenceId, LogicMsgEnvelope& out)
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    auto it = m_pending.find(sequenceId);
+    if (it == m_pending.end())
+        return -1;
+    out = it->second;
+    m_pending.erase(it);
+    return 0;
+}
+
+int CProcessBase::RememberRequest(const LogicMsgEnvelope& envelope)
+{
+    std::lock_guard<std::mutex> lock(m_rememberedMutex);
+    const int32_t key = ++m_rememberedCounter;
+    m_remembered[key] = envelope;
+    return key;
+}
+
+int CProcessBase::TakeRememberedRequest(int32_t key, LogicMsgEnvelope& out)
+{
+    std::lock_guard<std::mutex> lock(m_rememberedMutex);
+    auto it = m_remembered.find(key);
+    if (it == m_remembered.end())
+        return -1;
+    out = it->second;
+    m_remembered.erase(it);
+    return 0;
+}
+
+void CProcessBase::MakeAnswer(const LogicMsgEnvelope& request, LogicMsgEnvelope& answer, int result)
+{
+    answer = LogicMsgEnvelope{};
+    answer.msg = request.msg;
+    answer.sourceModule = request.destModule;
+    answer.destModule = request.sourceModule;
+    answer.msg.kind = LOGIC_MSG_ANSWER;
+    answer.msg.result = result;
+}
+
+int CProcessBase::ProcessMessage()
+{
+    LogicMsgEnvelope envelope;
+    if (!m_queue.pop(envelope))
+        return 1;
+    if (m_isRouter) {
+        HandleMessage(envelope);
+        return 0;
+    }
+    switch (envelope.msg.kind) {
+    case LOGIC_MSG_REQUEST: {
+        const int result = HandleRequest(envelope);
+        if (result != 0 && m_parent) {
+            LogicMsgEnvelope answer;
+            MakeAnswer(envelope, answer, result);
+            m_parent->PostMessage(answer);
+        }
+        break;
+    }
+    case LOGIC_MSG_ANSWER: {
+        LogicMsgEnvelope request;
+        if (TakePendingRequest(envelope.msg.sequenceId, request) == 0)
+            HandleResponse(envelope, request);
+        break;
+    }
+    case LOGIC_MSG_NOTIFICATION:
+        HandleNotify(envelope);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CProcessBase::run()
+{
+    while (!m_stop.load(std::memory_order_acquire)) {
+        if (ProcessMessage() != 0)
+            m_queue.waitFor(kIdleMs);
+    }
+    m_end.mark();
+}
+
+} // namespace kessa

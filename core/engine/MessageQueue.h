@@ -1,0 +1,93 @@
+// A FIFO queue between threads. A consumer that finds it empty waits up to
+// its poll interval and wakes at once when something is queued, so an idle
+// thread still looks round at its interval but no message waits for a sleep.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+
+namespace kessa {
+
+template <class T>
+class MessageQueue
+{
+public:
+    void push(const T& value)
+    {
+        pushWith([&](std::deque<T>& q) { q.push_back(value); return 0; });
+    }
+
+    // Runs fn on the queue under the lock (to number an entry as it is
+    // queued), then wakes a waiting consumer. Returns what fn returns.
+    template <class Fn>
+    auto pushWith(Fn&& fn)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto r = fn(m_items);
+        const bool wake = m_waiting;
+        lock.unlock();
+        if (wake)
+            m_cond.notify_one();
+        return r;
+    }
+
+    // Takes the oldest entry; false when the queue is empty.
+    bool pop(T& out)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_items.empty())
+            return false;
+        out = m_items.front();
+        m_items.pop_front();
+        return true;
+    }
+
+    // Returns when an entry is queued, wake() is called or ms have passed.
+    void waitFor(int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_items.empty() || m_woken) {
+            m_woken = false;
+            return;
+        }
+        m_waiting = true;
+        m_cond.wait_for(lock, std::chrono::milliseconds(ms),
+                        [this] { return !m_items.empty() || m_woken; });
+        m_waiting = false;
+        m_woken = false;
+    }
+
+    // Ends a wait early (used when a stop flag is set).
+    void wake()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_woken = true;
+        }
+        m_cond.notify_all();
+    }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_items.clear();
+    }
+
+    std::size_t size() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_items.size();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::deque<T> m_items;
+    bool m_waiting = false;
+    bool m_woken = false;
+};
+
+} // namespace kessa
