@@ -1,12 +1,33 @@
-// The global data centre.
-// PLACEHOLDER: only what the life cycle and the dispatcher need. The real
-// data centre (stores, device registry, loader) replaces this file pair and
-// keeps these members.
-#pragma once
+// The core's process-wide state: the logged-in operator and the data folder,
+// the client kind, the folders of snapshots, recordings and downloads, the
+// device state registry, and the one way in to the local stores (the store
+// facade). It also owns the loader, which loads the operator's stores after
+// every login.
+#ifndef KESSA_CDATACENTER_H
+#define KESSA_CDATACENTER_H
 
+#include "KessaDeviceRecords.h"
+#include "KessaUserRecords.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QSemaphore>
+#include <QString>
+#include <QStringList>
+
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QThread;
 
 namespace kessa {
+
+class IDeviceEngineLinks;
 
 class CDataCenter
 {
@@ -17,13 +38,234 @@ public:
     void setClientKind(int kind) { m_clientKind = kind; }
     int getClientKind() const { return m_clientKind; }
 
-    // Rewrites the stored record of the device (nothing here).
-    void saveDevice(int deviceId);
+    // ---- Logged-in user, data folder and loader ----
+
+    // What the stores read without reaching the instance: the account kind
+    // (0 local, 1 cloud) and data folder of the logged-in user.
+    static int currentAccountKind();
+    static QString currentDataFolder();
+
+    // Makes the record the logged-in user and selects its data folder. When
+    // the folder changes, a running load is cancelled and waited for and the
+    // per-user stores are reopened in the new folder.
+    void setUserFolder(Kessa_UserInfo user);
+    // Starts the loader; nothing when a load is running.
+    void startLoadThread();
+    // The loader's body (loader thread only).
+    void init();
+    // True when no load runs (after waiting up to timeoutMs; -1 waits forever).
+    bool waitForLoader(int timeoutMs);
+
+    Kessa_UserInfo getUserInfo() const;
+    QString getDataFolder() const;
+    // Bit 0..31 of the logged-in user's rights word; 0 before any login.
+    int getUserPower(int bit) const;
+    // Held by the loader for a whole load; the listing exports take it too.
+    QMutex& dataLock() { return m_dataLock; }
+
+    // Loader steps, in order; an observer sees each before it runs.
+    enum class LoadStep {
+        Groups, RecordPlans, Devices, Router, FirstDevice, LinkCheck, ViewProjects, TourProjects,
+        XmlFiles, Settings, WindowSchedules, AlarmSettings, RecordThread, Loaded
+    };
+    void setLoadObserver(std::function<void(LoadStep)> observer);
+
+    void setEngineLinks(IDeviceEngineLinks* links);  // null: the do-nothing defaults
+
+    // ---- Settings (config.ini) ----
+
+    struct RecordSettingsValues
+    {
+        bool cover = false;
+        int leaveSpace = 0;
+        int packageTime = 30;
+        QStringList disks;
+    };
+    bool loadSettings();
+    bool savePaths();
+    bool readAutoSyncSystemTime();
+    // Folder of the user settings file: the data folder, or the application
+    // folder while no user is logged in.
+    QString userSettingsFolder() const;
+    RecordSettingsValues loadedRecordSettings() const;
+
+    QString getCapturePath() const;
+    void setCapturePath(const QString& path);
+    QString getRecordPath() const;
+    void setRecordPath(const QString& path);
+    QString getDownloadPath() const;
+    void setDownloadPath(const QString& path);
+    int getFluencyLevel() const { return m_fluencyLevel; }
+    void setFluencyLevel(int level) { m_fluencyLevel = level; }
+    int getOpenGLState() const { return m_openGLState; }
+    void setOpenGLState(int state) { m_openGLState = state; }
+    int getAutoModifyIP() const { return m_autoModifyIP; }
+    void setAutoModifyIP(int on) { m_autoModifyIP = uint8_t(on ? 1 : 0); }
+    void setRegisteredCallbacks(intptr_t a, intptr_t b, intptr_t c);
+
+    // ---- Store facade: devices and groups ----
+
+    Kessa_DeviceInfo* getDeviceInfo(int id);
+    Kessa_DeviceInfo* getDeviceByName(const char* name);
+    Kessa_DeviceInfo* getDeviceBySerial(const QString& serial);
+    Kessa_DeviceInfo* getDeviceByCloudID(const QString& cloudId);
+    Kessa_DeviceInfo* getDeviceByLoginHandle(int handle);
+    Kessa_DeviceInfo* getDeviceByUpgradeHandle(int handle);
+    Kessa_DeviceInfo* getFirstDevice();
+    Kessa_DeviceInfo* getNextDevice();
+    Kessa_DeviceInfo* getDeviceAt(int index);
+    bool copyDeviceInfo(int id, Kessa_DeviceInfo* out);
+    Kessa_DeviceGroupInfo* getFirstGroup();
+    Kessa_DeviceGroupInfo* getNextGroup();
+    Kessa_DeviceGroupInfo* getGroupInfo(int id);
+    int getGroupCount();
+    // New group id; -1 (and ID -1) when the name exists or the input is bad; 0 when not stored.
+    int addGroup(Kessa_DeviceGroupInfo* group);
+    bool removeGroup(int id);
+    // Rewrites a device's cached record (after a login).
+    void saveDevice(int id);
+
+    // ---- Store facade: local accounts ----
+
+    Kessa_UserInfo* getFirstUser();
+    Kessa_UserInfo* getNextUser();
+    Kessa_UserInfo* findUser(const char* name);
+    // Local login check: 1 ok, -8 no such account, -7 wrong or unreadable password.
+    int verifyUserPassword(const char* name, const char* password);
+    // New id; 0 not stored; -1 bad input; -38 the name exists.
+    int addUser(const char* name, const char* password, int right);
+    bool removeUser(const char* name);
+    // 1, 0, -1, -2 as the store; -8 unknown name; -1 null record.
+    int editUser(const char* name, const Kessa_UserInfo* record);
+
+    // ---- Device records (registry rules) ----
+
+    static constexpr int kMaxDevices = 1000;
+    static constexpr int kRemovalWaitMs = 10000;
+    static constexpr int kSerialRemovalWaitMs = 5000;
+
+    int getDeviceCount();
+    // New id; -1 bad input, -100 limit reached, -12 name, -13 address, -6 group, 0 not stored.
+    int addDevice(Kessa_DeviceInfo* record, int unused = 0);
+    // 0; -1 bad input or name of another device, -2 unknown id, -3 not stored.
+    int editDevice(int id, const Kessa_DeviceInfo* record);
+    // 0 or the logout's result; -2 unknown id; -4 the logout was not reported in time.
+    int removeDevice(int id);
+    bool removeDeviceBySerial(const QString& serialAndMac);
+    bool removeAllDevices();
+    void removeDeviceState(int id);
+    // The login module reports the end of the logout a removal waits for.
+    void finishRemoval(int result);
+    int getRemovalResult() const { return m_removalResult; }
+
+    // ---- Device state registry ----
+
+    static QString channelKey(int deviceId, int channel);
+
+    int getDeviceStatus(int deviceId);
+    void setDeviceStatus(int deviceId, int status);
+    int setDeviceAbility(int deviceId, const void* ability2304);
+    bool hasDeviceAbility(int deviceId);
+    int setChannelAbility(const QString& key, int32_t a, int32_t b, int32_t c, int32_t d);
+    int getChannelAbility(const QString& key, int32_t out[4]);
+    void setDecoderInfo(const void* record424);
+    int decoderInfoCount();
+
+    void setChannelOpenState(const QString& key, int32_t a, int32_t b);
+    bool getChannelOpenState(const QString& key, int32_t* a, int32_t* b);
+    void updateChannelStates(int deviceId, int32_t a, int32_t b);
+    int setRecordState(const QString& key, uint8_t flag);
+    uint8_t getRecordState(const QString& key);
+
+    void setLanDeviceInfo(const QString& key, const Kessa_LanDeviceInfo& record);
+    int getLanDeviceInfo(const QString& key, Kessa_LanDeviceInfo* out);
+    int findLanDeviceByAddress(const char* address, Kessa_LanDeviceInfo* out);
+    int countLanDevicesByAddress(const Kessa_LanDeviceInfo& record);
+
+    static constexpr int kPresetSize = 68;
+    void setPreset(const QString& key, const uint8_t* preset);
+    void clearPreset(const QString& key, const uint8_t* preset);
+    const uint8_t* findPreset(const QString& key, int presetNumber);
+    // A tour request: the tour number, then a 68-byte preset record.
+    void addTourPreset(const QString& key, const uint8_t* request);
+    void removeTourPreset(const QString& key, const uint8_t* request, int position);
+    void clearTour(const QString& key, int tourNumber);
+    void removePresetFromTours(const QString& key, const uint8_t* preset);
+    int tourPresetCount(const QString& key, int tourNumber);
 
 private:
-    CDataCenter() = default;
-    ~CDataCenter() = default;
+    CDataCenter();
+    ~CDataCenter();
+
+    using Preset = std::array<uint8_t, kPresetSize>;
+    using PresetList = std::vector<std::unique_ptr<Preset>>;
+
+    void runLoad();
+    bool step(LoadStep s);
+    void reopenUserStores();
+    int removeLoggedIn(int id, int waitMs, bool* timedOut);
+    IDeviceEngineLinks& links();
+    void logLine(const QString& line);
+
+    // Companion stores (tours, views, record plans, alarm settings, XML
+    // files, local record index, recording settings) plug in here; see
+    // CDataCenterStores.cpp.
+    void loadRecordPlans();
+    void loadViewProjects();
+    void loadTourProjects();
+    void loadXmlFiles();
+    void loadWindowSchedules();
+    void loadAlarmSettings();
+    void applyRecordSettings(const RecordSettingsValues& values);
+    void reopenCompanionStores();
+    void deleteCompanionStores();
+
+    QSemaphore m_removalSemaphore{0};
+    QMutex m_removalLock;  // one removal waits at a time
+
+    QMutex m_statusLock;
+    std::map<int, int> m_status;
+    QMutex m_abilityLock;
+    std::map<int, QByteArray> m_abilities;
+    QMutex m_lanLock;
+    std::map<QString, Kessa_LanDeviceInfo> m_lan;
+    QMutex m_openStateLock;
+    std::map<QString, std::pair<int32_t, int32_t>> m_openStates;
+    QMutex m_recordStateLock;
+    std::map<QString, uint8_t> m_recordStates;
+    QMutex m_presetLock;
+    std::map<QString, PresetList> m_presets;
+    QMutex m_tourLock;
+    std::map<QString, std::map<uint8_t, PresetList>> m_tours;
+    QMutex m_decoderLock;
+    std::vector<QByteArray> m_decoders;
+    QMutex m_channelAbilityLock;
+    std::map<QString, std::array<int32_t, 4>> m_channelAbilities;
+
+    mutable QMutex m_userLock;  // the user record, the folders and the loaded values below
+    Kessa_UserInfo m_user;
+    QString m_dataFolder;
+    QString m_storesFolder;  // the folder the per-user stores were opened for
+    QString m_capturePath;
+    QString m_recordPath;
+    QString m_downloadPath;
+    RecordSettingsValues m_recordValues;
+
+    QMutex m_dataLock;
+    std::atomic<int> m_removalResult{-1};
+    std::atomic<uint8_t> m_autoModifyIP{0};
+    std::atomic<int> m_fluencyLevel{4};
+    std::atomic<int> m_openGLState{-1};
     std::atomic<int> m_clientKind{0};
+    intptr_t m_callbacks[3] = {0, 0, 0};
+
+    QMutex m_loaderLock;  // the loader thread object and the observer
+    std::unique_ptr<QThread> m_loader;
+    std::atomic<bool> m_cancelLoad{false};
+    std::function<void(LoadStep)> m_observer;
+    std::atomic<IDeviceEngineLinks*> m_links{nullptr};
 };
 
 } // namespace kessa
+
+#endif

@@ -1,0 +1,50 @@
+// The core's INI settings files. Every settings path the core uses goes
+// through settingsPath(), which spells the file "config.ini" and adopts a
+// file of another letter case (a "Config.ini" written elsewhere) on first use.
+#ifndef KESSA_CCORESETTINGS_H
+#define KESSA_CCORESETTINGS_H
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+namespace kessa {
+
+class CCoreSettings
+{
+public:
+    static constexpr const char* kFileName = "config.ini";
+
+    // Folder of the running program; programs and tests may point it elsewhere.
+    static QString applicationFolder();
+    static void setApplicationFolder(const QString& folder);
+
+    // folder + "/config.ini" (adopting another case). An empty folder means
+    // the application folder: nothing is ever written at the file-system root.
+    static QString settingsPath(const QString& folder);
+    static std::unique_ptr<QSettings> open(const QString& folder);
+
+    // Settings of the application folder.
+    static std::unique_ptr<QSettings> openApplication() { return open(applicationFolder()); }
+
+    // Cipher keys (8 bytes, stored as 16 hex digits) and the default
+    // administrator password, from the application settings; read once and
+    // kept until reloadSecrets().
+    static QByteArray devicePasswordKey();
+    static QByteArray userPasswordKey();
+    static QByteArray defaultAdminPassword();
+    static void reloadSecrets();
+
+    static constexpr const char* kDeviceKeySetting = "Security/DevicePasswordKey";
+    static constexpr const char* kUserKeySetting = "Security/UserPasswordKey";
+    static constexpr const char* kAdminPasswordSetting = "Security/DefaultAdminPassword";
+    static constexpr const char* kDefaultDeviceKey = "5C3AE84FB61D27C0";
+    static constexpr const char* kDefaultUserKey = "9D2F60B7E3A14C58";
+    static constexpr const char* kDefaultAdminPassword = "qelto";
+};
+
+} // namespace kessa
+
+#endif

@@ -1,0 +1,145 @@
+#include "store/CLocalDatabase.h"
+
+#include "api/CMessageBroker.h"
+#include "KessaEvents.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace kessa {
+
+namespace {
+
+// A number per thread that is never reused, unlike a thread's address.
+uint64_t threadToken()
+{
+    static std::atomic<uint64_t> counter{0};
+    thread_local const uint64_t token = ++counter;
+    return token;
+}
+
+std::atomic<uint64_t> g_connectionSerial{0};
+
+constexpr int kSqliteConstraintUnique = 2067;      // SQLITE_CONSTRAINT_UNIQUE
+constexpr int kSqliteConstraintPrimaryKey = 1555;  // SQLITE_CONSTRAINT_PRIMARYKEY
+
+} // namespace
+
+CLocalDatabase::CLocalDatabase(const QString& connectionName)
+    : m_name(connectionName)
+{
+}
+
+CLocalDatabase::~CLocalDatabase()
+{
+    closeFile();
+}
+
+QString CLocalDatabase::filePath() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_path;
+}
+
+bool CLocalDatabase::isOpen() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_open;
+}
+
+QString CLocalDatabase::lastOpenError() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_openError;
+}
+
+QSqlDatabase CLocalDatabase::openConnection(const QString& name, QString* error) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return db;
+    }
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return db;
+}
+
+bool CLocalDatabase::openFile(const QString& path)
+{
+    closeFile();
+    QString error;
+    {
+        QMutexLocker locker(&m_lock);
+        m_path = path;
+        m_openError.clear();
+        const QString name = m_name + QLatin1Char('#') + QString::number(++g_connectionSerial);
+        QSqlDatabase db = openConnection(name, &error);
+        if (db.isOpen()) {
+            m_open = true;
+            m_connections[threadToken()] = name;
+            return true;
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        m_openError = error.isEmpty() ? QStringLiteral("unable to open database file") : error;
+        error = m_openError;
+    }
+    qWarning().noquote() << "CLocalDatabase:" << m_name << "cannot open" << path << ":" << error;
+    raiseDatabaseError(error);
+    return false;
+}
+
+void CLocalDatabase::closeFile()
+{
+    QMutexLocker locker(&m_lock);
+    // Removing a connection closes it, whichever thread opened it.
+    for (const auto& entry : m_connections)
+        QSqlDatabase::removeDatabase(entry.second);
+    m_connections.clear();
+    m_open = false;
+}
+
+QSqlDatabase CLocalDatabase::connection()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_open)
+        return QSqlDatabase();
+    const uint64_t token = threadToken();
+    auto it = m_connections.find(token);
+    if (it != m_connections.end())
+        return QSqlDatabase::database(it->second, false);
+    const QString name = m_name + QLatin1Char('#') + QString::number(++g_connectionSerial);
+    QString error;
+    QSqlDatabase db = openConnection(name, &error);
+    if (!db.isOpen()) {
+        qWarning().noquote() << "CLocalDatabase:" << m_name << "connection failed:" << error;
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return QSqlDatabase();
+    }
+    m_connections[token] = name;
+    return db;
+}
+
+bool CLocalDatabase::isUniqueViolation(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code == kSqliteConstraintUnique || code == kSqliteConstraintPrimaryKey);
+}
+
+void CLocalDatabase::raiseDatabaseError(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MESSAGE, KESSA_MESSAGE_DB_ERROR, 0, 0, 0,
+                                           reinterpret_cast<intptr_t>(bytes.constData()), 0, 0);
+}
+
+} // namespace kessa
