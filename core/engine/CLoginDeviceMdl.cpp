@@ -3,6 +3,7 @@
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 #include "api/PingHost.h"
+#include "engine/CEngineLinks.h"
 #include "engine/CMyThread.h"
 #include "engine/ISocketInterFace.h"
 #include "store/CDeviceInfoManager.h"
@@ -141,10 +142,13 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* parent)
     m_linkCheckStop = true;
     m_linkCheckThread->setFunction(
         [](void* self) { static_cast<CLoginDeviceMdl*>(self)->CheckAllDevLinkStatus(); }, this);
+    // From now on added and edited devices reach the login queues.
+    CDataCenter::Instance()->setEngineLinks(CEngineLinks::Instance());
 }
 
 CLoginDeviceMdl::~CLoginDeviceMdl()
 {
+    CDataCenter::Instance()->setEngineLinks(nullptr);
     qDebug().noquote() << "RegisterAllCallback before" << nowText();
     if (ISocketInterFace* conn = CreateVendorConnection(0, 0)) {
         conn->RegisterCallBack(CALLBACK_DISCONNECT, nullptr, nullptr);

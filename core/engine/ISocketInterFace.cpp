@@ -1,8 +1,14 @@
 #include "engine/ISocketInterFace.h"
 
+#include "store/CoreHelpers.h"
+#include "store/PasswordCipher.h"
+
 #include <QMutexLocker>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kessa {
 
@@ -43,7 +49,7 @@ int ISocketInterFace::RemoveStream(int32_t handle)
     return m_streams.erase(handle) ? 0 : -1;
 }
 
-void ISocketInterFace::DeliverStreamData(int32_t handle, int32_t dataType, const uint8_t* buffer, int32_t length)
+void ISocketInterFace::DeliverStreamData(int32_t handle, int32_t dataType, uint8_t* buffer, int32_t length)
 {
     RealDataCallBack callback = nullptr;
     void* user = nullptr;
@@ -52,23 +58,28 @@ void ISocketInterFace::DeliverStreamData(int32_t handle, int32_t dataType, const
     callback(handle, dataType, buffer, length, user);
 }
 
+void DeriveSerialFromMac(const char* mac, char* out, size_t outSize)
+{
+    if (!out || outSize == 0)
+        return;
+    out[0] = '\0';
+    if (!mac)
+        return;
+    // The MAC's hex digits as one number, plus 5, as 12 digits.
+    std::string digits;
+    for (size_t i = 0; i < 32 && mac[i]; ++i) {
+        if (mac[i] != ':')
+            digits += mac[i];
+    }
+    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 16) + 5;
+    char text[32];
+    std::snprintf(text, sizeof text, "%012llx", value);
+    md5HexDigest(out, outSize, text, 0);
+}
+
 void CopyField(char* field, size_t fieldSize, const char* text)
 {
-    if (!field || fieldSize == 0)
-        return;
-    if (!text) {
-        field[0] = '\0';
-        return;
-    }
-    size_t n = ::strnlen(text, fieldSize);
-    if (n >= fieldSize) {
-        n = fieldSize - 1;
-        // Step back over continuation bytes so no character is split.
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
-    }
-    std::memcpy(field, text, n);
-    std::memset(field + n, 0, fieldSize - n);
+    copyToField(field, fieldSize, text ? QByteArray(text) : QByteArray());
 }
 
 } // namespace kessa

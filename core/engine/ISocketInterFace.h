@@ -19,17 +19,20 @@ struct RecordFileEntry;
 namespace kessa {
 
 // Live data of a stream: (real-play handle, data type, data, length, user).
-using RealDataCallBack = void (*)(int32_t realHandle, int32_t dataType, const uint8_t* buffer, int32_t length,
+using RealDataCallBack = void (*)(int32_t realHandle, int32_t dataType, uint8_t* buffer, int32_t length,
                                   void* user);
+// Playback data: the same, with a result the SDK reads.
+using PlayDataCallBack = int32_t (*)(int32_t playHandle, int32_t dataType, uint8_t* buffer, int32_t length,
+                                     void* user);
 // A device message (alarm): (login handle, alarm kind, data, length, user).
 using DeviceMessageCallBack = void (*)(int32_t loginHandle, int32_t alarmKind, const char* buffer, int32_t length,
                                        void* user);
 // A lost connection: (0, login handle, user).
 using DisConnectCallBack = void (*)(int32_t reserved, int32_t loginHandle, void* user);
 // Playback or download progress: (handle, total, done, user); done -1 at the end.
-using PlayPositionCallBack = void (*)(int32_t handle, uint32_t total, int32_t done, void* user);
+using PlayPositionCallBack = void (*)(int32_t handle, int32_t total, int32_t done, void* user);
 // Device audio of a talk: (talk handle, data, length, data type, user).
-using TalkDataCallBack = void (*)(int32_t talkHandle, const char* buffer, int32_t length, int32_t type, void* user);
+using TalkDataCallBack = void (*)(int32_t talkHandle, char* buffer, int32_t length, int32_t type, void* user);
 // One page of a record query: (login handle, items, count, user); count 0
 // none found, negative a failed query. The items live only during the call.
 using RecordQueryCallBack = void (*)(int32_t loginHandle, const RecordFileItem* items, int32_t count, void* user);
@@ -89,7 +92,7 @@ public:
     virtual int32_t QueryRecordFile(RecordQueryCondition condition, RecordQueryCallBack callback, void* user) = 0;
     // 14-17
     virtual int32_t PlaybackByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileEntry* entry,
-                                         PlayPositionCallBack position, RealDataCallBack data, void* user,
+                                         PlayPositionCallBack position, PlayDataCallBack data, void* user,
                                          int32_t) = 0;
     virtual int32_t DownLoadByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end,
                                    char* savedName, const char* folder, PlayPositionCallBack position, int32_t,
@@ -97,7 +100,7 @@ public:
     virtual int32_t DownLoadByRecordFile(int32_t loginHandle, int32_t, const RecordFileEntry* entry,
                                          const char* path, PlayPositionCallBack position, void* user) = 0;
     virtual int32_t PlaybackByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end,
-                                   PlayPositionCallBack position, RealDataCallBack data, void* user, int32_t) = 0;
+                                   PlayPositionCallBack position, PlayDataCallBack data, void* user, int32_t) = 0;
     // 18-23
     virtual int32_t PausePlayback(int32_t handle, int32_t, int32_t, bool pause) = 0;
     virtual int32_t StopPlayback(int32_t handle, int32_t, int32_t) = 0;
@@ -124,7 +127,7 @@ public:
 
     // The static data callbacks' lookup: hands the data to the registered
     // caller, or drops it.
-    void DeliverStreamData(int32_t handle, int32_t dataType, const uint8_t* buffer, int32_t length);
+    void DeliverStreamData(int32_t handle, int32_t dataType, uint8_t* buffer, int32_t length);
 
 private:
     struct StreamEntry {
@@ -145,8 +148,8 @@ void ReleaseVendorConnection(int deviceType, int vendorType);
 // derived from its MAC text. out holds 64 bytes.
 void DeriveSerialFromMac(const char* mac, char* out, size_t outSize);
 
-// Copies a text into a fixed field, cut to fit (never splitting a UTF-8
-// character) and always NUL-terminated.
+// Copies a NUL-terminated text (null: empty) into a fixed field, cut to fit
+// without splitting a character.
 void CopyField(char* field, size_t fieldSize, const char* text);
 
 } // namespace kessa
