@@ -361,8 +361,9 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
         dc->setDeviceStatus(deviceId, 0);
         PostDeviceStatus(deviceId, MODULE_APPLICATION, 0);
     } else {
-        if (conn->DisconnectDevice(loginHandle) == 0)
-            return -1;
+        // The connection is already lost: the SDK may refuse to close what it
+        // dropped itself, and the device must still come back.
+        conn->DisconnectDevice(loginHandle);
         clearHandle();
         dc->setDeviceStatus(deviceId, 3);
         dc->updateChannelStates(deviceId, 0, 0);
