@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace kessa {
 
@@ -89,6 +90,15 @@ int32_t readWord(const char* data, int offset)
 }
 
 } // namespace
+
+// Every touch of a cached device record runs here, under the devices
+// store's lock (a Qt mutex, which ThreadSanitizer cannot see; its
+// suppression names this function).
+__attribute__((noinline)) void deviceRecordAccess(const std::function<void()>& access)
+{
+    QMutexLocker lock(&CDeviceInfoManager::Instance()->deviceLock());
+    access();
+}
 
 void CLoginDeviceMdl::setTiming(const LoginTiming& t)
 {
@@ -209,13 +219,13 @@ int CLoginDeviceMdl::HandleNotify(const LogicMsgEnvelope& envelope)
 
 bool CLoginDeviceMdl::beginLogin(int deviceId)
 {
-    QMutexLocker lock(&m_loggingInMutex);
+    std::lock_guard<std::mutex> lock(m_loggingInMutex);
     return m_loggingIn.insert(deviceId).second;
 }
 
 void CLoginDeviceMdl::endLogin(int deviceId)
 {
-    QMutexLocker lock(&m_loggingInMutex);
+    std::lock_guard<std::mutex> lock(m_loggingInMutex);
     m_loggingIn.erase(deviceId);
 }
 
@@ -236,10 +246,9 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
 
     Kessa_DeviceInfo copy;
     Kessa_InitDeviceInfo(&copy);
-    {
-        QMutexLocker lock(&store->deviceLock());
+    deviceRecordAccess([&] {
         copy = *cached;
-    }
+    });
     ISocketInterFace* conn = CreateVendorConnection(copy.DeviceType, copy.Vendor);
     if (!conn)
         return 0;
@@ -266,10 +275,9 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
     if (handle <= 0) {
         if (copy.LoginResult >= 0)
             copy.LoginResult = KESSA_CLIENT_ERROR_INVALID_PARAM;
-        {
-            QMutexLocker lock(&store->deviceLock());
+        deviceRecordAccess([&] {
             cached->LoginResult = copy.LoginResult;
-        }
+        });
         result = copy.LoginResult;
         loginResult = copy.LoginResult;
     } else {
@@ -278,8 +286,7 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
         conn->ListenAlarm(handle, true);
         bool differs;
         Kessa_DeviceInfo toStore;
-        {
-            QMutexLocker lock(&store->deviceLock());
+        deviceRecordAccess([&] {
             differs = copy.AnalogChan != cached->AnalogChan || copy.DigitalChan != cached->DigitalChan ||
                       copy.AlarmChan != cached->AlarmChan;
             // The cache owns its bookkeeping fields; everything else is what
@@ -291,7 +298,7 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
             *cached = copy;
             toStore = copy;
             loginResult = cached->LoginResult;
-        }
+        });
         if (changed)
             *changed = differs;
         if (differs)
@@ -349,9 +356,10 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
         return 0;
     CDeviceInfoManager* store = CDeviceInfoManager::Instance();
     auto clearHandle = [&] {
-        QMutexLocker lock(&store->deviceLock());
-        if (Kessa_DeviceInfo* cached = store->getDevice(deviceId))
-            cached->LoginHandle = 0;
+        deviceRecordAccess([&] {
+            if (Kessa_DeviceInfo* cached = store->getDevice(deviceId))
+                cached->LoginHandle = 0;
+        });
     };
     if (loginHandle == 0) {
         // A device that never got a handle (a failed login) has nothing to close.
@@ -388,12 +396,10 @@ void CLoginDeviceMdl::OnDisconnect(int32_t, int32_t loginHandle, void* user)
         return;
     CDataCenter* dc = CDataCenter::Instance();
     int deviceId = 0;
-    {
-        CDeviceInfoManager* store = CDeviceInfoManager::Instance();
-        QMutexLocker lock(&store->deviceLock());
+    deviceRecordAccess([&] {
         if (Kessa_DeviceInfo* device = dc->getDeviceByLoginHandle(loginHandle))
             deviceId = device->ID;
-    }
+    });
     if (deviceId == 0)
         return;
     dc->setDeviceStatus(deviceId, 3);
@@ -414,15 +420,13 @@ void CLoginDeviceMdl::OnDeviceMessage(int32_t loginHandle, int32_t code, const c
     if (n > 0)
         std::memcpy(record.data, data, static_cast<size_t>(n));
     record.length = n;
-    {
-        CDeviceInfoManager* store = CDeviceInfoManager::Instance();
-        QMutexLocker lock(&store->deviceLock());
+    deviceRecordAccess([&] {
         if (Kessa_DeviceInfo* device = CDataCenter::Instance()->getDeviceByLoginHandle(loginHandle))
             record.deviceId = device->ID;
-    }
+    });
     if (record.deviceId == 0)
         return;
-    QMutexLocker lock(&self->m_alarmQueueMutex);
+    std::lock_guard<std::mutex> lock(self->m_alarmQueueMutex);
     self->m_alarmQueue.push_back(record);
 }
 
@@ -468,7 +472,7 @@ void CLoginDeviceMdl::PostAlarm(int deviceId, int code, int channel, int time, i
 
 void CLoginDeviceMdl::PushReachable(int deviceId)
 {
-    QMutexLocker lock(&m_linkListMutex);
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
     m_reachable.remove(deviceId);
     m_unreachable.remove(deviceId);
     m_reachable.push_back(deviceId);
@@ -476,7 +480,7 @@ void CLoginDeviceMdl::PushReachable(int deviceId)
 
 void CLoginDeviceMdl::PushUnreachable(int deviceId)
 {
-    QMutexLocker lock(&m_linkListMutex);
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
     m_reachable.remove(deviceId);
     m_unreachable.remove(deviceId);
     m_unreachable.push_back(deviceId);
@@ -484,26 +488,26 @@ void CLoginDeviceMdl::PushUnreachable(int deviceId)
 
 void CLoginDeviceMdl::RemoveQueued(int deviceId)
 {
-    QMutexLocker lock(&m_linkListMutex);
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
     m_reachable.remove(deviceId);
     m_unreachable.remove(deviceId);
 }
 
 std::list<int> CLoginDeviceMdl::reachableList()
 {
-    QMutexLocker lock(&m_linkListMutex);
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
     return m_reachable;
 }
 
 std::list<int> CLoginDeviceMdl::unreachableList()
 {
-    QMutexLocker lock(&m_linkListMutex);
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
     return m_unreachable;
 }
 
 bool CLoginDeviceMdl::TakeNextQueued(int* deviceId)
 {
-    QMutexLocker lock(&m_linkListMutex);
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
     std::list<int>* from = !m_reachable.empty() ? &m_reachable : (!m_unreachable.empty() ? &m_unreachable : nullptr);
     if (!from)
         return false;
@@ -536,14 +540,12 @@ void CLoginDeviceMdl::CheckAllDevLinkStatus()
     for (int i = 0; i < n && !m_linkCheckStop.load(); ++i) {
         Kessa_DeviceInfo device;
         bool found = false;
-        {
-            CDeviceInfoManager* store = CDeviceInfoManager::Instance();
-            QMutexLocker lock(&store->deviceLock());
+        deviceRecordAccess([&] {
             if (Kessa_DeviceInfo* d = dc->getDeviceAt(i)) {
                 device = *d;
                 found = true;
             }
-        }
+        });
         if (found) {
             if (device.Address[0]) {
                 if (pingHost(device.Address, g_linkCheckPingMs))
@@ -562,7 +564,7 @@ void CLoginDeviceMdl::ReloginDevice(int deviceId)
 {
     LogoutDevice(deviceId, 0);
     {
-        QMutexLocker lock(&m_noAutoMoveMutex);
+        std::lock_guard<std::mutex> lock(m_noAutoMoveMutex);
         m_noAutoMove.erase(deviceId);  // edited: its new data may be tried again
     }
     PushReachable(deviceId);
@@ -619,7 +621,7 @@ bool CLoginDeviceMdl::TryAutoAddress(int deviceId, const Kessa_DeviceInfo& devic
 {
     CDataCenter* dc = CDataCenter::Instance();
     {
-        QMutexLocker lock(&m_noAutoMoveMutex);
+        std::lock_guard<std::mutex> lock(m_noAutoMoveMutex);
         if (m_noAutoMove.count(deviceId))
             return true;
     }
@@ -677,7 +679,7 @@ bool CLoginDeviceMdl::TryAutoAddress(int deviceId, const Kessa_DeviceInfo& devic
         if (same) {
             dc->setLanDeviceInfo(key, m.LanInfo);
         } else {
-            QMutexLocker lock(&m_noAutoMoveMutex);
+            std::lock_guard<std::mutex> lock(m_noAutoMoveMutex);
             m_noAutoMove.insert(deviceId);
         }
         return true;
@@ -697,7 +699,7 @@ int CLoginDeviceMdl::ProcessAlarm()
 {
     DeviceMessageRecord record;
     {
-        QMutexLocker lock(&m_alarmQueueMutex);
+        std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
         if (m_alarmQueue.empty())
             return 1;
         record = m_alarmQueue.front();
@@ -782,14 +784,12 @@ void CLoginDeviceMdl::ModifyDeviceIP(const LogicMsgEnvelope& envelope)
     dc->setLanDeviceInfo(key, info->LanInfo);
     Kessa_DeviceInfo target;
     int targetId = 0;
-    {
-        CDeviceInfoManager* store = CDeviceInfoManager::Instance();
-        QMutexLocker lock(&store->deviceLock());
+    deviceRecordAccess([&] {
         if (Kessa_DeviceInfo* d = dc->getDeviceBySerial(key)) {
             target = *d;
             targetId = d->ID;
         }
-    }
+    });
     if (targetId == 0) {
         broker->raiseEvent(1, 16, deviceId, 0, 0, 0, 0, 0);
         return;

@@ -8,7 +8,7 @@
 
 #include "KessaDeviceRecords.h"
 
-#include <QMutex>
+#include <mutex>
 
 #include <atomic>
 #include <deque>
@@ -106,22 +106,22 @@ private:
     CMyThread* m_reloginThread = nullptr;
     std::list<int> m_reachable;
     std::list<int> m_unreachable;
-    QMutex m_linkListMutex;
+    std::mutex m_linkListMutex;
     std::atomic<bool> m_reloginStop{false};
     CMyThread* m_alarmThread = nullptr;
     std::deque<DeviceMessageRecord> m_alarmQueue;
-    QMutex m_alarmQueueMutex;
+    std::mutex m_alarmQueueMutex;
     std::atomic<bool> m_alarmStop{false};
     std::atomic<bool> m_alarmLinkStop{false};
     CMyThread* m_alarmLinkThread = nullptr;
     std::atomic<bool> m_autoAddress{false};
 
     // Devices with a login under way (one at a time per device).
-    QMutex m_loggingInMutex;
+    std::mutex m_loggingInMutex;
     std::set<int> m_loggingIn;
     // Devices whose automatic move was refused: their credentials are not
     // sent to a moved address again.
-    QMutex m_noAutoMoveMutex;
+    std::mutex m_noAutoMoveMutex;
     std::set<int> m_noAutoMove;
 };
 

@@ -10,7 +10,6 @@
 #include <Ardeva.h>
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QString>
 
 #include <arpa/inet.h>
@@ -235,7 +234,7 @@ int32_t CZephConnect::ConnectDevice(Kessa_DeviceInfo device, Kessa_DeviceInfo* o
 
 int32_t CZephConnect::DisconnectDevice(int32_t loginHandle)
 {
-    QMutexLocker lock(&m_callMutex);
+    std::lock_guard<std::mutex> lock(m_callMutex);
     return Ardeva_Logout(loginHandle) != 0 ? 1 : 0;
 }
 
@@ -258,7 +257,7 @@ int32_t CZephConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_
 
 int32_t CZephConnect::DisconnectChanel(int32_t realHandle, int32_t, int32_t)
 {
-    QMutexLocker lock(&m_callMutex);
+    std::lock_guard<std::mutex> lock(m_callMutex);
     Ardeva_SetRealDataCallBack(realHandle, nullptr, nullptr);
     const uint8_t stopped = Ardeva_StopRealPlay(realHandle, nullptr);
     RemoveStream(realHandle);
@@ -348,7 +347,7 @@ int32_t CZephConnect::QueryRecordFile(RecordQueryCondition condition, RecordQuer
 {
     CMyThread* thread;
     {
-        QMutexLocker lock(&m_ringMutex);
+        std::lock_guard<std::mutex> lock(m_ringMutex);
         thread = m_queryThreads[static_cast<size_t>(m_ringIndex)];
         m_ringIndex = (m_ringIndex + 1) % kQueryThreads;
     }
@@ -577,7 +576,7 @@ bool CZephConnect::SearchDevice(Kessa_LanDeviceInfo* devices, int32_t capacity, 
 bool CZephConnect::SearchDevice_V2(Kessa_LanDeviceInfo* devices, int32_t capacity, int32_t* count,
                                    int32_t timeoutMs, int32_t mode)
 {
-    QMutexLocker lock(&m_searchMutex);
+    std::lock_guard<std::mutex> lock(m_searchMutex);
     m_searchMode = mode;
     m_searchCount = 0;
     m_searchArray = devices;
@@ -709,10 +708,14 @@ int32_t CZephConnect::RebootDevice(int32_t loginHandle)
 int32_t CZephConnect::RegisterCallBack(int32_t kind, GenericCallBack callback, void* user)
 {
     if (kind == CALLBACK_DEVICE_MESSAGE) {
-        m_messageUser = user;
-        m_messageCallback = reinterpret_cast<DeviceMessageCallBack>(callback);
+        {
+            std::lock_guard<std::mutex> lock(m_messageMutex);
+            m_messageUser = user;
+            m_messageCallback = reinterpret_cast<DeviceMessageCallBack>(callback);
+        }
         Ardeva_SetMessCallBack(&OnSdkMessage, this);
     } else if (kind == CALLBACK_DISCONNECT) {
+        std::lock_guard<std::mutex> lock(m_disconnectMutex);
         m_disconnectUser = user;
         m_disconnectCallback = reinterpret_cast<DisConnectCallBack>(callback);
     }
@@ -746,6 +749,7 @@ void CZephConnect::OnSdkDisconnect(int32_t loginHandle, char*, int32_t, void* se
     auto* conn = static_cast<CZephConnect*>(self);
     if (!conn)
         return;
+    std::lock_guard<std::mutex> lock(conn->m_disconnectMutex);
     if (DisConnectCallBack cb = conn->m_disconnectCallback.load())
         cb(0, loginHandle, conn->m_disconnectUser.load());
 }
@@ -755,6 +759,7 @@ uint8_t CZephConnect::OnSdkMessage(int32_t loginHandle, char* buffer, uint32_t l
     auto* conn = static_cast<CZephConnect*>(self);
     if (!conn)
         return 1;
+    std::lock_guard<std::mutex> lock(conn->m_messageMutex);
     DeviceMessageCallBack cb = conn->m_messageCallback.load();
     if (!cb)
         return 1;

@@ -3,7 +3,7 @@
 
 #include "engine/ISocketInterFace.h"
 
-#include <QMutex>
+#include <mutex>
 
 #include <atomic>
 #include <array>
@@ -77,15 +77,19 @@ private:
     static void RunQuery(void* job);
     void SearchResult(const void* device);
 
-    QMutex m_callMutex;
+    std::mutex m_callMutex;
+    // Held while a registered callback runs and while one is replaced, so
+    // that nobody is called back once its registration is cleared.
+    std::mutex m_messageMutex;
+    std::mutex m_disconnectMutex;
     std::atomic<DeviceMessageCallBack> m_messageCallback{nullptr};
     std::atomic<void*> m_messageUser{nullptr};
     std::array<CMyThread*, kQueryThreads> m_queryThreads{};
-    QMutex m_ringMutex;
+    std::mutex m_ringMutex;
     int32_t m_ringIndex = 0;
     std::atomic<DisConnectCallBack> m_disconnectCallback{nullptr};
     std::atomic<void*> m_disconnectUser{nullptr};
-    QMutex m_searchMutex;
+    std::mutex m_searchMutex;
     Kessa_LanDeviceInfo* m_searchArray = nullptr;
     int32_t m_searchCount = 0;
     int32_t m_searchCapacity = 0;

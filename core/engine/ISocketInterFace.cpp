@@ -3,7 +3,6 @@
 #include "store/CoreHelpers.h"
 #include "store/PasswordCipher.h"
 
-#include <QMutexLocker>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,14 +24,14 @@ bool ISocketInterFace::SearchDevice_V2(Kessa_LanDeviceInfo*, int32_t, int32_t*, 
 
 int ISocketInterFace::SetStreamCallback(int32_t handle, RealDataCallBack callback, void* user)
 {
-    QMutexLocker lock(&m_streamMutex);
+    std::lock_guard<std::mutex> lock(m_streamMutex);
     m_streams[handle] = StreamEntry{callback, user};
     return 0;
 }
 
 int ISocketInterFace::GetStreamCallback(int32_t handle, RealDataCallBack* callback, void** user)
 {
-    QMutexLocker lock(&m_streamMutex);
+    std::lock_guard<std::mutex> lock(m_streamMutex);
     auto it = m_streams.find(handle);
     if (it == m_streams.end())
         return -1;
@@ -45,7 +44,7 @@ int ISocketInterFace::GetStreamCallback(int32_t handle, RealDataCallBack* callba
 
 int ISocketInterFace::RemoveStream(int32_t handle)
 {
-    QMutexLocker lock(&m_streamMutex);
+    std::lock_guard<std::mutex> lock(m_streamMutex);
     return m_streams.erase(handle) ? 0 : -1;
 }
 

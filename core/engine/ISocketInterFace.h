@@ -9,7 +9,7 @@
 #include "KessaDeviceRecords.h"
 #include "KessaRecordFileRecords.h"
 
-#include <QMutex>
+#include <mutex>
 
 #include <cstdint>
 #include <map>
@@ -135,7 +135,7 @@ private:
         void* user = nullptr;
     };
     std::map<int32_t, StreamEntry> m_streams;
-    QMutex m_streamMutex;
+    std::mutex m_streamMutex;
 };
 
 // The connection of a vendor type's family, made on first use; null for
