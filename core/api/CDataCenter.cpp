@@ -5,6 +5,8 @@
 #include "api/CMessageBroker.h"
 #include "api/CWriteLogThread.h"
 #include "api/IDeviceEngineLinks.h"
+#include "api/CPlayWindowInfo.h"
+#include "engine/CLogicMdl.h"
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
 #include "store/CUserInfoManager.h"
@@ -13,7 +15,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QThread>
 
 #include <cstring>
 
@@ -21,15 +22,52 @@ namespace kessa {
 
 namespace {
 
-QMutex g_instanceLock;
+std::mutex g_instanceLock;
 std::atomic<CDataCenter*> g_instance{nullptr};
 
 // Published for the stores: who is logged in and where their files lie.
-QMutex g_publishedLock;
+std::mutex g_publishedLock;
 QString g_publishedFolder;
 std::atomic<int> g_accountKind{0};
 
-IDeviceEngineLinks g_noLinks;
+// The engine as far as it exists: the router's hand-overs and the broker's
+// window records. There is no ping and no live-view removal yet: a ping
+// answers "unreachable" and a logged-in device's removal times out.
+class CRouterLinks : public IDeviceEngineLinks
+{
+public:
+    void addReachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddReachableDevice(id); }
+    void addUnreachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddUnreachableDevice(id); }
+    void reloginDevice(int id) override { if (CLogicMdl* r = router()) r->ReloginDevice(id); }
+    void prepareRouter() override { CMessageBroker::Instance()->getRouter(); }
+    void startLinkCheck() override { if (CLogicMdl* r = router()) r->StartCheckAllDevLinkStatus(); }
+    void startRecordThread() override { if (CLogicMdl* r = router()) r->StartRecordThread(); }
+    void reserveLiveWindow(int id) override
+    {
+        CMessageBroker* broker = CMessageBroker::Existing();
+        if (!broker)
+            return;
+        for (int i = 0; i < CMessageBroker::kLiveWindows; ++i) {
+            CPlayWindowInfo* w = broker->getWindow(i);
+            if (w && w->state() == 0 && w->pendingOpen() == 0 && w->deviceId() == 0 && w->reopen() == 0) {
+                w->setPendingOpen(1);
+                w->setReopen(1);
+                w->setDeviceId(id);
+                w->setChannel(0);
+                w->setStream(1);
+                return;
+            }
+        }
+    }
+
+private:
+    static CLogicMdl* router()
+    {
+        CMessageBroker* broker = CMessageBroker::Existing();
+        return broker ? broker->existingRouter() : nullptr;
+    }
+};
+CRouterLinks g_routerLinks;
 
 constexpr int kLoaderShutdownWaitMs = 1000;
 constexpr int kPingTimeoutMs = 100;
@@ -104,8 +142,9 @@ CDataCenter::~CDataCenter()
         waitForLoader(-1);
     }
     {
-        QMutexLocker locker(&m_loaderLock);
-        m_loader.reset();
+        std::lock_guard<std::mutex> locker(m_loaderLock);
+        if (m_loader.joinable())
+            m_loader.join();
     }
     CWriteLogThread::UnInstance();
     CDeviceInfoManager::UnInstance();
@@ -119,7 +158,7 @@ CDataCenter::~CDataCenter()
 IDeviceEngineLinks& CDataCenter::links()
 {
     IDeviceEngineLinks* links = m_links.load();
-    return links ? *links : g_noLinks;
+    return links ? *links : g_routerLinks;
 }
 
 void CDataCenter::setEngineLinks(IDeviceEngineLinks* links)
@@ -165,14 +204,14 @@ void CDataCenter::setUserFolder(Kessa_UserInfo user)
     else if (user.AccountKind == 1)
         folder = app + QStringLiteral("/data/cloudusers/") + name;
 
-    bool reopen;
+    bool moved;
     {
         QMutexLocker locker(&m_userLock);
         m_user = user;
         m_dataFolder = folder;
-        reopen = folder != m_storesFolder;
+        moved = folder != m_storesFolder;
     }
-    if (reopen) {
+    if (moved) {
         // The first user's files are never read or written for the second:
         // stop a load of the old folder before the stores move.
         m_cancelLoad = true;
@@ -184,18 +223,19 @@ void CDataCenter::setUserFolder(Kessa_UserInfo user)
         g_publishedFolder = folder;
         g_accountKind = user.AccountKind;
     }
-    if (reopen)
-        reopenUserStores();
-}
-
-void CDataCenter::reopenUserStores()
-{
+    if (!moved)
+        return;
     QMutexLocker data(&m_dataLock);
-    if (CDeviceInfoManager* devices = CDeviceInfoManager::existingInstance())
-        devices->reopen();
-    reopenCompanionStores();
+    // A cloud account's list lives in memory and is filled before the load;
+    // a local account's file is opened by the loader, once its folder exists.
+    if (CDeviceInfoManager* devices = CDeviceInfoManager::existingInstance()) {
+        if (user.AccountKind == 1)
+            devices->reopen();
+        else
+            devices->detach();
+    }
     QMutexLocker locker(&m_userLock);
-    m_storesFolder = m_dataFolder;
+    m_storesFolder = folder;
 }
 
 Kessa_UserInfo CDataCenter::getUserInfo() const
@@ -226,26 +266,33 @@ void CDataCenter::setLoadObserver(std::function<void(LoadStep)> observer)
 
 void CDataCenter::startLoadThread()
 {
-    QMutexLocker locker(&m_loaderLock);
-    if (m_loader && m_loader->isRunning())
+    std::lock_guard<std::mutex> locker(m_loaderLock);
+    if (m_loading)
         return;
-    if (m_loader)
-        m_loader->wait();  // finished: safe to delete
+    if (m_loader.joinable())
+        m_loader.join();  // the last load has ended
+    m_loading = true;
     m_cancelLoad = false;
-    m_loader.reset(QThread::create([this] { init(); }));
-    m_loader->start(QThread::InheritPriority);
+    m_loader = std::thread([this] {
+        init();
+        {
+            std::lock_guard<std::mutex> done(m_loaderLock);
+            m_loading = false;
+        }
+        m_loaderDone.notify_all();
+    });
 }
 
 bool CDataCenter::waitForLoader(int timeoutMs)
 {
-    QThread* loader;
-    {
-        QMutexLocker locker(&m_loaderLock);
-        loader = m_loader.get();
-    }
-    if (!loader || loader == QThread::currentThread())
+    std::unique_lock<std::mutex> locker(m_loaderLock);
+    if (m_loader.get_id() == std::this_thread::get_id())
         return true;
-    return timeoutMs < 0 ? loader->wait() : loader->wait(QDeadlineTimer(timeoutMs));
+    if (timeoutMs < 0) {
+        m_loaderDone.wait(locker, [this] { return !m_loading; });
+        return true;
+    }
+    return m_loaderDone.wait_for(locker, std::chrono::milliseconds(timeoutMs), [this] { return !m_loading; });
 }
 
 bool CDataCenter::step(LoadStep s)
@@ -266,15 +313,19 @@ void CDataCenter::init()
 {
     {
         QMutexLocker data(&m_dataLock);
+        // Stores opened for another folder (or none) follow the logged-in user.
+        const QString folder = currentDataFolder();
         CDeviceInfoManager* devices = CDeviceInfoManager::Instance();
-        {
-            // A store created before this login (or before any) serves the
-            // current folder from here on.
-            QMutexLocker locker(&m_userLock);
-            m_storesFolder = m_dataFolder;
-        }
-        if (devices->servedFolder() != currentDataFolder() || devices->isLocalMode() != (currentAccountKind() == 0))
+        if (devices->servedFolder() != folder || devices->isLocalMode() != (currentAccountKind() == 0))
             devices->reopen();
+        if (m_companionFolder != folder) {
+            reopenCompanionStores();
+            m_companionFolder = folder;
+        }
+        {
+            QMutexLocker locker(&m_userLock);
+            m_storesFolder = folder;
+        }
         if (!step(LoadStep::Groups)) return;
         devices->readAllGroups();
         if (!step(LoadStep::RecordPlans)) return;
@@ -345,6 +396,7 @@ bool CDataCenter::loadSettings()
         m_capturePath = capture;
         m_downloadPath = download;
         m_recordValues = values;
+        m_pathsKnown = true;
     }
     applyRecordSettings(values);
     return true;
@@ -355,6 +407,9 @@ bool CDataCenter::savePaths()
     QString capture, record, download;
     {
         QMutexLocker locker(&m_userLock);
+        // Nothing loaded or set: writing empty folders would wipe the file's.
+        if (!m_pathsKnown)
+            return true;
         capture = m_capturePath;
         record = m_recordPath;
         download = m_downloadPath;
@@ -379,11 +434,11 @@ CDataCenter::RecordSettingsValues CDataCenter::loadedRecordSettings() const
 }
 
 QString CDataCenter::getCapturePath() const { QMutexLocker l(&m_userLock); return m_capturePath; }
-void CDataCenter::setCapturePath(const QString& path) { QMutexLocker l(&m_userLock); m_capturePath = path; }
+void CDataCenter::setCapturePath(const QString& path) { QMutexLocker l(&m_userLock); m_capturePath = path; m_pathsKnown = true; }
 QString CDataCenter::getRecordPath() const { QMutexLocker l(&m_userLock); return m_recordPath; }
-void CDataCenter::setRecordPath(const QString& path) { QMutexLocker l(&m_userLock); m_recordPath = path; }
+void CDataCenter::setRecordPath(const QString& path) { QMutexLocker l(&m_userLock); m_recordPath = path; m_pathsKnown = true; }
 QString CDataCenter::getDownloadPath() const { QMutexLocker l(&m_userLock); return m_downloadPath; }
-void CDataCenter::setDownloadPath(const QString& path) { QMutexLocker l(&m_userLock); m_downloadPath = path; }
+void CDataCenter::setDownloadPath(const QString& path) { QMutexLocker l(&m_userLock); m_downloadPath = path; m_pathsKnown = true; }
 
 // ------------------------------------------------ store facade: devices, groups
 

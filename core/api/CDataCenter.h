@@ -10,20 +10,21 @@
 #include "KessaUserRecords.h"
 
 #include <QByteArray>
-#include <QMutex>
+#include <QMutexLocker>
+#include <mutex>
 #include <QSemaphore>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <condition_variable>
+#include <thread>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
-
-class QThread;
 
 namespace kessa {
 
@@ -61,7 +62,7 @@ public:
     // Bit 0..31 of the logged-in user's rights word; 0 before any login.
     int getUserPower(int bit) const;
     // Held by the loader for a whole load; the listing exports take it too.
-    QMutex& dataLock() { return m_dataLock; }
+    std::mutex& dataLock() { return m_dataLock; }
 
     // Loader steps, in order; an observer sees each before it runs.
     enum class LoadStep {
@@ -202,7 +203,6 @@ private:
 
     void runLoad();
     bool step(LoadStep s);
-    void reopenUserStores();
     int removeLoggedIn(int id, int waitMs, bool* timedOut);
     IDeviceEngineLinks& links();
     void logLine(const QString& line);
@@ -221,37 +221,39 @@ private:
     void deleteCompanionStores();
 
     QSemaphore m_removalSemaphore{0};
-    QMutex m_removalLock;  // one removal waits at a time
+    std::mutex m_removalLock;  // one removal waits at a time
 
-    QMutex m_statusLock;
+    std::mutex m_statusLock;
     std::map<int, int> m_status;
-    QMutex m_abilityLock;
+    std::mutex m_abilityLock;
     std::map<int, QByteArray> m_abilities;
-    QMutex m_lanLock;
+    std::mutex m_lanLock;
     std::map<QString, Kessa_LanDeviceInfo> m_lan;
-    QMutex m_openStateLock;
+    std::mutex m_openStateLock;
     std::map<QString, std::pair<int32_t, int32_t>> m_openStates;
-    QMutex m_recordStateLock;
+    std::mutex m_recordStateLock;
     std::map<QString, uint8_t> m_recordStates;
-    QMutex m_presetLock;
+    std::mutex m_presetLock;
     std::map<QString, PresetList> m_presets;
-    QMutex m_tourLock;
+    std::mutex m_tourLock;
     std::map<QString, std::map<uint8_t, PresetList>> m_tours;
-    QMutex m_decoderLock;
+    std::mutex m_decoderLock;
     std::vector<QByteArray> m_decoders;
-    QMutex m_channelAbilityLock;
+    std::mutex m_channelAbilityLock;
     std::map<QString, std::array<int32_t, 4>> m_channelAbilities;
 
-    mutable QMutex m_userLock;  // the user record, the folders and the loaded values below
+    mutable std::mutex m_userLock;  // the user record, the folders and the loaded values below
     Kessa_UserInfo m_user;
     QString m_dataFolder;
-    QString m_storesFolder;  // the folder the per-user stores were opened for
+    QString m_storesFolder;     // the folder the per-user stores serve
+    QString m_companionFolder;  // the folder the companion stores were last reopened for
     QString m_capturePath;
     QString m_recordPath;
     QString m_downloadPath;
     RecordSettingsValues m_recordValues;
+    bool m_pathsKnown = false;  // the folders were loaded or set
 
-    QMutex m_dataLock;
+    std::mutex m_dataLock;
     std::atomic<int> m_removalResult{-1};
     std::atomic<uint8_t> m_autoModifyIP{0};
     std::atomic<int> m_fluencyLevel{4};
@@ -259,8 +261,10 @@ private:
     std::atomic<int> m_clientKind{0};
     intptr_t m_callbacks[3] = {0, 0, 0};
 
-    QMutex m_loaderLock;  // the loader thread object and the observer
-    std::unique_ptr<QThread> m_loader;
+    std::mutex m_loaderLock;  // the loader thread, its running flag and the observer
+    std::condition_variable m_loaderDone;
+    std::thread m_loader;
+    bool m_loading = false;
     std::atomic<bool> m_cancelLoad{false};
     std::function<void(LoadStep)> m_observer;
     std::atomic<IDeviceEngineLinks*> m_links{nullptr};

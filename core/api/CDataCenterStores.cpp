@@ -27,8 +27,9 @@ void CDataCenter::loadAlarmSettings() {}
 // Loader step 9 (loadSettings): the "Record/" values go into CRecordSettingManager.
 void CDataCenter::applyRecordSettings(const RecordSettingsValues&) {}
 
-// A login that selects another data folder: every per-user store that
-// already exists reopens its file in the new folder (under the data lock).
+// The loader's first act after a login that selected another data folder
+// (the folder exists by then; the data lock is held): every per-user store
+// that already exists reopens its file in the new folder.
 void CDataCenter::reopenCompanionStores() {}
 
 // Shutdown, after the devices store and before the accounts store, in this

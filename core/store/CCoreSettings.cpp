@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QMutexLocker>
+#include <mutex>
 
 #include <cctype>
 
@@ -14,7 +14,7 @@ namespace kessa {
 
 namespace {
 
-QMutex g_lock;
+std::mutex g_lock;
 QString g_appFolder;
 
 struct Secrets
@@ -84,7 +84,7 @@ QString CCoreSettings::settingsPath(const QString& folder)
         base = g_appFolder.isEmpty() ? defaultApplicationFolder() : g_appFolder;
     }
     const QString path = base + QLatin1Char('/') + QLatin1String(kFileName);
-    static QMutex adoptLock;
+    static std::mutex adoptLock;
     QMutexLocker locker(&adoptLock);
     if (QFileInfo::exists(path))
         return path;

@@ -7,7 +7,8 @@
 #include "store/PasswordCipher.h"
 
 #include <QDebug>
-#include <QMutex>
+#include <QMutexLocker>
+#include <mutex>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -17,7 +18,7 @@
 namespace kessa {
 
 namespace {
-QMutex g_instanceLock;
+std::mutex g_instanceLock;
 std::atomic<CDeviceInfoManager*> g_instance{nullptr};
 
 const char* const kCreateDevices =
@@ -126,11 +127,12 @@ void CDeviceInfoManager::openCurrentFolder()
     QMutexLocker devices(&m_devices.mutex());
     m_folder = CDataCenter::currentDataFolder();
     m_local = CDataCenter::currentAccountKind() == 0;
-    if (!m_local) {
+    {
         QMutexLocker groups(&m_groups.mutex());
         putDefaultGroup();
-        return;
     }
+    if (!m_local)
+        return;
     // Before any login there is no data folder: nothing is opened (never a
     // file at the file-system root); the login's reopen opens the real one.
     if (m_folder.isEmpty())
@@ -153,6 +155,20 @@ void CDeviceInfoManager::reopen()
     m_devices.clear();
     closeFile();
     openCurrentFolder();
+}
+
+void CDeviceInfoManager::detach()
+{
+    QMutexLocker devices(&m_devices.mutex());
+    {
+        QMutexLocker groups(&m_groups.mutex());
+        m_groups.clear();
+        putDefaultGroup();
+    }
+    m_devices.clear();
+    closeFile();
+    m_folder.clear();
+    m_local = true;
 }
 
 QString CDeviceInfoManager::servedFolder() const

@@ -28,6 +28,9 @@ public:
     // Follow the logged-in user: drop this folder's caches and file and open
     // the current data folder's (or nothing, for a cloud account).
     void reopen();
+    // Drop this folder's caches and file without opening another (a local
+    // login's folder may not exist yet; the loader reopens).
+    void detach();
     // The data folder and account kind this store serves.
     QString servedFolder() const;
     bool isLocalMode() const;
@@ -69,8 +72,8 @@ public:
     bool copyDevice(int id, Kessa_DeviceInfo* out);
     bool copyGroup(int id, Kessa_DeviceGroupInfo* out);
 
-    QRecursiveMutex& deviceLock() const { return m_devices.mutex(); }
-    QRecursiveMutex& groupLock() const { return m_groups.mutex(); }
+    std::recursive_mutex& deviceLock() const { return m_devices.mutex(); }
+    std::recursive_mutex& groupLock() const { return m_groups.mutex(); }
 
 private:
     CDeviceInfoManager();

@@ -6,7 +6,8 @@
 #ifndef KESSA_CLOCALDATABASE_H
 #define KESSA_CLOCALDATABASE_H
 
-#include <QMutex>
+#include <QMutexLocker>
+#include <mutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -52,7 +53,7 @@ private:
     QSqlDatabase openConnection(const QString& name, QString* error) const;
 
     const QString m_name;
-    mutable QMutex m_lock;  // guards the fields below; taken for short spells only
+    mutable std::mutex m_lock;  // guards the fields below; taken for short spells only
     QString m_path;
     bool m_open = false;
     QString m_openError;

@@ -5,7 +5,7 @@
 #define KESSA_CRECORDCACHE_H
 
 #include <QMutexLocker>
-#include <QRecursiveMutex>
+#include <mutex>
 
 #include <atomic>
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
     CRecordCache(const CRecordCache&) = delete;
     CRecordCache& operator=(const CRecordCache&) = delete;
 
-    QRecursiveMutex& mutex() const { return m_lock; }
+    std::recursive_mutex& mutex() const { return m_lock; }
 
     // Number of records; safe to read without the lock.
     int count() const { return m_count.load(std::memory_order_relaxed); }
@@ -160,7 +160,7 @@ public:
     }
 
 private:
-    mutable QRecursiveMutex m_lock;
+    mutable std::recursive_mutex m_lock;
     std::map<int32_t, T*> m_map;
     typename std::map<int32_t, T*>::iterator m_cursor = m_map.end();
     std::atomic<int> m_count{0};

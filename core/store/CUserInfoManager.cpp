@@ -6,7 +6,8 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QMutex>
+#include <QMutexLocker>
+#include <mutex>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -16,7 +17,7 @@
 namespace kessa {
 
 namespace {
-QMutex g_instanceLock;
+std::mutex g_instanceLock;
 std::atomic<CUserInfoManager*> g_instance{nullptr};
 
 const char* const kCreateUsers =

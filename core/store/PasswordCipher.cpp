@@ -4,8 +4,8 @@
 #include "store/CCoreSettings.h"
 
 #include <QCryptographicHash>
-#include <QMutex>
 #include <QMutexLocker>
+#include <mutex>
 
 #include <cstring>
 #include <map>
@@ -19,7 +19,7 @@ namespace {
 // built, so one per key is shared by every thread.
 const CBlowfish& cipherFor(const QByteArray& key)
 {
-    static QMutex lock;
+    static std::mutex lock;
     static std::map<QByteArray, std::unique_ptr<CBlowfish>> cache;
     QMutexLocker locker(&lock);
     auto it = cache.find(key);

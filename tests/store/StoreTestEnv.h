@@ -147,6 +147,7 @@ inline Kessa_DeviceInfo deviceRecord(const char* name, const char* address, int 
     std::strncpy(d.Name, name, sizeof d.Name - 1);
     std::strncpy(d.Address, address, sizeof d.Address - 1);
     std::strncpy(d.Password, password, sizeof d.Password - 1);
+    d.GroupID = group;
     return d;
 }
 
