@@ -3,7 +3,6 @@
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 #include "api/PingHost.h"
-#include "engine/CEngineLinks.h"
 #include "engine/CMyThread.h"
 #include "engine/ISocketInterFace.h"
 #include "store/CDeviceInfoManager.h"
@@ -13,7 +12,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QHostAddress>
-#include <QMutexLocker>
 #include <QNetworkInterface>
 #include <QThread>
 
@@ -91,12 +89,10 @@ int32_t readWord(const char* data, int offset)
 
 } // namespace
 
-// Every touch of a cached device record runs here, under the devices
-// store's lock (a Qt mutex, which ThreadSanitizer cannot see; its
-// suppression names this function).
-__attribute__((noinline)) void deviceRecordAccess(const std::function<void()>& access)
+// Every touch of a cached device record runs under the devices store's lock.
+void deviceRecordAccess(const std::function<void()>& access)
 {
-    QMutexLocker lock(&CDeviceInfoManager::Instance()->deviceLock());
+    std::lock_guard<std::recursive_mutex> lock(CDeviceInfoManager::Instance()->deviceLock());
     access();
 }
 
@@ -152,13 +148,10 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* parent)
     m_linkCheckStop = true;
     m_linkCheckThread->setFunction(
         [](void* self) { static_cast<CLoginDeviceMdl*>(self)->CheckAllDevLinkStatus(); }, this);
-    // From now on added and edited devices reach the login queues.
-    CDataCenter::Instance()->setEngineLinks(CEngineLinks::Instance());
 }
 
 CLoginDeviceMdl::~CLoginDeviceMdl()
 {
-    CDataCenter::Instance()->setEngineLinks(nullptr);
     qDebug().noquote() << "RegisterAllCallback before" << nowText();
     if (ISocketInterFace* conn = CreateVendorConnection(0, 0)) {
         conn->RegisterCallBack(CALLBACK_DISCONNECT, nullptr, nullptr);
@@ -181,9 +174,11 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
     m_alarmLinkStop = true;
     m_alarmLinkThread->waitFinished(-1);
     qDebug().noquote() << "StopCheckAllDevLinkStatus() before" << nowText();
-    m_linkCheckStop = true;
-    if (m_linkCheckThread->isRunning())
+    {
+        std::lock_guard<std::mutex> lock(m_linkCheckMutex);
+        m_linkCheckStop = true;
         m_linkCheckThread->waitFinished(-1);
+    }
     qDebug().noquote() << "WSACleanup() before" << nowText();
     qDebug().noquote() << "WSACleanup() after" << nowText();
     delete m_linkCheckThread;
@@ -528,6 +523,7 @@ void CLoginDeviceMdl::sleepUnlessStopped(int ms, const std::atomic<bool>& stop)
 
 void CLoginDeviceMdl::StartCheckAllDevLinkStatus()
 {
+    std::lock_guard<std::mutex> lock(m_linkCheckMutex);
     m_linkCheckStop = false;
     if (!m_linkCheckThread->isRunning())
         m_linkCheckThread->start(QThread::InheritPriority);

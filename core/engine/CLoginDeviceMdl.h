@@ -103,6 +103,7 @@ private:
 
     CMyThread* m_linkCheckThread = nullptr;
     std::atomic<bool> m_linkCheckStop{true};
+    std::mutex m_linkCheckMutex;  // a start and the final stop never overlap
     CMyThread* m_reloginThread = nullptr;
     std::list<int> m_reachable;
     std::list<int> m_unreachable;

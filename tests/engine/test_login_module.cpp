@@ -226,7 +226,7 @@ TEST_F(LoginModuleTest, DevicesDbIsWrittenOnlyWhenCountsChange)
     EXPECT_EQ(login->LogoutDevice(id, 0), 1);
     {
         CDeviceInfoManager* store = CDeviceInfoManager::Instance();
-        QMutexLocker lock(&store->deviceLock());
+        std::lock_guard<std::recursive_mutex> lock(store->deviceLock());
         store->getDevice(id)->AnalogChan = 1;
     }
     changed = false;
