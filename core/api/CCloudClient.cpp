@@ -8,12 +8,18 @@ namespace kessa {
 
 namespace {
 
-// No cloud client library in this build: the service cannot be reached.
-int noInit(const char*, int, int) { return -2; }
-int noDevices(char*, const char*, const char*) { return -2; }
+int libraryInit(const char* server, int port, int timeoutMs)
+{
+    return ZephCloudClient_Init(server, port, timeoutMs);
+}
+
+int libraryDevices(char* buffer, const char* user, const char* password)
+{
+    return ZephCloudClient_GetDeviceByUserName(buffer, user, password);
+}
 
 std::mutex g_mutex;
-CloudClientApi g_api{&noInit, &noDevices};
+CloudClientApi g_api{&libraryInit, &libraryDevices};
 
 } // namespace
 
@@ -26,8 +32,8 @@ CloudClientApi cloudClient()
 void setCloudClient(const CloudClientApi& api)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_api.init = api.init ? api.init : &noInit;
-    g_api.getDeviceByUserName = api.getDeviceByUserName ? api.getDeviceByUserName : &noDevices;
+    g_api.init = api.init ? api.init : &libraryInit;
+    g_api.getDeviceByUserName = api.getDeviceByUserName ? api.getDeviceByUserName : &libraryDevices;
 }
 
 int mapCloudResult(int r)

@@ -2,18 +2,11 @@
 // calls behind one table, and the mapping of its results to client codes.
 #pragma once
 
+#include <Nimbrel.h>  // CloudDeviceEntry, the 180-byte device record of an account
+
 #include <cstdint>
 
 namespace kessa {
-
-// One device of a cloud account as the service delivers it (180 bytes).
-struct CloudDeviceEntry {
-    char serial[20];
-    char name[128];
-    char user[16];
-    char password[16];
-};
-static_assert(sizeof(CloudDeviceEntry) == 180, "CloudDeviceEntry");
 
 constexpr int kCloudMaxDevices = 100;
 constexpr int kCloudPort = 15010;
@@ -26,8 +19,7 @@ struct CloudClientApi {
     int (*getDeviceByUserName)(char* buffer, const char* user, const char* password) = nullptr;
 };
 
-// The calls in use; without a cloud client library every call answers
-// "server unreachable".
+// The calls in use: the cloud client library's, unless a test replaced them.
 CloudClientApi cloudClient();
 // Replaces the calls (null fields restore the defaults).
 void setCloudClient(const CloudClientApi& api);

@@ -163,3 +163,20 @@ TEST_F(OperatorLoginTest, CloudDevicesAndFolders)
     EXPECT_EQ(d.DeviceType, 2);
     EXPECT_EQ(d.GroupID, 0);
 }
+
+TEST_F(OperatorLoginTest, AgainstTheCloudStandIn)
+{
+    setCloudClient({});
+    ZephCloudSim_Load(nullptr);
+    ASSERT_EQ(Kessa_Client_UserLogin("op", "pw", 0, nullptr), 1);
+    settle();
+    EXPECT_EQ(Kessa_Client_UserLogin("demo", "wrong", 1, "127.0.0.1"), KESSA_CLIENT_ERROR_PASSWORD);
+    EXPECT_EQ(Kessa_Client_UserLogin("nobody", "demo", 1, "127.0.0.1"), KESSA_CLIENT_ERROR_USER_NOTEXIST);
+    EXPECT_EQ(user(), "op");
+    ASSERT_EQ(Kessa_Client_UserLogin("demo", "demo", 1, "127.0.0.1"), 1);
+    settle();
+    EXPECT_EQ(user(), "demo");
+    EXPECT_EQ(kind(), 1);
+    EXPECT_GT(dc()->getDeviceCount(), 0);
+    EXPECT_NE(dc()->getDeviceByCloudID("sim-cloud-nvr16"), nullptr);
+}
