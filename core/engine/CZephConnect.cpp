@@ -292,8 +292,7 @@ int32_t CZephConnect::GetDevConfig(int32_t loginHandle, int32_t, int32_t command
         *returned = static_cast<int32_t>(written);
     if (raw)
         return result;
-    const int code = ConvertSdkError(result, 0);
-    return (result < 0 && code == 0) ? KESSA_CLIENT_ERROR_INVALID_PARAM : code;
+    return ConvertSdkError(result, 0);
 }
 
 int32_t CZephConnect::SetDevConfig(int32_t loginHandle, int32_t, int32_t command, int32_t channel,
@@ -305,8 +304,7 @@ int32_t CZephConnect::SetDevConfig(int32_t loginHandle, int32_t, int32_t command
     qDebug() << "Set Dev Config Type =" << command << "lRet=" << result;
     if (raw)
         return result;
-    const int code = ConvertSdkError(result, 0);
-    return (result < 0 && code == 0) ? KESSA_CLIENT_ERROR_INVALID_PARAM : code;
+    return ConvertSdkError(result, 0);
 }
 
 int32_t CZephConnect::MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_t stream)
