@@ -23,6 +23,9 @@ thread_local int32_t t_lastError = 0;
 
 struct Globals {
     std::mutex mu;
+    // Held while a disconnect or message callback runs, so that the last
+    // Cleanup returns only when none runs any more.
+    std::recursive_mutex dispatchMu;
     int initCount = 0;
     ArdevaDisconnectCallBack disconnect = nullptr;
     void* disconnectUser = nullptr;
@@ -185,6 +188,7 @@ int32_t doLogin(const char* fn, const char* addr, uint16_t port, const char* use
     const std::string address = addr;
     devsim::SessionHooks hooks;
     hooks.onDisconnect = [address, port](int session) {
+        std::lock_guard<std::recursive_mutex> dispatch(g().dispatchMu);
         ArdevaDisconnectCallBack cb;
         void* user;
         {
@@ -198,6 +202,7 @@ int32_t doLogin(const char* fn, const char* addr, uint16_t port, const char* use
         }
     };
     hooks.onAlarm = [](int session, const devsim::AlarmEvent& e) {
+        std::lock_guard<std::recursive_mutex> dispatch(g().dispatchMu);
         ArdevaMessCallBack cb;
         void* user;
         {
@@ -305,6 +310,7 @@ int32_t Ardeva_Init(ArdevaDisconnectCallBack cbDisConnect, void* dwUser)
 void Ardeva_Cleanup(void)
 {
     gate("Ardeva_Cleanup", "");
+    std::lock_guard<std::recursive_mutex> dispatch(g().dispatchMu);
     std::lock_guard<std::mutex> lock(g().mu);
     if (g().initCount > 0 && --g().initCount == 0) {
         g().disconnect = nullptr;

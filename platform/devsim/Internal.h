@@ -22,6 +22,8 @@ public:
     EventThread();
     ~EventThread();
     void post(int delayMs, std::function<void()> fn);
+    // Waits until the tasks due now have run (not when called on the thread itself).
+    void flush();
     bool onThisThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
 private:

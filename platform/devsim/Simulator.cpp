@@ -60,6 +60,22 @@ void EventThread::post(int delayMs, std::function<void()> fn)
     cv_.notify_all();
 }
 
+void EventThread::flush()
+{
+    if (onThisThread())
+        return;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    post(0, [&] {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lk(m);
+    cv.wait(lk, [&] { return done; });
+}
+
 void EventThread::run()
 {
     std::unique_lock<std::mutex> lk(mu_);
@@ -347,6 +363,8 @@ Simulator& Simulator::instance()
 void Simulator::reset(bool loadDefaults)
 {
     clearDevices();
+    // The disconnects of the dropped sessions reach their hooks before the reset returns.
+    d->events.flush();
     {
         std::lock_guard<std::mutex> lock(d->mu);
         d->faults.clear();
@@ -363,6 +381,7 @@ void Simulator::reset(bool loadDefaults)
 }
 
 void Simulator::post(int delayMs, std::function<void()> fn) { d->events.post(delayMs, std::move(fn)); }
+void Simulator::flushEvents() { d->events.flush(); }
 void Simulator::setRebootMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->rebootMs = std::max(0, ms); }
 void Simulator::setUpgradeStepMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->upgradeStepMs = std::max(0, ms); }
 void Simulator::setLoopSeconds(int s) { g_loopSeconds = std::clamp(s, 1, 10); }

@@ -99,7 +99,7 @@ std::shared_ptr<VideoLoop> encode(int width, int height, Codec codec, int fps, i
         av_opt_set(c->priv_data, "x264-params", params, 0);
     } else {
         std::snprintf(params, sizeof params,
-                      "repeat-headers=1:scenecut=0:open-gop=0:bframes=0:keyint=%d:min-keyint=%d:log-level=error:pools=2",
+                      "repeat-headers=1:scenecut=0:open-gop=0:bframes=0:keyint=%d:min-keyint=%d:log-level=error:pools=none:frame-threads=1",
                       fps, fps);
         av_opt_set(c->priv_data, "x265-params", params, 0);
     }

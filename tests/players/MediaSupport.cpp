@@ -1,5 +1,7 @@
 #include "MediaSupport.h"
 
+#include "KessaPrivateHead.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -97,24 +99,27 @@ uint32_t timeWord(int year, int month, int day, int hour, int minute, int second
 std::vector<uint8_t> privateFrame(int kind, const std::vector<uint8_t> &payload, int width, int height, int fps,
                                   uint32_t time)
 {
-    std::vector<uint8_t> h;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) h.push_back(uint8_t(v >> (8 * i))); };
-    const uint32_t n = uint32_t(payload.size());
-    switch (kind) {
-    case 0: {
-        const int w8 = width / 8, h8 = height / 8;
-        h = {0, 0, 1, 0xFC, uint8_t(2 | ((w8 >> 8) & 3) << 4 | ((h8 >> 8) & 3) << 6), uint8_t(fps), uint8_t(w8),
-             uint8_t(h8)};
-        u32(time);
-        u32(n);
-        break;
+    std::vector<uint8_t> out(payload.size() + 16);
+    if (kind == 3) { // extra data: the writers know no F9 header
+        const uint32_t n = uint32_t(payload.size());
+        out = {0, 0, 1, 0xF9, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+        out.insert(out.end(), payload.begin(), payload.end());
+        return out;
     }
-    case 1: h = {0, 0, 1, 0xFD}; u32(n); break;
-    case 2: h = {0, 0, 1, 0xFA, 14, 2, uint8_t(n), uint8_t(n >> 8)}; break;
-    default: h = {0, 0, 1, 0xF9}; u32(n); break;
-    }
-    h.insert(h.end(), payload.begin(), payload.end());
-    return h;
+    KESSA_FRAME_DESC d{};
+    d.pData = reinterpret_cast<uintptr_t>(payload.data());
+    d.second = int(time & 63);
+    d.minute = int((time >> 6) & 63);
+    d.hour = int((time >> 12) & 31);
+    d.day = int((time >> 17) & 31);
+    d.month = int((time >> 22) & 15);
+    d.year = int(time >> 26) + 2000;
+    d.frameRate = fps;
+    d.width = uint16_t(width);
+    d.height = uint16_t(height);
+    kessa::addPrivateHead1(&d, out.data(), kind, int(payload.size()));
+    out.resize(payload.size() + (kind == 0 ? 16 : 8));
+    return out;
 }
 
 std::vector<uint8_t> privateStream(const std::vector<EncodedFrame> &frames, int width, int height, int fps,
@@ -163,42 +168,37 @@ Xvfb::Xvfb()
     unsetenv("DISPLAY");
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         return;
-    for (int n = 40 + getpid() % 400, tries = 0; tries < 20; ++n, ++tries) {
-        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        if (access(lock.c_str(), F_OK) == 0)
-            continue;
-        const std::string display = ":" + std::to_string(n);
-        const char *argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
-        pid_t pid;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        const int r = posix_spawn(&pid, "/usr/bin/Xvfb", &fa, nullptr, const_cast<char **>(argv), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (r != 0)
-            return;
-        bool exited = false;
-        for (int i = 0; i < 100 && !exited; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            int status;
-            exited = waitpid(pid, &status, WNOHANG) == pid; // display taken: try the next one
-            if (exited)
-                break;
-            xcb_connection_t *c = xcb_connect(display.c_str(), nullptr);
-            const bool ok = c && !xcb_connection_has_error(c);
-            if (c)
-                xcb_disconnect(c);
-            if (ok) {
-                pid_ = pid;
-                setenv("DISPLAY", display.c_str(), 1);
-                return;
-            }
-        }
-        if (!exited) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+    // Xvfb chooses a free display itself and writes its number to the pipe.
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    const std::string fd = std::to_string(fds[1]);
+    const char *argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    const int r = posix_spawn(&pid, "/usr/bin/Xvfb", &fa, nullptr, const_cast<char **>(argv), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (r != 0) {
+        close(fds[0]);
+        return;
     }
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return;
+    }
+    pid_ = pid;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
 }
 
 Xvfb::~Xvfb()

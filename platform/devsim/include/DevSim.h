@@ -263,6 +263,8 @@ public:
 
     // Runs fn on the event thread after delayMs (facades use it for their own callbacks).
     void post(int delayMs, std::function<void()> fn);
+    // Waits until the event-thread tasks due now (disconnects, alarms) have run.
+    void flushEvents();
 
     ~Simulator();
     struct Impl;

@@ -1,5 +1,7 @@
 #include "FrameScanner.h"
 
+#include "KessaPrivateHead.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -8,7 +10,6 @@ namespace kessa::play {
 
 namespace {
 uint32_t le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint32_t le16(const uint8_t *p) { return p[0] | p[1] << 8; }
 
 size_t headerLengthOf(uint8_t kind) { return kind == 0xFC ? 16 : 8; }
 } // namespace
@@ -108,7 +109,15 @@ bool FrameScanner::frameAt(size_t pos, size_t &headerLength, size_t &total) cons
     total = 0;
     if (end_ - pos < headerLength)
         return true;
-    const uint32_t payload = (p[3] == 0xFA || p[3] == 0xF0) ? le16(p + 6) : le32(p + (p[3] == 0xFC ? 12 : 4));
+    uint32_t payload;
+    if (p[3] == 0xF9) {
+        payload = le32(p + 4); // extra data: laid out like FD
+    } else {
+        kessa::PrivateHeadInfo info;
+        if (!kessa::parsePrivateHead(p, end_ - pos, &info))
+            return false;
+        payload = info.payloadLength;
+    }
     if (payload > capacity_ - headerLength)
         return false;
     total = headerLength + payload;
@@ -139,9 +148,11 @@ bool FrameScanner::next(ScannedFrame &f)
                 f.key = p[3] == 0xFC;
                 int codec = kCodecNone;
                 if (f.key) {
-                    f.width = (((p[4] >> 4) & 3) << 8 | p[6]) * 8;
-                    f.height = (((p[4] >> 6) & 3) << 8 | p[7]) * 8;
-                    f.frameRate = p[5] & 0x1F;
+                    kessa::PrivateHeadInfo info;
+                    kessa::parsePrivateHead(p, hl, &info);
+                    f.width = info.width;
+                    f.height = info.height;
+                    f.frameRate = info.frameRate;
                     f.timeWord = le32(p + 8);
                     if ((p[4] & 0x0F) == kH265)
                         codec = kH265;

@@ -233,12 +233,21 @@ void Port::stopRender()
 
 void Port::renderLoop()
 {
-    WindowDrawer drawer(x_);
+    // No screen shows more than about 60 pictures a second: faster streams
+    // (fast playback, bursts) have their extra pictures dropped before drawing.
+    constexpr auto kMinInterval = std::chrono::microseconds(1000000 / 60);
+    auto drawer = std::make_unique<WindowDrawer>(x_);
+    auto lastDraw = std::chrono::steady_clock::now() - kMinInterval;
     std::unique_lock<std::mutex> lock(m);
     for (;;) {
         renderCv.wait(lock, [this] { return renderQuit || pendingDraw; });
         if (renderQuit)
             break;
+        if (renderCv.wait_until(lock, lastDraw + kMinInterval, [this] { return renderQuit; }))
+            break;
+        if (!pendingDraw)
+            continue;
+        lastDraw = std::chrono::steady_clock::now();
         AVFrame *f = pendingDraw;
         pendingDraw = nullptr;
         const uint32_t wnd = uint32_t(window);
@@ -246,8 +255,14 @@ void Port::renderLoop()
         const Colour c = colour;
         const bool draw = render && playing;
         lock.unlock();
-        if (draw)
-            drawer.draw(wnd, f, r, c);
+        if (draw && !drawer->draw(wnd, f, r, c) && x_->broken()) {
+            // The X server went away: take up a new connection when there is one.
+            if (auto x = XConnection::get()) {
+                drawer.reset();
+                x_ = std::move(x);
+                drawer = std::make_unique<WindowDrawer>(x_);
+            }
+        }
         av_frame_free(&f);
         lock.lock();
     }
