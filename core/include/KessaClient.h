@@ -28,6 +28,12 @@ KESSA_BEGIN_DECLS
 KESSA_API int KESSA_CALL Kessa_Client_Init(int reserved, Kessa_Client_EventCallback callback, void* user, int clientKind);
 KESSA_API int KESSA_CALL Kessa_Client_UnInit(void);
 
+/* Operator login. kind 0 a local account, 1 a cloud account on the cloud
+   server given (used for kind 1 only), 2 not supported (-25); any other
+   kind returns 0. 1 on success, else a negative result code. */
+KESSA_API int KESSA_CALL Kessa_Client_UserLogin(const char* user, const char* password, int kind,
+                                                const char* server);
+
 /* Private frame header writers. Kind 0 key frame, 1 other video frame,
    2 A-law audio, any other kind no header; then the payload. Return 1, or
    -2 without a file / buffer (the buffer holds the payload length + 16). */
