@@ -301,3 +301,31 @@ TEST_F(EngineLinksTest, AutomaticMoveKeepsTheAddressOnlyForTheSameDevice)
         sim().reset(false);
     }
 }
+
+TEST_F(EngineLinksTest, RecordPlanProgramLogsInOnlyPlannedDevices)
+{
+    dc()->setClientKind(1);
+    ASSERT_GT(simDevice(devsim::Family::Maker, "127.0.0.1"), 0);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_GT(id, 0);
+    // Taken from the queue and dropped without a login.
+    ASSERT_TRUE(waitFor([&] {
+        const auto r = login->reachableList(), u = login->unreachableList();
+        return std::count(r.begin(), r.end(), id) + std::count(u.begin(), u.end(), id) == 0;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(events.of(id).empty());
+    EXPECT_EQ(dc()->getDeviceStatus(id), 0);
+
+    Kessa_CalendoDeviceInfo plan;
+    std::memset(&plan, 0, sizeof plan);
+    plan.ID = 1;
+    plan.DeviceID = id;
+    std::strcpy(plan.Name, "nvr");
+    std::strcpy(plan.Address, "127.0.0.1");
+    plan.RecordChannel = 0;
+    ASSERT_EQ(dc()->addCalendoDevice(plan), 1);
+    router->ReloginDevice(id);
+    ASSERT_TRUE(online(id));
+    dc()->setClientKind(0);
+}
