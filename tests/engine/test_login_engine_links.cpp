@@ -3,6 +3,7 @@
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 #include "api/CWriteLogThread.h"
+#include "api/PingHost.h"
 #include "engine/CLogicMdl.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "store/CCoreSettings.h"
@@ -213,6 +214,8 @@ TEST_F(EngineLinksTest, EveryFamilyLogsInThroughTheModule)
 
 TEST_F(EngineLinksTest, AddedDevicesArePinged)
 {
+    if (!pingHost("127.0.0.1", 500))
+        GTEST_SKIP() << "ICMP echo is not permitted here";
     const struct {
         const char* name;
         const char* address;
