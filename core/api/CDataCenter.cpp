@@ -3,6 +3,7 @@
 #include "KessaEvents.h"
 #include "KessaResult.h"
 #include "api/CMessageBroker.h"
+#include "api/CMonitorHandle.h"
 #include "api/CWriteLogThread.h"
 #include "api/IDeviceEngineLinks.h"
 #include "api/CPlayWindowInfo.h"
@@ -30,15 +31,16 @@ std::mutex g_publishedLock;
 QString g_publishedFolder;
 std::atomic<int> g_accountKind{0};
 
-// The engine as far as it exists: the router's hand-overs and the broker's
-// window records. There is no ping and no live-view removal yet: a ping
-// answers "unreachable" and a logged-in device's removal times out.
+// The engine as far as it exists: the router's hand-overs, the live-view
+// handle's removal and the broker's window records. There is no ping yet: a
+// ping answers "unreachable".
 class CRouterLinks : public IDeviceEngineLinks
 {
 public:
     void addReachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddReachableDevice(id); }
     void addUnreachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddUnreachableDevice(id); }
     void reloginDevice(int id) override { if (CLogicMdl* r = router()) r->ReloginDevice(id); }
+    void closeDeviceForRemoval(int id) override { CMonitorHandle::Instance()->onDeviceRemoved(id); }
     void prepareRouter() override { CMessageBroker::Instance()->getRouter(); }
     void startLinkCheck() override { if (CLogicMdl* r = router()) r->StartCheckAllDevLinkStatus(); }
     void startRecordThread() override { if (CLogicMdl* r = router()) r->StartRecordThread(); }

@@ -1,0 +1,70 @@
+// The live session of one camera (device channel) shown in one play window:
+// owns the connection's real-play handle, feeds the stream into the
+// window's decode channel and reports picture-size changes. Kept by the
+// live-view module under "<device id>:<channel>"; all operations but the
+// stream callback run on that module's thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace kessa {
+
+class ILiveConnection;
+
+class CRealSession
+{
+public:
+    CRealSession(int32_t deviceId, int32_t channel, int32_t keyWindow);
+    ~CRealSession();
+    CRealSession(const CRealSession&) = delete;
+    CRealSession& operator=(const CRealSession&) = delete;
+
+    bool OpenVideo(uintptr_t windowHandle, int32_t windowIndex);
+    // 0, or -100 when the connection refused to stop the stream.
+    int CloseVideo(uintptr_t windowHandle, int32_t reserved = 0);
+    bool SetWnd(uintptr_t windowHandle);
+    void SetDecodeFlag(bool flag) { m_decodeFlag = flag; }
+    bool SetColor(int brightness, int contrast, int saturation, int hue);
+    bool Capture(const std::string& path);
+    bool OpenSound();
+    bool CloseSound();
+    bool DisplayRegion(uintptr_t windowHandle, int left, int top, int right, int bottom, int reserved1,
+                       int reserved2, bool enable);
+    // Levels 0-10.
+    bool SetVolume(int level);
+    bool GetVolume(int* level);
+    bool SetRenderStatus(bool playerDraws);
+    bool SetFluency(int level);
+
+    static void OnRealDataCallBack(int32_t handle, int32_t dataType, const uint8_t* data, int32_t length,
+                                   void* user);
+    void OnRealData(int32_t handle, int32_t dataType, const uint8_t* data, int32_t length);
+
+    // Read and written by the live-view module (under its session lock).
+    int32_t m_deviceId;
+    int32_t m_channel;
+    int32_t m_keyWindow;
+    int32_t m_realHandle = 0;
+    int32_t m_stream = 0;
+    // The window the stream is bound to (-1 none); read on the SDK thread too.
+    std::atomic<int32_t> m_window{-1};
+    bool m_decodeFlag = false;
+    bool m_soundOn = false;
+    // Player-level recording (the rest of the record state comes with the
+    // local record files).
+    bool m_dataRecordOn = false;
+
+private:
+    void keepStream(ILiveConnection* connection, int32_t loginHandle, int32_t realHandle);
+
+    // The connection and login the stream was opened with.
+    ILiveConnection* m_connection = nullptr;
+    int32_t m_loginHandle = 0;
+    // Written only on the stream thread.
+    int32_t m_lastWidth = 0;
+    int32_t m_lastHeight = 0;
+};
+
+} // namespace kessa
