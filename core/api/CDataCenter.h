@@ -6,8 +6,14 @@
 #ifndef KESSA_CDATACENTER_H
 #define KESSA_CDATACENTER_H
 
+#include "KessaCalendoRecords.h"
+#include "KessaCppRecords.h"
 #include "KessaDeviceRecords.h"
+#include "KessaProjectRecords.h"
 #include "KessaUserRecords.h"
+#include "store/CAlarmLinkConfig.h"
+#include "store/CXmlBackUpManager.h"
+#include "store/CXmlBackupPeriodTimeManager.h"
 
 #include <QByteArray>
 #include <QMutexLocker>
@@ -139,6 +145,44 @@ public:
     // 1, 0, -1, -2 as the store; -8 unknown name; -1 null record.
     int editUser(const char* name, const Kessa_UserInfo* record);
 
+    // ---- Store facade: companion stores (CDataCenterStores.cpp) ----
+
+    int exportDevices(const QString& folder);
+    int importDevices(const QString& folder);
+
+    int getTourProjectsCount();
+    Kessa_ProjectInfo* getTourProject(int tourIndex);
+    Kessa_ProjectInfo* getFirstTourProject();
+    Kessa_ProjectInfo* getNextTourProject();
+    uint8_t appendTourProject(Kessa_ProjectInfo& record);
+    uint8_t editTourProject(int tourIndex, const Kessa_ProjectInfo& record);
+    uint8_t removeTourProject(int tourIndex);
+
+    Kessa_ViewProjectInfo* getViewProject(int id);
+    Kessa_ViewProjectInfo* getFirstViewProject();
+    Kessa_ViewProjectInfo* getNextViewProject();
+    Kessa_ViewProjectInfo* findViewProjectByName(const char* name);
+    int addViewProject(Kessa_ViewProjectInfo& record);
+    bool removeViewProject(int id);
+
+    int addCalendoDevice(Kessa_CalendoDeviceInfo record);
+    int getAllCalendoDevices(Kessa_CalendoDeviceInfo* buffer, int unused);
+    bool isCalendoChannel(int deviceId, int source);
+    int getCalendoWindow(int deviceId, int channel, int source);
+    int getCalendoStream(int deviceId, int channel);
+    int addCalendoTime(const Kessa_CalendoTimeInfo& record);
+    int removeCalendoTime(int deviceId, int channel);
+    int getCalendoTime(Kessa_CalendoTimeInfo* out, int deviceId, int channel, int source);
+
+    // Copies the given settings into the stored in-memory record and
+    // rewrites the channel's seven rows.
+    int setAlarmSetting(Kessa_AlarmSettingInfo* stored, const Kessa_AlarmSettingInfo& given);
+
+    // The XML files of the data folder, as loaded after the last login.
+    const CAlarmLinkConfig& alarmLinkConfig() const { return m_alarmLink; }
+    const CXmlBackUpManager& backupConfig() const { return m_backup; }
+    const CXmlBackupPeriodTimeManager& backupPeriodConfig() const { return m_backupPeriod; }
+
     // ---- Device records (registry rules) ----
 
     static constexpr int kMaxDevices = 1000;
@@ -241,6 +285,10 @@ private:
     std::vector<QByteArray> m_decoders;
     std::mutex m_channelAbilityLock;
     std::map<QString, std::array<int32_t, 4>> m_channelAbilities;
+
+    CAlarmLinkConfig m_alarmLink;
+    CXmlBackUpManager m_backup;
+    CXmlBackupPeriodTimeManager m_backupPeriod;
 
     mutable std::mutex m_userLock;  // the user record, the folders and the loaded values below
     Kessa_UserInfo m_user;

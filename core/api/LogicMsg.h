@@ -115,6 +115,7 @@ enum LogicMsgType : int32_t {
     LOT_Notify_DownloadProgress = 7,
     LOT_Notify_SaveDeviceInfo = 8,
     LOT_Notify_VideoClosed = 10,
+    LOT_Notify_DecodeException = 14,       // dropped by the dispatcher
     LOT_Notify_ConfigGot = 16,
     LOT_Notify_ConfigSaved = 17,
     LOT_Notify_QualifiedRate = 18,

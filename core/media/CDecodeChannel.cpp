@@ -1,14 +1,53 @@
-// Placeholder until the media pipeline lands: the base's own operations.
 #include "media/CDecodeChannel.h"
+
+#include "media/MediaSeams.h"
+#include "media/PlayerCalls.h"
 
 namespace kessa {
 
-CDecodeChannel::CDecodeChannel(int32_t port) : m_port(port) {}
+CDecodeChannel::CDecodeChannel(int32_t port)
+    : m_port(port)
+{
+}
+
 CDecodeChannel::~CDecodeChannel() = default;
-bool CDecodeChannel::SetPlayWnd(uintptr_t window) { m_window = window; return true; }
-uintptr_t CDecodeChannel::GetPlayWnd() const { return m_window; }
-bool CDecodeChannel::DisplayRegion(uintptr_t, int, int, int, int, int, int, bool) { return false; }
-void CDecodeChannel::SetPort(int32_t port) { m_port = port; }
-int32_t CDecodeChannel::GetPort() const { return m_port; }
+
+bool CDecodeChannel::SetPlayWnd(uintptr_t window)
+{
+    if (window == 0)
+        return false;
+    const uintptr_t old = m_window.exchange(window);
+    if (old == window)
+        return true;
+    if (QObject* oldWidget = old ? media::findWidget(old) : nullptr)
+        QObject::disconnect(this, SIGNAL(sig_setVRFishType(int, int, int)), oldWidget,
+                            SIGNAL(sig_setVRFishType(int, int, int)));
+    if (QObject* widget = media::findWidget(window))
+        QObject::connect(this, SIGNAL(sig_setVRFishType(int, int, int)), widget,
+                         SIGNAL(sig_setVRFishType(int, int, int)));
+    return true;
+}
+
+uintptr_t CDecodeChannel::GetPlayWnd() const
+{
+    return m_window.load();
+}
+
+bool CDecodeChannel::DisplayRegion(uintptr_t, int left, int top, int right, int bottom, int, int, bool enable)
+{
+    const MIRELA_RECT rect{left, top, right, bottom};
+    return callPlayer(playerCalls().mirela.SetDisplayRegion, m_port.load(), 0u, enable ? &rect : nullptr,
+                      uintptr_t(0), enable ? 1 : 0) != 0;
+}
+
+void CDecodeChannel::SetPort(int32_t port)
+{
+    m_port = port;
+}
+
+int32_t CDecodeChannel::GetPort() const
+{
+    return m_port.load();
+}
 
 } // namespace kessa

@@ -1,25 +1,261 @@
-// Placeholder until the media pipeline lands: a session that opens nothing.
 #include "media/CRealSession.h"
+
+#include "KessaEvents.h"
+#include "api/CDataCenter.h"
+#include "api/CMessageBroker.h"
+#include "media/CDecodeChannelRegistry.h"
+#include "media/MediaSeams.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <system_error>
+#include <filesystem>
 
 namespace kessa {
 
+namespace {
+
+constexpr int kRecordOnlyClient = 1;
+constexpr int kRefusedStop = -100;
+
+std::shared_ptr<CDecodeChannel> channelOf(int window)
+{
+    return CDecodeChannelRegistry::Instance()->getChannel(window);
+}
+
+std::shared_ptr<CDecodeChannel> openChannelOf(int window)
+{
+    auto channel = channelOf(window);
+    return channel && channel->isOpened() ? channel : nullptr;
+}
+
+} // namespace
+
 CRealSession::CRealSession(int32_t deviceId, int32_t channel, int32_t keyWindow)
-    : m_deviceId(deviceId), m_channel(channel), m_keyWindow(keyWindow) {}
-CRealSession::~CRealSession() = default;
-bool CRealSession::OpenVideo(uintptr_t, int32_t windowIndex) { m_window = windowIndex; return false; }
-int CRealSession::CloseVideo(uintptr_t, int32_t) { m_realHandle = 0; m_window = -1; return 0; }
-bool CRealSession::SetWnd(uintptr_t) { return false; }
-bool CRealSession::SetColor(int, int, int, int) { return false; }
-bool CRealSession::Capture(const std::string&) { return false; }
-bool CRealSession::OpenSound() { return false; }
-bool CRealSession::CloseSound() { return false; }
-bool CRealSession::DisplayRegion(uintptr_t, int, int, int, int, int, int, bool) { return false; }
-bool CRealSession::SetVolume(int) { return false; }
-bool CRealSession::GetVolume(int*) { return false; }
-bool CRealSession::SetRenderStatus(bool) { return false; }
-bool CRealSession::SetFluency(int) { return false; }
-void CRealSession::OnRealDataCallBack(int32_t, int32_t, const uint8_t*, int32_t, void*) {}
-void CRealSession::OnRealData(int32_t, int32_t, const uint8_t*, int32_t) {}
-void CRealSession::keepStream(ILiveConnection*, int32_t, int32_t) {}
+    : m_deviceId(deviceId), m_channel(channel), m_keyWindow(keyWindow)
+{
+}
+
+CRealSession::~CRealSession()
+{
+    if (m_realHandle != 0)
+        CloseVideo(0);
+}
+
+bool CRealSession::OpenVideo(uintptr_t windowHandle, int32_t windowIndex)
+{
+    m_window = windowIndex;
+    Kessa_DeviceInfo device;
+    Kessa_InitDeviceInfo(&device);
+    if (!media::getDeviceInfo(m_deviceId, &device))
+        return false;
+    ILiveConnection* connection = media::createVendorConnection(device.DeviceType, device.Vendor);
+    auto channel = channelOf(windowIndex);
+    if (!connection || !channel)
+        return false;
+
+    auto stopOldStream = [&] {
+        if (m_realHandle != 0) {
+            connection->DisconnectChanel(m_realHandle, device.LoginHandle, m_channel);
+            m_realHandle = 0;
+        }
+    };
+    auto connect = [&] {
+        const int32_t result = connection->ConnectChanel(device.LoginHandle, m_channel, m_stream, windowHandle,
+                                                         &CRealSession::OnRealDataCallBack, this);
+        qDebug("pSocket->ConnectChanel() result = %d", int(result));
+        return result;
+    };
+
+    if (CDataCenter::Instance()->getClientKind() == kRecordOnlyClient) {
+        // Recorded, never decoded or drawn.
+        if (m_realHandle != 0) {
+            stopOldStream();
+            channel->CloseFrameParser();
+        }
+        channel->OpenFrameParser();
+        const int32_t result = connect();
+        if (result > 0) {
+            keepStream(connection, device.LoginHandle, result);
+            return true;
+        }
+        channel->DisplayRegion(windowHandle, 0, 0, 0, 0, 0, 0, false);
+        CDecodeChannelRegistry::Instance()->releaseChannel(windowIndex);
+        return false;
+    }
+
+    channel->SetPlayWnd(windowHandle);
+    channel->SetDecodeMode(m_decodeFlag ? 1 : 0);
+    const bool opened = channel->open(0, device.Vendor, true);
+    qDebug("pChannel->open() result = %d", int(opened));
+    if (!opened)
+        return false;
+    const bool started = channel->StartPreview();
+    qDebug("pChannel->StartPreview() result = %d", int(started));
+    if (!started) {
+        // Leave no half-open channel behind unless it still carries a stream.
+        if (m_realHandle == 0)
+            channel->close();
+        return false;
+    }
+    stopOldStream();
+    channel->SetFluency(media::fluencyLevel());
+    const int32_t result = connect();
+    if (result > 0) {
+        keepStream(connection, device.LoginHandle, result);
+        return true;
+    }
+    channel->DisplayRegion(windowHandle, 0, 0, 0, 0, 0, 0, false);
+    channel->StopPreview();
+    channel->close();
+    return false;
+}
+
+void CRealSession::keepStream(ILiveConnection* connection, int32_t loginHandle, int32_t realHandle)
+{
+    m_connection = connection;
+    m_loginHandle = loginHandle;
+    m_realHandle = realHandle;
+}
+
+int CRealSession::CloseVideo(uintptr_t windowHandle, int32_t)
+{
+    int result = 0;
+    if (m_realHandle != 0) {
+        // A device removed from the store meanwhile is stopped through the
+        // connection that started it: its stream must not outlive the session.
+        Kessa_DeviceInfo device;
+        Kessa_InitDeviceInfo(&device);
+        ILiveConnection* connection = m_connection;
+        int32_t loginHandle = m_loginHandle;
+        if (media::getDeviceInfo(m_deviceId, &device)) {
+            connection = media::createVendorConnection(device.DeviceType, device.Vendor);
+            loginHandle = device.LoginHandle;
+        }
+        if (connection && connection->DisconnectChanel(m_realHandle, loginHandle, m_channel) <= 0)
+            result = kRefusedStop;
+    }
+    auto channel = channelOf(m_window);
+    if (!channel)
+        return result;
+    channel->DisplayRegion(windowHandle, 0, 0, 0, 0, 0, 0, false);
+    channel->StopPreview();
+    channel->close();
+    channel->CloseFrameParser();
+    m_realHandle = 0;
+    m_connection = nullptr;
+    m_stream = 0;
+    m_dataRecordOn = false;
+    m_decodeFlag = false;
+    m_window = -1;
+    return result;
+}
+
+bool CRealSession::SetWnd(uintptr_t windowHandle)
+{
+    auto channel = openChannelOf(m_window);
+    return channel && channel->SetPlayWnd(windowHandle);
+}
+
+bool CRealSession::SetColor(int brightness, int contrast, int saturation, int hue)
+{
+    auto channel = openChannelOf(m_window);
+    return channel && channel->SetColor(brightness, contrast, saturation, hue);
+}
+
+bool CRealSession::Capture(const std::string& path)
+{
+    auto channel = channelOf(m_window);
+    if (!channel || path.empty())
+        return false;
+    const size_t cut = path.find_last_of("/\\");
+    // A bare file name has no folder to make.
+    if (cut != std::string::npos && cut > 0) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path.substr(0, cut)), error);
+    }
+    return channel->CatchPic(path.c_str());
+}
+
+bool CRealSession::OpenSound()
+{
+    auto channel = channelOf(m_window);
+    if (!channel)
+        return false;
+    m_soundOn = channel->PlaySoundShare();
+    return m_soundOn;
+}
+
+bool CRealSession::CloseSound()
+{
+    auto channel = channelOf(m_window);
+    if (!channel)
+        return false;
+    const bool stopped = channel->StopSoundShare();
+    m_soundOn = !stopped;
+    return stopped;
+}
+
+bool CRealSession::DisplayRegion(uintptr_t windowHandle, int left, int top, int right, int bottom, int reserved1,
+                                 int reserved2, bool enable)
+{
+    auto channel = openChannelOf(m_window);
+    return channel && channel->DisplayRegion(windowHandle, left, top, right, bottom, reserved1, reserved2, enable);
+}
+
+bool CRealSession::SetVolume(int level)
+{
+    auto channel = channelOf(m_window);
+    if (!channel)
+        return false;
+    level = std::clamp(level, 0, 10);
+    return channel->SetVolume(level * 65535 / 10);
+}
+
+bool CRealSession::GetVolume(int* level)
+{
+    auto channel = channelOf(m_window);
+    if (!channel || !level)
+        return false;
+    const int volume = channel->GetVolume();
+    *level = (volume * 10 + 65535 / 2) / 65535;
+    return true;
+}
+
+bool CRealSession::SetRenderStatus(bool playerDraws)
+{
+    auto channel = channelOf(m_window);
+    return channel && channel->SetRenderStatus(playerDraws);
+}
+
+bool CRealSession::SetFluency(int level)
+{
+    auto channel = channelOf(m_window);
+    return channel && channel->SetFluency(level);
+}
+
+void CRealSession::OnRealDataCallBack(int32_t handle, int32_t dataType, const uint8_t* data, int32_t length,
+                                      void* user)
+{
+    if (user)
+        static_cast<CRealSession*>(user)->OnRealData(handle, dataType, data, length);
+}
+
+void CRealSession::OnRealData(int32_t, int32_t, const uint8_t* data, int32_t length)
+{
+    auto channel = channelOf(m_window);
+    if (!channel || !data || length <= 0)
+        return;
+    channel->InputData(data, uint32_t(length));
+    int width = 0, height = 0;
+    if (!channel->GetPictureSize(&width, &height))
+        return;
+    if (width == m_lastWidth && height == m_lastHeight)
+        return;
+    m_lastWidth = width;
+    m_lastHeight = height;
+    CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RESOLUTION_CHANGED, m_keyWindow, width, height, 0, 0, 0);
+}
 
 } // namespace kessa

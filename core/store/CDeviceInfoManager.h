@@ -72,6 +72,10 @@ public:
     bool copyDevice(int id, Kessa_DeviceInfo* out);
     bool copyGroup(int id, Kessa_DeviceGroupInfo* out);
 
+    // The device list backup "<folder>/devices.backup" (CDeviceListBackup.cpp).
+    int exportDevices(const QString& folder);
+    int importDevices(const QString& folder);
+
     std::recursive_mutex& deviceLock() const { return m_devices.mutex(); }
     std::recursive_mutex& groupLock() const { return m_groups.mutex(); }
 

@@ -165,7 +165,9 @@ TEST_F(DataCentre, MissingDataFolderGivesTheErrorEventAndClearResults)
             ++dbErrors;
             EXPECT_FALSE(e.text.empty());
         }
-    EXPECT_EQ(dbErrors, 1) << "one per store opened there";
+    // devices, record plans, views, tours; the settings step then makes the
+    // folder (its pictures folder), so the alarm settings open
+    EXPECT_EQ(dbErrors, 4) << "one per store opened there";
     EXPECT_EQ(EventRecorder::get().count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED), 1);
     EXPECT_EQ(dc()->getFirstDevice(), nullptr);
     EXPECT_EQ(add("cam", "127.0.0.1"), 0);
@@ -187,7 +189,8 @@ TEST_F(DataCentre, UnwritableFoldersGiveTheErrorEvent)
     dc()->setUserFolder(userRecord("admin"));
     dc()->startLoadThread();
     ASSERT_TRUE(dc()->waitForLoader(10000));
-    EXPECT_EQ(EventRecorder::get().count(KESSA_CLIENT_EVENT_MESSAGE, KESSA_MESSAGE_DB_ERROR), 2) << "devices.db";
+    EXPECT_EQ(EventRecorder::get().count(KESSA_CLIENT_EVENT_MESSAGE, KESSA_MESSAGE_DB_ERROR), 6)
+        << "devices, calendo, view, tour and alarmSetting databases";
     EXPECT_EQ(add("cam", "127.0.0.1"), 0);
 }
 

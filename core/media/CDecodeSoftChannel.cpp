@@ -1,0 +1,564 @@
+#include "media/CDecodeSoftChannel.h"
+
+#include "media/MediaSeams.h"
+#include "media/PlayerCalls.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace kessa {
+
+namespace {
+
+constexpr uint32_t kStreamBufferBytes = 4096000;
+constexpr uint32_t kParserBufferBytes = 1024000;
+constexpr uint32_t kDisplayBuffers = 8;
+
+// The stream header PlayCtrl is opened with.
+constexpr uint8_t kPlayCtrlHeader[40] = {
+    0x34, 0x48, 0x4B, 0x48, 0xFE, 0xB3, 0xD0, 0xD6, 0x08, 0x03, 0x04, 0x20, 0x00, 0x00,
+    0x00, 0x00, 0x03, 0x10, 0x01, 0x10, 0x01, 0x10, 0x10, 0x00, 0x80, 0x3E, 0x00, 0x00,
+    0x60, 0x01, 0x20, 0x01, 0x11, 0x10, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00};
+
+// Maker families of the common operations.
+#define MAKER_LIVE {0, 1, 8, 9}
+#define MAKER_FILE {0, 1, 5, 6, 8, 9}
+
+const MirelaCalls& M() { return playerCalls().mirela; }
+const PlayCtrlCalls& P() { return playerCalls().playctrl; }
+const DhplayCalls& D() { return playerCalls().dhplay; }
+const FluvioCalls& F() { return playerCalls().fluvio; }
+
+void fileRefIgnored(int32_t, void*) {}
+
+} // namespace
+
+CDecodeSoftChannel::CDecodeSoftChannel(int32_t port)
+    : CDecodeChannel(port)
+{
+}
+
+CDecodeSoftChannel::~CDecodeSoftChannel()
+{
+    if (m_opened.load()) {
+        StopPreview();
+        if (m_fileOpened.load())
+            CloseFile();
+        else
+            close();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    destroyParserLocked();
+}
+
+CDecodeSoftChannel::Player CDecodeSoftChannel::playerFor(std::initializer_list<int> makerTypes, bool playCtrl,
+                                                         bool dhplay) const
+{
+    const int type = m_vendorType.load();
+    if (std::find(makerTypes.begin(), makerTypes.end(), type) != makerTypes.end())
+        return Player::Maker;
+    if (type == KESSA_VENDOR_HCNET && playCtrl)
+        return Player::PlayCtrl;
+    if (type == KESSA_VENDOR_DHNET && dhplay)
+        return Player::Dhplay;
+    return Player::None;
+}
+
+// Operations on the port itself answer "no" while nothing is open.
+CDecodeSoftChannel::Player CDecodeSoftChannel::openPlayerFor(std::initializer_list<int> makerTypes, bool playCtrl,
+                                                             bool dhplay) const
+{
+    return m_opened.load() ? playerFor(makerTypes, playCtrl, dhplay) : Player::None;
+}
+
+bool CDecodeSoftChannel::SetPlayWnd(uintptr_t window)
+{
+    if (!CDecodeChannel::SetPlayWnd(window))
+        return false;
+    // A pane that moves its video to another native window while it plays.
+    if (!m_previewing.load())
+        return true;
+    switch (openPlayerFor(MAKER_FILE, true, true)) {
+    case Player::Maker: return callPlayer(M().Play, m_port.load(), window) != 0;
+    case Player::PlayCtrl: return callPlayer(P().Play, m_port.load(), window) != 0;
+    case Player::Dhplay: return callPlayer(D().Play, m_port.load(), window) != 0;
+    case Player::None: break;
+    }
+    return true;
+}
+
+bool CDecodeSoftChannel::SetDecodeMode(int flag)
+{
+    return callPlayer(M().SetDecodeMode, m_port.load(), flag == 1 ? 2u : 1u) != 0;
+}
+
+bool CDecodeSoftChannel::DisplayRegion(uintptr_t window, int left, int top, int right, int bottom, int reserved1,
+                                       int reserved2, bool enable)
+{
+    if (openPlayerFor({0, 8, 9}, false, false) != Player::Maker)
+        return false;
+    return CDecodeChannel::DisplayRegion(window, left, top, right, bottom, reserved1, reserved2, enable);
+}
+
+bool CDecodeSoftChannel::open(int, int vendorType, bool realTime)
+{
+    m_vendorType = vendorType;
+    if (m_opened.load())
+        return true;
+    if (vendorType > 9 || vendorType < 0)
+        return false;
+    const int32_t port = m_port.load();
+    const uint32_t mode = realTime ? MIRELA_STREAM_REALTIME : MIRELA_STREAM_FILE;
+    bool ok = false;
+    switch (vendorType) {
+    case 0: case 1: case 5: case 8: case 9: {
+        const uint8_t header[1] = {0};
+        ok = callPlayer(M().OpenStream, port, header, 1u, kStreamBufferBytes) != 0
+             && callPlayer(M().SetStreamOpenMode, port, mode) != 0;
+        OpenFrameParser();
+        break;
+    }
+    case KESSA_VENDOR_HCNET:
+        ok = callPlayer(P().OpenStream, port, kPlayCtrlHeader, uint32_t(sizeof kPlayCtrlHeader), kStreamBufferBytes)
+             != 0;
+        callPlayer(P().SetStreamOpenMode, port, mode);
+        break;
+    case KESSA_VENDOR_DHNET:
+        callPlayer(D().SetStreamOpenMode, port, mode);
+        ok = callPlayer(D().OpenStream, port, static_cast<const uint8_t*>(nullptr), 0u, kStreamBufferBytes) != 0;
+        break;
+    case 7:
+        ok = true; // passed through, never decoded
+        break;
+    default:
+        break;
+    }
+    if (ok) {
+        m_fileOpened = false;
+        m_opened = true;
+    }
+    return ok;
+}
+
+bool CDecodeSoftChannel::close()
+{
+    if (!m_opened.load())
+        return true;
+    const int32_t port = m_port.load();
+    bool ok = false;
+    switch (playerFor({0, 1, 5, 8, 9}, true, true)) {
+    case Player::Maker: {
+        ok = callPlayer(M().CloseStream, port) != 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        destroyParserLocked();
+        break;
+    }
+    case Player::PlayCtrl: ok = callPlayer(P().CloseStream, port) != 0; break;
+    case Player::Dhplay: ok = callPlayer(D().CloseStream, port) != 0; break;
+    case Player::None: break;
+    }
+    m_previewing = false;
+    m_opened = false;
+    return ok;
+}
+
+bool CDecodeSoftChannel::OpenFile(int vendorType, const char* path)
+{
+    m_vendorType = vendorType;
+    const int32_t port = m_port.load();
+    bool ok = false;
+    if (path) {
+        switch (playerFor(MAKER_FILE, true, true)) {
+        case Player::Maker:
+            callPlayer(M().SetFileRefCallBack, port, MIRELA_FileRefCallBack(nullptr), static_cast<void*>(nullptr));
+            ok = callPlayer(M().OpenFile, port, path) != 0;
+            break;
+        case Player::PlayCtrl: ok = callPlayer(P().OpenFile, port, path) != 0; break;
+        case Player::Dhplay:
+            callPlayer(D().SetFileRefCallBack, port, &fileRefIgnored, static_cast<void*>(nullptr));
+            ok = callPlayer(D().OpenFile, port, path) != 0;
+            break;
+        case Player::None: break;
+        }
+    }
+    m_fileOpened = ok;
+    m_opened = ok;
+    return ok;
+}
+
+bool CDecodeSoftChannel::CloseFile()
+{
+    const int32_t port = m_port.load();
+    bool ok = false;
+    switch (playerFor(MAKER_FILE, true, true)) {
+    case Player::Maker: ok = callPlayer(M().CloseFile, port) != 0; break;
+    case Player::PlayCtrl: ok = callPlayer(P().CloseFile, port) != 0; break;
+    case Player::Dhplay: ok = callPlayer(D().CloseFile, port) != 0; break;
+    case Player::None: break;
+    }
+    m_previewing = false;
+    m_fileOpened = false;
+    m_opened = false;
+    return ok;
+}
+
+bool CDecodeSoftChannel::StartPreview()
+{
+    if (!m_opened.load())
+        return false;
+    const int32_t port = m_port.load();
+    const uintptr_t window = m_window.load();
+    bool ok = false;
+    switch (playerFor(MAKER_FILE, true, true)) {
+    case Player::Maker:
+        SetPlayCallBack(1, 0, 0);
+        SetPlayCallBack(3, 0, 0);
+        callPlayer(M().SetDisplayBuf, port, kDisplayBuffers);
+        ok = callPlayer(M().Play, port, window) != 0;
+        media::probeOpenGL(window);
+        if (!ok)
+            qDebug("MIRELA_Play:%d", int(callPlayer(M().GetLastError, port)));
+        break;
+    case Player::PlayCtrl: ok = callPlayer(P().Play, port, window) != 0; break;
+    case Player::Dhplay: ok = callPlayer(D().Play, port, window) != 0; break;
+    case Player::None:
+        ok = m_vendorType.load() == 7;
+        break;
+    }
+    if (ok)
+        m_previewing = true;
+    return ok;
+}
+
+bool CDecodeSoftChannel::StopPreview()
+{
+    const int32_t port = m_port.load();
+    bool ok = false;
+    switch (openPlayerFor(MAKER_FILE, true, true)) {
+    case Player::Maker:
+        ok = callPlayer(M().Stop, port) != 0;
+        // The fisheye renderer thread of the channel is released here.
+        break;
+    case Player::PlayCtrl: ok = callPlayer(P().Stop, port) != 0; break;
+    case Player::Dhplay: ok = callPlayer(D().Stop, port) != 0; break;
+    case Player::None: break;
+    }
+    m_previewing = false;
+    return ok;
+}
+
+bool CDecodeSoftChannel::InputData(const uint8_t* data, uint32_t length, int, uint32_t stamp1, uint32_t stamp2,
+                                   bool extended)
+{
+    if (!data || length == 0)
+        return false;
+    const int32_t port = m_port.load();
+    bool ok = false;
+    switch (openPlayerFor(MAKER_LIVE, true, true)) {
+    case Player::Maker:
+        ok = extended ? callPlayer(M().InputDataEx, port, data, length, stamp1, stamp2) != 0
+                      : callPlayer(M().InputData, port, data, length) != 0;
+        break;
+    case Player::PlayCtrl: ok = callPlayer(P().InputData, port, data, length) != 0; break;
+    case Player::Dhplay: ok = callPlayer(D().InputData, port, data, length) != 0; break;
+    case Player::None: ok = m_opened.load() && m_vendorType.load() == 7; break;
+    }
+    // The record road of the local record files takes every chunk here,
+    // also on a port that is not open (record-only clients never open it).
+    return ok;
+}
+
+#define ROUTE_SIMPLE(maker, dh)                                                                                     \
+    switch (openPlayerFor(MAKER_LIVE, false, true)) {                                                               \
+    case Player::Maker: return maker;                                                                               \
+    case Player::Dhplay: return dh;                                                                                 \
+    default: return {};                                                                                             \
+    }
+
+bool CDecodeSoftChannel::PlaySoundShare()
+{
+    ROUTE_SIMPLE(callPlayer(M().PlaySoundShare, m_port.load()) != 0, callPlayer(D().PlaySoundShare, m_port.load()) != 0)
+}
+
+bool CDecodeSoftChannel::StopSoundShare()
+{
+    ROUTE_SIMPLE(callPlayer(M().StopSoundShare, m_port.load()) != 0, callPlayer(D().StopSoundShare, m_port.load()) != 0)
+}
+
+bool CDecodeSoftChannel::CatchPic(const char* path)
+{
+    if (!path)
+        return false;
+    switch (openPlayerFor({0, 1, 5, 8, 9}, false, true)) {
+    case Player::Maker: return callPlayer(M().CatchPic, m_port.load(), path, 0u) != 0;
+    case Player::Dhplay: return callPlayer(D().CatchPic, m_port.load(), path) != 0;
+    default: return false;
+    }
+}
+
+bool CDecodeSoftChannel::SetColor(int brightness, int contrast, int saturation, int hue)
+{
+    ROUTE_SIMPLE(callPlayer(M().SetColor, m_port.load(), 0u, brightness, contrast, saturation, hue) != 0,
+                 callPlayer(D().SetColor, m_port.load(), 0u, brightness, contrast, saturation, hue) != 0)
+}
+
+bool CDecodeSoftChannel::GetColor(int* brightness, int* contrast, int* saturation, int* hue)
+{
+    if (!brightness || !contrast || !saturation || !hue)
+        return false;
+    ROUTE_SIMPLE(callPlayer(M().GetColor, m_port.load(), 0u, brightness, contrast, saturation, hue) != 0,
+                 callPlayer(D().GetColor, m_port.load(), 0u, brightness, contrast, saturation, hue) != 0)
+}
+
+bool CDecodeSoftChannel::Fast()
+{
+    ROUTE_SIMPLE(callPlayer(M().Fast, m_port.load()) != 0, callPlayer(D().Fast, m_port.load()) != 0)
+}
+
+bool CDecodeSoftChannel::Slow()
+{
+    ROUTE_SIMPLE(callPlayer(M().Slow, m_port.load()) != 0, callPlayer(D().Slow, m_port.load()) != 0)
+}
+
+bool CDecodeSoftChannel::Pause(bool pause)
+{
+    const int32_t port = m_port.load();
+    switch (openPlayerFor(MAKER_LIVE, false, true)) {
+    case Player::Maker: {
+        const bool ok = callPlayer(M().Pause, port, pause ? 1u : 0u) != 0;
+        // Resuming also restarts play; with no window the player keeps its own.
+        if (!pause)
+            return callPlayer(M().Play, port, uintptr_t(0)) != 0 && ok;
+        return ok;
+    }
+    case Player::Dhplay: return callPlayer(D().Pause, port, pause ? 1u : 0u) != 0;
+    default: return false;
+    }
+}
+
+bool CDecodeSoftChannel::SetPlayPos(float position)
+{
+    ROUTE_SIMPLE(callPlayer(M().SetPlayPos, m_port.load(), position) != 0,
+                 callPlayer(D().SetPlayPos, m_port.load(), position) != 0)
+}
+
+float CDecodeSoftChannel::GetPlayPos()
+{
+    ROUTE_SIMPLE(callPlayer(M().GetPlayPos, m_port.load()), callPlayer(D().GetPlayPos, m_port.load()))
+}
+
+int64_t CDecodeSoftChannel::GetPlayedTime()
+{
+    if (openPlayerFor(MAKER_LIVE, false, false) != Player::Maker)
+        return 0;
+    return int64_t(callPlayer(M().GetCurTime, m_port.load()));
+}
+
+bool CDecodeSoftChannel::OneByOne()
+{
+    ROUTE_SIMPLE(callPlayer(M().OneByOne, m_port.load()) != 0, callPlayer(D().OneByOne, m_port.load()) != 0)
+}
+
+bool CDecodeSoftChannel::OneByOneBack()
+{
+    ROUTE_SIMPLE(callPlayer(M().OneByOneBack, m_port.load()) != 0, callPlayer(D().OneByOneBack, m_port.load()) != 0)
+}
+
+uint32_t CDecodeSoftChannel::GetBufferValue(int kind)
+{
+    ROUTE_SIMPLE(callPlayer(M().GetBufferValue, m_port.load(), uint32_t(kind)),
+                 callPlayer(D().GetBufferValue, m_port.load(), uint32_t(kind)))
+}
+
+uint32_t CDecodeSoftChannel::GetSourceBufferRemain()
+{
+    ROUTE_SIMPLE(callPlayer(M().GetSourceBufferRemain, m_port.load()),
+                 callPlayer(D().GetSourceBufferRemain, m_port.load()))
+}
+
+bool CDecodeSoftChannel::ResetSourceBuffer()
+{
+    ROUTE_SIMPLE(callPlayer(M().ResetSourceBuffer, m_port.load()) != 0,
+                 callPlayer(D().ResetSourceBuffer, m_port.load()) != 0)
+}
+
+bool CDecodeSoftChannel::ResetBuffer()
+{
+    const int32_t port = m_port.load();
+    ROUTE_SIMPLE(callPlayer(M().ResetBuffer, port, 3u) != 0 && callPlayer(M().ResetBuffer, port, 1u) != 0,
+                 callPlayer(D().ResetBuffer, port, 3u) != 0 && callPlayer(D().ResetBuffer, port, 1u) != 0)
+}
+
+bool CDecodeSoftChannel::RefreshPlay()
+{
+    ROUTE_SIMPLE(callPlayer(M().RefreshPlay, m_port.load()) != 0, callPlayer(D().RefreshPlay, m_port.load()) != 0)
+}
+
+bool CDecodeSoftChannel::QueryInfo(int query, char* buffer, int size, int* outLength)
+{
+    if (query != DHPLAY_QUERY_TIME)
+        return false;
+    switch (openPlayerFor(MAKER_LIVE, false, true)) {
+    case Player::Maker: {
+        constexpr int kTimeBytes = 6 * 4;
+        if (outLength)
+            *outLength = kTimeBytes;
+        if (!buffer || size < kTimeBytes)
+            return false;
+        const time_t stamp = time_t(callPlayer(M().GetCurTime, m_port.load()));
+        struct tm local {};
+        if (!localtime_r(&stamp, &local))
+            return false;
+        const int32_t fields[6] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                   local.tm_hour,        local.tm_min,     local.tm_sec};
+        std::memcpy(buffer, fields, sizeof fields);
+        return true;
+    }
+    case Player::Dhplay: return callPlayer(D().QueryInfo, m_port.load(), query, buffer, size, outLength) != 0;
+    default: return false;
+    }
+}
+
+bool CDecodeSoftChannel::SetVolume(int volume)
+{
+    const uint16_t v = uint16_t(std::clamp(volume, 0, 65535));
+    ROUTE_SIMPLE(callPlayer(M().SetVolume, m_port.load(), v) != 0, callPlayer(D().SetVolume, m_port.load(), v) != 0)
+}
+
+int CDecodeSoftChannel::GetVolume()
+{
+    ROUTE_SIMPLE(int(callPlayer(M().GetVolume, m_port.load()) & 0xFFFF),
+                 int(callPlayer(D().GetVolume, m_port.load()) & 0xFFFF))
+}
+
+bool CDecodeSoftChannel::GetPictureSize(int* width, int* height)
+{
+    if (!width || !height)
+        return false;
+    *width = 0;
+    *height = 0;
+    int32_t w = 0, h = 0;
+    bool ok = false;
+    switch (openPlayerFor({0, 8, 9}, false, true)) {
+    case Player::Maker: ok = callPlayer(M().GetPictureSize, m_port.load(), &w, &h) != 0; break;
+    case Player::Dhplay: ok = callPlayer(D().GetPictureSize, m_port.load(), &w, &h) != 0; break;
+    default: break;
+    }
+    if (ok) {
+        *width = w;
+        *height = h;
+    }
+    return ok;
+}
+
+bool CDecodeSoftChannel::SetFluency(int level)
+{
+    if (openPlayerFor(MAKER_LIVE, false, false) != Player::Maker)
+        return false;
+    return callPlayer(M().SetFluency, m_port.load(), uint32_t(level)) != 0;
+}
+
+// The player's callback has the same shape (port = window index, user).
+bool CDecodeSoftChannel::SetFileEndCallBack(FileEndCallBack callback, void* user)
+{
+    ROUTE_SIMPLE(callPlayer(M().SetFileEndCallBack, m_port.load(), MIRELA_FileEndCallBack(callback), user) != 0,
+                 callPlayer(D().SetFileEndCallBack, m_port.load(), DHPLAY_FileEndCallBack(callback), user) != 0)
+}
+
+#undef ROUTE_SIMPLE
+
+bool CDecodeSoftChannel::SetExceptionCallBack(DecodeExceptionCallBack, void*)
+{
+    // This channel reports no decode exceptions.
+    return true;
+}
+
+int CDecodeSoftChannel::SetPlayCallBack(int kind, intptr_t value1, intptr_t value2)
+{
+    const int32_t port = m_port.load();
+    switch (kind) {
+    case 1: return callPlayer(M().SetDrawCallBack, port, &CDecodeSoftChannel::onDraw, static_cast<void*>(this));
+    case 2: {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_decValue1 = value1;
+            m_decValue2 = value2;
+        }
+        return callPlayer(M().SetDecCallBack, port, &CDecodeSoftChannel::onDecoded, static_cast<void*>(this));
+    }
+    case 3:
+        return callPlayer(M().SetInfoFrameCallBack_V2, port, &CDecodeSoftChannel::onInfoFrame,
+                          static_cast<void*>(this));
+    default: return 0;
+    }
+}
+
+// The fisheye renderer takes the pictures and the information frames; a
+// channel without one has nothing to do with them.
+void CDecodeSoftChannel::onDraw(int32_t, const uint8_t*, int32_t, int32_t, int32_t, void*) {}
+void CDecodeSoftChannel::onDecoded(int32_t, const uint8_t*, int32_t, const MIRELA_FRAME_INFO*, void*) {}
+void CDecodeSoftChannel::onInfoFrame(int32_t, int32_t, const void*, void*) {}
+
+int CDecodeSoftChannel::ResizeFrameBuffer(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const size_t bytes = size_t(width) * size_t(height) * 3;
+    if (m_picture.size() != bytes)
+        m_picture.assign(bytes, 0);
+    m_pictureWidth = width;
+    m_pictureHeight = height;
+    return 0;
+}
+
+bool CDecodeSoftChannel::SetRenderStatus(bool playerDraws)
+{
+    if (playerFor(MAKER_FILE, false, false) != Player::Maker)
+        return false;
+    const uint8_t flag = playerDraws ? 1 : 0;
+    return callPlayer(M().SetRenderOption, m_port.load(), uint32_t(MIRELA_RENDER_PLAYER_DRAWS),
+                      static_cast<const void*>(&flag))
+           != 0;
+}
+
+int CDecodeSoftChannel::OpenFrameParser()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    destroyParserLocked();
+    m_parser = callPlayer(F().Create, static_cast<void*>(nullptr), kParserBufferBytes);
+    return 1;
+}
+
+int CDecodeSoftChannel::CloseFrameParser()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    destroyParserLocked();
+    return 1;
+}
+
+void CDecodeSoftChannel::destroyParserLocked()
+{
+    if (m_parser)
+        callPlayer(F().Destroy, m_parser);
+    m_parser = nullptr;
+    m_keyFrameSeen = false;
+    m_codec = -1;
+}
+
+int CDecodeSoftChannel::codec() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_codec;
+}
+
+bool CDecodeSoftChannel::hasFrameParser() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_parser != nullptr;
+}
+
+} // namespace kessa

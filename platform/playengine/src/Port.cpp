@@ -1,0 +1,518 @@
+#include "Port.h"
+
+#include "Audio.h"
+#include "Decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+}
+
+namespace kessa::play {
+
+namespace {
+// Threads that must be joined by someone else: a port closed from its own
+// callback cannot wait for itself.
+std::mutex g_orphansMutex;
+std::vector<std::thread> g_orphans;
+
+void joinOrDefer(std::thread &t)
+{
+    if (!t.joinable())
+        return;
+    if (t.get_id() == std::this_thread::get_id()) {
+        std::lock_guard<std::mutex> lock(g_orphansMutex);
+        g_orphans.push_back(std::move(t));
+        return;
+    }
+    t.join();
+    std::vector<std::thread> done;
+    {
+        std::lock_guard<std::mutex> lock(g_orphansMutex);
+        done.swap(g_orphans);
+    }
+    for (std::thread &o : done)
+        if (o.get_id() != std::this_thread::get_id())
+            o.join();
+        else {
+            std::lock_guard<std::mutex> lock(g_orphansMutex);
+            g_orphans.push_back(std::move(o));
+        }
+}
+
+struct OrphanReaper {
+    ~OrphanReaper()
+    {
+        for (std::thread &o : g_orphans)
+            if (o.joinable())
+                o.join();
+    }
+} g_reaper;
+
+} // namespace
+
+Port::Port(int32_t id_, uint32_t capacity_) : id(id_), capacity(capacity_), scanner(capacity_) {}
+
+Port::~Port()
+{
+    shutdown();
+    if (file)
+        std::fclose(file);
+    av_frame_free(&last);
+    av_frame_free(&pendingDraw);
+}
+
+bool Port::openFile(const char *path)
+{
+    file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    FrameScanner scan(16u << 20);
+    std::vector<uint8_t> chunk(1 << 20);
+    ScannedFrame f;
+    size_t n;
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
+        scan.append(chunk.data(), n);
+        while (scan.next(f)) {
+            FileFrame ff{scan.position() - f.length, f.headerLength, f.payloadLength(), f.kind, f.codec,
+                         f.frameRate, f.key, f.timeWord, -1};
+            if (f.kind == kVideo) {
+                ff.ordinal = videoCount++;
+                if (f.key)
+                    keyFrames.push_back(frames.size());
+            }
+            frames.push_back(ff);
+        }
+    }
+    if (keyFrames.empty()) { // nothing this player can show
+        std::fclose(file);
+        file = nullptr;
+        frames.clear();
+        return false;
+    }
+    isFile = true;
+    return true;
+}
+
+void Port::start(FileRefCallback refCb, void *refUser)
+{
+    // The thread keeps its port alive: a port closed from its own callback
+    // goes away only after the callback has returned.
+    auto self = shared_from_this();
+    player_ = std::thread([self, refCb, refUser] { self->playerLoop(refCb, refUser); });
+}
+
+void Port::shutdown()
+{
+    stopRender();
+    {
+        std::lock_guard<std::mutex> lock(m);
+        quit = true;
+        playing = false;
+        window = 0;
+        if (record)
+            std::fclose(record);
+        record = nullptr;
+        if (recordAvi)
+            recordAvi->close();
+        recordAvi.reset();
+    }
+    cv.notify_all();
+    joinOrDefer(player_);
+}
+
+bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
+{
+    std::lock_guard<std::mutex> lock(m);
+    if (isFile || quit) {
+        error = kErrOrder;
+        return false;
+    }
+    if (queuedBytes + scanner.pending() + length > capacity) {
+        error = kErrBufferFull;
+        return false;
+    }
+    if (record && !recordAvi)
+        std::fwrite(data, 1, length, record);
+    if (form == Form::Unknown && length >= 4) {
+        form = Form::Private;
+        bool sawPrivate = false;
+        for (uint32_t i = 0; i + 4 <= length && !sawPrivate; ++i)
+            sawPrivate = isPrivateStart(data + i);
+        if (!sawPrivate && data[0] == 0 && data[1] == 0 &&
+            ((data[2] == 1 && !(data[3] & 0x80)) || (data[2] == 0 && length > 4 && data[3] == 1)))
+            form = Form::Raw;
+    }
+    if (form == Form::Raw) {
+        Packet p;
+        p.raw = true;
+        p.data.assign(data, data + length);
+        queuedBytes += length;
+        ++queuedVideo;
+        queue.push_back(std::move(p));
+        cv.notify_all();
+        return true;
+    }
+    scanner.append(data, length);
+    ScannedFrame f;
+    while (scanner.next(f)) {
+        if (f.kind == kOther)
+            continue;
+        Packet p;
+        p.kind = f.kind;
+        p.key = f.key;
+        p.codec = f.codec;
+        p.frameRate = f.frameRate;
+        p.timeWord = f.timeWord;
+        p.data.assign(f.payload(), f.payload() + f.payloadLength());
+        if (f.key) {
+            headerWidth = f.width;
+            headerHeight = f.height;
+        }
+        if (recordAvi && f.kind == kVideo && (f.key || recordAvi->frames() > 0))
+            recordAvi->writeVideo(f.payload(), f.payloadLength(), f.key, f.codec, f.width, f.height, f.frameRate);
+        queuedBytes += p.data.size();
+        ++(f.kind == kVideo ? queuedVideo : queuedAudio);
+        queue.push_back(std::move(p));
+    }
+    cv.notify_all();
+    return true;
+}
+
+bool Port::play(uintptr_t wnd)
+{
+    {
+        std::lock_guard<std::mutex> lock(m);
+        playing = true;
+        if (wnd)
+            window = wnd;
+    }
+    cv.notify_all();
+    if (window)
+        startRender();
+    return true;
+}
+
+void Port::stop()
+{
+    stopRender();
+    std::lock_guard<std::mutex> lock(m);
+    playing = false;
+    paused = false;
+    steps = 0;
+    cv.notify_all();
+}
+
+void Port::startRender()
+{
+    if (render_.joinable())
+        return;
+    x_ = XConnection::get();
+    if (!x_)
+        return; // headless: decode, draw nothing
+    {
+        std::lock_guard<std::mutex> lock(m);
+        renderQuit = false;
+    }
+    render_ = std::thread([this] { renderLoop(); });
+}
+
+void Port::stopRender()
+{
+    {
+        std::lock_guard<std::mutex> lock(m);
+        renderQuit = true;
+        av_frame_free(&pendingDraw);
+    }
+    renderCv.notify_all();
+    joinOrDefer(render_);
+}
+
+void Port::renderLoop()
+{
+    // No screen shows more than about 60 pictures a second: faster streams
+    // (fast playback, bursts) have their extra pictures dropped before drawing.
+    constexpr auto kMinInterval = std::chrono::microseconds(1000000 / 60);
+    auto drawer = std::make_unique<WindowDrawer>(x_);
+    auto lastDraw = std::chrono::steady_clock::now() - kMinInterval;
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+        renderCv.wait(lock, [this] { return renderQuit || pendingDraw; });
+        if (renderQuit)
+            break;
+        if (renderCv.wait_until(lock, lastDraw + kMinInterval, [this] { return renderQuit; }))
+            break;
+        if (!pendingDraw)
+            continue;
+        lastDraw = std::chrono::steady_clock::now();
+        AVFrame *f = pendingDraw;
+        pendingDraw = nullptr;
+        const uint32_t wnd = uint32_t(window);
+        const Region r = region;
+        const Colour c = colour;
+        const bool draw = render && playing;
+        lock.unlock();
+        if (draw && !drawer->draw(wnd, f, r, c) && x_->broken()) {
+            // The X server went away: take up a new connection when there is one.
+            if (auto x = XConnection::get()) {
+                drawer.reset();
+                x_ = std::move(x);
+                drawer = std::make_unique<WindowDrawer>(x_);
+            }
+        }
+        av_frame_free(&f);
+        lock.lock();
+    }
+}
+
+void Port::postDraw(AVFrame *frame)
+{
+    std::lock_guard<std::mutex> lock(m);
+    if (!render_.joinable() || renderQuit || !render || !window)
+        return;
+    if (pendingDraw) {
+        av_frame_free(&pendingDraw);
+        dropped.fetch_add(1);
+    }
+    pendingDraw = av_frame_clone(frame);
+    renderCv.notify_all();
+}
+
+void Port::publish(AVFrame *frame, std::vector<uint8_t> &scratch)
+{
+    decodedWidth = frame->width;
+    decodedHeight = frame->height;
+    const int64_t ord = frame->pts;
+    while (!keyTimes_.empty() && keyTimes_.front().first <= ord) {
+        curTime = timeWordToSeconds(keyTimes_.front().second);
+        keyTimes_.pop_front();
+    }
+    if (isFile && ord >= 0)
+        shownOrdinal = ord;
+    {
+        std::lock_guard<std::mutex> lock(frameMutex);
+        av_frame_free(&last);
+        last = av_frame_clone(frame);
+    }
+    DrawCallback draw;
+    DecCallback dec;
+    void *drawUser, *decUser;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        draw = drawCb;
+        drawUser = this->drawUser;
+        dec = decCb;
+        decUser = this->decUser;
+    }
+    if (draw || dec) {
+        const int size = av_image_get_buffer_size(AVPixelFormat(frame->format), frame->width, frame->height, 1);
+        if (size > 0) {
+            scratch.resize(size_t(size));
+            av_image_copy_to_buffer(scratch.data(), size, frame->data, frame->linesize, AVPixelFormat(frame->format),
+                                    frame->width, frame->height, 1);
+            if (dec) {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - opened_).count();
+                FrameInfo info{frame->width, frame->height, int32_t(ms), 3, frameRate_};
+                dec(id, scratch.data(), size, &info, decUser);
+            }
+            if (draw)
+                draw(id, scratch.data(), size, frame->width, frame->height, drawUser);
+        }
+    }
+    postDraw(frame);
+}
+
+bool Port::readFileFrame(const FileFrame &f, Packet &p)
+{
+    p.kind = f.kind;
+    p.key = f.key;
+    p.codec = f.codec;
+    p.frameRate = f.frameRate;
+    p.timeWord = f.timeWord;
+    p.data.resize(f.payloadLength);
+    return std::fseek(file, long(f.offset + f.headerLength), SEEK_SET) == 0 &&
+           std::fread(p.data.data(), 1, f.payloadLength, file) == f.payloadLength;
+}
+
+void Port::playerLoop(FileRefCallback refCb, void *refUser)
+{
+    if (refCb)
+        refCb(id, refUser);
+    using clock = std::chrono::steady_clock;
+    Decoder decoder;
+    std::unique_ptr<AudioOut> audio;
+    std::vector<uint8_t> scratch;
+    std::vector<int16_t> pcm;
+    int64_t ordinal = 0, from = -1;
+    int shown = 0;
+    auto sink = [&](AVFrame *f) {
+        if (from >= 0 && f->pts < from) // decoded only to reach the step target
+            return;
+        publish(f, scratch);
+        ++shown;
+    };
+    clock::time_point due = clock::now();
+
+    std::unique_lock<std::mutex> lock(m);
+    while (!quit) {
+        if (!infos.empty()) {
+            auto item = std::move(infos.front());
+            infos.pop_front();
+            InfoCallback cb = infoCb;
+            void *user = infoUser;
+            lock.unlock();
+            if (cb)
+                cb(id, item.first, item.second.data(), user);
+            lock.lock();
+            continue;
+        }
+        if (flushWanted) {
+            flushWanted = false;
+            lock.unlock();
+            decoder.flush();
+            keyTimes_.clear();
+            lock.lock();
+            continue;
+        }
+        if (refreshWanted) {
+            refreshWanted = false;
+            lock.unlock();
+            AVFrame *f = nullptr;
+            {
+                std::lock_guard<std::mutex> fl(frameMutex);
+                if (last)
+                    f = av_frame_clone(last);
+            }
+            if (f)
+                postDraw(f);
+            av_frame_free(&f);
+            lock.lock();
+            continue;
+        }
+        if (soundOn != bool(audio)) {
+            const bool on = soundOn;
+            lock.unlock();
+            if (on)
+                audio = std::make_unique<AudioOut>();
+            else
+                audio.reset();
+            lock.lock();
+            continue;
+        }
+        if (seekTo >= 0) {
+            nextFrame = size_t(seekTo);
+            seekTo = -1;
+            fileEnded = false;
+            lock.unlock();
+            decoder.flush();
+            keyTimes_.clear();
+            lock.lock();
+            due = clock::now();
+            continue;
+        }
+        if (!playing || (paused && steps == 0)) {
+            cv.wait(lock);
+            continue;
+        }
+        const bool paced = (isFile || mode == 1) && form != Form::Raw && steps == 0;
+        if (paced && clock::now() < due) {
+            cv.wait_until(lock, due);
+            continue;
+        }
+        Packet p;
+        int64_t fileOrdinal = -1;
+        if (isFile) {
+            if (nextFrame < frames.size()) {
+                const FileFrame &ff = frames[nextFrame++];
+                fileOrdinal = ff.ordinal;
+                if (!readFileFrame(ff, p))
+                    continue;
+            } else if (!fileEnded) {
+                fileEnded = true;
+                EndCallback cb = endCb;
+                void *user = endUser;
+                from = showFrom;
+                lock.unlock();
+                decoder.drain(sink);
+                if (cb)
+                    cb(id, user);
+                lock.lock();
+                continue;
+            } else {
+                cv.wait(lock);
+                continue;
+            }
+        } else if (!queue.empty()) {
+            p = std::move(queue.front());
+            queue.pop_front();
+            queuedBytes -= p.data.size();
+            --(p.kind == kAudio ? queuedAudio : queuedVideo);
+        } else {
+            cv.wait(lock);
+            continue;
+        }
+        const int threads = decodeMode == 2 ? 4 : 1;
+        const uint16_t volume = vol;
+        const int steps0 = steps;
+        from = showFrom;
+        lock.unlock();
+
+        shown = 0;
+        if (p.kind == kAudio) {
+            if (audio && audio->hasDevice()) {
+                const int codec = p.codec;
+                if (codec == 12) {
+                    pcm.resize(p.data.size() / 2);
+                    std::memcpy(pcm.data(), p.data.data(), pcm.size() * 2);
+                } else {
+                    pcm.resize(p.data.size());
+                    for (size_t i = 0; i < p.data.size(); ++i)
+                        pcm[i] = codec == 14   ? alawToPcm(p.data[i])
+                                 : codec == 10 ? ulawToPcm(p.data[i])
+                                               : int16_t((p.data[i] - 128) << 8);
+                }
+                audio->write(pcm.data(), pcm.size(), volume);
+            }
+        } else if (p.raw) {
+            int codec = decoder.codec();
+            if (codec < 0)
+                codec = probeCodec(p.data.data(), p.data.size(), false);
+            if (decoder.ensure(codec < 0 ? kH264 : codec, threads))
+                decoder.decodeRaw(p.data.data(), p.data.size(), ordinal, sink);
+        } else {
+            if (p.frameRate > 0)
+                frameRate_ = p.frameRate;
+            if (decoder.ensure(p.codec, threads)) {
+                const int64_t ord = isFile ? fileOrdinal : ordinal++;
+                if (p.key) {
+                    keyTimes_.emplace_back(ord, p.timeWord);
+                    if (keyTimes_.size() > 64)
+                        keyTimes_.pop_front();
+                }
+                decoder.decode(p.data.data(), p.data.size(), ord, sink);
+            }
+        }
+
+        lock.lock();
+        if (shown > 0) {
+            if (steps > 0 && steps == steps0)
+                steps = std::max(0, steps - shown);
+            if (showFrom == from)
+                showFrom = -1;
+            const double factor = speed >= 0 ? double(1 << speed) : 1.0 / double(1 << -speed);
+            const auto interval = std::chrono::duration_cast<clock::duration>(
+                std::chrono::duration<double>(1.0 / (frameRate_ * factor)));
+            const auto now = clock::now();
+            if (due + std::chrono::seconds(1) < now)
+                due = now; // fell far behind (a pause): no catching up
+            due += interval;
+        }
+    }
+    lock.unlock();
+}
+
+} // namespace kessa::play
