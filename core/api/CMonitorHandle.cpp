@@ -530,7 +530,7 @@ void CMonitorHandle::onVideoOpened(const LogicMsg& n)
     }
     broker()->raiseEvent(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_RESULT, deviceId, channel, stream, 0, 0, result);
     if (result < 0)
-        broker()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, deviceId, channel, n.window, 0, 0,
+        broker()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, deviceId, channel, index, 0, 0,
                              result);
     else
         broker()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN, w->deviceId(), w->channel(),

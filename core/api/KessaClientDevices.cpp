@@ -132,7 +132,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceByID(const char* s
     const int underscore = text.indexOf(QLatin1Char('_'));
     if (underscore >= 0)
         text.truncate(underscore);
-    return copyFound([&] { return dc()->getDeviceBySerial(text); }, device);
+    return copyFound([&] { return dc()->getDeviceByCloudID(text); }, device);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceByCloudID(const char* cloudId, Kessa_DeviceInfo* device)
@@ -269,7 +269,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDeviceByID(const char* 
     if (!serial)
         return 0;
     Kessa_DeviceInfo d;
-    if (!copyFound([&] { return dc()->getDeviceBySerial(QString::fromLocal8Bit(serial)); }, &d))
+    if (!copyFound([&] { return dc()->getDeviceByCloudID(QString::fromLocal8Bit(serial)); }, &d))
         return 0;
     if (user)
         setField(d.UserName, user);

@@ -1,6 +1,7 @@
 #include "media/MediaSeams.h"
 
 #include "api/CDataCenter.h"
+#include "media/COpenGLThread.h"
 
 namespace kessa {
 
@@ -36,8 +37,16 @@ ILiveConnection* createVendorConnection(int deviceType, int vendorType)
 
 void probeOpenGL(uintptr_t window)
 {
-    if (mediaHooks().probeOpenGL)
+    if (mediaHooks().probeOpenGL) {
         mediaHooks().probeOpenGL(window);
+        return;
+    }
+    // Once per process: the answer is never reset.
+    CDataCenter* dc = CDataCenter::Instance();
+    if (dc->getOpenGLState() != -1)
+        return;
+    COpenGLThread probe(0, window, nullptr);
+    dc->setOpenGLState(probe.IsSupportOpenGL() > 0 ? 1 : 0);
 }
 
 QObject* findWidget(uintptr_t window)

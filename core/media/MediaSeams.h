@@ -1,6 +1,8 @@
 // Where the media pipeline reaches its neighbours. The device records and
 // the fluency level come from the data centre unless a test sets a hook.
-// TEMPORARY: the connection, fisheye probe and widget hooks are replaced by
+// The fisheye probe runs COpenGLThread into the data centre unless a test
+// sets its hook.
+// TEMPORARY: the connection and widget hooks are replaced by
 // the direct calls named beside them once those neighbours have landed;
 // until then an unset hook does nothing and answers "none".
 #pragma once
