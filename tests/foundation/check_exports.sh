@@ -2,7 +2,10 @@
 # Fails when the core library exports anything but its C interface.
 set -euo pipefail
 lib="$1"
-names=$(nm -D --defined-only "$lib" | awk '{print $3}' | sort -u)
+# Only names other modules can bind to: global and weak symbols (upper-case
+# types) and GNU unique ones ('u'); local entries of the dynamic table are
+# not exports.
+names=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[A-Zu]$/ {print $3}' | sort -u)
 if [ -z "$names" ]; then
   echo "no exported names in $lib"; exit 1
 fi

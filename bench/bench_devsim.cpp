@@ -1,0 +1,64 @@
+// Device simulator: start-up of the default set, and the cost of streaming
+// 64 channels at 25 fps to a null consumer (encoding happens before timing).
+#include "DevSim.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <sys/resource.h>
+#include <thread>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_DevSimDefaultSetStartUp(benchmark::State& state)
+{
+    for (auto _ : state)
+        devsim::Simulator::instance().reset(true);
+}
+BENCHMARK(BM_DevSimDefaultSetStartUp)->Unit(benchmark::kMillisecond);
+
+void BM_DevSim64ChannelsAt25Fps(benchmark::State& state)
+{
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    sim.reset(false);
+    devsim::DeviceSpec spec;
+    spec.address = "127.0.0.50";
+    spec.analog = 64;
+    const int dev = sim.addDevice(spec);
+    (void)dev;
+    devsim::Err err;
+    const int s = sim.login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.0.50", 34567, "admin", "admin",
+                            {}, nullptr, &err);
+    devsim::videoLoop(704, 576, devsim::Codec::H264, 25);   // encode before timing
+    std::atomic<int64_t> bytes{0}, frames{0};
+    std::vector<int> streams;
+    for (int ch = 0; ch < 64; ++ch)
+        streams.push_back(sim.openLive(s, ch, 0, [&](const devsim::Frame& f) {
+            bytes += int64_t(f.size);
+            ++frames;
+        }, &err));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (auto _ : state) {
+        const double c0 = cpuSeconds();
+        const int64_t f0 = frames;
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.counters["cpu_cores"] = (cpuSeconds() - c0) / wall;
+        state.counters["fps_total"] = double(frames - f0) / wall;
+    }
+    for (int id : streams)
+        sim.closeStream(id);
+    sim.reset(true);
+}
+BENCHMARK(BM_DevSim64ChannelsAt25Fps)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

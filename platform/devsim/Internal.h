@@ -1,0 +1,124 @@
+// Internals shared by the simulator's source files.
+#ifndef DEVSIM_INTERNAL_H
+#define DEVSIM_INTERNAL_H
+
+#include "DevSim.h"
+
+#include <chrono>
+#include <cstdio>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace devsim {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs posted tasks at their time on one thread.
+class EventThread {
+public:
+    EventThread();
+    ~EventThread();
+    void post(int delayMs, std::function<void()> fn);
+    // Waits until the tasks due now have run (not when called on the thread itself).
+    void flush();
+    bool onThisThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+private:
+    void run();
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::multimap<Clock::time_point, std::function<void()>> tasks_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// One running stream: live, playback, download or talk, with its thread.
+struct Stream {
+    enum Kind { Live, Playback, Download, Talk };
+    int id = 0;
+    int session = 0;
+    int deviceId = 0;
+    Kind kind = Live;
+    Family family = Family::Maker;
+    int channel = 0;
+    bool audio = false;
+    StreamSpec spec;
+
+    // Delivery: held while a frame is handed out, so clearing the sink waits for it.
+    std::recursive_mutex deliverMu;
+    FrameSink sink;
+    PositionFn position;
+    TalkSink talkSink;
+
+    // Control, under mu.
+    std::mutex mu;
+    std::condition_variable cv;
+    bool stop = false;
+    bool keyRequest = false;
+    bool paused = false;
+    int speedStep = 0;            // -3 .. 3: 2^step times normal speed
+    int64_t seekTo = -1;          // seconds from begin
+    int64_t begin = 0, end = 0;   // playback / download span, seconds
+    std::string path;             // download target
+    std::deque<std::vector<uint8_t>> talkQueue;
+    FILE* file = nullptr;         // download target, owned by the thread
+
+    std::thread thread;
+};
+
+struct Device {
+    int id = 0;
+    DeviceSpec spec;
+    bool online = true;
+    bool rebooting = false;
+    struct User {
+        std::string password;
+        bool locked = false;
+        int wrong = 0;
+    };
+    std::map<std::string, User> users;
+    std::map<std::pair<int, int>, std::vector<uint8_t>> config;
+    std::vector<PtzState> ptz;
+    std::vector<RecordFile> files;   // built at first search
+    bool filesBuilt = false;
+    std::vector<LogEntry> logs;      // built at first query
+    int64_t clockOffset = 0;
+};
+
+struct Session {
+    int id = 0;
+    int deviceId = 0;
+    Family family = Family::Maker;
+    std::string user;
+    SessionHooks hooks;
+    bool alarms = false;
+};
+
+struct Upgrade {
+    int id = 0;
+    int session = 0;
+    int deviceId = 0;
+    int state = 2;
+    bool closed = false;
+};
+
+// The stream threads (Streams.cpp).
+void runLive(Stream& s);
+void runPlayback(Stream& s);
+void runDownload(Stream& s, int downloadSeconds);
+void runTalk(Stream& s);
+
+// Builds the device's form of one frame into out: the private frame header
+// for the maker's family, the bare payload otherwise.
+void frameBytes(Family family, Frame::Kind kind, const uint8_t* payload, size_t n, int64_t timeMs,
+                const StreamSpec& spec, std::vector<uint8_t>* out, size_t* payloadOffset);
+
+int64_t nowMs();
+void localFields(int64_t epochSec, int* y, int* mo, int* d, int* h, int* mi, int* s);
+
+} // namespace devsim
+
+#endif

@@ -1,0 +1,1265 @@
+// The device simulator: devices, sessions, scripted faults and the calls
+// the SDK facades turn into.
+#include "Internal.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+namespace devsim {
+
+namespace {
+std::atomic<int> g_loopSeconds{2};
+}
+int loopSecondsSetting() { return g_loopSeconds.load(); }
+
+const char* errName(Err e)
+{
+    switch (e) {
+    case Err::Ok: return "ok";
+    case Err::Unreachable: return "unreachable";
+    case Err::NotFound: return "not found";
+    case Err::WrongPassword: return "wrong password";
+    case Err::UserNotFound: return "user not found";
+    case Err::UserLocked: return "user locked";
+    case Err::NoRight: return "no right";
+    case Err::BadHandle: return "bad handle";
+    case Err::BadParam: return "bad parameter";
+    case Err::ShortBuffer: return "short buffer";
+    case Err::NotSupported: return "not supported";
+    case Err::Timeout: return "time-out";
+    case Err::Busy: return "busy";
+    }
+    return "?";
+}
+
+// ---- event thread --------------------------------------------------------
+
+EventThread::EventThread() : thread_([this] { run(); }) {}
+
+EventThread::~EventThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void EventThread::post(int delayMs, std::function<void()> fn)
+{
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        tasks_.emplace(Clock::now() + std::chrono::milliseconds(std::max(0, delayMs)), std::move(fn));
+    }
+    cv_.notify_all();
+}
+
+void EventThread::flush()
+{
+    if (onThisThread())
+        return;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    post(0, [&] {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lk(m);
+    cv.wait(lk, [&] { return done; });
+}
+
+void EventThread::run()
+{
+    std::unique_lock<std::mutex> lk(mu_);
+    while (!stop_) {
+        if (tasks_.empty()) {
+            cv_.wait(lk);
+            continue;
+        }
+        auto it = tasks_.begin();
+        if (Clock::now() < it->first) {
+            cv_.wait_until(lk, it->first);
+            continue;
+        }
+        auto fn = std::move(it->second);
+        tasks_.erase(it);
+        lk.unlock();
+        fn();
+        lk.lock();
+    }
+}
+
+// ---- state ---------------------------------------------------------------
+
+struct Fault {
+    std::deque<int> next;
+    int always = 0;
+    int delayMs = 0;
+};
+
+struct Simulator::Impl {
+    mutable std::mutex mu;
+    std::map<int, std::shared_ptr<Device>> devices;
+    std::map<int, Session> sessions;
+    std::map<int, std::shared_ptr<Stream>> streams;
+    std::map<int, Upgrade> upgrades;
+    std::map<std::string, Fault> faults;
+    std::deque<JournalEntry> journal;
+    int nextId = 1;
+    int rebootMs = 2000;
+    int upgradeStepMs = 100;
+    int downloadSeconds = 4;
+    EventThread events;
+
+    int newId() { return nextId == INT32_MAX ? (nextId = 1) : nextId++; }
+
+    Device* deviceOf(int session, Err* err)
+    {
+        auto s = sessions.find(session);
+        if (s == sessions.end()) {
+            *err = Err::BadHandle;
+            return nullptr;
+        }
+        auto d = devices.find(s->second.deviceId);
+        if (d == devices.end() || !d->second->online || d->second->rebooting) {
+            *err = Err::Unreachable;
+            return nullptr;
+        }
+        *err = Err::Ok;
+        return d->second.get();
+    }
+
+    // Removes the streams of the sessions (all of a device when sessionId is 0) under mu; the caller stops them.
+    std::vector<std::shared_ptr<Stream>> takeStreams(int deviceId, int sessionId)
+    {
+        std::vector<std::shared_ptr<Stream>> out;
+        for (auto it = streams.begin(); it != streams.end();) {
+            const bool match = sessionId ? it->second->session == sessionId : it->second->deviceId == deviceId;
+            if (match) {
+                out.push_back(it->second);
+                it = streams.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return out;
+    }
+
+    // Drops every session of the device; their disconnect hooks fire on the event thread.
+    void dropDevice(int deviceId, std::unique_lock<std::mutex>& lk)
+    {
+        auto gone = takeStreams(deviceId, 0);
+        std::vector<std::pair<int, std::function<void(int)>>> hooks;
+        for (auto it = sessions.begin(); it != sessions.end();) {
+            if (it->second.deviceId == deviceId) {
+                hooks.emplace_back(it->first, it->second.hooks.onDisconnect);
+                it = sessions.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        lk.unlock();
+        for (auto& s : gone)
+            stopStream(*s);
+        for (auto& h : hooks)
+            if (h.second)
+                events.post(0, [h] { h.second(h.first); });
+        lk.lock();
+    }
+
+    static void stopStream(Stream& s)
+    {
+        {
+            std::lock_guard<std::mutex> lock(s.mu);
+            s.stop = true;
+        }
+        s.cv.notify_all();
+        if (s.thread.joinable()) {
+            if (s.thread.get_id() == std::this_thread::get_id())
+                s.thread.detach();
+            else
+                s.thread.join();
+        }
+        std::lock_guard<std::recursive_mutex> lock(s.deliverMu);
+        s.sink = nullptr;
+        s.position = nullptr;
+        s.talkSink = nullptr;
+        if (s.file) {
+            fclose(s.file);
+            s.file = nullptr;
+        }
+    }
+
+    // Starts the stream's thread, then publishes it, unless its session went
+    // away meanwhile. Publishing after the start keeps the thread member
+    // untouched by other threads.
+    int launch(const std::shared_ptr<Stream>& s, std::function<void()> body, Err* e)
+    {
+        s->thread = std::thread(std::move(body));
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            if (sessions.count(s->session)) {
+                streams[s->id] = s;
+                *e = Err::Ok;
+                return s->id;
+            }
+        }
+        stopStream(*s);
+        *e = Err::Unreachable;
+        return 0;
+    }
+
+    std::shared_ptr<Stream> stream(int id) const
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        auto it = streams.find(id);
+        return it == streams.end() ? nullptr : it->second;
+    }
+};
+
+namespace {
+
+bool isLoopback(const std::string& address)
+{
+    in_addr a{};
+    return inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+
+void completeSpec(DeviceSpec& spec, int id)
+{
+    char buf[64];
+    if (spec.mac.empty()) {
+        std::snprintf(buf, sizeof buf, "02:53:49:4d:%02x:%02x", (id >> 8) & 0xFF, id & 0xFF);
+        spec.mac = buf;
+    }
+    if (spec.serial.empty()) {
+        std::snprintf(buf, sizeof buf, "SIM%012d", id);
+        spec.serial = buf;
+    }
+    if (spec.name.empty())
+        spec.name = "Device " + std::to_string(id);
+    spec.analog = std::max(0, spec.analog);
+    spec.digital = std::max(0, spec.digital);
+    const size_t n = size_t(spec.analog + spec.digital);
+    while (spec.channels.size() < n) {
+        ChannelSpec c;
+        c.name = "CAM" + std::to_string(spec.channels.size() + 1);
+        if (!spec.channels.empty()) {
+            c.main = spec.channels.front().main;
+            c.sub = spec.channels.front().sub;
+            c.audio = spec.channels.front().audio;
+        }
+        spec.channels.push_back(c);
+    }
+    spec.channels.resize(n);
+}
+
+void buildFiles(Device& d)
+{
+    d.filesBuilt = true;
+    const int64_t now = time(nullptr);
+    time_t t = time_t(now);
+    struct tm lt {};
+    localtime_r(&t, &lt);
+    lt.tm_hour = 0;
+    lt.tm_min = 0;
+    lt.tm_sec = 0;
+    lt.tm_isdst = -1;
+    const int64_t today = mktime(&lt);
+    static const char* markers[] = {"R", "R", "M", "R", "A", "H"};
+    static const int types[] = {3, 3, 2, 3, 1, 4};
+    for (int ch = 0; ch < int(d.spec.channels.size()); ++ch) {
+        for (int day = d.spec.recordDays; day >= 0; --day) {
+            struct tm dt = lt;
+            dt.tm_mday -= day;
+            dt.tm_isdst = -1;
+            const int64_t dayStart = mktime(&dt);
+            (void)today;
+            for (int h = 0; h < 24; ++h) {
+                const int64_t b = dayStart + h * 3600, e = b + 3600;
+                if (e > now)
+                    break;
+                RecordFile f;
+                f.channel = ch;
+                const int k = (h + ch) % 6;
+                f.type = types[k];
+                f.begin = b;
+                f.end = e;
+                f.size = uint32_t(3600 * 64 * 1024);
+                int y, mo, dd, hh, mi, ss, y2, mo2, dd2, hh2, mi2, ss2;
+                localFields(b, &y, &mo, &dd, &hh, &mi, &ss);
+                localFields(e, &y2, &mo2, &dd2, &hh2, &mi2, &ss2);
+                char name[128];
+                std::snprintf(name, sizeof name, "/idea0/%04d-%02d-%02d/%03d/%02d.%02d.%02d-%02d.%02d.%02d[%s][0@0][0].h264",
+                              y, mo, dd, ch + 1, hh, mi, ss, hh2, mi2, ss2, markers[k]);
+                f.name = name;
+                d.files.push_back(f);
+            }
+        }
+    }
+    std::stable_sort(d.files.begin(), d.files.end(),
+                     [](const RecordFile& a, const RecordFile& b) { return a.begin < b.begin; });
+}
+
+void buildLogs(Device& d)
+{
+    struct Kind {
+        int type;
+        const char* word;
+        const char* content;
+    };
+    static const Kind kinds[] = {
+        {6, "LogIn", "admin,Login success"},
+        {1, "Reboot", "Reboot"},
+        {2, "SaveConfig", "Encode:channel 1"},
+        {4, "EventStart", "MotionDetect 1"},
+        {4, "EventStop", "MotionDetect 1"},
+        {5, "Record", "Timing,channel 1"},
+        {3, "DiskChanged", "DiskChanged"},
+        {6, "LogOut", "admin,LogOut"},
+        {7, "FileAccess", "PlayBack,channel 1"},
+        {1, "SetTime", "Time set by client"},
+    };
+    const int64_t now = time(nullptr);
+    const int count = 300;
+    for (int i = 0; i < count; ++i) {
+        const Kind& k = kinds[i % (sizeof kinds / sizeof kinds[0])];
+        LogEntry e;
+        e.type = k.type;
+        e.typeText = k.word;
+        e.content = k.content;
+        e.time = now - int64_t(count - i) * 600;
+        e.position = i;
+        d.logs.push_back(e);
+    }
+}
+
+} // namespace
+
+// ---- life ----------------------------------------------------------------
+
+Simulator::Simulator() : d(new Impl) {}
+Simulator::~Simulator() = default;
+
+Simulator& Simulator::instance()
+{
+    // Never destroyed: SDK callbacks may still run while the process exits.
+    static Simulator* sim = [] {
+        auto* s = new Simulator;
+        s->reset(true);
+        return s;
+    }();
+    return *sim;
+}
+
+void Simulator::reset(bool loadDefaults)
+{
+    clearDevices();
+    // The disconnects of the dropped sessions reach their hooks before the reset returns.
+    d->events.flush();
+    {
+        std::lock_guard<std::mutex> lock(d->mu);
+        d->faults.clear();
+        d->journal.clear();
+        d->upgrades.clear();
+    }
+    if (loadDefaults) {
+        std::vector<DeviceSpec> set;
+        if (!readSetFile(defaultSetPath(), &set))
+            set = builtInSet();
+        for (auto& s : set)
+            addDevice(s);
+    }
+}
+
+void Simulator::post(int delayMs, std::function<void()> fn) { d->events.post(delayMs, std::move(fn)); }
+void Simulator::flushEvents() { d->events.flush(); }
+void Simulator::setRebootMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->rebootMs = std::max(0, ms); }
+void Simulator::setUpgradeStepMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->upgradeStepMs = std::max(0, ms); }
+void Simulator::setLoopSeconds(int s) { g_loopSeconds = std::clamp(s, 1, 10); }
+void Simulator::setDownloadSeconds(int s) { std::lock_guard<std::mutex> l(d->mu); d->downloadSeconds = std::clamp(s, 1, 60); }
+
+// ---- devices -------------------------------------------------------------
+
+int Simulator::addDevice(DeviceSpec spec)
+{
+    if (!isLoopback(spec.address) || spec.port < 0 || spec.port > 65535)
+        return 0;
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto dev = std::make_shared<Device>();
+    dev->id = d->newId();
+    completeSpec(spec, dev->id);
+    dev->spec = spec;
+    dev->users[spec.user].password = spec.password;
+    dev->ptz.resize(spec.channels.size());
+    d->devices[dev->id] = dev;
+    return dev->id;
+}
+
+bool Simulator::removeDevice(int id)
+{
+    std::unique_lock<std::mutex> lk(d->mu);
+    if (!d->devices.count(id))
+        return false;
+    d->dropDevice(id, lk);
+    d->devices.erase(id);
+    return true;
+}
+
+void Simulator::clearDevices()
+{
+    std::vector<int> ids;
+    {
+        std::lock_guard<std::mutex> lock(d->mu);
+        for (auto& p : d->devices)
+            ids.push_back(p.first);
+    }
+    for (int id : ids)
+        removeDevice(id);
+}
+
+std::vector<DeviceView> Simulator::devices() const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    std::vector<DeviceView> out;
+    for (auto& p : d->devices)
+        out.push_back({p.first, p.second->spec, p.second->online && !p.second->rebooting});
+    return out;
+}
+
+bool Simulator::device(int id, DeviceView* out) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(id);
+    if (it == d->devices.end())
+        return false;
+    if (out)
+        *out = {id, it->second->spec, it->second->online && !it->second->rebooting};
+    return true;
+}
+
+int Simulator::findDevice(Family family, const std::string& address, int port) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    for (auto& p : d->devices)
+        if (p.second->spec.family == family && p.second->spec.address == address && p.second->spec.port == port)
+            return p.first;
+    return 0;
+}
+
+int Simulator::findByKey(LoginBy by, const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    if (key.empty())
+        return 0;
+    for (auto& p : d->devices) {
+        const DeviceSpec& s = p.second->spec;
+        if ((by == LoginBy::Serial && s.serial == key) || (by == LoginBy::Uuid && s.uuid == key) ||
+            (by == LoginBy::CloudSerial && s.cloudSerial == key))
+            return p.first;
+    }
+    return 0;
+}
+
+bool Simulator::setOnline(int id, bool online)
+{
+    std::unique_lock<std::mutex> lk(d->mu);
+    auto it = d->devices.find(id);
+    if (it == d->devices.end())
+        return false;
+    auto dev = it->second;
+    dev->online = online;
+    if (!online)
+        d->dropDevice(id, lk);
+    return true;
+}
+
+bool Simulator::setUserLocked(int id, const std::string& user, bool locked)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(id);
+    if (it == d->devices.end() || !it->second->users.count(user))
+        return false;
+    auto& u = it->second->users[user];
+    u.locked = locked;
+    u.wrong = 0;
+    return true;
+}
+
+bool Simulator::addUser(int id, const std::string& user, const std::string& password)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(id);
+    if (it == d->devices.end() || user.empty())
+        return false;
+    it->second->users[user].password = password;
+    return true;
+}
+
+// ---- scripting -----------------------------------------------------------
+
+void Simulator::failNext(const std::string& function, int sdkError)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    d->faults[function].next.push_back(sdkError);
+}
+
+void Simulator::failAlways(const std::string& function, int sdkError)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    d->faults[function].always = sdkError;
+}
+
+void Simulator::delay(const std::string& function, int ms)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    d->faults[function].delayMs = std::max(0, ms);
+}
+
+void Simulator::clearFaults()
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    d->faults.clear();
+}
+
+std::vector<JournalEntry> Simulator::journal() const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    return {d->journal.begin(), d->journal.end()};
+}
+
+void Simulator::clearJournal()
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    d->journal.clear();
+}
+
+Gate Simulator::enter(const std::string& function, const std::string& args, int timeoutMs)
+{
+    Gate g;
+    int delayMs = 0;
+    {
+        std::lock_guard<std::mutex> lock(d->mu);
+        auto it = d->faults.find(function);
+        if (it != d->faults.end()) {
+            Fault& f = it->second;
+            if (!f.next.empty()) {
+                g.error = f.next.front();
+                f.next.pop_front();
+            } else if (f.always) {
+                g.error = f.always;
+            }
+            delayMs = f.delayMs;
+        }
+        d->journal.push_back({function, args, g.error});
+        if (d->journal.size() > 20000)
+            d->journal.pop_front();
+    }
+    if (delayMs > 0) {
+        if (timeoutMs > 0 && delayMs > timeoutMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+            g.timedOut = true;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        }
+    }
+    return g;
+}
+
+void Simulator::injectAlarm(int deviceId, int channel, int code, int value)
+{
+    std::vector<std::pair<int, std::function<void(int, const AlarmEvent&)>>> targets;
+    {
+        std::lock_guard<std::mutex> lock(d->mu);
+        for (auto& p : d->sessions)
+            if (p.second.deviceId == deviceId && p.second.alarms && p.second.hooks.onAlarm)
+                targets.emplace_back(p.first, p.second.hooks.onAlarm);
+    }
+    AlarmEvent e;
+    e.channel = channel;
+    e.code = code;
+    e.value = value;
+    localFields(time(nullptr), &e.year, &e.month, &e.day, &e.hour, &e.minute, &e.second);
+    for (auto& t : targets)
+        d->events.post(0, [t, e] { t.second(t.first, e); });
+}
+
+// ---- sessions ------------------------------------------------------------
+
+int Simulator::login(Family family, LoginBy by, const std::string& key, int port, const std::string& user,
+                     const std::string& password, SessionHooks hooks, DeviceView* info, Err* err)
+{
+    Err dummy;
+    Err& e = err ? *err : dummy;
+    std::lock_guard<std::mutex> lock(d->mu);
+    std::shared_ptr<Device> dev;
+    for (auto& p : d->devices) {
+        const DeviceSpec& s = p.second->spec;
+        bool match = false;
+        switch (by) {
+        case LoginBy::Address: match = s.family == family && s.address == key && s.port == port; break;
+        case LoginBy::Serial: match = s.family == family && s.serial == key; break;
+        case LoginBy::Uuid: match = s.family == family && !s.uuid.empty() && s.uuid == key; break;
+        case LoginBy::CloudSerial: match = s.family == family && !s.cloudSerial.empty() && s.cloudSerial == key; break;
+        }
+        if (match) {
+            dev = p.second;
+            break;
+        }
+    }
+    if (!dev) {
+        e = by == LoginBy::Address ? Err::Unreachable : Err::NotFound;
+        return 0;
+    }
+    if (!dev->online || dev->rebooting) {
+        e = Err::Unreachable;
+        return 0;
+    }
+    auto u = dev->users.find(user);
+    if (u == dev->users.end()) {
+        e = Err::UserNotFound;
+        return 0;
+    }
+    if (u->second.locked) {
+        e = Err::UserLocked;
+        return 0;
+    }
+    if (u->second.password != password) {
+        if (dev->spec.lockAfterWrongPasswords > 0 && ++u->second.wrong >= dev->spec.lockAfterWrongPasswords)
+            u->second.locked = true;
+        e = Err::WrongPassword;
+        return 0;
+    }
+    u->second.wrong = 0;
+    Session s;
+    s.id = d->newId();
+    s.deviceId = dev->id;
+    s.family = family;
+    s.user = user;
+    s.hooks = std::move(hooks);
+    d->sessions[s.id] = s;
+    if (info)
+        *info = {dev->id, dev->spec, true};
+    e = Err::Ok;
+    return s.id;
+}
+
+Err Simulator::logout(int session)
+{
+    std::unique_lock<std::mutex> lk(d->mu);
+    if (!d->sessions.erase(session))
+        return Err::BadHandle;
+    auto gone = d->takeStreams(0, session);
+    lk.unlock();
+    for (auto& s : gone)
+        Impl::stopStream(*s);
+    return Err::Ok;
+}
+
+int Simulator::sessionDevice(int session) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->sessions.find(session);
+    return it == d->sessions.end() ? 0 : it->second.deviceId;
+}
+
+Err Simulator::setAlarmListening(int session, bool on)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    Err e;
+    if (!d->deviceOf(session, &e))
+        return e;
+    d->sessions[session].alarms = on;
+    return Err::Ok;
+}
+
+// ---- configuration -------------------------------------------------------
+
+std::vector<uint8_t> Simulator::capabilityRecord()
+{
+    // Everything the menu gates on is supported.
+    std::vector<uint8_t> cap(158, 0);
+    for (int b : {2, 8, 9, 10, 11, 12, 18, 27, 29, 30, 32, 33, 35, 36, 37, 38, 39, 40, 41, 46, 47, 48, 49, 50, 51,
+                  52, 53, 54, 55, 56, 59, 72, 79, 124})
+        cap[size_t(b)] = 1;
+    return cap;
+}
+
+Err Simulator::getConfig(int session, int command, int channel, uint8_t* buf, size_t len, size_t* written)
+{
+    if (written)
+        *written = 0;
+    if (!buf || len == 0)
+        return Err::BadParam;
+    std::lock_guard<std::mutex> lock(d->mu);
+    Err e;
+    Device* dev = d->deviceOf(session, &e);
+    if (!dev)
+        return e;
+    if (channel < -1 || channel >= int(dev->spec.channels.size()))
+        return Err::BadParam;
+    auto it = dev->config.find({command, channel});
+    std::vector<uint8_t> block;
+    if (it != dev->config.end())
+        block = it->second;
+    else if (command == 0)
+        block = capabilityRecord();
+    else
+        block.assign(len, 0);
+    const size_t n = std::min(len, block.size());
+    std::memcpy(buf, block.data(), n);
+    if (written)
+        *written = n;
+    return Err::Ok;
+}
+
+Err Simulator::setConfig(int session, int command, int channel, const uint8_t* buf, size_t len)
+{
+    if (!buf || len == 0)
+        return Err::BadParam;
+    std::lock_guard<std::mutex> lock(d->mu);
+    Err e;
+    Device* dev = d->deviceOf(session, &e);
+    if (!dev)
+        return e;
+    if (channel < -1 || channel >= int(dev->spec.channels.size()))
+        return Err::BadParam;
+    dev->config[{command, channel}].assign(buf, buf + len);
+    return Err::Ok;
+}
+
+Err Simulator::getAbility(int session, int kind, uint8_t* buf, size_t len)
+{
+    if (!buf || len == 0)
+        return Err::BadParam;
+    std::lock_guard<std::mutex> lock(d->mu);
+    Err e;
+    Device* dev = d->deviceOf(session, &e);
+    if (!dev)
+        return e;
+    std::memset(buf, 0, len);
+    // An ability block: int32 words [kind, channel count, alarm in, alarm out].
+    const int32_t words[4] = {kind, int32_t(dev->spec.channels.size()), dev->spec.alarmIn, dev->spec.alarmOut};
+    std::memcpy(buf, words, std::min(len, sizeof words));
+    return Err::Ok;
+}
+
+Err Simulator::changeNetwork(const std::string& mac, const std::string& user, const std::string& password,
+                             const std::string& address, const std::string& mask, const std::string& gateway, int port)
+{
+    std::unique_lock<std::mutex> lk(d->mu);
+    std::shared_ptr<Device> dev;
+    for (auto& p : d->devices)
+        if (strcasecmp(p.second->spec.mac.c_str(), mac.c_str()) == 0)
+            dev = p.second;
+    if (!dev || !dev->online || dev->rebooting)
+        return Err::Unreachable;
+    auto u = dev->users.find(user);
+    if (u == dev->users.end())
+        return Err::UserNotFound;
+    if (u->second.password != password)
+        return Err::WrongPassword;
+    if (!isLoopback(address) || port <= 0 || port > 65535)
+        return Err::BadParam;
+    dev->spec.address = address;
+    if (!mask.empty())
+        dev->spec.mask = mask;
+    if (!gateway.empty())
+        dev->spec.gateway = gateway;
+    dev->spec.port = port;
+    d->dropDevice(dev->id, lk);   // the device restarts its network
+    return Err::Ok;
+}
+
+// ---- live and talk -------------------------------------------------------
+
+int Simulator::openLive(int session, int channel, int stream, FrameSink sink, Err* err)
+{
+    Err dummy;
+    Err& e = err ? *err : dummy;
+    auto s = std::make_shared<Stream>();
+    {
+        std::lock_guard<std::mutex> lock(d->mu);
+        Device* dev = d->deviceOf(session, &e);
+        if (!dev)
+            return 0;
+        if (channel < 0 || channel >= int(dev->spec.channels.size()) || stream < 0 || stream > 1) {
+            e = Err::BadParam;
+            return 0;
+        }
+        const ChannelSpec& c = dev->spec.channels[size_t(channel)];
+        s->id = d->newId();
+        s->session = session;
+        s->deviceId = dev->id;
+        s->kind = Stream::Live;
+        s->family = dev->spec.family;
+        s->channel = channel;
+        s->audio = c.audio;
+        s->spec = stream == 0 ? c.main : c.sub;
+        s->sink = std::move(sink);
+    }
+    return d->launch(s, [s] { runLive(*s); }, &e);
+}
+
+bool Simulator::setSink(int streamId, FrameSink sink)
+{
+    auto s = d->stream(streamId);
+    if (!s)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(s->deliverMu);
+    s->sink = std::move(sink);
+    return true;
+}
+
+bool Simulator::closeStream(int streamId)
+{
+    std::shared_ptr<Stream> s;
+    {
+        std::lock_guard<std::mutex> lock(d->mu);
+        auto it = d->streams.find(streamId);
+        if (it == d->streams.end())
+            return false;
+        s = it->second;
+        d->streams.erase(it);
+    }
+    Impl::stopStream(*s);
+    return true;
+}
+
+Err Simulator::makeKeyFrame(int session, int channel, int stream)
+{
+    std::vector<std::shared_ptr<Stream>> hit;
+    {
+        std::lock_guard<std::mutex> lock(d->mu);
+        Err e;
+        Device* dev = d->deviceOf(session, &e);
+        if (!dev)
+            return e;
+        if (channel < 0 || channel >= int(dev->spec.channels.size()) || stream < 0 || stream > 1)
+            return Err::BadParam;
+        const StreamSpec& want = stream == 0 ? dev->spec.channels[size_t(channel)].main
+                                             : dev->spec.channels[size_t(channel)].sub;
+        for (auto& p : d->streams)
+            if (p.second->deviceId == dev->id && p.second->kind == Stream::Live && p.second->channel == channel &&
+                p.second->spec.width == want.width && p.second->spec.height == want.height)
+                hit.push_back(p.second);
+    }
+    for (auto& s : hit) {
+        std::lock_guard<std::mutex> lock(s->mu);
+        s->keyRequest = true;
+    }
+    return Err::Ok;
+}
+
+int Simulator::openTalk(int session, TalkSink sink, Err* err)
+{
+    Err dummy;
+    Err& e = err ? *err : dummy;
+    auto s = std::make_shared<Stream>();
+    {
+        std::lock_guard<std::mutex> lock(d->mu);
+        Device* dev = d->deviceOf(session, &e);
+        if (!dev)
+            return 0;
+        s->id = d->newId();
+        s->session = session;
+        s->deviceId = dev->id;
+        s->kind = Stream::Talk;
+        s->family = dev->spec.family;
+        s->talkSink = std::move(sink);
+    }
+    return d->launch(s, [s] { runTalk(*s); }, &e);
+}
+
+Err Simulator::sendTalk(int talkId, const uint8_t* data, size_t len)
+{
+    auto s = d->stream(talkId);
+    if (!s || s->kind != Stream::Talk)
+        return Err::BadHandle;
+    if (!data && len)
+        return Err::BadParam;
+    {
+        std::lock_guard<std::mutex> lock(s->mu);
+        if (s->talkQueue.size() > 64)
+            return Err::Busy;
+        s->talkQueue.emplace_back(data, data + len);
+    }
+    s->cv.notify_all();
+    return Err::Ok;
+}
+
+// ---- records -------------------------------------------------------------
+
+std::vector<RecordFile> Simulator::findFiles(int session, int channel, int type, int64_t begin, int64_t end,
+                                             size_t maxCount, Err* err)
+{
+    Err dummy;
+    Err& e = err ? *err : dummy;
+    std::vector<RecordFile> out;
+    std::lock_guard<std::mutex> lock(d->mu);
+    Device* dev = d->deviceOf(session, &e);
+    if (!dev)
+        return out;
+    if (channel < 0 || channel >= int(dev->spec.channels.size()) || end < begin) {
+        e = Err::BadParam;
+        return out;
+    }
+    if (!dev->filesBuilt)
+        buildFiles(*dev);
+    for (const RecordFile& f : dev->files) {
+        if (out.size() >= maxCount)
+            break;
+        if (f.channel == channel && (type == 0 || f.type == type) && f.begin < end && f.end > begin)
+            out.push_back(f);
+    }
+    return out;
+}
+
+bool Simulator::fileByName(int session, const std::string& name, RecordFile* out) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    Err e;
+    Device* dev = d->deviceOf(session, &e);
+    if (!dev)
+        return false;
+    if (!dev->filesBuilt)
+        buildFiles(*dev);
+    for (const RecordFile& f : dev->files)
+        if (f.name == name) {
+            if (out)
+                *out = f;
+            return true;
+        }
+    return false;
+}
+
+int Simulator::openPlayback(int session, int channel, int64_t begin, int64_t end, FrameSink data, PositionFn pos,
+                            Err* err)
+{
+    Err dummy;
+    Err& e = err ? *err : dummy;
+    auto s = std::make_shared<Stream>();
+    {
+        std::lock_guard<std::mutex> lock(d->mu);
+        Device* dev = d->deviceOf(session, &e);
+        if (!dev)
+            return 0;
+        if (channel < 0 || channel >= int(dev->spec.channels.size()) || end <= begin) {
+            e = Err::BadParam;
+            return 0;
+        }
+        s->id = d->newId();
+        s->session = session;
+        s->deviceId = dev->id;
+        s->kind = Stream::Playback;
+        s->family = dev->spec.family;
+        s->channel = channel;
+        s->spec = dev->spec.channels[size_t(channel)].main;
+        s->begin = begin;
+        s->end = end;
+        s->sink = std::move(data);
+        s->position = std::move(pos);
+    }
+    return d->launch(s, [s] { runPlayback(*s); }, &e);
+}
+
+Err Simulator::controlPlayback(int id, PlayAction action, int value)
+{
+    auto s = d->stream(id);
+    if (!s || s->kind != Stream::Playback)
+        return Err::BadHandle;
+    {
+        std::lock_guard<std::mutex> lock(s->mu);
+        switch (action) {
+        case PlayAction::Pause: s->paused = true; break;
+        case PlayAction::Resume: s->paused = false; break;
+        case PlayAction::Seek:
+            if (value < 0)
+                return Err::BadParam;
+            s->seekTo = value;
+            break;
+        case PlayAction::Slow:
+        case PlayAction::Fast:
+            if (value < 0 || value > 3)
+                return Err::BadParam;
+            s->speedStep = action == PlayAction::Fast ? value : -value;
+            break;
+        case PlayAction::Normal: s->speedStep = 0; break;
+        }
+    }
+    s->cv.notify_all();
+    return Err::Ok;
+}
+
+int Simulator::openDownload(int session, int channel, int64_t begin, int64_t end, const std::string& path,
+                            PositionFn pos, Err* err)
+{
+    Err dummy;
+    Err& e = err ? *err : dummy;
+    auto s = std::make_shared<Stream>();
+    int seconds;
+    {
+        std::lock_guard<std::mutex> lock(d->mu);
+        Device* dev = d->deviceOf(session, &e);
+        if (!dev)
+            return 0;
+        if (channel < 0 || channel >= int(dev->spec.channels.size()) || end <= begin || path.empty()) {
+            e = Err::BadParam;
+            return 0;
+        }
+        s->file = fopen(path.c_str(), "wb");
+        if (!s->file) {
+            e = Err::BadParam;
+            return 0;
+        }
+        s->id = d->newId();
+        s->session = session;
+        s->deviceId = dev->id;
+        s->kind = Stream::Download;
+        s->family = dev->spec.family;
+        s->channel = channel;
+        s->spec = dev->spec.channels[size_t(channel)].main;
+        s->begin = begin;
+        s->end = end;
+        s->path = path;
+        s->position = std::move(pos);
+        seconds = d->downloadSeconds;
+    }
+    return d->launch(s, [s, seconds] { runDownload(*s, seconds); }, &e);
+}
+
+// ---- device control ------------------------------------------------------
+
+std::vector<LogEntry> Simulator::queryLog(int session, int type, int64_t begin, int64_t end, int fromPosition,
+                                          size_t maxCount, Err* err)
+{
+    Err dummy;
+    Err& e = err ? *err : dummy;
+    std::vector<LogEntry> out;
+    std::lock_guard<std::mutex> lock(d->mu);
+    Device* dev = d->deviceOf(session, &e);
+    if (!dev)
+        return out;
+    if (dev->logs.empty())
+        buildLogs(*dev);
+    for (const LogEntry& l : dev->logs) {
+        if (out.size() >= maxCount)
+            break;
+        if (l.position >= fromPosition && (type == 0 || l.type == type) && l.time >= begin && l.time <= end)
+            out.push_back(l);
+    }
+    return out;
+}
+
+Err Simulator::ptz(int session, int channel, int command, int v1, int v2, int v3, bool stop)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    Err e;
+    Device* dev = d->deviceOf(session, &e);
+    if (!dev)
+        return e;
+    if (channel < 0 || channel >= int(dev->ptz.size()) || command < 0)
+        return Err::BadParam;
+    PtzState& p = dev->ptz[size_t(channel)];
+    (void)v3;
+    const int speed = std::max(1, v1);
+    if (command <= 13) {
+        if (stop) {
+            p.moving = -1;
+            return Err::Ok;
+        }
+        p.moving = command;
+        switch (command) {
+        case 0: p.tilt += speed; break;
+        case 1: p.tilt -= speed; break;
+        case 2: p.pan -= speed; break;
+        case 3: p.pan += speed; break;
+        case 4: p.tilt += speed; p.pan -= speed; break;
+        case 5: p.tilt += speed; p.pan += speed; break;
+        case 6: p.tilt -= speed; p.pan -= speed; break;
+        case 7: p.tilt -= speed; p.pan += speed; break;
+        case 8: ++p.zoom; break;
+        case 9: --p.zoom; break;
+        case 10: ++p.focus; break;
+        case 11: --p.focus; break;
+        case 12: ++p.iris; break;
+        case 13: --p.iris; break;
+        }
+        return Err::Ok;
+    }
+    // Presets and tours: the preset number is the second value, as the core sends it.
+    const int preset = v2;
+    auto has = std::find(p.presets.begin(), p.presets.end(), preset);
+    switch (command) {
+    case 17:
+        if (has == p.presets.end())
+            p.presets.push_back(preset);
+        return Err::Ok;
+    case 18:
+        if (has != p.presets.end())
+            p.presets.erase(has);
+        return Err::Ok;
+    case 19:
+        return has == p.presets.end() ? Err::BadParam : Err::Ok;
+    case 28: p.tourRunning = v2; return Err::Ok;
+    case 29: p.tourRunning = -1; return Err::Ok;
+    default:
+        return Err::Ok;   // tours and other commands are accepted
+    }
+}
+
+bool Simulator::ptzState(int deviceId, int channel, PtzState* out) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(deviceId);
+    if (it == d->devices.end() || channel < 0 || channel >= int(it->second->ptz.size()))
+        return false;
+    if (out)
+        *out = it->second->ptz[size_t(channel)];
+    return true;
+}
+
+Err Simulator::setTime(int session, int64_t localEpoch)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    Err e;
+    Device* dev = d->deviceOf(session, &e);
+    if (!dev)
+        return e;
+    if (localEpoch <= 0)
+        return Err::BadParam;
+    dev->clockOffset = localEpoch - int64_t(time(nullptr));
+    return Err::Ok;
+}
+
+Err Simulator::reboot(int session)
+{
+    std::unique_lock<std::mutex> lk(d->mu);
+    Err e;
+    Device* dev = d->deviceOf(session, &e);
+    if (!dev)
+        return e;
+    const int id = dev->id;
+    dev->rebooting = true;
+    const int ms = d->rebootMs;
+    // Answer first, then drop the connections as a device does when it restarts.
+    d->events.post(50, [this, id, ms] {
+        std::unique_lock<std::mutex> l(d->mu);
+        if (!d->devices.count(id))
+            return;
+        d->dropDevice(id, l);
+        d->events.post(ms, [this, id] {
+            std::lock_guard<std::mutex> l2(d->mu);
+            auto it = d->devices.find(id);
+            if (it != d->devices.end())
+                it->second->rebooting = false;
+        });
+    });
+    return Err::Ok;
+}
+
+int Simulator::upgrade(int session, const std::string& file, UpgradeFn progress, Err* err)
+{
+    Err dummy;
+    Err& e = err ? *err : dummy;
+    int id, deviceId, stepMs;
+    {
+        std::lock_guard<std::mutex> lock(d->mu);
+        Device* dev = d->deviceOf(session, &e);
+        if (!dev)
+            return 0;
+        if (file.empty()) {
+            e = Err::BadParam;
+            return 0;
+        }
+        id = d->newId();
+        deviceId = dev->id;
+        d->upgrades[id] = {id, session, deviceId, 2, false};
+        stepMs = d->upgradeStepMs;
+    }
+    int64_t total = 0;
+    if (FILE* f = fopen(file.c_str(), "rb")) {
+        fseek(f, 0, SEEK_END);
+        total = ftell(f);
+        fclose(f);
+    }
+    auto report = [this, id, progress](int64_t t, int64_t s) {
+        {
+            std::lock_guard<std::mutex> lock(d->mu);
+            auto it = d->upgrades.find(id);
+            if (it == d->upgrades.end() || it->second.closed)
+                return;
+            if (s == -1)
+                it->second.state = 1;
+            else if (t == 0)
+                it->second.state = 3;
+        }
+        if (progress)
+            progress(t, s);
+    };
+    if (total <= 0) {
+        // Nothing to send: the device refuses the file.
+        d->events.post(stepMs, [report] { report(0, -10002); });
+        e = Err::Ok;
+        return id;
+    }
+    const int steps = 10;
+    for (int i = 0; i <= steps; ++i)
+        d->events.post(stepMs * (i + 1), [report, total, i] { report(total, total * i / steps); });
+    d->events.post(stepMs * (steps + 2), [this, report, total, deviceId] {
+        report(total, -1);
+        std::unique_lock<std::mutex> lk(d->mu);
+        auto it = d->devices.find(deviceId);
+        if (it == d->devices.end())
+            return;
+        it->second->spec.firmware += ".new";
+        it->second->rebooting = true;
+        const int ms = d->rebootMs;
+        d->dropDevice(deviceId, lk);
+        d->events.post(ms, [this, deviceId] {
+            std::lock_guard<std::mutex> l2(d->mu);
+            auto dv = d->devices.find(deviceId);
+            if (dv != d->devices.end())
+                dv->second->rebooting = false;
+        });
+    });
+    e = Err::Ok;
+    return id;
+}
+
+int Simulator::upgradeState(int upgradeId) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->upgrades.find(upgradeId);
+    return it == d->upgrades.end() ? 0 : it->second.state;
+}
+
+bool Simulator::closeUpgrade(int upgradeId)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->upgrades.find(upgradeId);
+    if (it == d->upgrades.end())
+        return false;
+    d->upgrades.erase(it);
+    return true;
+}
+
+std::vector<DeviceView> Simulator::search(Family family) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    std::vector<DeviceView> out;
+    for (auto& p : d->devices)
+        if (p.second->spec.family == family && p.second->online && !p.second->rebooting)
+            out.push_back({p.first, p.second->spec, true});
+    return out;
+}
+
+} // namespace devsim

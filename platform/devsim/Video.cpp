@@ -1,0 +1,203 @@
+// Test video and audio: a moving picture with a running clock, encoded once
+// per (size, codec, frame rate) and shared by every viewer.
+#include "DevSim.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace devsim {
+
+int loopSecondsSetting();   // Simulator.cpp
+
+namespace {
+
+// Seven-segment digits, bit 0 top, 1 top right, 2 bottom right, 3 bottom,
+// 4 bottom left, 5 top left, 6 middle.
+const uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+
+void fillRect(AVFrame* f, int x, int y, int w, int h, uint8_t luma)
+{
+    for (int j = std::max(0, y); j < std::min(f->height, y + h); ++j)
+        for (int i = std::max(0, x); i < std::min(f->width, x + w); ++i)
+            f->data[0][j * f->linesize[0] + i] = luma;
+}
+
+void drawDigit(AVFrame* f, int x, int y, int s, int digit)
+{
+    const uint8_t m = kSegments[digit % 10];
+    const int t = std::max(1, s / 5);
+    if (m & 0x01) fillRect(f, x, y, s, t, 235);
+    if (m & 0x02) fillRect(f, x + s - t, y, t, s, 235);
+    if (m & 0x04) fillRect(f, x + s - t, y + s, t, s, 235);
+    if (m & 0x08) fillRect(f, x, y + 2 * s - t, s, t, 235);
+    if (m & 0x10) fillRect(f, x, y + s, t, s, 235);
+    if (m & 0x20) fillRect(f, x, y, t, s, 235);
+    if (m & 0x40) fillRect(f, x, y + s - t / 2, s, t, 235);
+}
+
+void drawPicture(AVFrame* f, int index, int fps)
+{
+    const int w = f->width, h = f->height;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = f->data[0] + y * f->linesize[0];
+        for (int x = 0; x < w; ++x)
+            row[x] = uint8_t(16 + ((x + y + index * 4) & 0xFF) * 200 / 256);
+    }
+    for (int y = 0; y < h / 2; ++y) {
+        for (int x = 0; x < w / 2; ++x) {
+            f->data[1][y * f->linesize[1] + x] = uint8_t(128 + 40 * std::sin((x + index) * 0.05));
+            f->data[2][y * f->linesize[2] + x] = uint8_t(128 + 40 * std::cos((y + index) * 0.05));
+        }
+    }
+    // A box crossing the picture.
+    const int box = std::max(8, h / 8);
+    const int span = std::max(1, w - box);
+    const int bx = (index * 8) % (2 * span);
+    fillRect(f, bx < span ? bx : 2 * span - bx, h / 2 - box / 2, box, box, 40);
+    // Running clock: seconds and frame of the loop, "SS FF".
+    const int s = std::max(4, h / 16);
+    const int sec = index / fps, fr = index % fps;
+    const int digits[4] = {sec / 10 % 10, sec % 10, fr / 10 % 10, fr % 10};
+    fillRect(f, s / 2, s / 2, 6 * s, 3 * s, 16);
+    for (int i = 0; i < 4; ++i)
+        drawDigit(f, s + i * s * 5 / 4 + (i >= 2 ? s / 2 : 0), s, s, digits[i]);
+}
+
+std::shared_ptr<VideoLoop> encode(int width, int height, Codec codec, int fps, int seconds)
+{
+    av_log_set_level(AV_LOG_ERROR);   // no encoder statistics on stderr
+    const AVCodec* enc = avcodec_find_encoder_by_name(codec == Codec::H264 ? "libx264" : "libx265");
+    if (!enc)
+        return nullptr;
+    AVCodecContext* c = avcodec_alloc_context3(enc);
+    if (!c)
+        return nullptr;
+    c->width = width;
+    c->height = height;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->time_base = AVRational{1, fps};
+    c->framerate = AVRational{fps, 1};
+    c->gop_size = fps;
+    c->keyint_min = fps;
+    c->max_b_frames = 0;
+    c->bit_rate = int64_t(width) * height * fps / 12;
+    c->thread_count = 2;
+    av_opt_set(c->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(c->priv_data, "tune", "zerolatency", 0);
+    char params[160];
+    if (codec == Codec::H264) {
+        std::snprintf(params, sizeof params, "repeat-headers=1:scenecut=0:keyint=%d:min-keyint=%d", fps, fps);
+        av_opt_set(c->priv_data, "x264-params", params, 0);
+    } else {
+        std::snprintf(params, sizeof params,
+                      "repeat-headers=1:scenecut=0:open-gop=0:bframes=0:keyint=%d:min-keyint=%d:log-level=error:pools=none:frame-threads=1",
+                      fps, fps);
+        av_opt_set(c->priv_data, "x265-params", params, 0);
+    }
+    auto loop = std::make_shared<VideoLoop>();
+    loop->width = width;
+    loop->height = height;
+    loop->fps = fps;
+    loop->codec = codec;
+    AVFrame* f = av_frame_alloc();
+    AVPacket* pkt = av_packet_alloc();
+    bool ok = f && pkt && avcodec_open2(c, enc, nullptr) == 0;
+    if (ok) {
+        f->format = c->pix_fmt;
+        f->width = width;
+        f->height = height;
+        ok = av_frame_get_buffer(f, 0) == 0;
+    }
+    const int count = fps * seconds;
+    auto drain = [&]() {
+        while (avcodec_receive_packet(c, pkt) == 0) {
+            EncodedFrame ef;
+            ef.data.assign(pkt->data, pkt->data + pkt->size);
+            ef.key = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
+            loop->frames.push_back(std::move(ef));
+            av_packet_unref(pkt);
+        }
+    };
+    for (int i = 0; ok && i < count; ++i) {
+        if (av_frame_make_writable(f) < 0) {
+            ok = false;
+            break;
+        }
+        drawPicture(f, i, fps);
+        f->pts = i;
+        // A key frame every second, so the loop restarts on one.
+        f->pict_type = (i % fps == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        ok = avcodec_send_frame(c, f) == 0;
+        drain();
+    }
+    if (ok) {
+        avcodec_send_frame(c, nullptr);
+        drain();
+    }
+    av_packet_free(&pkt);
+    av_frame_free(&f);
+    avcodec_free_context(&c);
+    if (!ok || loop->frames.empty() || !loop->frames.front().key)
+        return nullptr;
+    return loop;
+}
+
+struct LoopEntry {
+    std::once_flag once;
+    std::shared_ptr<const VideoLoop> loop;
+};
+
+} // namespace
+
+std::shared_ptr<const VideoLoop> videoLoop(int width, int height, Codec codec, int fps)
+{
+    if (width < 16 || height < 16 || width > 4096 || height > 4096 || fps < 1 || fps > 60)
+        return nullptr;
+    width &= ~1;
+    height &= ~1;
+    static std::mutex mu;
+    static std::map<std::tuple<int, int, int, int>, std::shared_ptr<LoopEntry>> cache;
+    std::shared_ptr<LoopEntry> e;
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        auto& slot = cache[{width, height, int(codec), fps}];
+        if (!slot)
+            slot = std::make_shared<LoopEntry>();
+        e = slot;
+    }
+    // Encoders of other sizes run in parallel; viewers of this one wait.
+    std::call_once(e->once, [&] { e->loop = encode(width, height, codec, fps, loopSecondsSetting()); });
+    return e->loop;
+}
+
+const std::vector<uint8_t>& audioLoop()
+{
+    static const std::vector<uint8_t> tone = [] {
+        std::vector<uint8_t> out(8000);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const int pcm = int(8000 * std::sin(2 * M_PI * 400 * double(i) / 8000));
+            // G.711 A-law of a 16-bit sample.
+            int sign = pcm >= 0 ? 0x80 : 0;
+            int mag = pcm >= 0 ? pcm : -pcm - 1;
+            mag = std::min(mag, 32635) >> 3;
+            int seg = 0;
+            for (int v = mag >> 4; v > 1 && seg < 7; v >>= 1)
+                ++seg;
+            const int mant = seg == 0 ? (mag >> 1) & 0x0F : (mag >> seg) & 0x0F;
+            out[i] = uint8_t((sign | seg << 4 | mant) ^ 0x55);
+        }
+        return out;
+    }();
+    return tone;
+}
+
+} // namespace devsim

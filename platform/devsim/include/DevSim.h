@@ -1,0 +1,307 @@
+// In-process device simulator behind the device SDK stand-ins.
+//
+// The simulator knows devices of every vendor family, their logins,
+// streams, configuration blocks, record files, logs, PTZ, talk, LAN search
+// answers and firmware upgrades. It speaks no SDK: each facade (Ardeva,
+// Sentra, HCNetSDK, dhnetsdk, ...) turns its own calls into these and maps
+// the neutral results (Err) to its own error codes and records.
+//
+// Threads: stream frames arrive on one thread per open stream; disconnects,
+// alarms, upgrade and download progress on the simulator's event thread.
+// Clearing a sink (setSink(id, nullptr)) and closeStream() are synchronous:
+// when they return, no further frame of that stream is delivered.
+#ifndef DEVSIM_H
+#define DEVSIM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+enum class Family { Maker = 0, Onvif = 1, HcNet = 2, DhNet = 3 };
+enum class Codec { H264 = 0, H265 = 1 };
+
+// Neutral results; each facade maps them to its SDK's codes.
+enum class Err {
+    Ok = 0,
+    Unreachable,     // device offline, rebooting, or nothing at that address
+    NotFound,        // no device with that serial / UUID / cloud serial
+    WrongPassword,
+    UserNotFound,
+    UserLocked,      // too many wrong passwords, or locked by a script
+    NoRight,
+    BadHandle,
+    BadParam,
+    ShortBuffer,
+    NotSupported,
+    Timeout,
+    Busy,
+};
+const char* errName(Err e);
+
+struct StreamSpec {
+    int width = 704;
+    int height = 576;
+    Codec codec = Codec::H264;
+    int fps = 25;
+};
+
+struct ChannelSpec {
+    std::string name;
+    StreamSpec main;
+    StreamSpec sub{352, 288, Codec::H264, 25};
+    bool audio = false;
+};
+
+struct DeviceSpec {
+    Family family = Family::Maker;
+    std::string name;
+    std::string address = "127.0.0.1";   // must be in 127.0.0.0/8
+    int port = 34567;
+    std::string mask = "255.0.0.0";
+    std::string gateway = "127.0.0.1";
+    std::string mac;                     // generated when empty
+    std::string serial;                  // generated when empty
+    std::string uuid;
+    std::string cloudSerial;
+    std::string user = "admin";
+    std::string password = "admin";
+    int deviceType = 0;                  // the maker's device-type word
+    int analog = 1;
+    int digital = 0;
+    int alarmIn = 0;
+    int alarmOut = 0;
+    std::vector<ChannelSpec> channels;   // one per analog + digital channel; filled with defaults when short
+    std::string firmware = "V4.02.R11.00000001";
+    int recordDays = 3;                  // hourly record files over the last full days and today
+    int lockAfterWrongPasswords = 5;     // 0: never lock
+};
+
+// A device as the facades and tests see it.
+struct DeviceView {
+    int id = 0;
+    DeviceSpec spec;
+    bool online = true;
+};
+
+struct Frame {
+    enum Kind { Key = 0, Video = 1, Audio = 2 };
+    Kind kind = Video;
+    int stream = 0;                    // the stream id it belongs to
+    const uint8_t* data = nullptr;     // as the device sends it: with the private frame header for the maker's family
+    size_t size = 0;
+    const uint8_t* payload = nullptr;  // the bare Annex-B picture or G.711 A-law block
+    size_t payloadSize = 0;
+    int64_t timeMs = 0;                // device time of the frame (live: now; playback: the file's time)
+    int width = 0, height = 0, fps = 0;
+    Codec codec = Codec::H264;
+};
+using FrameSink = std::function<void(const Frame&)>;
+// Playback / download position of a stream: total and done bytes; done -1 at the end.
+using PositionFn = std::function<void(int stream, int64_t total, int64_t done)>;
+// Talk echo: the talk id and the audio the device sends back.
+using TalkSink = std::function<void(int talk, const uint8_t* data, size_t len)>;
+// Firmware upgrade progress: see upgrade().
+using UpgradeFn = std::function<void(int64_t total, int64_t sent)>;
+
+struct AlarmEvent {
+    int channel = 0;
+    int code = 0;        // the maker's event code (1-3 input, 4 motion, 5 ..., 6 video loss, 11, 12, 25)
+    int value = 0;       // 1 start, 0 end
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // local time
+};
+
+struct SessionHooks {
+    std::function<void(int session)> onDisconnect;
+    std::function<void(int session, const AlarmEvent&)> onAlarm;
+};
+
+enum class LoginBy { Address, Serial, Uuid, CloudSerial };
+
+struct RecordFile {
+    int channel = 0;
+    int type = 3;              // 3 regular "[R]", 2 motion "[M]", 4 "[H]", 1 alarm "[A]"
+    int64_t begin = 0, end = 0;// seconds since 1970
+    uint32_t size = 0;
+    std::string name;
+};
+
+struct LogEntry {
+    int type = 0;              // 1 system, 2 config, 3 alarm, 4 record, 5 account, 6 storage
+    std::string typeText;
+    std::string content;
+    int64_t time = 0;          // seconds since 1970
+    int position = 0;          // running number from 0
+};
+
+struct PtzState {
+    int pan = 0, tilt = 0, zoom = 0, focus = 0, iris = 0;
+    int moving = -1;           // the running move command, -1 when still
+    std::vector<int> presets;  // preset numbers set
+    int tourRunning = -1;
+};
+
+struct JournalEntry {
+    std::string function;
+    std::string args;
+    int result = 0;            // injected code (0 none)
+};
+
+// Result of Simulator::enter(): what a scripted fault asks of the call.
+struct Gate {
+    int error = 0;             // injected SDK error, 0 none
+    bool timedOut = false;     // the injected delay passed the caller's time-out
+};
+
+class Simulator {
+public:
+    // The process-wide simulator; on first use it loads the default set
+    // (defaultSetPath() when present, else the built-in set).
+    static Simulator& instance();
+
+    // ---- devices --------------------------------------------------------
+    int addDevice(DeviceSpec spec);               // id > 0; 0 when the address is not loopback
+    bool removeDevice(int id);                    // drops its sessions first
+    void clearDevices();
+    std::vector<DeviceView> devices() const;
+    bool device(int id, DeviceView* out) const;
+    int findDevice(Family family, const std::string& address, int port) const;  // 0 none
+    int findByKey(LoginBy by, const std::string& key) const;
+    bool setOnline(int id, bool online);          // offline: streams stop, sessions drop with the disconnect hook
+    bool setUserLocked(int id, const std::string& user, bool locked);
+    bool addUser(int id, const std::string& user, const std::string& password);
+    // Resets to a state without devices, faults, journal and sessions;
+    // with loadDefaults the default set is loaded again.
+    void reset(bool loadDefaults);
+
+    static std::vector<DeviceSpec> builtInSet();
+    static std::string defaultSetPath();          // "<application folder>/devsim.json"
+    // Reads a default-set file; false (and nothing) when it is missing or bad.
+    static bool readSetFile(const std::string& path, std::vector<DeviceSpec>* out);
+
+    // ---- scripting ------------------------------------------------------
+    void failNext(const std::string& function, int sdkError);
+    void failAlways(const std::string& function, int sdkError);
+    void delay(const std::string& function, int ms);  // every call
+    void clearFaults();
+    void injectAlarm(int deviceId, int channel, int code, int value);
+    std::vector<JournalEntry> journal() const;
+    void clearJournal();
+    // Called by the facades at the start of every function: journals the
+    // call, waits an injected delay (at most timeoutMs when > 0) and
+    // returns the injected error, if any.
+    Gate enter(const std::string& function, const std::string& args, int timeoutMs = 0);
+
+    // Timing knobs (tests shorten them).
+    void setRebootMs(int ms);
+    void setUpgradeStepMs(int ms);
+    void setLoopSeconds(int s);                   // length of the encoded loops (before first use)
+
+    // ---- sessions -------------------------------------------------------
+    int login(Family family, LoginBy by, const std::string& key, int port, const std::string& user,
+              const std::string& password, SessionHooks hooks, DeviceView* info, Err* err);
+    Err logout(int session);
+    int sessionDevice(int session) const;         // device id, 0 for an unknown session
+    Err setAlarmListening(int session, bool on);
+
+    // ---- configuration --------------------------------------------------
+    // Blocks keyed by (command, channel). A never-written block reads as its
+    // default (the capability record for command 0, else zeros).
+    Err getConfig(int session, int command, int channel, uint8_t* buf, size_t len, size_t* written);
+    Err setConfig(int session, int command, int channel, const uint8_t* buf, size_t len);
+    Err getAbility(int session, int kind, uint8_t* buf, size_t len);
+    static std::vector<uint8_t> capabilityRecord();   // 158 bytes
+    // Address change by MAC, checked against the device's credentials.
+    Err changeNetwork(const std::string& mac, const std::string& user, const std::string& password,
+                      const std::string& address, const std::string& mask, const std::string& gateway, int port);
+
+    // ---- live, talk -----------------------------------------------------
+    int openLive(int session, int channel, int stream, FrameSink sink, Err* err);  // stream id > 0
+    bool setSink(int streamId, FrameSink sink);   // synchronous
+    bool closeStream(int streamId);               // synchronous; any stream, playback, download or talk
+    Err makeKeyFrame(int session, int channel, int stream);
+    // Talk: audio sent is echoed back through the sink on the talk's thread.
+    int openTalk(int session, TalkSink sink, Err* err);
+    Err sendTalk(int talkId, const uint8_t* data, size_t len);
+
+    // ---- records, playback, download ------------------------------------
+    // Files of a channel (type 0: all types) overlapping [begin, end), ordered
+    // by begin; at most maxCount.
+    std::vector<RecordFile> findFiles(int session, int channel, int type, int64_t begin, int64_t end,
+                                      size_t maxCount, Err* err);
+    bool fileByName(int session, const std::string& name, RecordFile* out) const;
+    int openPlayback(int session, int channel, int64_t begin, int64_t end, FrameSink data, PositionFn pos,
+                     Err* err);
+    enum class PlayAction { Pause, Resume, Seek, Slow, Fast, Normal };
+    Err controlPlayback(int id, PlayAction action, int value);   // Seek: seconds from the begin; Slow/Fast: step 1-3
+    // Writes a stream file (private frame header for the maker's family) for
+    // the span into path, reporting progress; capped at downloadSeconds of video.
+    int openDownload(int session, int channel, int64_t begin, int64_t end, const std::string& path,
+                     PositionFn pos, Err* err);
+    void setDownloadSeconds(int s);
+
+    // ---- device control -------------------------------------------------
+    std::vector<LogEntry> queryLog(int session, int type, int64_t begin, int64_t end, int fromPosition,
+                                   size_t maxCount, Err* err);
+    Err ptz(int session, int channel, int command, int v1, int v2, int v3, bool stop);
+    bool ptzState(int deviceId, int channel, PtzState* out) const;
+    Err setTime(int session, int64_t localEpoch);
+    Err reboot(int session);                      // offline for the reboot time, then back
+    // Firmware upgrade: progress (total, sent) with sent rising to total,
+    // then (total, -1) done; the device reboots with the new firmware.
+    // A missing file reports (0, error) and ends as failed.
+    int upgrade(int session, const std::string& file, UpgradeFn progress, Err* err);
+    int upgradeState(int upgradeId) const;        // 2 running, 1 done, 3 failed, 0 unknown
+    bool closeUpgrade(int upgradeId);
+
+    // ---- LAN search -----------------------------------------------------
+    std::vector<DeviceView> search(Family family) const;   // online devices of the family
+
+    // Runs fn on the event thread after delayMs (facades use it for their own callbacks).
+    void post(int delayMs, std::function<void()> fn);
+    // Waits until the event-thread tasks due now (disconnects, alarms) have run.
+    void flushEvents();
+
+    ~Simulator();
+    struct Impl;
+private:
+    Simulator();
+    std::unique_ptr<Impl> d;
+};
+
+// Encoded test video shared by every viewer of a (size, codec, fps).
+struct EncodedFrame {
+    std::vector<uint8_t> data;   // Annex-B access unit
+    bool key = false;
+};
+struct VideoLoop {
+    int width = 0, height = 0, fps = 0;
+    Codec codec = Codec::H264;
+    std::vector<EncodedFrame> frames;   // starts with a key frame; one key frame a second
+};
+// Encoded once at first use; later calls share it. Null when the encoder fails.
+std::shared_ptr<const VideoLoop> videoLoop(int width, int height, Codec codec, int fps);
+// One second of a 400 Hz tone in G.711 A-law, 8,000 samples.
+const std::vector<uint8_t>& audioLoop();
+
+// Joins arguments into "a, b, c" for the journal.
+template <typename... T>
+std::string args(const T&... v);
+
+} // namespace devsim
+
+#include <sstream>
+template <typename... T>
+std::string devsim::args(const T&... v)
+{
+    std::ostringstream os;
+    const char* sep = "";
+    ((os << sep << v, sep = ", "), ...);
+    return os.str();
+}
+
+#endif

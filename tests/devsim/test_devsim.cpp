@@ -1,0 +1,101 @@
+// The simulator's own API: the default set, its file, logins, stream stop
+// semantics and the journal.
+#include "DevSim.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+using devsim::Simulator;
+
+TEST(DevSim, BuiltInSetAndSetFile)
+{
+    Simulator& sim = Simulator::instance();
+    sim.reset(true);
+    const auto all = sim.devices();
+    ASSERT_EQ(all.size(), Simulator::builtInSet().size());
+    for (const auto& d : all) {
+        EXPECT_EQ(d.spec.address.rfind("127.", 0), 0u);
+        EXPECT_EQ(d.spec.channels.size(), size_t(d.spec.analog + d.spec.digital));
+        EXPECT_FALSE(d.spec.mac.empty());
+    }
+    EXPECT_EQ(sim.search(devsim::Family::Onvif).size(), 1u);
+
+    const auto path = std::filesystem::temp_directory_path() / ("devsim_" + std::to_string(getpid()) + ".json");
+    std::ofstream(path) << R"({"devices":[{"family":"dhnet","address":"127.0.0.40","port":37777,"analog":2,
+        "main":{"width":640,"height":480,"codec":"h265"}}]})";
+    std::vector<devsim::DeviceSpec> set;
+    ASSERT_TRUE(Simulator::readSetFile(path.string(), &set));
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].family, devsim::Family::DhNet);
+    EXPECT_EQ(set[0].channels.size(), 2u);
+    EXPECT_EQ(set[0].channels[1].main.codec, devsim::Codec::H265);
+    EXPECT_EQ(set[0].channels[1].main.width, 640);
+    std::ofstream(path) << "{ not json";
+    EXPECT_FALSE(Simulator::readSetFile(path.string(), &set));
+    std::filesystem::remove(path);
+
+    devsim::DeviceSpec outside;
+    outside.address = "192.168.1.10";
+    EXPECT_EQ(sim.addDevice(outside), 0) << "only loopback addresses";
+}
+
+TEST(DevSim, ClearingTheSinkAndClosingAreSynchronous)
+{
+    Simulator& sim = Simulator::instance();
+    sim.reset(true);
+    devsim::Err err;
+    const int s = sim.login(devsim::Family::HcNet, devsim::LoginBy::Address, "127.0.0.16", 8000, "admin", "admin",
+                            {}, nullptr, &err);
+    ASSERT_GT(s, 0);
+    std::atomic<int> frames{0};
+    std::atomic<bool> inside{false};
+    const int id = sim.openLive(s, 0, 1, [&](const devsim::Frame& f) {
+        inside = true;
+        EXPECT_EQ(f.data, f.payload) << "no private header for this family";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ++frames;
+        inside = false;
+    }, &err);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitFor([&] { return frames >= 3; }, 60000));
+    ASSERT_TRUE(sim.setSink(id, nullptr));
+    EXPECT_FALSE(inside);
+    const int after = frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(frames, after);
+    EXPECT_TRUE(sim.closeStream(id));
+    EXPECT_FALSE(sim.closeStream(id));
+    EXPECT_EQ(sim.logout(s), devsim::Err::Ok);
+    EXPECT_EQ(sim.logout(s), devsim::Err::BadHandle);
+}
+
+TEST(DevSim, DisconnectHookFiresOnceWhenTheDeviceGoesOffline)
+{
+    Simulator& sim = Simulator::instance();
+    sim.reset(true);
+    std::atomic<int> drops{0};
+    devsim::SessionHooks hooks;
+    hooks.onDisconnect = [&](int) { ++drops; };
+    devsim::Err err;
+    const int s = sim.login(devsim::Family::Onvif, devsim::LoginBy::Address, "127.0.0.15", 80, "admin", "admin",
+                            hooks, nullptr, &err);
+    ASSERT_GT(s, 0);
+    const int dev = sim.sessionDevice(s);
+    ASSERT_TRUE(sim.setOnline(dev, false));
+    ASSERT_TRUE(waitFor([&] { return drops == 1; }));
+    EXPECT_EQ(sim.sessionDevice(s), 0);
+    sim.setOnline(dev, true);
+    EXPECT_GT(sim.login(devsim::Family::Onvif, devsim::LoginBy::Address, "127.0.0.15", 80, "admin", "admin", {},
+                        nullptr, &err), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(drops, 1);
+}
+
+} // namespace
