@@ -7,6 +7,8 @@
 #include "KessaEvents.h"
 #include "api/CMonitorHandle.h"
 
+#include <QDir>
+
 #include <functional>
 #include <string>
 
@@ -460,6 +462,59 @@ TEST_F(LiveView, AccountExports)
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(Kessa_Client_RemoveUser("clerk2"), 1);
     EXPECT_EQ(Kessa_Client_CheckUserExist("clerk2"), 0);
+}
+
+} // namespace
+
+namespace {
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+class LiveViewMany : public LiveViewTest
+{
+protected:
+    void SetUp() override
+    {
+        m_threadsBefore = threadCount();
+        LiveViewTest::SetUp();
+    }
+    int m_threadsBefore = 0;
+};
+
+// 64 windows on 16 devices at once, then all closed: every stream and
+// session ends, and after shutdown no thread of the road is left.
+TEST_F(LiveViewMany, SixtyFourWindowsOnSixteenDevices)
+{
+    constexpr int kDevices = 16, kChannels = 4, kWindows = kDevices * kChannels;
+    for (int i = 8; i < kWindows; ++i)
+        Kessa_Client_CreatePlayWindow(i, 0, 0);
+    int ids[kDevices];
+    for (int d = 0; d < kDevices; ++d) {
+        const std::string address = "127.0.1." + std::to_string(d + 1);
+        ids[d] = addDevice(address.c_str());
+        ASSERT_GT(ids[d], 0);
+    }
+    for (int w = 0; w < kWindows; ++w)
+        Kessa_Client_StartPreview(ids[w / kChannels], w, w % kChannels, 1, 0);
+    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN) == kWindows; }));
+    EXPECT_EQ(module()->sessionCount(), size_t(kWindows));
+    EXPECT_EQ(connection.open(), kWindows);
+    for (int w = 0; w < kWindows; ++w)
+        EXPECT_EQ(Kessa_Client_IsWindowPlaying(w), 1) << w;
+
+    for (int w = 0; w < kWindows; ++w)
+        Kessa_Client_StopPreviewByWnd(w);
+    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_CLOSED) == kWindows; }));
+    EXPECT_EQ(module()->sessionCount(), 0u);
+    EXPECT_EQ(connection.open(), 0);
+
+    LiveViewTest::TearDown();
+    EXPECT_TRUE(eventually([&] { return threadCount() <= m_threadsBefore; }, 10))
+        << threadCount() << " threads, " << m_threadsBefore << " before";
+    LiveViewTest::SetUp();  // the fixture's own TearDown follows
 }
 
 } // namespace
