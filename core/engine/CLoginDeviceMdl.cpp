@@ -1,16 +1,806 @@
 #include "engine/CLoginDeviceMdl.h"
 
+#include "api/CDataCenter.h"
+#include "api/CMessageBroker.h"
+#include "api/PingHost.h"
+#include "engine/CMyThread.h"
+#include "engine/ISocketInterFace.h"
+#include "store/CDeviceInfoManager.h"
+
+#include "KessaResult.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QThread>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
 namespace kessa {
+
+namespace {
+
+std::atomic<int> g_linkCheckPingMs{200};
+std::atomic<int> g_linkCheckPauseMs{10};
+std::atomic<int> g_reloginPauseMs{100};
+std::atomic<int> g_reloginPingMs{1000};
+std::atomic<int> g_alarmIdleMs{100};
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss.zzz ");
+}
+
+// The interface whose address an automatic address is taken from: the first
+// that is up, is not the loopback and has an IPv4 address.
+bool pickInterface(QString* mac, QString* address, QString* mask)
+{
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& iface : interfaces) {
+        const auto flags = iface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (ip.isNull() || ip.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            if (mac)
+                *mac = iface.hardwareAddress();
+            if (address)
+                *address = ip.toString();
+            if (mask)
+                *mask = entry.netmask().toString();
+            return true;
+        }
+    }
+    return false;
+}
+
+void copyText(char* field, size_t size, const QString& text)
+{
+    CopyField(field, size, text.toLocal8Bit().constData());
+}
+
+bool parseDotted(const char* text, int part[4])
+{
+    return text && std::sscanf(text, "%d.%d.%d.%d", &part[0], &part[1], &part[2], &part[3]) == 4;
+}
+
+// The record-plan program logs in only devices with planned channels.
+// The record-plan store does not answer that yet, so every device counts as
+// planned; the line tells which way the decision went.
+bool isInRecordPlan(int, const Kessa_DeviceInfo& device)
+{
+    const bool planned = true;
+    qDebug().noquote() << "KessaClientType_Calendo   " + QString::fromLocal8Bit(device.Address) +
+                              (planned ? " in Record Plan" : " No in Record Plan");
+    return planned;
+}
+
+int32_t readWord(const char* data, int offset)
+{
+    int32_t v;
+    std::memcpy(&v, data + offset, sizeof v);
+    return v;
+}
+
+} // namespace
+
+// Every touch of a cached device record runs under the devices store's lock.
+void deviceRecordAccess(const std::function<void()>& access)
+{
+    std::lock_guard<std::recursive_mutex> lock(CDeviceInfoManager::Instance()->deviceLock());
+    access();
+}
+
+void CLoginDeviceMdl::setTiming(const LoginTiming& t)
+{
+    g_linkCheckPingMs = t.linkCheckPingMs;
+    g_linkCheckPauseMs = t.linkCheckPauseMs;
+    g_reloginPauseMs = t.reloginPauseMs;
+    g_reloginPingMs = t.reloginPingMs;
+    g_alarmIdleMs = t.alarmIdleMs;
+}
+
+LoginTiming CLoginDeviceMdl::timing()
+{
+    LoginTiming t;
+    t.linkCheckPingMs = g_linkCheckPingMs;
+    t.linkCheckPauseMs = g_linkCheckPauseMs;
+    t.reloginPauseMs = g_reloginPauseMs;
+    t.reloginPingMs = g_reloginPingMs;
+    t.alarmIdleMs = g_alarmIdleMs;
+    return t;
+}
 
 CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* parent)
     : CProcessBase(parent, false)
 {
+    m_linkCheckThread = new CMyThread();
+    m_reloginThread = new CMyThread();
+    m_alarmThread = new CMyThread();
+    m_alarmLinkThread = new CMyThread();
+
+    // Vendor types 8 and 9 share the connection of 0; HCNetSDK devices
+    // report neither disconnects nor alarms.
+    for (int vendor : {0, 3, 1}) {
+        if (ISocketInterFace* conn = CreateVendorConnection(0, vendor)) {
+            conn->RegisterCallBack(CALLBACK_DISCONNECT, reinterpret_cast<GenericCallBack>(&OnDisconnect), this);
+            conn->RegisterCallBack(CALLBACK_DEVICE_MESSAGE, reinterpret_cast<GenericCallBack>(&OnDeviceMessage),
+                                   this);
+        }
+    }
+
+    m_reloginStop = false;
+    m_reloginThread->setFunction([](void* self) { static_cast<CLoginDeviceMdl*>(self)->ReloginThread(); }, this);
+    m_reloginThread->start(QThread::InheritPriority);
+    m_alarmStop = false;
+    m_alarmThread->setFunction([](void* self) { static_cast<CLoginDeviceMdl*>(self)->AlarmThread(); }, this);
+    m_alarmThread->start(QThread::InheritPriority);
+    m_alarmLinkStop = false;
+    m_alarmLinkThread->setFunction([](void* self) { static_cast<CLoginDeviceMdl*>(self)->AlarmLinkThread(); },
+                                   this);
+    m_alarmLinkThread->start(QThread::InheritPriority);
+    m_autoAddress = false;
+    m_linkCheckStop = true;
+    m_linkCheckThread->setFunction(
+        [](void* self) { static_cast<CLoginDeviceMdl*>(self)->CheckAllDevLinkStatus(); }, this);
 }
 
-void CLoginDeviceMdl::PushReachable(int) {}
-void CLoginDeviceMdl::PushUnreachable(int) {}
-void CLoginDeviceMdl::ReloginDevice(int) {}
-void CLoginDeviceMdl::StartCheckAllDevLinkStatus() {}
-void CLoginDeviceMdl::EnableAutoModDeviceIP(bool) {}
+CLoginDeviceMdl::~CLoginDeviceMdl()
+{
+    qDebug().noquote() << "RegisterAllCallback before" << nowText();
+    if (ISocketInterFace* conn = CreateVendorConnection(0, 0)) {
+        conn->RegisterCallBack(CALLBACK_DISCONNECT, nullptr, nullptr);
+        conn->RegisterCallBack(CALLBACK_DEVICE_MESSAGE, nullptr, nullptr);
+    }
+    // The other families keep calling back until they are told to stop too.
+    for (int vendor : {3, 1}) {
+        if (ISocketInterFace* conn = CreateVendorConnection(0, vendor)) {
+            conn->RegisterCallBack(CALLBACK_DISCONNECT, nullptr, nullptr);
+            conn->RegisterCallBack(CALLBACK_DEVICE_MESSAGE, nullptr, nullptr);
+        }
+    }
+    qDebug().noquote() << "StopReloginThread() before" << nowText();
+    m_reloginStop = true;
+    m_reloginThread->waitFinished(-1);
+    qDebug().noquote() << "StopAlarmThread() before" << nowText();
+    m_alarmStop = true;
+    m_alarmThread->waitFinished(-1);
+    qDebug().noquote() << "StopAlarmLinkThread() before" << nowText();
+    m_alarmLinkStop = true;
+    m_alarmLinkThread->waitFinished(-1);
+    qDebug().noquote() << "StopCheckAllDevLinkStatus() before" << nowText();
+    {
+        std::lock_guard<std::mutex> lock(m_linkCheckMutex);
+        m_linkCheckStop = true;
+        m_linkCheckThread->waitFinished(-1);
+    }
+    qDebug().noquote() << "WSACleanup() before" << nowText();
+    qDebug().noquote() << "WSACleanup() after" << nowText();
+    delete m_linkCheckThread;
+    delete m_reloginThread;
+    delete m_alarmThread;
+    delete m_alarmLinkThread;
+}
+
+int CLoginDeviceMdl::HandleRequest(const LogicMsgEnvelope& envelope)
+{
+    if (envelope.msg.type == LOT_Request_LoginDevice)
+        return HandleLoginRequest(envelope);
+    return -1;
+}
+
+int CLoginDeviceMdl::HandleNotify(const LogicMsgEnvelope& envelope)
+{
+    switch (envelope.msg.type) {
+    case LOT_Request_Relogin:
+        HandleReloginNotice(envelope);
+        break;
+    case LOT_Request_GetAutoAddress:
+        GetAutoGetAddress(envelope);
+        break;
+    case LOT_Request_ModifyDeviceIP:
+        ModifyDeviceIP(envelope);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool CLoginDeviceMdl::beginLogin(int deviceId)
+{
+    std::lock_guard<std::mutex> lock(m_loggingInMutex);
+    return m_loggingIn.insert(deviceId).second;
+}
+
+void CLoginDeviceMdl::endLogin(int deviceId)
+{
+    std::lock_guard<std::mutex> lock(m_loggingInMutex);
+    m_loggingIn.erase(deviceId);
+}
+
+int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
+{
+    CDataCenter* dc = CDataCenter::Instance();
+    if (!dc)
+        return -1;
+    CDeviceInfoManager* store = CDeviceInfoManager::Instance();
+    Kessa_DeviceInfo* cached = store->acquireDevice(deviceId);
+    if (!cached)
+        return -2;
+
+    struct Reference {
+        Kessa_DeviceInfo* record;
+        ~Reference() { releaseDeviceInfo(record); }
+    } reference{cached};
+
+    Kessa_DeviceInfo copy;
+    Kessa_InitDeviceInfo(&copy);
+    deviceRecordAccess([&] {
+        copy = *cached;
+    });
+    ISocketInterFace* conn = CreateVendorConnection(copy.DeviceType, copy.Vendor);
+    if (!conn)
+        return 0;
+    if (dc->getDeviceStatus(deviceId) == 2)
+        return dc->getClientKind() == 1 ? kLoginDone : 1;
+    if (!beginLogin(deviceId))
+        return kLoginBusy;
+    struct LoginMark {
+        CLoginDeviceMdl* self;
+        int id;
+        ~LoginMark() { self->endLogin(id); }
+    } mark{this, deviceId};
+
+    dc->setDeviceStatus(deviceId, 1);
+    // A connection that fails without saying why must not look successful.
+    copy.LoginResult = KESSA_CLIENT_ERROR_INVALID_PARAM;
+
+    qDebug().noquote() << "pSocket->ConnectDevice() before" << copy.Address << copy.LoginType << nowText();
+    const int32_t handle = conn->ConnectDevice(copy, &copy);
+    qDebug().noquote() << "pSocket->ConnectDevice() after" << copy.Address << copy.LoginType << nowText();
+
+    int result;
+    int32_t loginResult;
+    if (handle <= 0) {
+        if (copy.LoginResult >= 0)
+            copy.LoginResult = KESSA_CLIENT_ERROR_INVALID_PARAM;
+        deviceRecordAccess([&] {
+            cached->LoginResult = copy.LoginResult;
+        });
+        result = copy.LoginResult;
+        loginResult = copy.LoginResult;
+    } else {
+        if (dc->readAutoSyncSystemTime())
+            conn->SycDeviceTime(handle);
+        conn->ListenAlarm(handle, true);
+        bool differs;
+        Kessa_DeviceInfo toStore;
+        deviceRecordAccess([&] {
+            differs = copy.AnalogChan != cached->AnalogChan || copy.DigitalChan != cached->DigitalChan ||
+                      copy.AlarmChan != cached->AlarmChan;
+            // The cache owns its bookkeeping fields; everything else is what
+            // the device reported.
+            copy.ID = cached->ID;
+            copy.UseCount = cached->UseCount;
+            copy.Removed = cached->Removed;
+            copy.LoginHandle = handle;
+            *cached = copy;
+            toStore = copy;
+            loginResult = cached->LoginResult;
+        });
+        if (changed)
+            *changed = differs;
+        if (differs)
+            store->updateDevice(toStore);
+        dc->setDeviceStatus(deviceId, 2);
+        result = kLoginDone;
+    }
+    CMessageBroker::Instance()->raiseEvent(1, 3, deviceId, 0, loginResult, 0, 0, 0);
+    return result;
+}
+
+int CLoginDeviceMdl::HandleLoginRequest(const LogicMsgEnvelope& envelope)
+{
+    const int deviceId = envelope.msg.deviceId;
+    bool changed = false;
+    int r = LoginDevice(deviceId, &changed);
+    // Another login of this device is under way: wait for it, then ask again
+    // (which finds the device online or tries once more).
+    while (r == kLoginBusy && !stopRequested()) {
+        QThread::msleep(10);
+        r = LoginDevice(deviceId, &changed);
+    }
+    if (r == kLoginBusy)
+        r = KESSA_CLIENT_ERROR_TIMEOUT;
+    if (r == 0 || r == 1) {
+        LogicMsgEnvelope answer;
+        MakeAnswer(envelope, answer, r);
+        SendMessage(answer);
+        PostDeviceStatus(deviceId, MODULE_APPLICATION, 0);
+    }
+    if (changed) {
+        LogicMsgEnvelope save{};
+        save.msg.type = LOT_Notify_SaveDeviceInfo;
+        save.msg.kind = LOGIC_MSG_NOTIFICATION;
+        save.msg.deviceId = deviceId;
+        save.sourceModule = MODULE_LOGIN;
+        save.destModule = MODULE_APPLICATION;
+        SendMessage(save);
+    }
+    return (r == 0 || r == 1) ? 0 : r;
+}
+
+int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
+{
+    CDataCenter* dc = CDataCenter::Instance();
+    if (!dc)
+        return -1;
+    Kessa_DeviceInfo device;
+    if (!dc->copyDeviceInfo(deviceId, &device))
+        return -1;
+    ISocketInterFace* conn = CreateVendorConnection(device.DeviceType, device.Vendor);
+    if (!conn)
+        return -1;
+    if (dc->getDeviceStatus(deviceId) == 0)
+        return 0;
+    CDeviceInfoManager* store = CDeviceInfoManager::Instance();
+    auto clearHandle = [&] {
+        deviceRecordAccess([&] {
+            if (Kessa_DeviceInfo* cached = store->getDevice(deviceId))
+                cached->LoginHandle = 0;
+        });
+    };
+    if (loginHandle == 0) {
+        // A device that never got a handle (a failed login) has nothing to close.
+        if (device.LoginHandle != 0 && conn->DisconnectDevice(device.LoginHandle) == 0)
+            return -1;
+        clearHandle();
+        dc->setDeviceStatus(deviceId, 0);
+        PostDeviceStatus(deviceId, MODULE_APPLICATION, 0);
+    } else {
+        // The connection is already lost: the SDK may refuse to close what it
+        // dropped itself, and the device must still come back.
+        conn->DisconnectDevice(loginHandle);
+        clearHandle();
+        dc->setDeviceStatus(deviceId, 3);
+        dc->updateChannelStates(deviceId, 0, 0);
+        PushReachable(deviceId);
+    }
+    PostRefreshDevice(deviceId, MODULE_APPLICATION);
+    return 1;
+}
+
+void CLoginDeviceMdl::HandleReloginNotice(const LogicMsgEnvelope& envelope)
+{
+    int v = envelope.msg.result;
+    if (v == 0)
+        v = LogoutDevice(envelope.msg.deviceId, envelope.msg.param4);
+    CDataCenter::Instance()->finishRemoval(v);
+}
+
+void CLoginDeviceMdl::OnDisconnect(int32_t, int32_t loginHandle, void* user)
+{
+    auto* self = static_cast<CLoginDeviceMdl*>(user);
+    if (!self || loginHandle <= 0)
+        return;
+    CDataCenter* dc = CDataCenter::Instance();
+    int deviceId = 0;
+    deviceRecordAccess([&] {
+        if (Kessa_DeviceInfo* device = dc->getDeviceByLoginHandle(loginHandle))
+            deviceId = device->ID;
+    });
+    if (deviceId == 0)
+        return;
+    dc->setDeviceStatus(deviceId, 3);
+    self->PostDeviceStatus(deviceId, MODULE_APPLICATION, loginHandle);
+}
+
+void CLoginDeviceMdl::OnDeviceMessage(int32_t loginHandle, int32_t code, const char* data, int32_t length,
+                                      void* user)
+{
+    auto* self = static_cast<CLoginDeviceMdl*>(user);
+    if (!self || loginHandle <= 0)
+        return;
+    DeviceMessageRecord record;
+    record.loginHandle = loginHandle;
+    record.code = code;
+    // Longer messages are cut to the record's field.
+    const int32_t n = (data && length > 0) ? std::min<int32_t>(length, sizeof record.data) : 0;
+    if (n > 0)
+        std::memcpy(record.data, data, static_cast<size_t>(n));
+    record.length = n;
+    deviceRecordAccess([&] {
+        if (Kessa_DeviceInfo* device = CDataCenter::Instance()->getDeviceByLoginHandle(loginHandle))
+            record.deviceId = device->ID;
+    });
+    if (record.deviceId == 0)
+        return;
+    std::lock_guard<std::mutex> lock(self->m_alarmQueueMutex);
+    self->m_alarmQueue.push_back(record);
+}
+
+void CLoginDeviceMdl::PostDeviceStatus(int deviceId, int destModule, int value)
+{
+    LogicMsgEnvelope e{};
+    e.msg.type = LOT_Notify_DeviceStatus;
+    e.msg.kind = LOGIC_MSG_NOTIFICATION;
+    e.msg.deviceId = deviceId;
+    e.msg.param4 = value;
+    e.sourceModule = MODULE_LOGIN;
+    e.destModule = destModule;
+    SendMessage(e);
+}
+
+void CLoginDeviceMdl::PostRefreshDevice(int deviceId, int destModule)
+{
+    LogicMsgEnvelope e{};
+    e.msg.type = LOT_Notify_RefreshDevice;
+    e.msg.kind = LOGIC_MSG_NOTIFICATION;
+    e.msg.deviceId = deviceId;
+    e.sourceModule = MODULE_CONFIG;
+    e.destModule = destModule;
+    SendMessage(e);
+}
+
+void CLoginDeviceMdl::PostAlarm(int deviceId, int code, int channel, int time, int value)
+{
+    LogicMsgEnvelope e{};
+    e.msg.type = LOT_Notify_Alarm;
+    e.msg.kind = LOGIC_MSG_NOTIFICATION;
+    e.msg.deviceId = deviceId;
+    e.msg.channel = channel;
+    e.msg.param1 = code;
+    e.msg.param2 = value;
+    e.msg.param4 = time;
+    e.sourceModule = MODULE_LOGIN;
+    e.destModule = MODULE_APPLICATION;
+    SendMessage(e);
+}
+
+// ---- queues and threads ------------------------------------------------
+
+void CLoginDeviceMdl::PushReachable(int deviceId)
+{
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
+    m_reachable.remove(deviceId);
+    m_unreachable.remove(deviceId);
+    m_reachable.push_back(deviceId);
+}
+
+void CLoginDeviceMdl::PushUnreachable(int deviceId)
+{
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
+    m_reachable.remove(deviceId);
+    m_unreachable.remove(deviceId);
+    m_unreachable.push_back(deviceId);
+}
+
+void CLoginDeviceMdl::RemoveQueued(int deviceId)
+{
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
+    m_reachable.remove(deviceId);
+    m_unreachable.remove(deviceId);
+}
+
+std::list<int> CLoginDeviceMdl::reachableList()
+{
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
+    return m_reachable;
+}
+
+std::list<int> CLoginDeviceMdl::unreachableList()
+{
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
+    return m_unreachable;
+}
+
+bool CLoginDeviceMdl::TakeNextQueued(int* deviceId)
+{
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
+    std::list<int>* from = !m_reachable.empty() ? &m_reachable : (!m_unreachable.empty() ? &m_unreachable : nullptr);
+    if (!from)
+        return false;
+    *deviceId = from->front();
+    from->pop_front();
+    return true;
+}
+
+void CLoginDeviceMdl::sleepUnlessStopped(int ms, const std::atomic<bool>& stop)
+{
+    // Sleep in small steps so that a stop is seen promptly.
+    while (ms > 0 && !stop.load()) {
+        const int step = ms < 10 ? ms : 10;
+        QThread::msleep(static_cast<unsigned long>(step));
+        ms -= step;
+    }
+}
+
+void CLoginDeviceMdl::StartCheckAllDevLinkStatus()
+{
+    std::lock_guard<std::mutex> lock(m_linkCheckMutex);
+    m_linkCheckStop = false;
+    if (!m_linkCheckThread->isRunning())
+        m_linkCheckThread->start(QThread::InheritPriority);
+}
+
+void CLoginDeviceMdl::CheckAllDevLinkStatus()
+{
+    CDataCenter* dc = CDataCenter::Instance();
+    const int n = dc->getDeviceCount();
+    for (int i = 0; i < n && !m_linkCheckStop.load(); ++i) {
+        Kessa_DeviceInfo device;
+        bool found = false;
+        deviceRecordAccess([&] {
+            if (Kessa_DeviceInfo* d = dc->getDeviceAt(i)) {
+                device = *d;
+                found = true;
+            }
+        });
+        if (found) {
+            if (device.Address[0]) {
+                if (pingHost(device.Address, g_linkCheckPingMs))
+                    PushReachable(device.ID);
+                else
+                    PushUnreachable(device.ID);
+            } else if (device.CloudID[0]) {
+                PushReachable(device.ID);
+            }
+        }
+        sleepUnlessStopped(g_linkCheckPauseMs, m_linkCheckStop);
+    }
+}
+
+void CLoginDeviceMdl::ReloginDevice(int deviceId)
+{
+    LogoutDevice(deviceId, 0);
+    {
+        std::lock_guard<std::mutex> lock(m_noAutoMoveMutex);
+        m_noAutoMove.erase(deviceId);  // edited: its new data may be tried again
+    }
+    PushReachable(deviceId);
+}
+
+void CLoginDeviceMdl::ReloginThread()
+{
+    CDataCenter* dc = CDataCenter::Instance();
+    while (!m_reloginStop.load()) {
+        int id = 0;
+        if (!TakeNextQueued(&id)) {
+            sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
+            continue;
+        }
+        if (id == 0) {
+            sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
+            continue;
+        }
+        Kessa_DeviceInfo device;
+        if (!dc->copyDeviceInfo(id, &device))
+            continue;
+        if (dc->getClientKind() == 1 && !isInRecordPlan(id, device))
+            continue;
+        const QString key = QString("%1_%2").arg(QString::fromLocal8Bit(device.CloudID),
+                                                 QString::fromLocal8Bit(device.MAC));
+        Kessa_LanDeviceInfo lan;
+        Kessa_InitLanDeviceInfo(&lan);
+        const bool inLanCache = dc->getLanDeviceInfo(key, &lan) == 1;
+
+        if (m_autoAddress.load() && Kessa_IsZephVendor(device.Vendor) && device.Address[0]) {
+            if (!TryAutoAddress(id, device, inLanCache, lan, key))
+                continue;
+        }
+
+        const int r = LoginDevice(id, nullptr);
+        if (r > 0 || r == KESSA_CLIENT_ERROR_DEVICE_NOTEXIST) {
+            if (r == kLoginDone)
+                PostDeviceStatus(id, MODULE_APPLICATION, 0);
+            RemoveQueued(id);
+        } else if (r == KESSA_CLIENT_ERROR_PASSWORD || r == KESSA_CLIENT_ERROR_USER_NOTEXIST) {
+            // Tried again only when something queues it again.
+        } else {
+            PushUnreachable(id);
+        }
+        sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
+    }
+}
+
+// The automatic move of a maker's-protocol device that answers nowhere to a
+// free address of this computer's subnet. Returns false when the id was
+// re-queued or dropped and no login follows now.
+bool CLoginDeviceMdl::TryAutoAddress(int deviceId, const Kessa_DeviceInfo& device, bool inLanCache,
+                                     const Kessa_LanDeviceInfo& lan, const QString& key)
+{
+    CDataCenter* dc = CDataCenter::Instance();
+    {
+        std::lock_guard<std::mutex> lock(m_noAutoMoveMutex);
+        if (m_noAutoMove.count(deviceId))
+            return true;
+    }
+    Kessa_LanDeviceInfo probe;
+    Kessa_InitLanDeviceInfo(&probe);
+    CopyField(probe.IPAddress, sizeof probe.IPAddress, device.Address);
+    const int sharing = dc->countLanDevicesByAddress(probe);
+    if (sharing <= 1 && (pingHost(device.Address, g_reloginPingMs) || !inLanCache))
+        return true;
+    ISocketInterFace* conn = CreateVendorConnection(device.DeviceType, device.Vendor);
+    if (!conn)
+        return false;
+    if (!inLanCache || !lan.MAC[0]) {
+        PushUnreachable(deviceId);
+        return false;
+    }
+    Kessa_ModifyIPInfo m;
+    std::memset(&m, 0, sizeof m);
+    m.LanInfo = lan;
+    QString hostMac, hostAddress, hostMask;
+    if (!pickInterface(&hostMac, &hostAddress, &hostMask))
+        return true;
+    copyText(m.HostMAC, sizeof m.HostMAC, hostMac);
+    int p[4];
+    if (!parseDotted(hostAddress.toLatin1().constData(), p))
+        return true;
+    for (int n = 11; n <= 254 && !m_reloginStop.load(); ++n) {
+        if (n == p[3])
+            continue;
+        char candidate[48];
+        std::snprintf(candidate, sizeof candidate, "%d.%d.%d.%d", p[0], p[1], p[2], n);
+        Kessa_LanDeviceInfo other;
+        if (pingHost(candidate, g_reloginPingMs) || dc->findLanDeviceByAddress(candidate, &other) != 0)
+            continue;
+        CopyField(m.LanInfo.IPAddress, 16, candidate);
+        copyText(m.LanInfo.SubMask, 16, hostMask);
+        char gateway[48];
+        std::snprintf(gateway, sizeof gateway, "%d.%d.%d.1", p[0], p[1], p[2]);
+        CopyField(m.LanInfo.GateWay, 16, gateway);
+        // The device's own account, never a built-in one.
+        CopyField(m.UserName, sizeof m.UserName, device.UserName);
+        CopyField(m.Password, sizeof m.Password, device.Password);
+        m.Handle = 1;
+        if (conn->ModifyDeviceIP(&m) == 0)
+            return true;
+        // Keep the new address only when the device found there is this one.
+        Kessa_DeviceInfo there = device;
+        CopyField(there.Address, sizeof there.Address, candidate);
+        Kessa_DeviceInfo reported = there;
+        const int32_t h = conn->ConnectDevice(there, &reported);
+        const bool same = h > 0 && device.CloudID[0] && std::strncmp(reported.CloudID, device.CloudID,
+                                                                     sizeof device.CloudID) == 0;
+        if (h > 0)
+            conn->DisconnectDevice(h);
+        if (same) {
+            dc->setLanDeviceInfo(key, m.LanInfo);
+        } else {
+            std::lock_guard<std::mutex> lock(m_noAutoMoveMutex);
+            m_noAutoMove.insert(deviceId);
+        }
+        return true;
+    }
+    return true;
+}
+
+void CLoginDeviceMdl::AlarmThread()
+{
+    while (!m_alarmStop.load()) {
+        if (ProcessAlarm() != 0)
+            sleepUnlessStopped(g_alarmIdleMs, m_alarmStop);
+    }
+}
+
+int CLoginDeviceMdl::ProcessAlarm()
+{
+    DeviceMessageRecord record;
+    {
+        std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
+        if (m_alarmQueue.empty())
+            return 1;
+        record = m_alarmQueue.front();
+        m_alarmQueue.pop_front();
+    }
+    const QDate date(readWord(record.data, 12), readWord(record.data, 16), readWord(record.data, 20));
+    const QTime time(readWord(record.data, 28), readWord(record.data, 32), readWord(record.data, 36));
+    // A message without a valid date carries its arrival time.
+    const QDateTime when = (date.isValid() && time.isValid()) ? QDateTime(date, time, Qt::LocalTime)
+                                                              : QDateTime::currentDateTime();
+    PostAlarm(record.deviceId, record.code, readWord(record.data, 0), static_cast<int>(when.toSecsSinceEpoch()),
+              readWord(record.data, 8));
+    return 0;
+}
+
+void CLoginDeviceMdl::AlarmLinkThread()
+{
+    while (!m_alarmLinkStop.load())
+        sleepUnlessStopped(100, m_alarmLinkStop);
+}
+
+// ---- address questions ---------------------------------------------------
+
+void CLoginDeviceMdl::GetAutoGetAddress(const LogicMsgEnvelope& envelope)
+{
+    const int deviceId = envelope.msg.deviceId;
+    auto* info = reinterpret_cast<Kessa_ModifyIPInfo*>(envelope.msg.pointer);
+    CMessageBroker* broker = CMessageBroker::Instance();
+    QString mac, address, mask;
+    if (!info || !pickInterface(&mac, &address, &mask)) {
+        broker->raiseEvent(1, 15, deviceId, 0, -1, 0, 0, 0);
+        return;
+    }
+    copyText(info->HostMAC, sizeof info->HostMAC, mac);
+    copyText(info->LanInfo.IPAddress, sizeof info->LanInfo.IPAddress, address);
+    copyText(info->LanInfo.SubMask, sizeof info->LanInfo.SubMask, mask);
+    int p[4];
+    if (!parseDotted(info->LanInfo.IPAddress, p)) {
+        broker->raiseEvent(1, 15, deviceId, 0, -1, 0, 0, 0);
+        return;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%d.%d.%d.1", p[0], p[1], p[2]);
+    CopyField(info->LanInfo.GateWay, sizeof info->LanInfo.GateWay, text);
+    for (int i = 1; p[3] + i < 255; ++i) {
+        std::snprintf(text, sizeof text, "%d.%d.%d.%d", p[0], p[1], p[2], p[3] + i);
+        if (!pingHost(text, 1000)) {
+            CopyField(info->LanInfo.IPAddress, sizeof info->LanInfo.IPAddress, text);
+            broker->raiseEvent(1, 15, deviceId, 0, 1, 0, 0, 0);
+            return;
+        }
+    }
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", p[0], p[1], p[2], p[3] + 1);
+    CopyField(info->LanInfo.IPAddress, sizeof info->LanInfo.IPAddress, text);
+    broker->raiseEvent(1, 15, deviceId, 0, 0, 0, 0, 0);
+}
+
+void CLoginDeviceMdl::ModifyDeviceIP(const LogicMsgEnvelope& envelope)
+{
+    const int deviceId = envelope.msg.deviceId;
+    auto* info = reinterpret_cast<Kessa_ModifyIPInfo*>(envelope.msg.pointer);
+    CMessageBroker* broker = CMessageBroker::Instance();
+    CDataCenter* dc = CDataCenter::Instance();
+    Kessa_DeviceInfo device;
+    ISocketInterFace* conn = nullptr;
+    if (deviceId != 0 && info && dc->copyDeviceInfo(deviceId, &device))
+        conn = CreateVendorConnection(device.DeviceType, device.Vendor);
+    if (!conn) {
+        broker->raiseEvent(1, 16, deviceId, 0, -1, 0, 0, 0);
+        return;
+    }
+    const QString key = QString("%1_%2").arg(QString::fromLocal8Bit(info->LanInfo.CloudID),
+                                             QString::fromLocal8Bit(info->LanInfo.MAC));
+    QString mac;
+    pickInterface(&mac, nullptr, nullptr);
+    copyText(info->HostMAC, sizeof info->HostMAC, mac);
+    info->Handle = 1;
+    if (conn->ModifyDeviceIP(info) <= 0) {
+        broker->raiseEvent(1, 16, deviceId, 0, -1, 0, 0, 0);
+        return;
+    }
+    dc->setLanDeviceInfo(key, info->LanInfo);
+    Kessa_DeviceInfo target;
+    int targetId = 0;
+    deviceRecordAccess([&] {
+        if (Kessa_DeviceInfo* d = dc->getDeviceBySerial(key)) {
+            target = *d;
+            targetId = d->ID;
+        }
+    });
+    if (targetId == 0) {
+        broker->raiseEvent(1, 16, deviceId, 0, 0, 0, 0, 0);
+        return;
+    }
+    if (std::strncmp(target.Name, target.Address, sizeof target.Name) == 0)
+        CopyField(target.Name, sizeof target.Name, info->LanInfo.IPAddress);
+    CopyField(target.Address, sizeof target.Address, info->LanInfo.IPAddress);
+    target.Port = info->LanInfo.TCPPort;
+    if (dc->editDevice(targetId, &target) < 0) {
+        broker->raiseEvent(1, 16, deviceId, 0, -1, 0, 0, 0);
+        return;
+    }
+    broker->raiseEvent(1, 16, deviceId, 0, 1, 0, 0, 0);
+    LogoutDevice(targetId, 0);
+    PushReachable(targetId);
+}
 
 } // namespace kessa

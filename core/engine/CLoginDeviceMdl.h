@@ -1,22 +1,129 @@
-// Device login module (module 7).
-// Placeholder: the module's handlers come with its own work; until then it
-// is a bare worker with the default handlers.
+// Device login module (module 7): logs devices in and out through their
+// family's connection, keeps their connection state in the data centre,
+// receives the connections' disconnect and message callbacks, and owns the
+// link-check, re-login, alarm and alarm-link threads.
 #pragma once
 
 #include "engine/CProcessBase.h"
 
+#include "KessaDeviceRecords.h"
+
+#include <mutex>
+
+#include <atomic>
+#include <deque>
+#include <list>
+#include <set>
+
 namespace kessa {
+
+class CMyThread;
+class ISocketInterFace;
+
+// One device message as a connection delivered it.
+struct DeviceMessageRecord {
+    int32_t deviceId = 0;
+    int32_t loginHandle = 0;
+    int32_t code = 0;
+    char data[256] = {};
+    int32_t length = 0;
+};
+
+// Pauses and ping time-outs of the module's threads. The defaults are the
+// working values; tests shorten them before the module is made.
+struct LoginTiming {
+    int linkCheckPingMs = 200;
+    int linkCheckPauseMs = 10;
+    int reloginPauseMs = 100;
+    int reloginPingMs = 1000;
+    int alarmIdleMs = 100;
+};
 
 class CLoginDeviceMdl : public CProcessBase
 {
 public:
+    // LoginDevice's answer when another login of the same device is running;
+    // the caller tries again later.
+    static constexpr int kLoginBusy = -1000;
+    // LoginDevice's answer for a fresh login.
+    static constexpr int kLoginDone = 100;
+
     explicit CLoginDeviceMdl(CProcessBase* parent);
+    ~CLoginDeviceMdl() override;
+
+    int HandleRequest(const LogicMsgEnvelope& envelope) override;
+    int HandleNotify(const LogicMsgEnvelope& envelope) override;
+
+    // 100 logged in; 1 already online (100 in the record-plan program);
+    // 0 no connection class; -1 no data centre; -2 unknown device;
+    // kLoginBusy another login of the device runs; else the failure code.
+    int LoginDevice(int deviceId, bool* changed);
+    // 1 logged out; 0 nothing to do; -1 failure.
+    int LogoutDevice(int deviceId, int loginHandle);
+
+    static void OnDisconnect(int32_t reserved, int32_t loginHandle, void* user);
+    static void OnDeviceMessage(int32_t loginHandle, int32_t code, const char* data, int32_t length, void* user);
+
+    void PostDeviceStatus(int deviceId, int destModule, int value);
+    void PostRefreshDevice(int deviceId, int destModule);
+    void PostAlarm(int deviceId, int code, int channel, int time, int value);
 
     void PushReachable(int deviceId);
     void PushUnreachable(int deviceId);
-    void ReloginDevice(int deviceId);
     void StartCheckAllDevLinkStatus();
-    void EnableAutoModDeviceIP(bool enable);
+    void CheckAllDevLinkStatus();
+    void ReloginDevice(int deviceId);
+    void EnableAutoModDeviceIP(bool enable) { m_autoAddress.store(enable); }
+
+    // Queue views for tests and diagnostics.
+    std::list<int> reachableList();
+    std::list<int> unreachableList();
+
+    static void setTiming(const LoginTiming& timing);
+    static LoginTiming timing();
+
+private:
+    int HandleLoginRequest(const LogicMsgEnvelope& envelope);
+    void HandleReloginNotice(const LogicMsgEnvelope& envelope);
+    void GetAutoGetAddress(const LogicMsgEnvelope& envelope);
+    void ModifyDeviceIP(const LogicMsgEnvelope& envelope);
+
+    void ReloginThread();
+    void AlarmThread();
+    void AlarmLinkThread();
+    int ProcessAlarm();
+    bool TryAutoAddress(int deviceId, const Kessa_DeviceInfo& device, bool inLanCache,
+                        const Kessa_LanDeviceInfo& lan, const QString& key);
+    bool TakeNextQueued(int* deviceId);
+    void RemoveQueued(int deviceId);
+    void sleepUnlessStopped(int ms, const std::atomic<bool>& stop);
+
+    bool beginLogin(int deviceId);
+    void endLogin(int deviceId);
+
+    CMyThread* m_linkCheckThread = nullptr;
+    std::atomic<bool> m_linkCheckStop{true};
+    std::mutex m_linkCheckMutex;  // a start and the final stop never overlap
+    CMyThread* m_reloginThread = nullptr;
+    std::list<int> m_reachable;
+    std::list<int> m_unreachable;
+    std::mutex m_linkListMutex;
+    std::atomic<bool> m_reloginStop{false};
+    CMyThread* m_alarmThread = nullptr;
+    std::deque<DeviceMessageRecord> m_alarmQueue;
+    std::mutex m_alarmQueueMutex;
+    std::atomic<bool> m_alarmStop{false};
+    std::atomic<bool> m_alarmLinkStop{false};
+    CMyThread* m_alarmLinkThread = nullptr;
+    std::atomic<bool> m_autoAddress{false};
+
+    // Devices with a login under way (one at a time per device).
+    std::mutex m_loggingInMutex;
+    std::set<int> m_loggingIn;
+    // Devices whose automatic move was refused: their credentials are not
+    // sent to a moved address again.
+    std::mutex m_noAutoMoveMutex;
+    std::set<int> m_noAutoMove;
 };
 
 } // namespace kessa

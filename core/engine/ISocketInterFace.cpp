@@ -1,16 +1,84 @@
 #include "engine/ISocketInterFace.h"
 
+#include "store/CoreHelpers.h"
+#include "store/PasswordCipher.h"
+
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 namespace kessa {
 
-ISocketInterFace::~ISocketInterFace() = default;
-
-ISocketInterFace* CreateVendorConnection(int, int)
+int32_t ISocketInterFace::DownLoadByTime(int32_t, int32_t, int32_t, int32_t, char*, const char*,
+                                         PlayPositionCallBack, int32_t, void*)
 {
-    return nullptr;
+    return -1;
 }
 
-void ReleaseVendorConnection(int, int)
+int32_t ISocketInterFace::SlowPlayback(int32_t, int32_t, int32_t) { return 0; }
+int32_t ISocketInterFace::FastPlayback(int32_t, int32_t, int32_t) { return 0; }
+
+bool ISocketInterFace::SearchDevice_V2(Kessa_LanDeviceInfo*, int32_t, int32_t*, int32_t, int32_t) { return false; }
+
+int ISocketInterFace::SetStreamCallback(int32_t handle, RealDataCallBack callback, void* user)
 {
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    m_streams[handle] = StreamEntry{callback, user};
+    return 0;
+}
+
+int ISocketInterFace::GetStreamCallback(int32_t handle, RealDataCallBack* callback, void** user)
+{
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    auto it = m_streams.find(handle);
+    if (it == m_streams.end())
+        return -1;
+    if (callback)
+        *callback = it->second.callback;
+    if (user)
+        *user = it->second.user;
+    return 0;
+}
+
+int ISocketInterFace::RemoveStream(int32_t handle)
+{
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    return m_streams.erase(handle) ? 0 : -1;
+}
+
+void ISocketInterFace::DeliverStreamData(int32_t handle, int32_t dataType, uint8_t* buffer, int32_t length)
+{
+    RealDataCallBack callback = nullptr;
+    void* user = nullptr;
+    if (GetStreamCallback(handle, &callback, &user) != 0 || !callback || !user)
+        return;
+    callback(handle, dataType, buffer, length, user);
+}
+
+void DeriveSerialFromMac(const char* mac, char* out, size_t outSize)
+{
+    if (!out || outSize == 0)
+        return;
+    out[0] = '\0';
+    if (!mac)
+        return;
+    // The MAC's hex digits as one number, plus 5, as 12 digits.
+    std::string digits;
+    for (size_t i = 0; i < 32 && mac[i]; ++i) {
+        if (mac[i] != ':')
+            digits += mac[i];
+    }
+    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 16) + 5;
+    char text[32];
+    std::snprintf(text, sizeof text, "%012llx", value);
+    md5HexDigest(out, outSize, text, 0);
+}
+
+void CopyField(char* field, size_t fieldSize, const char* text)
+{
+    copyToField(field, fieldSize, text ? QByteArray(text) : QByteArray());
 }
 
 } // namespace kessa

@@ -28,6 +28,11 @@ KESSA_BEGIN_DECLS
 KESSA_API int KESSA_CALL Kessa_Client_Init(int reserved, Kessa_Client_EventCallback callback, void* user, int clientKind);
 KESSA_API int KESSA_CALL Kessa_Client_UnInit(void);
 
+/* Operator login. kind 0 a local account, 1 a cloud account on the cloud
+   server given (used for kind 1 only), 2 not supported (-25); any other
+   kind returns 0. 1 on success, else a negative result code. */
+KESSA_API int KESSA_CALL Kessa_Client_UserLogin(const char* user, const char* password, int kind,
+                                                const char* server);
 /* ---- Local operator accounts ----
    Results: 1 (or an id) success, 0 none or nothing done, negative a
    KESSA_CLIENT_ERROR_* code. */

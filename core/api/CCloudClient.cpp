@@ -1,0 +1,65 @@
+#include "api/CCloudClient.h"
+
+#include "KessaResult.h"
+
+#include <mutex>
+
+namespace kessa {
+
+namespace {
+
+int libraryInit(const char* server, int port, int timeoutMs)
+{
+    return ZephCloudClient_Init(server, port, timeoutMs);
+}
+
+int libraryDevices(char* buffer, const char* user, const char* password)
+{
+    return ZephCloudClient_GetDeviceByUserName(buffer, user, password);
+}
+
+std::mutex g_mutex;
+CloudClientApi g_api{&libraryInit, &libraryDevices};
+
+} // namespace
+
+CloudClientApi cloudClient()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_api;
+}
+
+void setCloudClient(const CloudClientApi& api)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_api.init = api.init ? api.init : &libraryInit;
+    g_api.getDeviceByUserName = api.getDeviceByUserName ? api.getDeviceByUserName : &libraryDevices;
+}
+
+int mapCloudResult(int r)
+{
+    switch (r) {
+    case -30:
+    case -11:
+    case -10:
+    case -9:
+    case -6:
+    case -5:
+    case -4:
+    case -3:
+    case -2:
+        return KESSA_CLIENT_ERROR_CONNECT_SERVER;
+    case -22:
+        return KESSA_CLIENT_ERROR_PASSWORD;
+    case -21:
+        return KESSA_CLIENT_ERROR_USER_NOTEXIST;
+    case -12:
+        return KESSA_CLIENT_ERROR_TIMEOUT;
+    case -1:
+        return 0;
+    default:
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    }
+}
+
+} // namespace kessa

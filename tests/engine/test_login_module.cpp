@@ -1,0 +1,337 @@
+// The device login module with the data centre, the router and the
+// simulator: login requests, offline and back, alarms, the queues.
+#include "api/CDataCenter.h"
+#include "api/CMessageBroker.h"
+#include "engine/CLogicMdl.h"
+#include "engine/CLoginDeviceMdl.h"
+#include "engine/ISocketInterFace.h"
+#include "store/CCoreSettings.h"
+#include "store/CDeviceInfoManager.h"
+#include "store/CUserInfoManager.h"
+
+#include "DevSim.h"
+#include "KessaResult.h"
+#include "Wait.h"
+
+#include <QDir>
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+using devsim::Simulator;
+using namespace kessa;
+
+namespace {
+
+Simulator& sim() { return Simulator::instance(); }
+
+struct Recorder {
+    std::mutex mu;
+    std::vector<LogicMsg> messages;
+    struct Event {
+        int type, kind;
+        intptr_t v1, v2, v3;
+    };
+    std::vector<Event> events;
+
+    static int onRouter(LogicMsgEnvelope* e, void* user)
+    {
+        auto* self = static_cast<Recorder*>(user);
+        std::lock_guard<std::mutex> lock(self->mu);
+        self->messages.push_back(e->msg);
+        return 0;
+    }
+    static void onEvent(int type, int kind, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t, intptr_t, intptr_t,
+                        void* user)
+    {
+        auto* self = static_cast<Recorder*>(user);
+        std::lock_guard<std::mutex> lock(self->mu);
+        self->events.push_back({type, kind, v1, v2, v3});
+    }
+    std::vector<LogicMsg> of(int type, int kind)
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        std::vector<LogicMsg> out;
+        for (const LogicMsg& m : messages) {
+            if (m.type == type && m.kind == kind)
+                out.push_back(m);
+        }
+        return out;
+    }
+    std::vector<Event> eventsOf(int type, int kind, intptr_t device)
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        std::vector<Event> out;
+        for (const Event& e : events) {
+            if (e.type == type && e.kind == kind && e.v1 == device)
+                out.push_back(e);
+        }
+        return out;
+    }
+};
+
+class LoginModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CCoreSettings::setApplicationFolder(m_dir.path());
+        sim().reset(false);
+        LoginTiming t;
+        t.reloginPauseMs = 20;
+        t.alarmIdleMs = 20;
+        CLoginDeviceMdl::setTiming(t);
+
+        Kessa_UserInfo user;
+        std::memset(&user, 0, sizeof user);
+        std::strcpy(user.Name, "op");
+        user.Right = 0xFFFF;
+        dc()->setUserFolder(user);
+        QDir().mkpath(m_dir.path() + "/data/users/op");
+        dc()->startLoadThread();
+        ASSERT_TRUE(dc()->waitForLoader(10000));
+
+        CMessageBroker::Instance()->setEventCallback(&Recorder::onEvent, &rec);
+        router = CMessageBroker::Instance()->getRouter();
+        router->SetCallBack(&Recorder::onRouter, &rec);
+        login = dynamic_cast<CLoginDeviceMdl*>(router->module(MODULE_LOGIN));
+        ASSERT_NE(login, nullptr);
+    }
+    void TearDown() override
+    {
+        CMessageBroker::UnInstance();
+        CDataCenter::UnInstance();
+        CDeviceInfoManager::UnInstance();
+        CUserInfoManager::UnInstance();
+        CLoginDeviceMdl::setTiming(LoginTiming{});
+        sim().reset(false);
+    }
+
+    static CDataCenter* dc() { return CDataCenter::Instance(); }
+
+    int simDevice(const char* address, int analog = 4, const char* password = "pw")
+    {
+        devsim::DeviceSpec s;
+        s.address = address;
+        s.password = password;
+        s.analog = analog;
+        s.digital = 1;
+        s.alarmOut = 2;
+        return sim().addDevice(s);
+    }
+    int storeDevice(const char* name, const char* address, const char* password = "pw", int vendor = 0)
+    {
+        Kessa_DeviceInfo d;
+        Kessa_InitDeviceInfo(&d);
+        std::strcpy(d.Name, name);
+        std::strcpy(d.Address, address);
+        std::strcpy(d.Password, password);
+        d.Vendor = vendor;
+        return dc()->addDevice(&d);
+    }
+    Kessa_DeviceInfo cached(int id)
+    {
+        Kessa_DeviceInfo d;
+        std::memset(&d, 0, sizeof d);
+        dc()->copyDeviceInfo(id, &d);
+        return d;
+    }
+    QVariant dbValue(const QString& sql)
+    {
+        QVariant v;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
+            db.setDatabaseName(m_dir.path() + "/data/users/op/devices.db");
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql) && q.next())
+                    v = q.value(0);
+            }
+        }
+        QSqlDatabase::removeDatabase("probe");
+        return v;
+    }
+    bool online(int id, int ms = 15000)
+    {
+        return waitFor([&] { return dc()->getDeviceStatus(id) == 2; }, ms);
+    }
+
+    QTemporaryDir m_dir;
+    Recorder rec;
+    CLogicMdl* router = nullptr;
+    CLoginDeviceMdl* login = nullptr;
+};
+
+} // namespace
+
+TEST_F(LoginModuleTest, LoginRequestIsAnsweredOnceAndStored)
+{
+    ASSERT_GT(simDevice("127.0.0.1", 4), 0);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_GT(id, 0);
+
+    LogicMsg req;
+    req.type = LOT_Request_LoginDevice;
+    req.kind = LOGIC_MSG_REQUEST;
+    req.sequenceId = 4711;
+    req.deviceId = id;
+    router->PostRequest(req);
+
+    ASSERT_TRUE(online(id));
+    ASSERT_TRUE(waitFor([&] { return rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER).size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto answers = rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].sequenceId, 4711);
+    // Either this request logged it in (100) or found it online (1).
+    EXPECT_TRUE(answers[0].result == 100 || answers[0].result == 1) << answers[0].result;
+
+    const Kessa_DeviceInfo d = cached(id);
+    EXPECT_GT(d.LoginHandle, 0);
+    EXPECT_EQ(d.LoginResult, 1);
+    EXPECT_EQ(d.AnalogChan, 4);
+    EXPECT_EQ(d.DigitalChan, 1);
+    EXPECT_EQ(d.AlarmChan, 2);
+    EXPECT_EQ(dbValue(QString("SELECT AnalogChan FROM Devices WHERE ID=%1").arg(id)).toInt(), 4);
+    const auto logins = rec.eventsOf(1, 3, id);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].v3, 1);
+}
+
+TEST_F(LoginModuleTest, DevicesDbIsWrittenOnlyWhenCountsChange)
+{
+    ASSERT_GT(simDevice("127.0.0.1", 4), 0);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_TRUE(online(id));
+    EXPECT_EQ(login->LogoutDevice(id, 0), 1);
+    EXPECT_EQ(dc()->getDeviceStatus(id), 0);
+
+    // Same counts: nothing changes. Then the database holds other counts.
+    bool changed = true;
+    // The re-login thread may beat us to it; both answers are fine.
+    const int r = login->LoginDevice(id, &changed);
+    EXPECT_TRUE(r == 100 || r == 1) << r;
+    if (r == 100) {
+        EXPECT_FALSE(changed);
+    }
+    EXPECT_EQ(login->LogoutDevice(id, 0), 1);
+    {
+        CDeviceInfoManager* store = CDeviceInfoManager::Instance();
+        std::lock_guard<std::recursive_mutex> lock(store->deviceLock());
+        store->getDevice(id)->AnalogChan = 1;
+    }
+    changed = false;
+    const int again = login->LoginDevice(id, &changed);
+    if (again == 100) {
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(dbValue(QString("SELECT AnalogChan FROM Devices WHERE ID=%1").arg(id)).toInt(), 4);
+    }
+    EXPECT_EQ(cached(id).AnalogChan, 4);
+}
+
+TEST_F(LoginModuleTest, FailuresAndUnsupportedFamilies)
+{
+    ASSERT_GT(simDevice("127.0.0.1", 4, "secret"), 0);
+    const int wrong = storeDevice("nvr", "127.0.0.1", "bad");
+    const int other = storeDevice("cam", "127.0.0.3", "pw", 5);
+    ASSERT_TRUE(waitFor([&] { return !rec.eventsOf(1, 3, wrong).empty(); }));
+    EXPECT_EQ(rec.eventsOf(1, 3, wrong)[0].v3, KESSA_CLIENT_ERROR_PASSWORD);
+    EXPECT_EQ(cached(wrong).LoginResult, KESSA_CLIENT_ERROR_PASSWORD);
+    // Dropped from the queues after a wrong password.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(rec.eventsOf(1, 3, wrong).size(), 1u);
+
+    LogicMsg req;
+    req.type = LOT_Request_LoginDevice;
+    req.kind = LOGIC_MSG_REQUEST;
+    req.sequenceId = 9;
+    req.deviceId = other;
+    router->PostRequest(req);
+    ASSERT_TRUE(waitFor([&] { return rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER).size() == 1; }));
+    EXPECT_EQ(rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER)[0].result, 0);
+    bool statusZero = false;
+    for (const LogicMsg& m : rec.of(LOT_Notify_DeviceStatus, LOGIC_MSG_NOTIFICATION))
+        statusZero |= m.deviceId == other && m.param4 == 0;
+    EXPECT_TRUE(statusZero);
+    EXPECT_EQ(login->LoginDevice(424242, nullptr), -2);
+}
+
+TEST_F(LoginModuleTest, OfflineDeviceComesBack)
+{
+    const int simId = simDevice("127.0.0.1", 2);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_TRUE(online(id));
+    const int32_t handle = cached(id).LoginHandle;
+
+    sim().setOnline(simId, false);
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 3; }));
+    std::vector<LogicMsg> lost;
+    ASSERT_TRUE(waitFor([&] {
+        lost.clear();
+        for (const LogicMsg& m : rec.of(LOT_Notify_DeviceStatus, LOGIC_MSG_NOTIFICATION)) {
+            if (m.deviceId == id && m.param4 == handle)
+                lost.push_back(m);
+        }
+        return !lost.empty();
+    }));
+    // The live-view handle answers a lost connection with the re-login notice.
+    LogicMsg notice;
+    notice.type = LOT_Request_Relogin;
+    notice.kind = LOGIC_MSG_NOTIFICATION;
+    notice.deviceId = id;
+    notice.param4 = handle;
+    router->PostRequest(notice);
+    ASSERT_TRUE(waitFor([&] { return cached(id).LoginHandle == 0; }));
+    EXPECT_EQ(dc()->getDeviceStatus(id) == 3 || dc()->getDeviceStatus(id) == 1, true);
+    ASSERT_TRUE(waitFor([&] { return !rec.eventsOf(1, 3, id).empty() && rec.eventsOf(1, 3, id).back().v3 < 0; }));
+
+    sim().setOnline(simId, true);
+    ASSERT_TRUE(online(id, 5000));
+    EXPECT_GT(cached(id).LoginHandle, 0);
+    EXPECT_EQ(rec.eventsOf(1, 3, id).back().v3, 1);
+}
+
+TEST_F(LoginModuleTest, TenAlarmsBecomeTenNotificationsInOrder)
+{
+    const int simId = simDevice("127.0.0.1", 4);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_TRUE(online(id));
+    const int codes[10] = {1, 4, 6, 25, 11, 12, 5, 2, 3, 99};
+    const int kinds[10] = {1, 2, 4, 3, 6, 5, 0, 1, 1, 0};
+    const time_t before = std::time(nullptr);
+    for (int i = 0; i < 10; ++i)
+        sim().injectAlarm(simId, i % 4, codes[i], 1);
+    ASSERT_TRUE(waitFor([&] { return rec.of(LOT_Notify_Alarm, LOGIC_MSG_NOTIFICATION).size() == 10; }));
+    const auto alarms = rec.of(LOT_Notify_Alarm, LOGIC_MSG_NOTIFICATION);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(alarms[i].deviceId, id);
+        EXPECT_EQ(alarms[i].param1, kinds[i]) << i;
+        EXPECT_EQ(alarms[i].channel, i % 4) << i;
+        EXPECT_EQ(alarms[i].param2, 1) << i;
+        EXPECT_GE(alarms[i].param4, before - 2) << i;
+        EXPECT_LE(alarms[i].param4, std::time(nullptr) + 2) << i;
+    }
+}
+
+TEST_F(LoginModuleTest, QueuesHoldEachDeviceOnce)
+{
+    login->PushUnreachable(5001);
+    login->PushReachable(5001);
+    login->PushUnreachable(5002);
+    login->PushUnreachable(5002);
+    // Unknown ids are dropped by the re-login thread; take a look first.
+    const auto reach = login->reachableList();
+    const auto unreach = login->unreachableList();
+    EXPECT_LE(std::count(reach.begin(), reach.end(), 5001) + std::count(unreach.begin(), unreach.end(), 5001), 1);
+    EXPECT_LE(std::count(unreach.begin(), unreach.end(), 5002), 1);
+    EXPECT_EQ(std::count(unreach.begin(), unreach.end(), 5001), 0);
+}
