@@ -6,6 +6,7 @@
 #include "api/CMonitorHandle.h"
 #include "api/CWriteLogThread.h"
 #include "api/IDeviceEngineLinks.h"
+#include "api/PingHost.h"
 #include "api/CPlayWindowInfo.h"
 #include "engine/CLogicMdl.h"
 #include "store/CCoreSettings.h"
@@ -31,12 +32,15 @@ std::mutex g_publishedLock;
 QString g_publishedFolder;
 std::atomic<int> g_accountKind{0};
 
-// The engine as far as it exists: the router's hand-overs, the live-view
-// handle's removal and the broker's window records. There is no ping yet: a
-// ping answers "unreachable".
+// The engine: the ICMP ping, the router's hand-overs, the live-view handle's
+// removal and the broker's window records.
 class CRouterLinks : public IDeviceEngineLinks
 {
 public:
+    bool ping(const QString& address, int timeoutMs) override
+    {
+        return pingHost(address.toLocal8Bit().constData(), timeoutMs);
+    }
     void addReachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddReachableDevice(id); }
     void addUnreachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddUnreachableDevice(id); }
     void reloginDevice(int id) override { if (CLogicMdl* r = router()) r->ReloginDevice(id); }

@@ -413,6 +413,7 @@ int CMonitorMdl::HandleCloseDeviceChannels(const LogicMsgEnvelope& e)
 int CMonitorMdl::HandleCapture(const LogicMsgEnvelope& e, bool afterLogin)
 {
     const LogicMsg& m = e.msg;
+    qDebug() << "CMonitorMdl::HandleCapture()" << m.deviceId << m.channel << payloadText(m);
     if (CDataCenter::Instance()->getDeviceStatus(m.deviceId) != kOnline) {
         // One login per snapshot: a device still offline after it fails the snapshot.
         if (afterLogin)
@@ -445,6 +446,7 @@ int CMonitorMdl::HandleCapture(const LogicMsgEnvelope& e, bool afterLogin)
         }
     }
     lock.unlock();
+    qDebug() << "CMonitorMdl::HandleCapture() result" << ok;
     // Every snapshot request is answered, so none stays pending; the handle
     // reports only a picture taken for the capture folder.
     answer(e, ok ? 0 : -1);

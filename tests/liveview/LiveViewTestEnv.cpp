@@ -26,7 +26,7 @@ bool eventually(const std::function<bool()>& condition, int seconds)
     return true;
 }
 
-int32_t FakeConnection::ConnectChanel(int32_t, int32_t, int32_t, uintptr_t, RealDataCallBack, void*)
+int32_t FakeConnection::ConnectChanel(int32_t, int32_t, int32_t, uintptr_t, LiveDataCallBack, void*)
 {
     ++connects;
     if (connectResult <= 0)

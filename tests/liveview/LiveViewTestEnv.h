@@ -35,7 +35,7 @@ bool eventually(const std::function<bool()>& condition, int seconds = 20);
 class FakeConnection : public ILiveConnection
 {
 public:
-    int32_t ConnectChanel(int32_t login, int32_t channel, int32_t stream, uintptr_t window, RealDataCallBack cb,
+    int32_t ConnectChanel(int32_t login, int32_t channel, int32_t stream, uintptr_t window, LiveDataCallBack cb,
                           void* user) override;
     int32_t DisconnectChanel(int32_t handle, int32_t login, int32_t channel) override;
 

@@ -7,7 +7,10 @@
 #include "KessaEvents.h"
 #include "api/CMonitorHandle.h"
 
+#include "DevSim.h"
+
 #include <QDir>
+#include <QFile>
 
 #include <functional>
 #include <string>
@@ -473,11 +476,24 @@ int threadCount()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+std::string threadNames()
+{
+    std::string names;
+    for (const QString& t : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(t));
+        if (comm.open(QIODevice::ReadOnly))
+            names += comm.readAll().trimmed().toStdString() + " ";
+    }
+    return names;
+}
+
 class LiveViewMany : public LiveViewTest
 {
 protected:
     void SetUp() override
     {
+        // The simulated devices' own thread stands for the devices, not the core.
+        devsim::Simulator::instance();
         m_threadsBefore = threadCount();
         LiveViewTest::SetUp();
     }
@@ -513,7 +529,7 @@ TEST_F(LiveViewMany, SixtyFourWindowsOnSixteenDevices)
 
     LiveViewTest::TearDown();
     EXPECT_TRUE(eventually([&] { return threadCount() <= m_threadsBefore; }, 10))
-        << threadCount() << " threads, " << m_threadsBefore << " before";
+        << threadCount() << " threads, " << m_threadsBefore << " before: " << threadNames();
     LiveViewTest::SetUp();  // the fixture's own TearDown follows
 }
 

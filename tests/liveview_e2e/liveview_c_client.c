@@ -3,7 +3,7 @@
    administrator, adds a simulated camera, shows its live video in an X
    window of its own and checks what is drawn against a snapshot of the
    decoded picture; then snapshot, colour and stop. Exit 0 on success. */
-#define _POSIX_C_SOURCE 200809L
+#define _DEFAULT_SOURCE
 #include "KessaClient.h"
 
 #include <xcb/xcb.h>
@@ -209,6 +209,7 @@ static int file_ready(const char* path)
 
 int main(void)
 {
+    setvbuf(stdout, NULL, _IONBF, 0);
     xcb_connection_t* c = xcb_connect(NULL, NULL);
     if (xcb_connection_has_error(c))
         fail("no X server at DISPLAY");
@@ -254,6 +255,17 @@ int main(void)
     int vw = 0, vh = 0;
     if (Kessa_Client_GetVideoSize(0, &vw, &vh) != 1 || vw != 1280 || vh != 720)
         fail("video size %dx%d", vw, vh);
+
+    /* Video reaches the window. */
+    Blocks first;
+    int drawn_at_all = 0;
+    for (int i = 0; i < WAIT_S * 50 && !drawn_at_all; ++i) {
+        drawn_at_all = window_blocks(c, win, &first) && first.spread >= 5;
+        if (!drawn_at_all)
+            usleep(20000);
+    }
+    if (!drawn_at_all)
+        fail("nothing drawn into the window within %d s", WAIT_S);
 
     /* The drawn window against the decoded picture: snapshots into the
        capture folder (reported with their path), each followed at once by

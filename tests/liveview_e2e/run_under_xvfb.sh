@@ -23,6 +23,8 @@ xvfb_pid=$!
 read -r display <"$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 
 cp "$program" "$work/"
+# Full stacks, so that the suppressions of system libraries match.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 mkdir -p "$work/tmp"
 DISPLAY=":$display" KESSA_TEST_TMP="$work/tmp" LD_LIBRARY_PATH="$libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
     "$work/$(basename "$program")"
