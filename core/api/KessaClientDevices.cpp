@@ -38,7 +38,9 @@ int copyFound(Find find, Kessa_DeviceInfo* out)
 template <size_t N>
 void setField(char (&field)[N], const char* text)
 {
-    std::strncpy(field, text ? text : "", N);
+    std::memset(field, 0, N);
+    if (text)
+        std::memcpy(field, text, strnlen(text, N));
 }
 
 // A fixed field of another record into a larger one, always terminated.

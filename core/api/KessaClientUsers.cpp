@@ -55,8 +55,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditUser(const char* name, 
     std::memset(&record, 0, sizeof record);
     // Texts that do not fit their 64-byte fields stay unterminated, and the
     // data centre refuses them.
-    std::strncpy(record.Name, newName, sizeof record.Name);
-    std::strncpy(record.Password, newPassword, sizeof record.Password);
+    std::memcpy(record.Name, newName, strnlen(newName, sizeof record.Name));
+    std::memcpy(record.Password, newPassword, strnlen(newPassword, sizeof record.Password));
     record.Right = rights;
     return CDataCenter::Instance()->editUser(name, &record);
 }
