@@ -1,8 +1,10 @@
 // Where the media pipeline reaches its neighbours. The device records and
 // the fluency level come from the data centre unless a test sets a hook.
-// TEMPORARY: the connection, fisheye probe and widget hooks are replaced by
-// the direct calls named beside them once those neighbours have landed;
-// until then an unset hook does nothing and answers "none".
+// The fisheye probe runs COpenGLThread into the data centre, and the live
+// connection is the device family's ISocketInterFace, unless a test sets
+// their hooks.
+// TEMPORARY: the widget hook is replaced by the direct call named beside it
+// once the GUI has landed; until then an unset hook answers "none".
 #pragma once
 
 #include "KessaDeviceRecords.h"
@@ -16,10 +18,10 @@ namespace kessa {
 
 // Stream callback of a live connection: (real-play handle, data type, data,
 // length, user value), on an SDK thread.
-using RealDataCallBack = void (*)(int32_t handle, int32_t dataType, const uint8_t* data, int32_t length,
+using LiveDataCallBack = void (*)(int32_t handle, int32_t dataType, const uint8_t* data, int32_t length,
                                   void* user);
 
-// TEMPORARY: the live-stream part of ISocketInterFace.
+// The live-stream part of ISocketInterFace, as the sessions use it.
 class ILiveConnection
 {
 public:
@@ -27,7 +29,7 @@ public:
     // Real-play handle above 0; 0 or below on failure. The callback runs
     // until DisconnectChanel has returned.
     virtual int32_t ConnectChanel(int32_t loginHandle, int32_t channel, int32_t stream, uintptr_t window,
-                                  RealDataCallBack callback, void* user) = 0;
+                                  LiveDataCallBack callback, void* user) = 0;
     // Above 0 on success; no callback afterwards.
     virtual int32_t DisconnectChanel(int32_t realHandle, int32_t loginHandle, int32_t channel) = 0;
 };

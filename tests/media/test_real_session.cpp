@@ -38,7 +38,7 @@ public:
     int32_t lastLogin = 0, lastChannel = -1, lastStream = -1;
     uintptr_t lastWindow = 0;
 
-    int32_t ConnectChanel(int32_t login, int32_t channel, int32_t stream, uintptr_t window, RealDataCallBack cb,
+    int32_t ConnectChanel(int32_t login, int32_t channel, int32_t stream, uintptr_t window, LiveDataCallBack cb,
                           void* user) override
     {
         ++connects;
@@ -98,7 +98,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    RealDataCallBack m_callback = nullptr;
+    LiveDataCallBack m_callback = nullptr;
     void* m_user = nullptr;
     std::thread m_feeder;
     std::atomic<bool> m_stop{false};
