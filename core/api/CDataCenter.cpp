@@ -856,8 +856,12 @@ uint8_t CDataCenter::getRecordState(const QString& key)
 
 void CDataCenter::setLanDeviceInfo(const QString& key, const Kessa_LanDeviceInfo& record)
 {
-    QMutexLocker locker(&m_lanLock);
-    m_lan[key] = record;
+    // Held only for the cache: the ping, the router and the event's callback
+    // must not keep the LAN lookups waiting (or call back into them).
+    {
+        QMutexLocker locker(&m_lanLock);
+        m_lan[key] = record;
+    }
     CDeviceInfoManager* store = CDeviceInfoManager::Instance();
     Kessa_DeviceInfo device;
     {

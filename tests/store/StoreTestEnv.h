@@ -21,7 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <thread>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -89,7 +93,12 @@ private:
 class FakeEngine : public kessa::IDeviceEngineLinks
 {
 public:
-    bool ping(const QString&, int) override { return pingAnswer; }
+    bool ping(const QString&, int) override
+    {
+        if (onPing)
+            onPing();
+        return pingAnswer;
+    }
     void addReachableDevice(int id) override { note("reachable", id); }
     void addUnreachableDevice(int id) override { note("unreachable", id); }
     void reloginDevice(int id) override { note("relogin", id); }
@@ -116,6 +125,7 @@ public:
             n += c.first == what && (id < 0 || c.second == id);
         return n;
     }
+    std::function<void()> onPing;
     std::atomic<bool> pingAnswer{true};
     std::atomic<bool> answerRemoval{true};
     std::atomic<int> removalAnswer{0};
@@ -128,6 +138,50 @@ private:
     }
     std::mutex m_lock;
     std::vector<std::pair<std::string, int>> m_calls;
+};
+
+// Asks, from inside a callback or an engine call, whether the core holds a
+// lock there: the given call runs on a thread of its own and is waited for a
+// while. A call still blocked then counts as blocked; it ends by itself once
+// the lock is given up, and join() collects it, so a held lock fails the
+// test instead of hanging it.
+class LockProbe
+{
+public:
+    explicit LockProbe(int waitMs = 2000) : m_waitMs(waitMs) {}
+    ~LockProbe() { join(); }
+    void check(std::function<void()> call)
+    {
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_threads.emplace_back([call, done] {
+                call();
+                done->set_value();
+            });
+        }
+        ++checks;
+        if (finished.wait_for(std::chrono::milliseconds(m_waitMs)) != std::future_status::ready)
+            ++blocked;
+    }
+    void join()
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            threads.swap(m_threads);
+        }
+        for (std::thread& t : threads)
+            t.join();
+    }
+    std::atomic<int> checks{0};
+    std::atomic<int> blocked{0};
+
+private:
+    const int m_waitMs;
+    std::mutex m_lock;
+    std::vector<std::thread> m_threads;
 };
 
 inline Kessa_UserInfo userRecord(const char* name, int kind = 0)
