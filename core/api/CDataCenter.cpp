@@ -13,6 +13,7 @@
 #include "engine/CLogicMdl.h"
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
+#include "store/CLocalDatabase.h"
 #include "store/CUserInfoManager.h"
 #include "store/CoreHelpers.h"
 #include "store/PasswordCipher.h"
@@ -130,6 +131,7 @@ CDataCenter* CDataCenter::Instance()
     CDataCenter* instance = g_instance.load(std::memory_order_acquire);
     if (instance)
         return instance;
+    CDatabaseErrorDeferral deferral;  // users.db's error is raised once the lock is given up
     QMutexLocker locker(&g_instanceLock);
     instance = g_instance.load(std::memory_order_relaxed);
     if (!instance) {
@@ -255,6 +257,7 @@ void CDataCenter::setUserFolder(Kessa_UserInfo user)
     }
     if (!moved)
         return;
+    CDatabaseErrorDeferral deferral;  // raised once the data lock is given up
     QMutexLocker data(&m_dataLock);
     // A cloud account's list lives in memory and is filled before the load;
     // a local account's file is opened by the loader, once its folder exists.
@@ -342,6 +345,7 @@ bool CDataCenter::step(LoadStep s)
 void CDataCenter::init()
 {
     {
+        CDatabaseErrorDeferral deferral;  // raised once the data lock is given up
         QMutexLocker data(&m_dataLock);
         // Stores opened for another folder (or none) follow the logged-in user.
         const QString folder = currentDataFolder();

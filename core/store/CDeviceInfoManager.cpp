@@ -70,6 +70,7 @@ CDeviceInfoManager* CDeviceInfoManager::Instance()
     CDeviceInfoManager* instance = g_instance.load(std::memory_order_acquire);
     if (instance)
         return instance;
+    CDatabaseErrorDeferral deferral;  // raised once the lock is given up
     QMutexLocker locker(&g_instanceLock);
     instance = g_instance.load(std::memory_order_relaxed);
     if (!instance) {

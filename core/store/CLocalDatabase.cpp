@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <vector>
 
 namespace kessa {
 
@@ -24,6 +25,15 @@ std::atomic<uint64_t> g_connectionSerial{0};
 
 constexpr int kSqliteConstraintUnique = 2067;      // SQLITE_CONSTRAINT_UNIQUE
 constexpr int kSqliteConstraintPrimaryKey = 1555;  // SQLITE_CONSTRAINT_PRIMARYKEY
+
+thread_local int t_deferrals = 0;
+thread_local std::vector<QByteArray> t_deferredErrors;
+
+void raiseNow(const QByteArray& text)
+{
+    CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MESSAGE, KESSA_MESSAGE_DB_ERROR, 0, 0, 0,
+                                           reinterpret_cast<intptr_t>(text.constData()), 0, 0);
+}
 
 } // namespace
 
@@ -137,9 +147,25 @@ bool CLocalDatabase::isUniqueViolation(const QSqlError& error)
 
 void CLocalDatabase::raiseDatabaseError(const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MESSAGE, KESSA_MESSAGE_DB_ERROR, 0, 0, 0,
-                                           reinterpret_cast<intptr_t>(bytes.constData()), 0, 0);
+    if (t_deferrals > 0)
+        t_deferredErrors.push_back(text.toLocal8Bit());
+    else
+        raiseNow(text.toLocal8Bit());
+}
+
+CDatabaseErrorDeferral::CDatabaseErrorDeferral()
+{
+    ++t_deferrals;
+}
+
+CDatabaseErrorDeferral::~CDatabaseErrorDeferral()
+{
+    if (--t_deferrals > 0)
+        return;
+    std::vector<QByteArray> held;
+    held.swap(t_deferredErrors);
+    for (const QByteArray& text : held)
+        raiseNow(text);
 }
 
 } // namespace kessa

@@ -47,6 +47,7 @@ public:
     static bool isUniqueViolation(const QSqlError& error);
 
     // KESSA_MESSAGE_DB_ERROR: 0, 0, 0, the text (valid during the call), 0, 0.
+    // Held back while a CDatabaseErrorDeferral lives on the calling thread.
     static void raiseDatabaseError(const QString& text);
 
 private:
@@ -58,6 +59,19 @@ private:
     bool m_open = false;
     QString m_openError;
     std::map<uint64_t, QString> m_connections;  // thread token -> connection name
+};
+
+// Lives where a store may be opened under a core lock (a singleton's
+// creation, the loader's data lock): the database errors of this thread are
+// held back and raised when the outermost deferral ends, after those locks
+// are released, since the GUI's callback may call any export.
+class CDatabaseErrorDeferral
+{
+public:
+    CDatabaseErrorDeferral();
+    ~CDatabaseErrorDeferral();
+    CDatabaseErrorDeferral(const CDatabaseErrorDeferral&) = delete;
+    CDatabaseErrorDeferral& operator=(const CDatabaseErrorDeferral&) = delete;
 };
 
 } // namespace kessa

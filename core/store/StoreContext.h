@@ -3,6 +3,8 @@
 #ifndef KESSA_STORECONTEXT_H
 #define KESSA_STORECONTEXT_H
 
+#include "store/CLocalDatabase.h"
+
 #include <QMutexLocker>
 #include <mutex>
 #include <QString>
@@ -28,6 +30,7 @@ public:
         T* instance = m_instance.load(std::memory_order_acquire);
         if (instance)
             return instance;
+        CDatabaseErrorDeferral deferral;  // raised once the lock is given up
         QMutexLocker locker(&m_lock);
         instance = m_instance.load(std::memory_order_relaxed);
         if (!instance) {
