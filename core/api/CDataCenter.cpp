@@ -101,6 +101,7 @@ private:
 CRouterLinks g_routerLinks;
 
 constexpr int kLoaderShutdownWaitMs = 1000;
+std::atomic<int> g_removalWaitMs{-1};  // -1: the removals' own waits
 constexpr int kPingTimeoutMs = 100;
 
 // A user name becomes a folder name: it must stay one folder below the base.
@@ -650,19 +651,39 @@ int CDataCenter::editDevice(int id, const Kessa_DeviceInfo* record)
     return 0;
 }
 
-void CDataCenter::finishRemoval(int result)
+void CDataCenter::setRemovalWaitMs(int ms)
 {
-    m_removalResult = result;
-    m_removalSemaphore.release();
+    g_removalWaitMs = ms;
+}
+
+void CDataCenter::finishRemoval(int deviceId, int result)
+{
+    {
+        std::lock_guard<std::mutex> state(m_removalStateLock);
+        if (deviceId != m_removalId || m_removalFinished)
+            return;
+        m_removalResult = result;
+        m_removalFinished = true;
+    }
+    m_removalDone.notify_all();
 }
 
 int CDataCenter::removeLoggedIn(int id, int waitMs, bool* timedOut)
 {
     QMutexLocker removal(&m_removalLock);
-    // Counted before the logout is asked for, so a quick answer is not mistaken for an old one.
-    const int available = m_removalSemaphore.available();
+    {
+        // Set before the logout is asked for, so a quick answer is not lost.
+        std::lock_guard<std::mutex> state(m_removalStateLock);
+        m_removalId = id;
+        m_removalFinished = false;
+    }
     links().closeDeviceForRemoval(id);
-    *timedOut = !m_removalSemaphore.tryAcquire(available + 1, waitMs);
+    const int shortened = g_removalWaitMs.load();
+    if (shortened >= 0)
+        waitMs = shortened;
+    std::unique_lock<std::mutex> state(m_removalStateLock);
+    *timedOut = !m_removalDone.wait_for(state, std::chrono::milliseconds(waitMs), [this] { return m_removalFinished; });
+    m_removalId = -1;
     return m_removalResult;
 }
 

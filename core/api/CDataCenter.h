@@ -18,7 +18,6 @@
 #include <QByteArray>
 #include <QMutexLocker>
 #include <mutex>
-#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 
@@ -199,9 +198,12 @@ public:
     bool removeDeviceBySerial(const QString& serialAndMac);
     bool removeAllDevices();
     void removeDeviceState(int id);
-    // The login module reports the end of the logout a removal waits for.
-    void finishRemoval(int result);
-    int getRemovalResult() const { return m_removalResult; }
+    // The login module reports the end of a device's logout; only the
+    // removal waiting for that device takes it (a late report of an earlier,
+    // timed-out removal is dropped).
+    void finishRemoval(int deviceId, int result);
+    // Both removal waits (tests shorten them); a negative value restores them.
+    static void setRemovalWaitMs(int ms);
 
     // ---- Device state registry ----
 
@@ -264,8 +266,12 @@ private:
     void reopenCompanionStores();
     void deleteCompanionStores();
 
-    QSemaphore m_removalSemaphore{0};
     std::mutex m_removalLock;  // one removal waits at a time
+    std::mutex m_removalStateLock;  // the fields below
+    std::condition_variable m_removalDone;
+    int m_removalId = -1;  // the device whose logout is awaited; -1 none
+    bool m_removalFinished = false;
+    int m_removalResult = -1;
 
     std::mutex m_statusLock;
     std::map<int, int> m_status;
@@ -302,7 +308,6 @@ private:
     bool m_pathsKnown = false;  // the folders were loaded or set
 
     std::mutex m_dataLock;
-    std::atomic<int> m_removalResult{-1};
     std::atomic<uint8_t> m_autoModifyIP{0};
     std::atomic<int> m_fluencyLevel{4};
     std::atomic<int> m_openGLState{-1};

@@ -22,7 +22,8 @@ public:
     // Log a device out and queue it for login again (its login data changed).
     virtual void reloginDevice(int deviceId) { (void)deviceId; }
     // Close the device's videos with logout and stop its talk; the login
-    // module then calls CDataCenter::finishRemoval with the logout's result.
+    // module then calls CDataCenter::finishRemoval with the device and the
+    // logout's result.
     virtual void closeDeviceForRemoval(int deviceId) { (void)deviceId; }
     // Reserve the first idle live window for a newly added device (channel 0, stream 1).
     virtual void reserveLiveWindow(int deviceId) { (void)deviceId; }

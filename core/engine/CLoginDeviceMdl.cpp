@@ -409,7 +409,7 @@ void CLoginDeviceMdl::HandleReloginNotice(const LogicMsgEnvelope& envelope)
     int v = envelope.msg.result;
     if (v == 0)
         v = LogoutDevice(envelope.msg.deviceId, envelope.msg.param4);
-    CDataCenter::Instance()->finishRemoval(v);
+    CDataCenter::Instance()->finishRemoval(envelope.msg.deviceId, v);
 }
 
 void CLoginDeviceMdl::OnDisconnect(int32_t, int32_t loginHandle, void* user)

@@ -79,7 +79,7 @@ void LiveViewTest::SetUp()
     };
     login.onNotify = [](roadtest::FakeModule&, const LogicMsgEnvelope& e) {
         if (e.msg.type == LOT_Request_Relogin)
-            CDataCenter::Instance()->finishRemoval(0);
+            CDataCenter::Instance()->finishRemoval(e.msg.deviceId, 0);
         return 0;
     };
     fakes = std::make_unique<roadtest::FakeModules>(roadtest::Behaviours{{MODULE_LOGIN, login}});

@@ -112,7 +112,8 @@ public:
         if (!answerRemoval)
             return;
         const int result = removalAnswer;
-        QThread* t = QThread::create([result] { kessa::CDataCenter::Instance()->finishRemoval(result); });
+        const int answered = answerFor >= 0 ? answerFor.load() : id;
+        QThread* t = QThread::create([answered, result] { kessa::CDataCenter::Instance()->finishRemoval(answered, result); });
         t->start();
         t->wait();
         delete t;
@@ -129,6 +130,7 @@ public:
     std::atomic<bool> pingAnswer{true};
     std::atomic<bool> answerRemoval{true};
     std::atomic<int> removalAnswer{0};
+    std::atomic<int> answerFor{-1};  // the device the answer names; -1 the one being removed
 
 private:
     void note(const std::string& what, int id)
@@ -257,6 +259,7 @@ protected:
     void TearDown() override
     {
         kessa::CDataCenter::UnInstance();
+        kessa::CDataCenter::setRemovalWaitMs(-1);
         kessa::CDeviceInfoManager::UnInstance();
         kessa::CUserInfoManager::UnInstance();
         EventRecorder::get().onEvent = nullptr;

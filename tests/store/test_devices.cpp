@@ -222,16 +222,52 @@ TEST_F(Devices, RemoveChecks)
 
 TEST_F(Devices, RemovalTimesOutAndKeepsTheDevice)
 {
+    CDataCenter::setRemovalWaitMs(50);
     const int id = add("stuck", "127.0.0.1");
     dc()->getDeviceInfo(id)->LoginHandle = 3;
     engine.answerRemoval = false;
     EXPECT_EQ(dc()->removeDevice(id), KESSA_CLIENT_ERROR_TIMEOUT);
     EXPECT_NE(dc()->getDeviceInfo(id), nullptr);
     // A late answer does not confuse the next removal.
-    dc()->finishRemoval(0);
+    dc()->finishRemoval(id, 0);
     engine.answerRemoval = true;
     EXPECT_EQ(dc()->removeDevice(id), 0);
     EXPECT_EQ(dc()->getDeviceInfo(id), nullptr);
+}
+
+TEST_F(Devices, RemovalTakesOnlyTheLogoutOfItsOwnDevice)
+{
+    CDataCenter::setRemovalWaitMs(100);
+    struct Case
+    {
+        const char* name;
+        bool answerIsEarlier;  // the answer names the earlier, timed-out removal's device
+        int result;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"late answer of the earlier removal", true, KESSA_CLIENT_ERROR_TIMEOUT, false},
+        {"its own answer", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int earlier = add("A", "127.0.0.1"), next = add("B", "127.0.0.2");
+        ASSERT_GT(earlier, 0);
+        ASSERT_GT(next, 0);
+        dc()->getDeviceInfo(earlier)->LoginHandle = 11;
+        dc()->getDeviceInfo(next)->LoginHandle = 12;
+        engine.answerRemoval = false;
+        ASSERT_EQ(dc()->removeDevice(earlier), KESSA_CLIENT_ERROR_TIMEOUT);
+
+        engine.answerRemoval = true;
+        engine.answerFor = c.answerIsEarlier ? earlier : -1;
+        EXPECT_EQ(dc()->removeDevice(next), c.result);
+        EXPECT_EQ(dc()->getDeviceInfo(next) == nullptr, c.removed);
+        EXPECT_NE(dc()->getDeviceInfo(earlier), nullptr);
+        engine.answerFor = -1;
+        for (int id : {earlier, next})
+            dc()->removeDeviceState(id);
+    }
 }
 
 TEST_F(Devices, RemoveBySerialAndAll)
