@@ -640,7 +640,7 @@ int CDataCenter::editDevice(int id, const Kessa_DeviceInfo* record)
         next.UpgradeHandle = before.UpgradeHandle;
         next.FromCloud = before.FromCloud;
         if (!store->updateDevice(next))
-            return -3;
+            return kNotStored;
         relogin = std::strcmp(before.Address, next.Address) != 0 || std::strcmp(before.UserName, next.UserName) != 0
                   || std::strcmp(before.Password, next.Password) != 0 || std::strcmp(before.CloudID, next.CloudID) != 0
                   || before.LoginType != next.LoginType || before.Port != next.Port;
@@ -692,18 +692,16 @@ int CDataCenter::removeDevice(int id)
     Kessa_DeviceInfo record;
     if (!copyDeviceInfo(id, &record))
         return KESSA_CLIENT_ERROR_DEVICE_NOTEXIST;
-    if (record.LoginHandle == 0) {
-        removeDeviceState(id);
-        return 0;
-    }
+    if (record.LoginHandle == 0)
+        return removeDeviceState(id) ? 0 : kNotStored;
     bool timedOut = false;
     const int result = removeLoggedIn(id, kRemovalWaitMs, &timedOut);
     if (timedOut) {
         logLine(QStringLiteral("Remove device %1 failed: the logout was not reported in time").arg(id));
         return KESSA_CLIENT_ERROR_TIMEOUT;
     }
-    if (result >= 0)
-        removeDeviceState(id);
+    if (result >= 0 && !removeDeviceState(id))
+        return kNotStored;
     return result;
 }
 
@@ -735,9 +733,7 @@ bool CDataCenter::removeDeviceBySerial(const QString& serialAndMac)
         removeLoggedIn(record.ID, kSerialRemovalWaitMs, &timedOut);
         ok = !timedOut;
     }
-    if (ok)
-        removeDeviceState(record.ID);
-    return ok;
+    return ok && removeDeviceState(record.ID);
 }
 
 bool CDataCenter::removeAllDevices()
@@ -749,14 +745,16 @@ bool CDataCenter::removeAllDevices()
         for (int i = 0; const Kessa_DeviceInfo* r = store->getDeviceAt(i); ++i)
             ids.push_back(r->ID);
     }
+    bool all = true;
     for (int id : ids)
-        removeDevice(id);
-    return true;
+        all = removeDevice(id) >= 0 && all;
+    return all;
 }
 
-void CDataCenter::removeDeviceState(int id)
+bool CDataCenter::removeDeviceState(int id)
 {
-    CDeviceInfoManager::Instance()->deleteDevice(id);
+    if (!CDeviceInfoManager::Instance()->deleteDevice(id))
+        return false;  // still stored: it keeps its state too
     {
         QMutexLocker locker(&m_statusLock);
         m_status.erase(id);
@@ -769,6 +767,7 @@ void CDataCenter::removeDeviceState(int id)
     QMutexLocker locker(&m_openStateLock);
     for (auto it = m_openStates.begin(); it != m_openStates.end();)
         it = it->first.startsWith(prefix) ? m_openStates.erase(it) : std::next(it);
+    return true;
 }
 
 // ------------------------------------------------------ device state registry

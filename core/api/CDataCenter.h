@@ -187,17 +187,21 @@ public:
     static constexpr int kMaxDevices = 1000;
     static constexpr int kRemovalWaitMs = 10000;
     static constexpr int kSerialRemovalWaitMs = 5000;
+    static constexpr int kNotStored = -3;
 
     int getDeviceCount();
     // New id; -1 bad input, -100 limit reached, -12 name, -13 address, -6 group, 0 not stored.
     int addDevice(Kessa_DeviceInfo* record, int unused = 0);
     // 0; -1 bad input or name of another device, -2 unknown id, -3 not stored.
     int editDevice(int id, const Kessa_DeviceInfo* record);
-    // 0 or the logout's result; -2 unknown id; -4 the logout was not reported in time.
+    // 0 or the logout's result; -2 unknown id; -4 the logout was not reported
+    // in time; -3 the store kept it (as editDevice's not stored).
     int removeDevice(int id);
     bool removeDeviceBySerial(const QString& serialAndMac);
+    // False when a device stays.
     bool removeAllDevices();
-    void removeDeviceState(int id);
+    // Forgets a device: false, and nothing forgotten, when its row stays.
+    bool removeDeviceState(int id);
     // The login module reports the end of a device's logout; only the
     // removal waiting for that device takes it (a late report of an earlier,
     // timed-out removal is dropped).

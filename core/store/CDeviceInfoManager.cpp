@@ -337,13 +337,18 @@ bool CDeviceInfoManager::updateDevice(Kessa_DeviceInfo& record)
 bool CDeviceInfoManager::deleteDevice(int id)
 {
     QMutexLocker locker(&m_devices.mutex());
-    m_devices.remove(id);
+    // The row first: a device whose row stays must stay listed too, or it
+    // would come back at the next load.
     if (m_local) {
         QSqlQuery remove(connection());
         remove.prepare(QStringLiteral("DELETE FROM Devices WHERE ID = ?"));
         remove.addBindValue(id);
-        remove.exec();
+        if (!remove.exec()) {
+            logLine(QStringLiteral("database delete device %1 failed: %2").arg(id).arg(remove.lastError().text()));
+            return false;
+        }
     }
+    m_devices.remove(id);
     return true;
 }
 
@@ -373,14 +378,18 @@ bool CDeviceInfoManager::insertGroup(Kessa_DeviceGroupInfo& group)
 bool CDeviceInfoManager::deleteGroup(int id)
 {
     QMutexLocker locker(&m_groups.mutex());
-    if (!m_groups.remove(id))
+    if (!m_groups.find(id))
         return false;
     if (m_local && id != 0) {
         QSqlQuery remove(connection());
         remove.prepare(QStringLiteral("DELETE FROM Groups WHERE ID = ?"));
         remove.addBindValue(id);
-        remove.exec();
+        if (!remove.exec()) {
+            logLine(QStringLiteral("database delete group %1 failed: %2").arg(id).arg(remove.lastError().text()));
+            return false;
+        }
     }
+    m_groups.remove(id);
     return true;
 }
 

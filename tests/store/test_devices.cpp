@@ -1,10 +1,13 @@
 // The devices-and-groups store, and the data centre's add, edit and remove rules.
 #include "StoreTestEnv.h"
 
+#include "KessaClient.h"
 #include "KessaResult.h"
 #include "store/PasswordCipher.h"
 
 #include <QFile>
+
+#include <functional>
 
 using namespace kessa;
 using namespace storetest;
@@ -267,6 +270,52 @@ TEST_F(Devices, RemovalTakesOnlyTheLogoutOfItsOwnDevice)
         engine.answerFor = -1;
         for (int id : {earlier, next})
             dc()->removeDeviceState(id);
+    }
+}
+
+TEST_F(Devices, FailedDeleteKeepsTheRecordAndIsReported)
+{
+    struct Case
+    {
+        const char* name;
+        int loginHandle;
+        std::function<int(int device, int group)> remove;  // through the export
+        int failed, done;
+    };
+    const Case cases[] = {
+        {"RemoveDevice", 0, [](int d, int) { return Kessa_Client_RemoveDevice(d); }, -3, 0},
+        {"RemoveDevice, logged in", 5, [](int d, int) { return Kessa_Client_RemoveDevice(d); }, -3, 0},
+        {"RemoveDeviceByID", 0, [](int, int) { return Kessa_Client_RemoveDeviceByID("SN1_AA:BB"); }, 0, 1},
+        {"RemoveAllDevice", 0, [](int, int) { return Kessa_Client_RemoveAllDevice(); }, 0, 1},
+        {"RemoveGroup", 0, [](int, int g) { return Kessa_Client_RemoveGroup(g); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int group = addGroup("G");
+        Kessa_DeviceInfo d = deviceRecord("cam", "127.0.0.1", group);
+        std::strcpy(d.CloudID, "SN1");
+        std::strcpy(d.MAC, "AA:BB");
+        const int id = dc()->addDevice(&d);
+        ASSERT_GT(id, 0);
+        ASSERT_GT(group, 0);
+        dc()->getDeviceInfo(id)->LoginHandle = c.loginHandle;
+        // Every DELETE fails, as on a busy or read-only file.
+        ASSERT_TRUE(execute(devicesDb(), {"CREATE TRIGGER keepDevices BEFORE DELETE ON Devices "
+                                          "BEGIN SELECT RAISE(ABORT, 'kept'); END",
+                                          "CREATE TRIGGER keepGroups BEFORE DELETE ON Groups "
+                                          "BEGIN SELECT RAISE(ABORT, 'kept'); END"}));
+        EXPECT_EQ(c.remove(id, group), c.failed);
+        EXPECT_NE(dc()->getDeviceInfo(id), nullptr) << "listed as long as it is stored";
+        EXPECT_NE(dc()->getGroupInfo(group), nullptr);
+        EXPECT_EQ(scalar(devicesDb(), "SELECT COUNT(*) FROM Devices").toInt(), 1);
+        EXPECT_EQ(scalar(devicesDb(), "SELECT COUNT(*) FROM Groups").toInt(), 1);
+
+        ASSERT_TRUE(execute(devicesDb(), {"DROP TRIGGER keepDevices", "DROP TRIGGER keepGroups"}));
+        EXPECT_EQ(c.remove(id, group), c.done);
+        EXPECT_TRUE(dc()->removeAllDevices());
+        dc()->removeGroup(group);
+        EXPECT_EQ(scalar(devicesDb(), "SELECT COUNT(*) FROM Devices").toInt(), 0);
+        EXPECT_EQ(scalar(devicesDb(), "SELECT COUNT(*) FROM Groups").toInt(), 0);
     }
 }
 
