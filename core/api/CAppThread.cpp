@@ -91,6 +91,9 @@ void CAppThread::stopAndWait()
 CAppThread::~CAppThread()
 {
     stopAndWait();
+    // The loader reaches the router and the broker: it ends before they go.
+    if (CDataCenter* dataCenter = CDataCenter::Existing())
+        dataCenter->stopLoader();
     CMessageBroker::UnInstance();
     qDebug() << "CMonitorHandle::UnInstance" << "before";
     CMonitorHandle::UnInstance();

@@ -142,6 +142,11 @@ CDataCenter* CDataCenter::Instance()
     return instance;
 }
 
+CDataCenter* CDataCenter::Existing()
+{
+    return g_instance.load(std::memory_order_acquire);
+}
+
 void CDataCenter::UnInstance()
 {
     QMutexLocker locker(&g_instanceLock);
@@ -168,17 +173,8 @@ CDataCenter::~CDataCenter()
         QMutexLocker tours(&m_tourLock);
         m_tours.clear();
     }
-    // Never delete a store under a running load: cancel it and wait for its end.
-    m_cancelLoad = true;
-    if (!waitForLoader(kLoaderShutdownWaitMs)) {
-        qWarning() << "CDataCenter: the loader has not ended after" << kLoaderShutdownWaitMs << "ms; waiting for it";
-        waitForLoader(-1);
-    }
-    {
-        std::lock_guard<std::mutex> locker(m_loaderLock);
-        if (m_loader.joinable())
-            m_loader.join();
-    }
+    // Never delete a store under a running load.
+    stopLoader();
     CWriteLogThread::UnInstance();
     CDeviceInfoManager::UnInstance();
     deleteCompanionStores();
@@ -327,6 +323,18 @@ bool CDataCenter::waitForLoader(int timeoutMs)
         return true;
     }
     return m_loaderDone.wait_for(locker, std::chrono::milliseconds(timeoutMs), [this] { return !m_loading; });
+}
+
+void CDataCenter::stopLoader()
+{
+    m_cancelLoad = true;
+    if (!waitForLoader(kLoaderShutdownWaitMs)) {
+        qWarning() << "CDataCenter: the loader has not ended after" << kLoaderShutdownWaitMs << "ms; waiting for it";
+        waitForLoader(-1);
+    }
+    std::lock_guard<std::mutex> locker(m_loaderLock);
+    if (m_loader.joinable() && m_loader.get_id() != std::this_thread::get_id())
+        m_loader.join();
 }
 
 bool CDataCenter::step(LoadStep s)

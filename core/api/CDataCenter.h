@@ -40,6 +40,8 @@ class CDataCenter
 public:
     static CDataCenter* Instance();
     static void UnInstance();
+    // The instance when one exists; never creates one.
+    static CDataCenter* Existing();
 
     void setClientKind(int kind) { m_clientKind = kind; }
     int getClientKind() const { return m_clientKind; }
@@ -61,6 +63,11 @@ public:
     void init();
     // True when no load runs (after waiting up to timeoutMs; -1 waits forever).
     bool waitForLoader(int timeoutMs);
+    // Cancels a running load and joins the loader: its steps reach the
+    // broker and the router, so the shutdown stops it before they go.
+    void stopLoader();
+    // Set from the cancel until the next load starts (a step's observer sees it).
+    bool loadCancelled() const { return m_cancelLoad; }
 
     Kessa_UserInfo getUserInfo() const;
     QString getDataFolder() const;

@@ -6,10 +6,14 @@
 #include "api/CDataCenter.h"
 #include "api/CDevCtrlHandle.h"
 #include "api/CMessageBroker.h"
+#include "api/IDeviceEngineLinks.h"
+#include "store/CCoreSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <future>
@@ -163,6 +167,60 @@ TEST(LifeCycle, ShutdownStepsAreLoggedInOrder)
                 << l.toStdString();
         }
     }
+}
+
+TEST(LifeCycle, ShutdownEndsARunningLoadBeforeTheBrokerGoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CCoreSettings::setApplicationFolder(dir.path());
+    IDeviceEngineLinks quiet;  // the load's router steps do nothing
+    LogCapture log;
+    const size_t earlierLines = log.lines().size();  // of earlier tests
+    Kessa_Client_Init(0, nullptr, nullptr, 0);
+    CDataCenter* dc = CDataCenter::Instance();
+    dc->setEngineLinks(&quiet);
+
+    std::mutex lock;
+    std::condition_variable cv;
+    bool inLoad = false;
+    std::atomic<bool> brokerGoneUnderLoad{false};
+    dc->setLoadObserver([&](CDataCenter::LoadStep s) {
+        if (s != CDataCenter::LoadStep::Groups)
+            return;
+        {
+            std::lock_guard<std::mutex> l(lock);
+            inLoad = true;
+        }
+        cv.notify_all();
+        // Held until the shutdown reaches the load: it must be cancelled
+        // before the broker (and the router its next steps use) goes.
+        const auto brokerGone = [&] {
+            const auto lines = log.lines();
+            for (size_t i = earlierLines; i < lines.size(); ++i)
+                if (lines[i].startsWith(QLatin1String("CMonitorHandle::UnInstance before")))  // logged after it
+                    return true;
+            return false;
+        };
+        for (int i = 0; i < 10000 && !dc->loadCancelled() && !brokerGone(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        brokerGoneUnderLoad = brokerGone();
+    });
+    Kessa_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    std::strcpy(user.Name, "operator");
+    dc->setUserFolder(user);
+    QDir().mkpath(dir.path() + QStringLiteral("/data/users/operator"));
+    dc->startLoadThread();
+    {
+        std::unique_lock<std::mutex> l(lock);
+        ASSERT_TRUE(waitUntil(l, cv, [&] { return inLoad; }));
+    }
+    Kessa_Client_UnInit();
+    EXPECT_FALSE(brokerGoneUnderLoad) << "the broker was deleted under a running load";
+    EXPECT_EQ(CMessageBroker::Existing(), nullptr) << "the load made a new broker";
+    CMessageBroker::UnInstance();
+    CCoreSettings::setApplicationFolder(QString());
 }
 
 TEST(Dispatcher, NotificationsFromFourThreadsArriveInOrderOnTheDispatcherThread)
