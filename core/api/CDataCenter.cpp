@@ -539,6 +539,9 @@ void CDataCenter::saveDevice(int id)
 Kessa_UserInfo* CDataCenter::getFirstUser() { return CUserInfoManager::Instance()->getFirstUser(); }
 Kessa_UserInfo* CDataCenter::getNextUser() { return CUserInfoManager::Instance()->getNextUser(); }
 Kessa_UserInfo* CDataCenter::findUser(const char* name) { return CUserInfoManager::Instance()->getUserByName(name); }
+bool CDataCenter::copyUser(const char* name, Kessa_UserInfo* out) { return CUserInfoManager::Instance()->copyUser(name, out); }
+bool CDataCenter::copyFirstUser(Kessa_UserInfo* out) { return CUserInfoManager::Instance()->copyFirstUser(out); }
+bool CDataCenter::copyNextUser(Kessa_UserInfo* out) { return CUserInfoManager::Instance()->copyNextUser(out); }
 
 int CDataCenter::verifyUserPassword(const char* name, const char* password)
 {
@@ -1031,16 +1034,19 @@ void CDataCenter::clearPreset(const QString& key, const uint8_t* preset)
     }
 }
 
-const uint8_t* CDataCenter::findPreset(const QString& key, int number)
+bool CDataCenter::findPreset(const QString& key, int number, uint8_t* out)
 {
     QMutexLocker locker(&m_presetLock);
     auto it = m_presets.find(key);
-    if (it == m_presets.end())
-        return nullptr;
-    for (auto& p : it->second)
-        if ((*p)[1] == number)
-            return p->data();
-    return nullptr;
+    if (it == m_presets.end() || !out)
+        return false;
+    for (auto& p : it->second) {
+        if ((*p)[1] == number) {
+            std::memcpy(out, p->data(), kPresetSize);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CDataCenter::addTourPreset(const QString& key, const uint8_t* request)

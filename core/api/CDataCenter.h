@@ -143,6 +143,10 @@ public:
     Kessa_UserInfo* getFirstUser();
     Kessa_UserInfo* getNextUser();
     Kessa_UserInfo* findUser(const char* name);
+    // Copies taken under the store's lock (the records may go meanwhile).
+    bool copyUser(const char* name, Kessa_UserInfo* out);
+    bool copyFirstUser(Kessa_UserInfo* out);
+    bool copyNextUser(Kessa_UserInfo* out);
     // Local login check: 1 ok, -8 no such account, -7 wrong or unreadable password.
     int verifyUserPassword(const char* name, const char* password);
     // New id; 0 not stored; -1 bad input; -38 the name exists.
@@ -243,7 +247,8 @@ public:
     static constexpr int kPresetSize = 68;
     void setPreset(const QString& key, const uint8_t* preset);
     void clearPreset(const QString& key, const uint8_t* preset);
-    const uint8_t* findPreset(const QString& key, int presetNumber);
+    // Copies the preset's 68 bytes into out; false when there is none.
+    bool findPreset(const QString& key, int presetNumber, uint8_t* out);
     // A tour request: the tour number, then a 68-byte preset record.
     void addTourPreset(const QString& key, const uint8_t* request);
     void removeTourPreset(const QString& key, const uint8_t* request, int position);

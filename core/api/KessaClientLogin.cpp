@@ -40,12 +40,8 @@ bool sameUser(const Kessa_UserInfo& current, const char* name, int kind)
 int localLogin(CDataCenter* dc, const char* user, const char* password)
 {
     Kessa_UserInfo account;
-    {
-        const Kessa_UserInfo* found = dc->findUser(user);
-        if (!found)
-            return KESSA_CLIENT_ERROR_USER_NOTEXIST;
-        account = *found;
-    }
+    if (!dc->copyUser(user, &account))
+        return KESSA_CLIENT_ERROR_USER_NOTEXIST;
     const int check = dc->verifyUserPassword(user, password);
     if (check != 1)
         return check < 0 ? check : KESSA_CLIENT_ERROR_PASSWORD;

@@ -7,26 +7,14 @@
 
 using namespace kessa;
 
-namespace {
-
-int copyUser(const Kessa_UserInfo* found, Kessa_UserInfo* out)
-{
-    if (!found)
-        return 0;
-    *out = *found;
-    return 1;
-}
-
-} // namespace
-
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetFirstUser(Kessa_UserInfo* user)
 {
-    return user ? copyUser(CDataCenter::Instance()->getFirstUser(), user) : 0;
+    return user && CDataCenter::Instance()->copyFirstUser(user) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetNextUser(Kessa_UserInfo* user)
 {
-    return user ? copyUser(CDataCenter::Instance()->getNextUser(), user) : 0;
+    return user && CDataCenter::Instance()->copyNextUser(user) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddUser(const char* name, const char* password, int rights)

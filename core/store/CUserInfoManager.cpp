@@ -204,4 +204,26 @@ bool CUserInfoManager::copyUser(const char* name, Kessa_UserInfo* out)
     return true;
 }
 
+namespace {
+bool copyOut(const Kessa_UserInfo* user, Kessa_UserInfo* out)
+{
+    if (!user || !out)
+        return false;
+    *out = *user;
+    return true;
+}
+}
+
+bool CUserInfoManager::copyFirstUser(Kessa_UserInfo* out)
+{
+    QMutexLocker locker(&m_users.mutex());
+    return copyOut(m_users.first(), out);
+}
+
+bool CUserInfoManager::copyNextUser(Kessa_UserInfo* out)
+{
+    QMutexLocker locker(&m_users.mutex());
+    return copyOut(m_users.next(), out);
+}
+
 } // namespace kessa

@@ -40,6 +40,9 @@ public:
     int verifyPassword(const char* name, const char* password);
     // Copy of an account under the lock; false when there is none.
     bool copyUser(const char* name, Kessa_UserInfo* out);
+    // Copies of the walk's first and next account under the lock; false at the end.
+    bool copyFirstUser(Kessa_UserInfo* out);
+    bool copyNextUser(Kessa_UserInfo* out);
 
 private:
     CUserInfoManager();

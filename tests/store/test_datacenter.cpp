@@ -305,8 +305,10 @@ TEST_F(DataCentre, PresetAndTourCaches)
     dc()->setPreset(key, preset);
     preset[10] = 'b';
     dc()->setPreset(key, preset);
-    ASSERT_NE(dc()->findPreset(key, 3), nullptr);
-    EXPECT_EQ(dc()->findPreset(key, 3)[10], 'b') << "one record per preset number";
+    uint8_t found[68] = {};
+    ASSERT_TRUE(dc()->findPreset(key, 3, found));
+    EXPECT_EQ(found[10], 'b') << "one record per preset number";
+    EXPECT_FALSE(dc()->findPreset(key, 3, nullptr));
 
     uint8_t request[69] = {};
     request[0] = 1;  // tour 1
@@ -323,7 +325,7 @@ TEST_F(DataCentre, PresetAndTourCaches)
 
     dc()->clearPreset(key, preset);
     dc()->removePresetFromTours(key, preset);
-    EXPECT_EQ(dc()->findPreset(key, 3), nullptr);
+    EXPECT_FALSE(dc()->findPreset(key, 3, found));
     EXPECT_EQ(dc()->tourPresetCount(key, 1), 0);
     dc()->addTourPreset(key, request);
     dc()->clearTour(key, 1);

@@ -1,6 +1,10 @@
 // Stores used from several threads at once (also run under ThreadSanitizer).
 #include "StoreTestEnv.h"
 
+#include "KessaClient.h"
+#include "KessaResult.h"
+
+#include <functional>
 #include <thread>
 
 using namespace kessa;
@@ -118,4 +122,65 @@ TEST_F(Threads, LoadsListingsAndRegistryTogether)
     lister.join();
     registry.join();
     EXPECT_EQ(EventRecorder::get().count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED), 11);
+}
+
+TEST_F(Threads, RecordsAreCopiedUnderTheirLockWhileOthersRemoveThem)
+{
+    dc();
+    const QString key = CDataCenter::channelKey(1, 0);
+    struct Case
+    {
+        const char* name;
+        std::function<void(int)> change;  // adds and removes the records read
+        std::function<void()> read;       // copies them out
+    };
+    const Case cases[] = {
+        {"account walk",
+         [](int i) {
+             const QByteArray name = QString("walk%1").arg(i % 4).toLatin1();
+             CDataCenter::Instance()->addUser(name.constData(), "pw", 1);
+             CDataCenter::Instance()->removeUser(name.constData());
+         },
+         [] {
+             Kessa_UserInfo u;
+             for (int more = Kessa_Client_GetFirstUser(&u); more; more = Kessa_Client_GetNextUser(&u))
+                 EXPECT_NE(u.Name[0], '\0');
+         }},
+        {"login of an account that goes",
+         [](int) {
+             CDataCenter::Instance()->addUser("victim", "pw", 1);
+             CDataCenter::Instance()->removeUser("victim");
+         },
+         [] {
+             const int r = Kessa_Client_UserLogin("victim", "pw", 0, nullptr);
+             EXPECT_TRUE(r == 1 || r == KESSA_CLIENT_ERROR_USER_NOTEXIST) << r;
+         }},
+        {"preset",
+         [&key](int i) {
+             uint8_t preset[CDataCenter::kPresetSize] = {};
+             preset[1] = 3;
+             preset[2] = uint8_t(i);
+             CDataCenter::Instance()->setPreset(key, preset);
+             CDataCenter::Instance()->clearPreset(key, preset);
+         },
+         [&key] {
+             uint8_t out[CDataCenter::kPresetSize];
+             if (CDataCenter::Instance()->findPreset(key, 3, out)) {
+                 EXPECT_EQ(out[1], 3);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> stop{false};
+        std::thread changer([&] {
+            for (int i = 0; i < 500 && !stop; ++i)
+                c.change(i);
+            stop = true;
+        });
+        while (!stop)
+            c.read();
+        changer.join();
+    }
+    ASSERT_TRUE(dc()->waitForLoader(10000));
 }
