@@ -45,6 +45,8 @@ void CDataCenter::loadTourProjects()
 void CDataCenter::loadXmlFiles()
 {
     const QString folder = getDataFolder();
+    // A file that does not load keeps the old plan: never the previous operator's.
+    m_alarmLink.clear();
     m_alarmLink.load((folder + QStringLiteral("/alarmlink.xml")).toLocal8Bit().constData());
     m_backup.load((folder + QStringLiteral("/backup.xml")).toLocal8Bit().constData());
     m_backupPeriod.load((folder + QStringLiteral("/backupPeriod.xml")).toLocal8Bit().constData());

@@ -254,4 +254,7 @@ TEST_F(PlanAlarmStores, LoaderLoadsAndFollowsTheOperator)
     ASSERT_NE(dc()->findViewProjectByName("v"), nullptr);
     EXPECT_EQ(dc()->alarmLinkConfig().deviceCount(), 1u);
     EXPECT_EQ(dc()->getCalendoWindow(3, 0, CCalendoManager::FromMemory), 1);
+
+    login("other");  // who has no alarmlink.xml
+    EXPECT_EQ(dc()->alarmLinkConfig().deviceCount(), 0u) << "the previous operator's alarm links";
 }
