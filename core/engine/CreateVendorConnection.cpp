@@ -12,12 +12,15 @@ namespace {
 
 std::mutex g_factoryMutex;
 ISocketInterFace* g_zeph = nullptr;
+ISocketInterFace* g_override = nullptr;
 
 } // namespace
 
 ISocketInterFace* CreateVendorConnection(int, int vendorType)
 {
     std::lock_guard<std::mutex> lock(g_factoryMutex);
+    if (g_override)
+        return g_override;
     switch (vendorType) {
     case 0:
     case 8:
@@ -47,6 +50,12 @@ void ReleaseVendorConnection(int, int vendorType)
         }
     }
     delete doomed;
+}
+
+void OverrideVendorConnection(ISocketInterFace* connection)
+{
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    g_override = connection;
 }
 
 } // namespace kessa

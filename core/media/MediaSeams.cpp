@@ -2,6 +2,9 @@
 
 #include "api/CDataCenter.h"
 
+#include <cstdlib>
+#include <mutex>
+
 namespace kessa {
 
 MediaHooks& mediaHooks()
@@ -12,32 +15,18 @@ MediaHooks& mediaHooks()
 
 namespace media {
 
-int fluencyLevel()
-{
-    if (mediaHooks().fluencyLevel)
-        return mediaHooks().fluencyLevel();
-    return CDataCenter::Instance()->getFluencyLevel();
-}
-
-bool getDeviceInfo(int deviceId, Kessa_DeviceInfo* out)
-{
-    if (!out)
-        return false;
-    if (mediaHooks().getDeviceInfo)
-        return mediaHooks().getDeviceInfo(deviceId, out);
-    return CDataCenter::Instance()->copyDeviceInfo(deviceId, out);
-}
-
-ILiveConnection* createVendorConnection(int deviceType, int vendorType)
-{
-    return mediaHooks().createVendorConnection ? mediaHooks().createVendorConnection(deviceType, vendorType)
-                                               : nullptr;
-}
-
 void probeOpenGL(uintptr_t window)
 {
-    if (mediaHooks().probeOpenGL)
-        mediaHooks().probeOpenGL(window);
+    // Channels start previews on several threads; only one of them probes.
+    static std::mutex probeLock;
+    std::lock_guard<std::mutex> lock(probeLock);
+    CDataCenter* dc = CDataCenter::Instance();
+    if (dc->getOpenGLState() != -1)
+        return;
+    const char* display = std::getenv("DISPLAY");
+    const bool headless = window == 0 || !display || !*display;
+    const bool supported = !headless && mediaHooks().supportsOpenGL && mediaHooks().supportsOpenGL(window);
+    dc->setOpenGLState(supported ? 1 : 0);
 }
 
 QObject* findWidget(uintptr_t window)
