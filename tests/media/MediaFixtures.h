@@ -94,19 +94,39 @@ public:
     bool ready() const { return m_ready; }
     static kessa::CDataCenter* dc() { return kessa::CDataCenter::Instance(); }
 
-    // A stored device as a login leaves it: with its login handle. Id > 0.
-    int add(const char* name, int vendor, int loginHandle, const char* address = "", int port = 0)
+    // A stored device as a login leaves it: online, with its login handle
+    // (so the login module leaves it alone). Id > 0.
+    int add(const char* name, int vendor, int loginHandle)
+    {
+        Kessa_DeviceInfo d;
+        Kessa_InitDeviceInfo(&d);
+        std::strncpy(d.Name, name, sizeof d.Name - 1);
+        d.Vendor = vendor;
+        const int id = dc()->addDevice(&d);
+        if (id > 0) {
+            setLogin(id, loginHandle);
+            dc()->setDeviceStatus(id, 2);
+        }
+        return id;
+    }
+    // A stored device at an address, for the login module to log in. Id > 0.
+    int addAt(const char* name, const char* address, int port, const char* user, const char* password)
     {
         Kessa_DeviceInfo d;
         Kessa_InitDeviceInfo(&d);
         std::strncpy(d.Name, name, sizeof d.Name - 1);
         std::strncpy(d.Address, address, sizeof d.Address - 1);
+        std::strncpy(d.UserName, user, sizeof d.UserName - 1);
+        std::strncpy(d.Password, password, sizeof d.Password - 1);
         d.Port = port;
-        d.Vendor = vendor;
-        const int id = dc()->addDevice(&d);
-        if (id > 0)
-            setLogin(id, loginHandle);
-        return id;
+        return dc()->addDevice(&d);
+    }
+    static Kessa_DeviceInfo record(int id)
+    {
+        Kessa_DeviceInfo d;
+        Kessa_InitDeviceInfo(&d);
+        dc()->copyDeviceInfo(id, &d);
+        return d;
     }
     static void setLogin(int id, int loginHandle)
     {

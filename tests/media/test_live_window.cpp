@@ -1,7 +1,8 @@
 // A simulated camera's live stream in native Qt windows under an Xvfb of the
-// test's own: the device is logged in through the maker's connection, the
-// live session binds its stream to the window's decode channel, and
-// screenshots of the window must show the decoded picture.
+// test's own: the stored device is logged in by the login module over the
+// maker's connection, the live session binds its stream to the window's
+// decode channel, and screenshots of the window must show the decoded
+// picture.
 #include "MediaFixtures.h"
 #include "MediaSupport.h"
 
@@ -29,6 +30,7 @@
 #include <thread>
 
 using namespace kessa;
+using media_test::DeviceStore;
 using namespace std::chrono_literals;
 
 namespace {
@@ -89,19 +91,12 @@ protected:
         spec.channels = {channel};
         ASSERT_GT(sim.addDevice(spec), 0);
 
-        Kessa_DeviceInfo in;
-        Kessa_InitDeviceInfo(&in);
-        std::strcpy(in.Address, "127.0.0.1");
-        std::strcpy(in.UserName, "admin");
-        std::strcpy(in.Password, "pw");
-        in.Port = 34567;
-        Kessa_DeviceInfo out = in;
-        m_connection = CreateVendorConnection(0, KESSA_VENDOR_ZEPH);
-        ASSERT_NE(m_connection, nullptr);
-        m_login = m_connection->ConnectDevice(in, &out);
-        ASSERT_GT(m_login, 0);
-        m_device = m_store.add("camera", KESSA_VENDOR_ZEPH, m_login, "127.0.0.1", 34567);
+        // Logged in as a stored device is: by the login module.
+        m_device = m_store.addAt("camera", "127.0.0.1", 34567, "admin", "pw");
         ASSERT_GT(m_device, 0);
+        ASSERT_TRUE(waitFor([&] {
+            return DeviceStore::dc()->getDeviceStatus(m_device) == 2 && DeviceStore::record(m_device).LoginHandle > 0;
+        }));
         ASSERT_TRUE(CDecodeChannelRegistry::Instance()->init(320));
 
         m_x = xcb_connect(nullptr, nullptr);
@@ -114,8 +109,6 @@ protected:
     }
     void TearDown() override
     {
-        if (m_login > 0)
-            m_connection->DisconnectDevice(m_login);
         if (m_x)
             xcb_disconnect(m_x);
         devsim::Simulator::instance().reset(false);
@@ -193,8 +186,6 @@ protected:
     static std::unique_ptr<media_test::Xvfb> s_xvfb;
     static std::unique_ptr<QApplication> s_app;
     media_test::DeviceStore m_store;
-    ISocketInterFace* m_connection = nullptr;
-    int32_t m_login = 0;
     int m_device = 0;
     xcb_connection_t* m_x = nullptr;
     uint32_t m_gc = 0;
