@@ -6,6 +6,7 @@
 #include "api/CWriteLogThread.h"
 #include "api/IDeviceEngineLinks.h"
 #include "api/CPlayWindowInfo.h"
+#include "api/PingHost.h"
 #include "engine/CLogicMdl.h"
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
@@ -30,12 +31,33 @@ std::mutex g_publishedLock;
 QString g_publishedFolder;
 std::atomic<int> g_accountKind{0};
 
-// The engine as far as it exists: the router's hand-overs and the broker's
-// window records. There is no ping and no live-view removal yet: a ping
-// answers "unreachable" and a logged-in device's removal times out.
+// The engine's links: the ICMP ping, the router's hand-overs and the
+// broker's window records. A removal asks the login module for the logout
+// itself (notice 204 with no lost handle), which reports back through
+// finishRemoval.
 class CRouterLinks : public IDeviceEngineLinks
 {
 public:
+    bool ping(const QString& address, int timeoutMs) override
+    {
+        // A device without an address (cloud serial, UUID) has nothing to
+        // ping: it is tried at once, as the link check does.
+        if (address.isEmpty())
+            return true;
+        return pingHost(address.toLocal8Bit().constData(), timeoutMs);
+    }
+    void closeDeviceForRemoval(int id) override
+    {
+        CLogicMdl* r = router();
+        if (!r)
+            return;
+        LogicMsg notice{};
+        notice.type = LOT_Request_Relogin;
+        notice.kind = LOGIC_MSG_NOTIFICATION;
+        notice.deviceId = id;
+        notice.param4 = 0;
+        r->PostRequest(notice);
+    }
     void addReachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddReachableDevice(id); }
     void addUnreachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddUnreachableDevice(id); }
     void reloginDevice(int id) override { if (CLogicMdl* r = router()) r->ReloginDevice(id); }

@@ -109,22 +109,15 @@ int CMessageBroker::popIncoming(LogicMsg& out)
 
 int32_t CMessageBroker::addPending(LogicMsg& msg)
 {
-    std::lock_guard<std::mutex> lock(m_pendingMutex);
-    const int32_t id = ++m_sequence;
-    msg.sequenceId = id;
-    m_pending[id] = msg;
-    return id;
+    return m_pending.addWith([&](int32_t id) {
+        msg.sequenceId = id;
+        return msg;
+    });
 }
 
 int CMessageBroker::takePending(int32_t sequenceId, LogicMsg& out)
 {
-    std::lock_guard<std::mutex> lock(m_pendingMutex);
-    auto it = m_pending.find(sequenceId);
-    if (it == m_pending.end())
-        return -1;
-    out = it->second;
-    m_pending.erase(it);
-    return 0;
+    return m_pending.take(sequenceId, out) ? 0 : -1;
 }
 
 CLogicMdl* CMessageBroker::getRouter()

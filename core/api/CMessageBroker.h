@@ -7,6 +7,7 @@
 #include "KessaClient.h"
 #include "api/CPlayWindowInfo.h"
 #include "api/LogicMsg.h"
+#include "engine/KeyedTable.h"
 #include "engine/MessageQueue.h"
 
 #include <array>
@@ -74,9 +75,7 @@ private:
 
     MessageQueue<LogicMsg> m_incoming;
     int32_t m_incomingCounter = 0; // taken under the queue's lock, so ids follow queue order
-    std::map<int32_t, LogicMsg> m_pending;
-    std::mutex m_pendingMutex;
-    std::atomic<int32_t> m_sequence{0};
+    KeyedTable<LogicMsg> m_pending;
 
     std::atomic<CLogicMdl*> m_router{nullptr};
     std::mutex m_routerMutex;

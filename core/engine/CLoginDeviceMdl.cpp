@@ -5,6 +5,7 @@
 #include "api/PingHost.h"
 #include "engine/CMyThread.h"
 #include "engine/ISocketInterFace.h"
+#include "store/CCalendoManager.h"
 #include "store/CDeviceInfoManager.h"
 
 #include "KessaResult.h"
@@ -34,9 +35,12 @@ QString nowText()
     return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss.zzz ");
 }
 
+std::mutex g_networkMutex;
+LoginNetwork g_network;
+
 // The interface whose address an automatic address is taken from: the first
 // that is up, is not the loopback and has an IPv4 address.
-bool pickInterface(QString* mac, QString* address, QString* mask)
+bool realInterface(QString* mac, QString* address, QString* mask)
 {
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& iface : interfaces) {
@@ -59,6 +63,26 @@ bool pickInterface(QString* mac, QString* address, QString* mask)
     return false;
 }
 
+bool pickInterface(QString* mac, QString* address, QString* mask)
+{
+    std::function<bool(QString*, QString*, QString*)> fn;
+    {
+        std::lock_guard<std::mutex> lock(g_networkMutex);
+        fn = g_network.hostInterface;
+    }
+    return fn ? fn(mac, address, mask) : realInterface(mac, address, mask);
+}
+
+bool ping(const char* host, int timeoutMs)
+{
+    std::function<bool(const char*, int)> fn;
+    {
+        std::lock_guard<std::mutex> lock(g_networkMutex);
+        fn = g_network.ping;
+    }
+    return fn ? fn(host, timeoutMs) : pingHost(host, timeoutMs);
+}
+
 void copyText(char* field, size_t size, const QString& text)
 {
     CopyField(field, size, text.toLocal8Bit().constData());
@@ -70,11 +94,9 @@ bool parseDotted(const char* text, int part[4])
 }
 
 // The record-plan program logs in only devices with planned channels.
-// The record-plan store does not answer that yet, so every device counts as
-// planned; the line tells which way the decision went.
-bool isInRecordPlan(int, const Kessa_DeviceInfo& device)
+bool isInRecordPlan(int deviceId, const Kessa_DeviceInfo& device)
 {
-    const bool planned = true;
+    const bool planned = CDataCenter::Instance()->isCalendoChannel(deviceId, CCalendoManager::FromMemory);
     qDebug().noquote() << "KessaClientType_Calendo   " + QString::fromLocal8Bit(device.Address) +
                               (planned ? " in Record Plan" : " No in Record Plan");
     return planned;
@@ -103,6 +125,12 @@ void CLoginDeviceMdl::setTiming(const LoginTiming& t)
     g_reloginPauseMs = t.reloginPauseMs;
     g_reloginPingMs = t.reloginPingMs;
     g_alarmIdleMs = t.alarmIdleMs;
+}
+
+void CLoginDeviceMdl::setNetwork(const LoginNetwork& network)
+{
+    std::lock_guard<std::mutex> lock(g_networkMutex);
+    g_network = network;
 }
 
 LoginTiming CLoginDeviceMdl::timing()
@@ -544,7 +572,7 @@ void CLoginDeviceMdl::CheckAllDevLinkStatus()
         });
         if (found) {
             if (device.Address[0]) {
-                if (pingHost(device.Address, g_linkCheckPingMs))
+                if (ping(device.Address, g_linkCheckPingMs))
                     PushReachable(device.ID);
                 else
                     PushUnreachable(device.ID);
@@ -625,7 +653,7 @@ bool CLoginDeviceMdl::TryAutoAddress(int deviceId, const Kessa_DeviceInfo& devic
     Kessa_InitLanDeviceInfo(&probe);
     CopyField(probe.IPAddress, sizeof probe.IPAddress, device.Address);
     const int sharing = dc->countLanDevicesByAddress(probe);
-    if (sharing <= 1 && (pingHost(device.Address, g_reloginPingMs) || !inLanCache))
+    if (sharing <= 1 && (ping(device.Address, g_reloginPingMs) || !inLanCache))
         return true;
     ISocketInterFace* conn = CreateVendorConnection(device.DeviceType, device.Vendor);
     if (!conn)
@@ -650,7 +678,7 @@ bool CLoginDeviceMdl::TryAutoAddress(int deviceId, const Kessa_DeviceInfo& devic
         char candidate[48];
         std::snprintf(candidate, sizeof candidate, "%d.%d.%d.%d", p[0], p[1], p[2], n);
         Kessa_LanDeviceInfo other;
-        if (pingHost(candidate, g_reloginPingMs) || dc->findLanDeviceByAddress(candidate, &other) != 0)
+        if (ping(candidate, g_reloginPingMs) || dc->findLanDeviceByAddress(candidate, &other) != 0)
             continue;
         CopyField(m.LanInfo.IPAddress, 16, candidate);
         copyText(m.LanInfo.SubMask, 16, hostMask);
@@ -661,9 +689,14 @@ bool CLoginDeviceMdl::TryAutoAddress(int deviceId, const Kessa_DeviceInfo& devic
         CopyField(m.UserName, sizeof m.UserName, device.UserName);
         CopyField(m.Password, sizeof m.Password, device.Password);
         m.Handle = 1;
-        if (conn->ModifyDeviceIP(&m) == 0)
+        // Keep the new address only when the device found there is this one;
+        // after a move that failed or that found another device the stored
+        // address stays and the credentials are not sent out again.
+        if (conn->ModifyDeviceIP(&m) <= 0) {
+            std::lock_guard<std::mutex> lock(m_noAutoMoveMutex);
+            m_noAutoMove.insert(deviceId);
             return true;
-        // Keep the new address only when the device found there is this one.
+        }
         Kessa_DeviceInfo there = device;
         CopyField(there.Address, sizeof there.Address, candidate);
         Kessa_DeviceInfo reported = there;
@@ -742,7 +775,7 @@ void CLoginDeviceMdl::GetAutoGetAddress(const LogicMsgEnvelope& envelope)
     CopyField(info->LanInfo.GateWay, sizeof info->LanInfo.GateWay, text);
     for (int i = 1; p[3] + i < 255; ++i) {
         std::snprintf(text, sizeof text, "%d.%d.%d.%d", p[0], p[1], p[2], p[3] + i);
-        if (!pingHost(text, 1000)) {
+        if (!ping(text, 1000)) {
             CopyField(info->LanInfo.IPAddress, sizeof info->LanInfo.IPAddress, text);
             broker->raiseEvent(1, 15, deviceId, 0, 1, 0, 0, 0);
             return;

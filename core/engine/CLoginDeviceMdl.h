@@ -10,8 +10,11 @@
 
 #include <mutex>
 
+#include <QString>
+
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <list>
 #include <set>
 
@@ -37,6 +40,14 @@ struct LoginTiming {
     int reloginPauseMs = 100;
     int reloginPingMs = 1000;
     int alarmIdleMs = 100;
+};
+
+// What the module asks of the network: the ICMP echo and this computer's
+// interface (hardware address, IPv4 address, mask). Empty members stand for
+// the real ones; tests put a simulated network in their place.
+struct LoginNetwork {
+    std::function<bool(const char* host, int timeoutMs)> ping;
+    std::function<bool(QString* mac, QString* address, QString* mask)> hostInterface;
 };
 
 class CLoginDeviceMdl : public CProcessBase
@@ -81,6 +92,7 @@ public:
 
     static void setTiming(const LoginTiming& timing);
     static LoginTiming timing();
+    static void setNetwork(const LoginNetwork& network);
 
 private:
     int HandleLoginRequest(const LogicMsgEnvelope& envelope);

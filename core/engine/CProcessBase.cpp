@@ -19,11 +19,7 @@ CProcessBase::~CProcessBase()
 {
     WaitEnded();
     m_queue.clear();
-    {
-        std::lock_guard<std::mutex> lock(m_pendingMutex);
-        m_pending.clear();
-    }
-    std::lock_guard<std::mutex> lock(m_rememberedMutex);
+    m_pending.clear();
     m_remembered.clear();
 }
 
@@ -66,43 +62,27 @@ int CProcessBase::SendMessage(LogicMsgEnvelope& envelope, CProcessBase* target)
         target = m_parent;
     if (!target)
         return -1;
-    if (envelope.msg.kind == LOGIC_MSG_REQUEST) {
-        const int32_t id = ++m_sequence;
-        envelope.msg.sequenceId = id;
-        std::lock_guard<std::mutex> lock(m_pendingMutex);
-        m_pending[id] = envelope;
-    }
+    if (envelope.msg.kind == LOGIC_MSG_REQUEST)
+        m_pending.addWith([&](int32_t id) {
+            envelope.msg.sequenceId = id;
+            return envelope;
+        });
     return target->PostMessage(envelope);
 }
 
 int CProcessBase::TakePendingRequest(int32_t sequenceId, LogicMsgEnvelope& out)
 {
-    std::lock_guard<std::mutex> lock(m_pendingMutex);
-    auto it = m_pending.find(sequenceId);
-    if (it == m_pending.end())
-        return -1;
-    out = it->second;
-    m_pending.erase(it);
-    return 0;
+    return m_pending.take(sequenceId, out) ? 0 : -1;
 }
 
 int CProcessBase::RememberRequest(const LogicMsgEnvelope& envelope)
 {
-    std::lock_guard<std::mutex> lock(m_rememberedMutex);
-    const int32_t key = ++m_rememberedCounter;
-    m_remembered[key] = envelope;
-    return key;
+    return m_remembered.add(envelope);
 }
 
 int CProcessBase::TakeRememberedRequest(int32_t key, LogicMsgEnvelope& out)
 {
-    std::lock_guard<std::mutex> lock(m_rememberedMutex);
-    auto it = m_remembered.find(key);
-    if (it == m_remembered.end())
-        return -1;
-    out = it->second;
-    m_remembered.erase(it);
-    return 0;
+    return m_remembered.take(key, out) ? 0 : -1;
 }
 
 void CProcessBase::MakeAnswer(const LogicMsgEnvelope& request, LogicMsgEnvelope& answer, int result)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "api/LogicMsg.h"
+#include "engine/KeyedTable.h"
 #include "engine/MessageQueue.h"
 #include "engine/ThreadEnd.h"
 
@@ -11,7 +12,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <mutex>
 
 namespace kessa {
@@ -57,12 +57,8 @@ private:
     CProcessBase* m_parent;
     const bool m_isRouter;
     MessageQueue<LogicMsgEnvelope> m_queue;
-    std::map<int32_t, LogicMsgEnvelope> m_pending;
-    std::mutex m_pendingMutex;
-    std::atomic<int32_t> m_sequence{0};
-    std::map<int32_t, LogicMsgEnvelope> m_remembered;
-    std::mutex m_rememberedMutex;
-    std::atomic<int32_t> m_rememberedCounter{0};
+    KeyedTable<LogicMsgEnvelope> m_pending;
+    KeyedTable<LogicMsgEnvelope> m_remembered;
     ThreadEnd m_end;
 };
 

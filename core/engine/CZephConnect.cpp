@@ -40,26 +40,6 @@ void loginLog(const QString& text)
     }
 }
 
-bool isDottedIPv4(const char* text)
-{
-    in_addr a{};
-    return ::inet_pton(AF_INET, text, &a) == 1;
-}
-
-// The first IPv4 address of a host name, dotted.
-bool resolveIPv4(const char* host, char* out, size_t outSize)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(host, nullptr, &hints, &list) != 0 || !list)
-        return false;
-    const bool ok = ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr, out,
-                                static_cast<socklen_t>(outSize)) != nullptr;
-    ::freeaddrinfo(list);
-    return ok;
-}
-
 ARDEVA_TIME localFields(int64_t seconds)
 {
     const time_t t = static_cast<time_t>(seconds);
@@ -112,13 +92,6 @@ void dottedOf(uint32_t networkOrder, char* out)
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &a, text, sizeof text);
     CopyField(out, 16, text);
-}
-
-// A failed login's code: never success, never "unknown".
-int32_t failureCode(int32_t sdkError)
-{
-    const int code = ConvertSdkError(sdkError, 0);
-    return (code == 0 || code == 1) ? KESSA_CLIENT_ERROR_INVALID_PARAM : code;
 }
 
 } // namespace
@@ -196,9 +169,9 @@ int32_t CZephConnect::ConnectDevice(Kessa_DeviceInfo device, Kessa_DeviceInfo* o
         break;
     default:
         loginLog("-->login type = ip login \r\n");
-        if (!isDottedIPv4(address)) {
+        if (!IsDottedIPv4(address)) {
             char resolved[64];
-            if (!resolveIPv4(address, resolved, sizeof resolved)) {
+            if (!ResolveIPv4(address, resolved, sizeof resolved)) {
                 // Nothing answers at a name that does not resolve.
                 out->LoginResult = KESSA_CLIENT_ERROR_CONNECT_SERVER;
                 return KESSA_CLIENT_ERROR_CONNECT_SERVER;
@@ -227,7 +200,7 @@ int32_t CZephConnect::ConnectDevice(Kessa_DeviceInfo device, Kessa_DeviceInfo* o
     const QString text = QString("ip=%1,port=%2,error=%3, login failed").arg(address).arg(port).arg(sdkError);
     loginLog(text);
     qDebug().noquote() << "----->>>" << text;
-    const int32_t code = failureCode(sdkError);
+    const int32_t code = LoginFailureCode(sdkError, 0);
     out->LoginResult = code;
     return code;
 }

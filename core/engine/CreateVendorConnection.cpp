@@ -2,9 +2,13 @@
 // process-wide lock.
 #include "engine/ISocketInterFace.h"
 
+#include "engine/CDHConnect.h"
+#include "engine/CHKConnect.h"
+#include "engine/COnvifConnect.h"
 #include "engine/CZephConnect.h"
 
 #include <mutex>
+#include <utility>
 
 namespace kessa {
 
@@ -13,6 +17,17 @@ namespace {
 std::mutex g_factoryMutex;
 ISocketInterFace* g_zeph = nullptr;
 ISocketInterFace* g_override = nullptr;
+ISocketInterFace* g_onvif = nullptr;
+ISocketInterFace* g_hk = nullptr;
+ISocketInterFace* g_dh = nullptr;
+
+template <class T>
+ISocketInterFace* made(ISocketInterFace*& slot)
+{
+    if (!slot)
+        slot = new (std::nothrow) T();
+    return slot;
+}
 
 } // namespace
 
@@ -25,9 +40,13 @@ ISocketInterFace* CreateVendorConnection(int, int vendorType)
     case 0:
     case 8:
     case 9:
-        if (!g_zeph)
-            g_zeph = new (std::nothrow) CZephConnect();
-        return g_zeph;
+        return made<CZephConnect>(g_zeph);
+    case KESSA_VENDOR_ONVIF:
+        return made<COnvifConnect>(g_onvif);
+    case KESSA_VENDOR_HCNET:
+        return made<CHKConnect>(g_hk);
+    case KESSA_VENDOR_DHNET:
+        return made<CDHConnect>(g_dh);
     default:
         return nullptr;
     }
@@ -42,8 +61,16 @@ void ReleaseVendorConnection(int, int vendorType)
         case 0:
         case 8:
         case 9:
-            doomed = g_zeph;
-            g_zeph = nullptr;
+            std::swap(doomed, g_zeph);
+            break;
+        case KESSA_VENDOR_ONVIF:
+            std::swap(doomed, g_onvif);
+            break;
+        case KESSA_VENDOR_HCNET:
+            std::swap(doomed, g_hk);
+            break;
+        case KESSA_VENDOR_DHNET:
+            std::swap(doomed, g_dh);
             break;
         default:
             break;

@@ -1,8 +1,14 @@
 #include "engine/ISocketInterFace.h"
 
+#include "engine/ConvertSdkError.h"
 #include "store/CoreHelpers.h"
 #include "store/PasswordCipher.h"
 
+#include "KessaResult.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +85,33 @@ void DeriveSerialFromMac(const char* mac, char* out, size_t outSize)
 void CopyField(char* field, size_t fieldSize, const char* text)
 {
     copyToField(field, fieldSize, text ? QByteArray(text) : QByteArray());
+}
+
+bool IsDottedIPv4(const char* text)
+{
+    in_addr a{};
+    return text && ::inet_pton(AF_INET, text, &a) == 1;
+}
+
+bool ResolveIPv4(const char* host, char* out, size_t outSize)
+{
+    if (!host || !host[0] || !out)
+        return false;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(host, nullptr, &hints, &list) != 0 || !list)
+        return false;
+    const bool ok = ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr, out,
+                                static_cast<socklen_t>(outSize)) != nullptr;
+    ::freeaddrinfo(list);
+    return ok;
+}
+
+int32_t LoginFailureCode(int32_t sdkError, int family)
+{
+    const int code = ConvertSdkError(sdkError, family);
+    return (code == 0 || code == 1) ? KESSA_CLIENT_ERROR_INVALID_PARAM : code;
 }
 
 } // namespace kessa

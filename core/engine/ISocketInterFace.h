@@ -156,4 +156,14 @@ void DeriveSerialFromMac(const char* mac, char* out, size_t outSize);
 // without splitting a character.
 void CopyField(char* field, size_t fieldSize, const char* text);
 
+// True for a dotted IPv4 address text.
+bool IsDottedIPv4(const char* text);
+// The first IPv4 address of a host name, dotted; a dotted address resolves
+// to itself. False when the name does not resolve.
+bool ResolveIPv4(const char* host, char* out, size_t outSize);
+
+// The client code of a failed login: the SDK error converted for its
+// family, and -1 where the conversion would read as success or "unknown".
+int32_t LoginFailureCode(int32_t sdkError, int family);
+
 } // namespace kessa

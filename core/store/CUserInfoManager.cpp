@@ -11,14 +11,12 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <atomic>
 #include <cstring>
 
 namespace kessa {
 
 namespace {
-std::mutex g_instanceLock;
-std::atomic<CUserInfoManager*> g_instance{nullptr};
+CStoreInstance<CUserInfoManager> g_instance;
 
 const char* const kCreateUsers =
     "CREATE TABLE Users (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(64) NOT NULL UNIQUE, "
@@ -30,25 +28,8 @@ QByteArray nameBytes(const char* name)
 }
 }
 
-CUserInfoManager* CUserInfoManager::Instance()
-{
-    CUserInfoManager* instance = g_instance.load(std::memory_order_acquire);
-    if (instance)
-        return instance;
-    QMutexLocker locker(&g_instanceLock);
-    instance = g_instance.load(std::memory_order_relaxed);
-    if (!instance) {
-        instance = new CUserInfoManager;
-        g_instance.store(instance, std::memory_order_release);
-    }
-    return instance;
-}
-
-void CUserInfoManager::UnInstance()
-{
-    QMutexLocker locker(&g_instanceLock);
-    delete g_instance.exchange(nullptr);
-}
+CUserInfoManager* CUserInfoManager::Instance() { return g_instance.get(); }
+void CUserInfoManager::UnInstance() { g_instance.reset(); }
 
 CUserInfoManager::CUserInfoManager()
     : CLocalDatabase(QStringLiteral("users"))

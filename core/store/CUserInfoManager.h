@@ -6,6 +6,7 @@
 #include "KessaUserRecords.h"
 #include "store/CLocalDatabase.h"
 #include "store/CRecordCache.h"
+#include "store/StoreContext.h"
 
 #include <set>
 
@@ -43,6 +44,7 @@ public:
 private:
     CUserInfoManager();
     ~CUserInfoManager() override;
+    friend class CStoreInstance<CUserInfoManager>;
 
     static bool passwordFits(const Kessa_UserInfo& record);
 

@@ -253,6 +253,17 @@ bool untrack(std::set<int>& s, int h)
     return s.erase(h) != 0;
 }
 
+// The Stop* calls of every stream kind: forget the handle, close its stream.
+ArdevaBool stopStream(const char* fn, std::set<int>& handles, int32_t h)
+{
+    if (!gate(fn, devsim::args(h)))
+        return 0;
+    if (!untrack(handles, h))
+        return fail<ArdevaBool>(ARDEVA_ERR_PARAM, 0);
+    sim().closeStream(h);   // false when the device already dropped it
+    return 1;
+}
+
 devsim::FrameSink playSink(ArdevaPlayDataCallBack cb, void* user)
 {
     if (!cb)
@@ -414,12 +425,7 @@ int32_t Ardeva_SetRealDataCallBack(int32_t lRealHandle, ArdevaRealDataCallBack c
 ArdevaBool Ardeva_StopRealPlay(int32_t lRealHandle, void* hWnd)
 {
     (void)hWnd;
-    if (!gate("Ardeva_StopRealPlay", devsim::args(lRealHandle)))
-        return 0;
-    if (!untrack(g().live, lRealHandle))
-        return fail<ArdevaBool>(ARDEVA_ERR_PARAM, 0);
-    sim().closeStream(lRealHandle);   // false when the device already dropped it
-    return 1;
+    return stopStream("Ardeva_StopRealPlay", g().live, lRealHandle);
 }
 
 int32_t Ardeva_MakeKeyFrame(int32_t lLoginID, int32_t nChannel, int32_t nStream)
@@ -627,12 +633,7 @@ ArdevaBool Ardeva_PlayBackControl(int32_t lPlayHandle, int32_t lControlCode, int
 
 ArdevaBool Ardeva_StopPlayBack(int32_t lPlayHandle)
 {
-    if (!gate("Ardeva_StopPlayBack", devsim::args(lPlayHandle)))
-        return 0;
-    if (!untrack(g().playbacks, lPlayHandle))
-        return fail<ArdevaBool>(ARDEVA_ERR_PARAM, 0);
-    sim().closeStream(lPlayHandle);
-    return 1;
+    return stopStream("Ardeva_StopPlayBack", g().playbacks, lPlayHandle);
 }
 
 int32_t Ardeva_GetFileByName(int32_t lLoginID, const ARDEVA_FILE_DATA* file, const char* sSavedFileName,
@@ -690,12 +691,7 @@ int32_t Ardeva_GetFileByTime(int32_t lLoginID, ARDEVA_PLAYFILEINFO* span, const 
 
 ArdevaBool Ardeva_StopGetFile(int32_t lFileHandle)
 {
-    if (!gate("Ardeva_StopGetFile", devsim::args(lFileHandle)))
-        return 0;
-    if (!untrack(g().downloads, lFileHandle))
-        return fail<ArdevaBool>(ARDEVA_ERR_PARAM, 0);
-    sim().closeStream(lFileHandle);
-    return 1;
+    return stopStream("Ardeva_StopGetFile", g().downloads, lFileHandle);
 }
 
 ArdevaBool Ardeva_PTZControl(int32_t lLoginID, int32_t nChannelNo, int32_t lPTZCommand, ArdevaBool bStop, int32_t lSpeed)
@@ -758,12 +754,7 @@ ArdevaBool Ardeva_VoiceComSendData(int32_t lVoiceHandle, const char* pSendBuf, i
 
 ArdevaBool Ardeva_StopVoiceCom(int32_t lVoiceHandle)
 {
-    if (!gate("Ardeva_StopVoiceCom", devsim::args(lVoiceHandle)))
-        return 0;
-    if (!untrack(g().talks, lVoiceHandle))
-        return fail<ArdevaBool>(ARDEVA_ERR_PARAM, 0);
-    sim().closeStream(lVoiceHandle);
-    return 1;
+    return stopStream("Ardeva_StopVoiceCom", g().talks, lVoiceHandle);
 }
 
 ArdevaBool Ardeva_SetSystemDateTime(int32_t lLoginID, const ARDEVA_TIME* t, void* reserved)

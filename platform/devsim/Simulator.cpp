@@ -121,6 +121,17 @@ struct Simulator::Impl {
 
     int newId() { return nextId == INT32_MAX ? (nextId = 1) : nextId++; }
 
+    // Numbers a new stream of the session's device; under mu.
+    void stamp(Stream& s, int session, const Device& dev, Stream::Kind kind, int channel)
+    {
+        s.id = newId();
+        s.session = session;
+        s.deviceId = dev.id;
+        s.kind = kind;
+        s.family = dev.spec.family;
+        s.channel = channel;
+    }
+
     Device* deviceOf(int session, Err* err)
     {
         auto s = sessions.find(session);
@@ -796,12 +807,7 @@ int Simulator::openLive(int session, int channel, int stream, FrameSink sink, Er
             return 0;
         }
         const ChannelSpec& c = dev->spec.channels[size_t(channel)];
-        s->id = d->newId();
-        s->session = session;
-        s->deviceId = dev->id;
-        s->kind = Stream::Live;
-        s->family = dev->spec.family;
-        s->channel = channel;
+        d->stamp(*s, session, *dev, Stream::Live, channel);
         s->audio = c.audio;
         s->spec = stream == 0 ? c.main : c.sub;
         s->sink = std::move(sink);
@@ -869,11 +875,7 @@ int Simulator::openTalk(int session, TalkSink sink, Err* err)
         Device* dev = d->deviceOf(session, &e);
         if (!dev)
             return 0;
-        s->id = d->newId();
-        s->session = session;
-        s->deviceId = dev->id;
-        s->kind = Stream::Talk;
-        s->family = dev->spec.family;
+        d->stamp(*s, session, *dev, Stream::Talk, 0);
         s->talkSink = std::move(sink);
     }
     return d->launch(s, [s] { runTalk(*s); }, &e);
@@ -956,12 +958,7 @@ int Simulator::openPlayback(int session, int channel, int64_t begin, int64_t end
             e = Err::BadParam;
             return 0;
         }
-        s->id = d->newId();
-        s->session = session;
-        s->deviceId = dev->id;
-        s->kind = Stream::Playback;
-        s->family = dev->spec.family;
-        s->channel = channel;
+        d->stamp(*s, session, *dev, Stream::Playback, channel);
         s->spec = dev->spec.channels[size_t(channel)].main;
         s->begin = begin;
         s->end = end;
@@ -1020,12 +1017,7 @@ int Simulator::openDownload(int session, int channel, int64_t begin, int64_t end
             e = Err::BadParam;
             return 0;
         }
-        s->id = d->newId();
-        s->session = session;
-        s->deviceId = dev->id;
-        s->kind = Stream::Download;
-        s->family = dev->spec.family;
-        s->channel = channel;
+        d->stamp(*s, session, *dev, Stream::Download, channel);
         s->spec = dev->spec.channels[size_t(channel)].main;
         s->begin = begin;
         s->end = end;

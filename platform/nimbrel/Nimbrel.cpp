@@ -168,6 +168,18 @@ Account* account(State& s, const char* name, const char* password, int32_t* err)
     return nullptr;
 }
 
+// fn(state, account) under the state's lock once the account checks out;
+// otherwise the account's error.
+template <class Fn>
+int32_t onAccount(const char* name, const char* password, Fn&& fn)
+{
+    State& s = st();
+    std::lock_guard<std::mutex> lock(s.mu);
+    int32_t err = 0;
+    Account* a = account(s, name, password, &err);
+    return a ? fn(s, *a) : err;
+}
+
 std::string text(const char* p) { return p ? p : "(null)"; }
 
 } // namespace
@@ -193,22 +205,18 @@ int32_t ZephCloudClient_GetDeviceByUserName(char* buffer, const char* name, cons
         return e;
     if (!buffer)
         return NIMBREL_ERR_REFUSED;
-    State& s = st();
-    std::lock_guard<std::mutex> lock(s.mu);
-    int32_t err = 0;
-    Account* a = account(s, name, password, &err);
-    if (!a)
-        return err;
-    const size_t n = std::min<size_t>(a->devices.size(), NIMBREL_MAX_DEVICES);
-    for (size_t i = 0; i < n; ++i) {
-        CloudDeviceEntry e{};
-        put(e.serial, sizeof e.serial, a->devices[i].serial);
-        put(e.name, sizeof e.name, a->devices[i].name);
-        put(e.user, sizeof e.user, a->devices[i].user);
-        put(e.password, sizeof e.password, a->devices[i].password);
-        std::memcpy(buffer + i * sizeof e, &e, sizeof e);
-    }
-    return int32_t(n);
+    return onAccount(name, password, [&](State&, Account& a) -> int32_t {
+        const size_t n = std::min<size_t>(a.devices.size(), NIMBREL_MAX_DEVICES);
+        for (size_t i = 0; i < n; ++i) {
+            CloudDeviceEntry e{};
+            put(e.serial, sizeof e.serial, a.devices[i].serial);
+            put(e.name, sizeof e.name, a.devices[i].name);
+            put(e.user, sizeof e.user, a.devices[i].user);
+            put(e.password, sizeof e.password, a.devices[i].password);
+            std::memcpy(buffer + i * sizeof e, &e, sizeof e);
+        }
+        return int32_t(n);
+    });
 }
 
 int32_t ZephCloudClient_AddDevice(const CloudAddDevice* d, const char* name, const char* password)
@@ -217,22 +225,18 @@ int32_t ZephCloudClient_AddDevice(const CloudAddDevice* d, const char* name, con
         return e;
     if (!d)
         return NIMBREL_ERR_REFUSED;
-    State& s = st();
-    std::lock_guard<std::mutex> lock(s.mu);
-    int32_t err = 0;
-    Account* a = account(s, name, password, &err);
-    if (!a)
-        return err;
-    const std::string serial = field(d->serial, sizeof d->serial);
-    if (serial.empty() || serial.size() >= sizeof(CloudDeviceEntry::serial) || a->devices.size() >= NIMBREL_MAX_DEVICES)
-        return NIMBREL_ERR_REFUSED;
-    for (const Device& x : a->devices)
-        if (x.serial == serial)
+    return onAccount(name, password, [&](State& s, Account& a) -> int32_t {
+        const std::string serial = field(d->serial, sizeof d->serial);
+        if (serial.empty() || serial.size() >= sizeof(CloudDeviceEntry::serial) || a.devices.size() >= NIMBREL_MAX_DEVICES)
             return NIMBREL_ERR_REFUSED;
-    a->devices.push_back({serial, field(d->name, sizeof d->name), field(d->user, sizeof d->user),
-                          field(d->password, sizeof d->password)});
-    writeFile(s);
-    return 1;
+        for (const Device& x : a.devices)
+            if (x.serial == serial)
+                return NIMBREL_ERR_REFUSED;
+        a.devices.push_back({serial, field(d->name, sizeof d->name), field(d->user, sizeof d->user),
+                              field(d->password, sizeof d->password)});
+        writeFile(s);
+        return 1;
+    });
 }
 
 int32_t ZephCloudClient_ChangeDevInfo(const CloudDeviceEntry* d, const char* name, const char* password)
@@ -241,21 +245,17 @@ int32_t ZephCloudClient_ChangeDevInfo(const CloudDeviceEntry* d, const char* nam
         return e;
     if (!d)
         return NIMBREL_ERR_REFUSED;
-    State& s = st();
-    std::lock_guard<std::mutex> lock(s.mu);
-    int32_t err = 0;
-    Account* a = account(s, name, password, &err);
-    if (!a)
-        return err;
-    for (Device& x : a->devices)
-        if (x.serial == field(d->serial, sizeof d->serial)) {
-            x.name = field(d->name, sizeof d->name);
-            x.user = field(d->user, sizeof d->user);
-            x.password = field(d->password, sizeof d->password);
-            writeFile(s);
-            return 1;
-        }
-    return NIMBREL_ERR_REFUSED;
+    return onAccount(name, password, [&](State& s, Account& a) -> int32_t {
+        for (Device& x : a.devices)
+            if (x.serial == field(d->serial, sizeof d->serial)) {
+                x.name = field(d->name, sizeof d->name);
+                x.user = field(d->user, sizeof d->user);
+                x.password = field(d->password, sizeof d->password);
+                writeFile(s);
+                return 1;
+            }
+        return NIMBREL_ERR_REFUSED;
+    });
 }
 
 int32_t ZephCloudClient_DeleteDevice(const char* serial, const char* name, const char* password)
@@ -264,19 +264,15 @@ int32_t ZephCloudClient_DeleteDevice(const char* serial, const char* name, const
         return e;
     if (!serial)
         return NIMBREL_ERR_REFUSED;
-    State& s = st();
-    std::lock_guard<std::mutex> lock(s.mu);
-    int32_t err = 0;
-    Account* a = account(s, name, password, &err);
-    if (!a)
-        return err;
-    for (auto it = a->devices.begin(); it != a->devices.end(); ++it)
-        if (it->serial == serial) {
-            a->devices.erase(it);
-            writeFile(s);
-            return 1;
-        }
-    return NIMBREL_ERR_REFUSED;
+    return onAccount(name, password, [&](State& s, Account& a) -> int32_t {
+        for (auto it = a.devices.begin(); it != a.devices.end(); ++it)
+            if (it->serial == serial) {
+                a.devices.erase(it);
+                writeFile(s);
+                return 1;
+            }
+        return NIMBREL_ERR_REFUSED;
+    });
 }
 
 int32_t ZephCloudClient_TestUpdate(CloudUpdateAnswer* answer, const char* client, int32_t kind)

@@ -286,7 +286,7 @@ TEST_F(SessionTest, OpenVideoNeedsDeviceConnectionAndChannel)
     EXPECT_FALSE(session.OpenVideo(1, 320)); // no channel for that window
     // A vendor type without a connection family.
     OverrideVendorConnection(nullptr);
-    CRealSession other(storeDevice(KESSA_VENDOR_ONVIF), 0, 3);
+    CRealSession other(storeDevice(5), 0, 3);
     EXPECT_FALSE(other.OpenVideo(1, 3));
     EXPECT_EQ(0, connection.connects.load());
 }

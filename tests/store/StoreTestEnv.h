@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -166,6 +167,28 @@ inline QVariant scalar(const QString& file, const QString& sql)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("probe"));
     return value;
+}
+
+// Statements run in order on a store file through a connection of its own;
+// false at the first that fails (or when the file does not open).
+inline bool execute(const QString& file, std::initializer_list<const char*> statements)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = true;
+            for (const char* sql : statements)
+                if (!q.exec(QString::fromUtf8(sql))) {
+                    ok = false;
+                    break;
+                }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    return ok;
 }
 
 class StoreTest : public ::testing::Test

@@ -138,15 +138,9 @@ TEST_F(Accounts, UnreadableStoredPasswordLocksTheAccount)
     ASSERT_GT(dc()->addUser("eve", "pw", 1), 0);
     CDataCenter::UnInstance();
     // Rows that no longer decipher: a lower-case text, and an empty column.
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
-        db.setDatabaseName(usersDb());
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("UPDATE Users SET Password = lower(Password) WHERE Name = 'eve'"));
-        ASSERT_TRUE(q.exec("INSERT INTO Users (Name, Password, Type, Right) VALUES ('mallory', 'XYZ', 1, 1)"));
-    }
-    QSqlDatabase::removeDatabase("edit");
+    ASSERT_TRUE(execute(usersDb(),
+                        {"UPDATE Users SET Password = lower(Password) WHERE Name = 'eve'",
+                         "INSERT INTO Users (Name, Password, Type, Right) VALUES ('mallory', 'XYZ', 1, 1)"}));
     dc();
     for (const char* name : {"eve", "mallory"}) {
         EXPECT_EQ(dc()->verifyUserPassword(name, ""), -7) << name;
@@ -162,14 +156,7 @@ TEST_F(Accounts, UnreadableStoredPasswordLocksTheAccount)
 TEST_F(Accounts, RemoveByNameNotCached)
 {
     dc();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
-        db.setDatabaseName(usersDb());
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("INSERT INTO Users (Name, Password, Type, Right) VALUES ('ghost', '', 1, 1)"));
-    }
-    QSqlDatabase::removeDatabase("edit");
+    ASSERT_TRUE(execute(usersDb(), {"INSERT INTO Users (Name, Password, Type, Right) VALUES ('ghost', '', 1, 1)"}));
     EXPECT_EQ(dc()->findUser("ghost"), nullptr);
     EXPECT_TRUE(dc()->removeUser("ghost"));
     EXPECT_EQ(scalar(usersDb(), "SELECT COUNT(*) FROM Users WHERE Name = 'ghost'").toInt(), 0);

@@ -277,14 +277,7 @@ TEST_F(Devices, ForgettingKeepsOtherDevicesChannelStates)
 TEST_F(Devices, FailedUpdateLeavesTheCache)
 {
     const int id = add("kept", "127.0.0.1");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sabotage");
-        db.setDatabaseName(devicesDb());
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("ALTER TABLE Devices RENAME TO Elsewhere"));
-    }
-    QSqlDatabase::removeDatabase("sabotage");
+    ASSERT_TRUE(execute(devicesDb(), {"ALTER TABLE Devices RENAME TO Elsewhere"}));
     Kessa_DeviceInfo edit;
     ASSERT_TRUE(dc()->copyDeviceInfo(id, &edit));
     edit.Port = 1;

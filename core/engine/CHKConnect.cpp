@@ -1,0 +1,93 @@
+#include "engine/CHKConnect.h"
+
+#include "KessaResult.h"
+
+#include <HCNetSDK.h>
+
+#include <cstring>
+
+namespace kessa {
+
+CHKConnect::CHKConnect()
+{
+    NET_DVR_Init();
+}
+
+CHKConnect::~CHKConnect()
+{
+    NET_DVR_Cleanup();
+}
+
+int32_t CHKConnect::ConnectDevice(Kessa_DeviceInfo device, Kessa_DeviceInfo* out)
+{
+    if (!out)
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    LoginTexts texts = TextsOf(device);
+    if (!ResolveAddress(&texts, out))
+        return 0;
+    NET_DVR_DEVICE_INFO info;
+    std::memset(&info, 0, sizeof info);
+    const int32_t userId = NET_DVR_Login_V30(texts.address.c_str(), static_cast<uint16_t>(device.Port),
+                                             texts.user.c_str(), texts.password.c_str(), &info);
+    if (userId < 0) {
+        out->LoginResult = LoginFailureCode(static_cast<int32_t>(NET_DVR_GetLastError()), KESSA_VENDOR_HCNET);
+        return 0;
+    }
+    out->LoginResult = 1;
+    out->AnalogChan = info.analogChannels;
+    out->DigitalChan = info.digitalChannels;
+    out->AlarmChan = info.alarmOutCount;
+    out->DeviceType = info.analogChannels == 1 ? 2 : 0;
+    TakeSerial(out, info.serialNumber, sizeof info.serialNumber);
+    return userId + 1;
+}
+
+int32_t CHKConnect::DisconnectDevice(int32_t loginHandle)
+{
+    return NET_DVR_Logout(loginHandle - 1) != 0 ? 1 : 0;
+}
+
+int32_t CHKConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_t stream, uintptr_t,
+                                  RealDataCallBack callback, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_playMutex);
+    NET_DVR_CLIENT_INFO client;
+    std::memset(&client, 0, sizeof client);
+    client.channel = channel + 1;
+    client.linkMode = stream;
+    const int32_t real = NET_DVR_RealPlay_V30(loginHandle - 1, &client, &OnSdkData, this);
+    // A failed start is -1, never 0.
+    if (real < 0)
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    SetStreamCallback(real + 1, callback, user);
+    return real + 1;
+}
+
+int32_t CHKConnect::DisconnectChanel(int32_t realHandle, int32_t, int32_t)
+{
+    const uint8_t stopped = NET_DVR_StopRealPlay(realHandle - 1);
+    RemoveStream(realHandle);
+    return stopped != 0 ? 1 : 0;
+}
+
+int32_t CHKConnect::MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_t stream)
+{
+    // Stream 0 main, 1 sub; channels from 1, as for the live stream.
+    const uint8_t ok = stream == 1 ? NET_DVR_MakeKeyFrameSub(loginHandle - 1, channel + 1)
+                                   : NET_DVR_MakeKeyFrame(loginHandle - 1, channel + 1);
+    return ok != 0 ? 1 : 0;
+}
+
+int32_t CHKConnect::RebootDevice(int32_t loginHandle)
+{
+    return NET_DVR_RebootDVR(loginHandle - 1) != 0 ? 1 : 0;
+}
+
+void CHKConnect::OnSdkData(int32_t realHandle, uint32_t dataType, uint8_t* buffer, uint32_t length, void* self)
+{
+    if (self)
+        static_cast<CHKConnect*>(self)->DeliverStreamData(realHandle + 1, static_cast<int32_t>(dataType), buffer,
+                                                          static_cast<int32_t>(length));
+}
+
+} // namespace kessa

@@ -1,0 +1,334 @@
+// The login module with the other families, the data centre's links into
+// the engine (ping, removal) and the automatic address move.
+#include "api/CDataCenter.h"
+#include "api/CMessageBroker.h"
+#include "api/CWriteLogThread.h"
+#include "api/PingHost.h"
+#include "engine/CLogicMdl.h"
+#include "engine/CLoginDeviceMdl.h"
+#include "store/CCoreSettings.h"
+#include "store/CDeviceInfoManager.h"
+#include "store/CUserInfoManager.h"
+
+#include "DevSim.h"
+#include "KessaResult.h"
+#include "Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using devsim::Simulator;
+using namespace kessa;
+
+namespace {
+
+Simulator& sim() { return Simulator::instance(); }
+
+struct Events {
+    std::mutex mu;
+    std::vector<std::pair<intptr_t, intptr_t>> logins;  // (device, value) of (1,3)
+    static void onEvent(int type, int kind, intptr_t v1, intptr_t, intptr_t v3, intptr_t, intptr_t, intptr_t,
+                        void* user)
+    {
+        auto* self = static_cast<Events*>(user);
+        if (type != 1 || kind != 3)
+            return;
+        std::lock_guard<std::mutex> lock(self->mu);
+        self->logins.emplace_back(v1, v3);
+    }
+    std::vector<intptr_t> of(int device)
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        std::vector<intptr_t> out;
+        for (const auto& e : logins) {
+            if (e.first == device)
+                out.push_back(e.second);
+        }
+        return out;
+    }
+};
+
+// A simulated subnet 127.0.0.0/24: an address answers the echo when an
+// online simulated device sits there; this computer is 127.0.0.10.
+bool simulatedPing(const char* host, int)
+{
+    const std::string h = host ? host : "";
+    if (h.compare(0, 8, "127.0.0.") != 0)
+        return false;
+    for (const devsim::DeviceView& v : sim().devices()) {
+        if (v.online && v.spec.address == h)
+            return true;
+    }
+    return false;
+}
+
+bool simulatedInterface(QString* mac, QString* address, QString* mask)
+{
+    if (mac)
+        *mac = "02:00:00:00:00:99";
+    if (address)
+        *address = "127.0.0.10";
+    if (mask)
+        *mask = "255.255.255.0";
+    return true;
+}
+
+class EngineLinksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CCoreSettings::setApplicationFolder(m_dir.path());
+        sim().reset(false);
+        LoginTiming t;
+        t.reloginPauseMs = 20;
+        t.reloginPingMs = 20;
+        t.alarmIdleMs = 20;
+        CLoginDeviceMdl::setTiming(t);
+
+        Kessa_UserInfo user;
+        std::memset(&user, 0, sizeof user);
+        std::strcpy(user.Name, "op");
+        user.Right = 0xFFFF;
+        dc()->setUserFolder(user);
+        QDir().mkpath(m_dir.path() + "/data/users/op");
+        dc()->startLoadThread();
+        ASSERT_TRUE(dc()->waitForLoader(10000));
+        CMessageBroker::Instance()->setEventCallback(&Events::onEvent, &events);
+        router = CMessageBroker::Instance()->getRouter();
+        login = dynamic_cast<CLoginDeviceMdl*>(router->module(MODULE_LOGIN));
+        ASSERT_NE(login, nullptr);
+    }
+    void TearDown() override
+    {
+        CMessageBroker::UnInstance();
+        CDataCenter::UnInstance();
+        CDeviceInfoManager::UnInstance();
+        CUserInfoManager::UnInstance();
+        CLoginDeviceMdl::setTiming(LoginTiming{});
+        CLoginDeviceMdl::setNetwork(LoginNetwork{});
+        sim().reset(false);
+    }
+
+    static CDataCenter* dc() { return CDataCenter::Instance(); }
+
+    int simDevice(devsim::Family family, const char* address, const char* serial = "", const char* mac = "")
+    {
+        devsim::DeviceSpec s;
+        s.family = family;
+        s.address = address;
+        s.serial = serial;
+        s.mac = mac;
+        s.password = "pw";
+        s.analog = 4;
+        s.digital = 1;
+        s.alarmOut = 2;
+        return sim().addDevice(s);
+    }
+    int storeDevice(const char* name, const char* address, int vendor = 0, const char* serial = "",
+                    const char* mac = "")
+    {
+        Kessa_DeviceInfo d;
+        Kessa_InitDeviceInfo(&d);
+        std::strcpy(d.Name, name);
+        std::strcpy(d.Address, address);
+        std::strcpy(d.Password, "pw");
+        std::strcpy(d.CloudID, serial);
+        std::strcpy(d.MAC, mac);
+        d.Vendor = vendor;
+        return dc()->addDevice(&d);
+    }
+    Kessa_DeviceInfo cached(int id)
+    {
+        Kessa_DeviceInfo d;
+        std::memset(&d, 0, sizeof d);
+        dc()->copyDeviceInfo(id, &d);
+        return d;
+    }
+    bool online(int id, int ms = 15000)
+    {
+        return waitFor([&] { return dc()->getDeviceStatus(id) == 2; }, ms);
+    }
+    static int journalCount(const std::string& function)
+    {
+        const auto j = sim().journal();
+        return static_cast<int>(
+            std::count_if(j.begin(), j.end(), [&](const devsim::JournalEntry& e) { return e.function == function; }));
+    }
+    static bool logHas(const QString& text)
+    {
+        const QString path = CWriteLogThread::Instance()->filePath();
+        return waitFor([&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(f.readAll()).contains(text);
+        }, 5000);
+    }
+
+    QTemporaryDir m_dir;
+    Events events;
+    CLogicMdl* router = nullptr;
+    CLoginDeviceMdl* login = nullptr;
+};
+
+} // namespace
+
+TEST_F(EngineLinksTest, EveryFamilyLogsInThroughTheModule)
+{
+    const struct {
+        const char* name;
+        int vendor;
+        devsim::Family family;
+        const char* address;
+        int analog, digital;
+    } cases[] = {
+        {"ONVIF", KESSA_VENDOR_ONVIF, devsim::Family::Onvif, "127.0.0.31", 4, 1},
+        {"HCNetSDK", KESSA_VENDOR_HCNET, devsim::Family::HcNet, "127.0.0.32", 4, 1},
+        {"dhnetsdk", KESSA_VENDOR_DHNET, devsim::Family::DhNet, "127.0.0.33", 5, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(simDevice(c.family, c.address, c.name), 0) << c.name;
+        const int id = storeDevice(c.name, c.address, c.vendor);
+        ASSERT_GT(id, 0) << c.name;
+        ASSERT_TRUE(online(id)) << c.name;
+        const Kessa_DeviceInfo d = cached(id);
+        EXPECT_GT(d.LoginHandle, 0) << c.name;
+        EXPECT_EQ(d.LoginResult, 1) << c.name;
+        EXPECT_STREQ(d.CloudID, c.name);
+        EXPECT_EQ(d.AnalogChan, c.analog) << c.name;
+        EXPECT_EQ(d.DigitalChan, c.digital) << c.name;
+        EXPECT_EQ(d.AlarmChan, 2) << c.name;
+        ASSERT_TRUE(waitFor([&] { return !events.of(id).empty(); })) << c.name;
+        EXPECT_EQ(events.of(id).back(), 1) << c.name;
+    }
+}
+
+TEST_F(EngineLinksTest, AddedDevicesArePinged)
+{
+    if (!pingHost("127.0.0.1", 500))
+        GTEST_SKIP() << "ICMP echo is not permitted here";
+    const struct {
+        const char* name;
+        const char* address;
+        const char* result;
+    } cases[] = {
+        {"loopback", "127.0.0.1", "true"},
+        {"a name that does not resolve", "no-such-host.invalid", "false"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(storeDevice(c.name, c.address), 0) << c.name;
+        EXPECT_TRUE(logHas(QString("Add device succeed, ping result = %1").arg(c.result))) << c.name;
+    }
+}
+
+TEST_F(EngineLinksTest, RemovingALoggedInDeviceLogsItOut)
+{
+    ASSERT_GT(simDevice(devsim::Family::Maker, "127.0.0.1"), 0);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_TRUE(online(id));
+    sim().clearJournal();
+
+    EXPECT_GE(dc()->removeDevice(id), 0);
+    Kessa_DeviceInfo gone;
+    EXPECT_FALSE(dc()->copyDeviceInfo(id, &gone));
+    EXPECT_EQ(journalCount("Ardeva_Logout"), 1);
+    EXPECT_EQ(dc()->getDeviceStatus(id), 0);
+    EXPECT_EQ(dc()->removeDevice(424242), KESSA_CLIENT_ERROR_DEVICE_NOTEXIST);
+}
+
+TEST_F(EngineLinksTest, AutomaticMoveKeepsTheAddressOnlyForTheSameDevice)
+{
+    LoginNetwork net;
+    net.ping = &simulatedPing;
+    net.hostInterface = &simulatedInterface;
+    CLoginDeviceMdl::setNetwork(net);
+    dc()->setAutoModifyIP(1);
+    login->EnableAutoModDeviceIP(true);
+
+    // Stored serial, serial the device reports, where it is moved, whether
+    // the move is kept. The first case's LAN record holds .11 afterwards, so
+    // the second move skips it.
+    const struct {
+        const char* name;
+        const char* stored;
+        const char* reported;
+        const char* movedTo;
+        bool kept;
+    } cases[] = {
+        {"the same device", "MOVE01", "MOVE01", "127.0.0.11", true},
+        {"another device answers there", "OTHER01", "MOVE02", "127.0.0.12", false},
+    };
+    for (const auto& c : cases) {
+        const char* mac = "02:00:00:00:00:20";
+        const int simId = simDevice(devsim::Family::Maker, "127.0.0.20", c.reported, mac);
+        ASSERT_GT(simId, 0) << c.name;
+        // The device went to another network and answers nowhere here; the
+        // LAN search last saw it at its stored address.
+        ASSERT_EQ(sim().changeNetwork(mac, "admin", "pw", "127.1.0.5", "255.0.0.0", "127.1.0.1", 34567),
+                  devsim::Err::Ok);
+        const QString key = QString("%1_%2").arg(c.stored, mac);
+        Kessa_LanDeviceInfo lan;
+        Kessa_InitLanDeviceInfo(&lan);
+        std::strcpy(lan.IPAddress, "127.0.0.20");
+        std::strcpy(lan.MAC, mac);
+        std::strcpy(lan.CloudID, c.stored);
+        dc()->setLanDeviceInfo(key, lan);
+        sim().clearJournal();
+        const int id = storeDevice(c.name, "127.0.0.20", 0, c.stored, mac);
+        ASSERT_GT(id, 0);
+
+        ASSERT_TRUE(waitFor([&] { return journalCount("Ardeva_SetNetCommand") == 1; })) << c.name;
+        devsim::DeviceView view;
+        ASSERT_TRUE(sim().device(simId, &view));
+        EXPECT_EQ(view.spec.address, c.movedTo) << c.name << ": the first free address after this computer's";
+        if (c.kept) {
+            ASSERT_TRUE(online(id)) << c.name;
+            EXPECT_STREQ(cached(id).Address, c.movedTo) << c.name;
+        } else {
+            // Several more rounds: the credentials are not sent out again.
+            ASSERT_TRUE(waitFor([&] { return events.of(id).size() >= 3; })) << c.name;
+            EXPECT_EQ(journalCount("Ardeva_SetNetCommand"), 1) << c.name;
+            EXPECT_STREQ(cached(id).Address, "127.0.0.20") << c.name;
+            EXPECT_NE(dc()->getDeviceStatus(id), 2) << c.name;
+        }
+        EXPECT_EQ(dc()->removeDevice(id) >= 0, true) << c.name;
+        sim().reset(false);
+    }
+}
+
+TEST_F(EngineLinksTest, RecordPlanProgramLogsInOnlyPlannedDevices)
+{
+    dc()->setClientKind(1);
+    ASSERT_GT(simDevice(devsim::Family::Maker, "127.0.0.1"), 0);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_GT(id, 0);
+    // Taken from the queue and dropped without a login.
+    ASSERT_TRUE(waitFor([&] {
+        const auto r = login->reachableList(), u = login->unreachableList();
+        return std::count(r.begin(), r.end(), id) + std::count(u.begin(), u.end(), id) == 0;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(events.of(id).empty());
+    EXPECT_EQ(dc()->getDeviceStatus(id), 0);
+
+    Kessa_CalendoDeviceInfo plan;
+    std::memset(&plan, 0, sizeof plan);
+    plan.ID = 1;
+    plan.DeviceID = id;
+    std::strcpy(plan.Name, "nvr");
+    std::strcpy(plan.Address, "127.0.0.1");
+    plan.RecordChannel = 0;
+    ASSERT_EQ(dc()->addCalendoDevice(plan), 1);
+    router->ReloginDevice(id);
+    ASSERT_TRUE(online(id));
+    dc()->setClientKind(0);
+}
