@@ -29,6 +29,13 @@
 #include <memory>
 #include <thread>
 
+// libxkbcommon-x11 (under Qt's xcb platform) strndup()s key names that are
+// not NUL-terminated, which is legal but fails strict string checks.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_strndup=0";
+}
+
 using namespace kessa;
 using media_test::DeviceStore;
 using namespace std::chrono_literals;
