@@ -2,9 +2,12 @@
 
 #include "KessaEvents.h"
 #include "KessaResult.h"
+#include "api/CAppThread.h"
 #include "api/CMessageBroker.h"
+#include "api/CMonitorHandle.h"
 #include "api/CWriteLogThread.h"
 #include "api/IDeviceEngineLinks.h"
+#include "api/PingHost.h"
 #include "api/CPlayWindowInfo.h"
 #include "api/PingHost.h"
 #include "engine/CLogicMdl.h"
@@ -32,9 +35,10 @@ QString g_publishedFolder;
 std::atomic<int> g_accountKind{0};
 
 // The engine's links: the ICMP ping, the router's hand-overs and the
-// broker's window records. A removal asks the login module for the logout
-// itself (notice 204 with no lost handle), which reports back through
-// finishRemoval.
+// broker's window records. A removal goes through the live-view handle,
+// which closes the device's windows and then asks the login module for the
+// logout (notice 204 with no lost handle); the login module reports back
+// through finishRemoval.
 class CRouterLinks : public IDeviceEngineLinks
 {
 public:
@@ -46,8 +50,16 @@ public:
             return true;
         return pingHost(address.toLocal8Bit().constData(), timeoutMs);
     }
+    void addReachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddReachableDevice(id); }
+    void addUnreachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddUnreachableDevice(id); }
+    void reloginDevice(int id) override { if (CLogicMdl* r = router()) r->ReloginDevice(id); }
     void closeDeviceForRemoval(int id) override
     {
+        if (CAppThread::current()) {
+            CMonitorHandle::Instance()->onDeviceRemoved(id);
+            return;
+        }
+        // No dispatcher (nothing is shown): ask the login module directly.
         CLogicMdl* r = router();
         if (!r)
             return;
@@ -55,12 +67,8 @@ public:
         notice.type = LOT_Request_Relogin;
         notice.kind = LOGIC_MSG_NOTIFICATION;
         notice.deviceId = id;
-        notice.param4 = 0;
         r->PostRequest(notice);
     }
-    void addReachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddReachableDevice(id); }
-    void addUnreachableDevice(int id) override { if (CLogicMdl* r = router()) r->AddUnreachableDevice(id); }
-    void reloginDevice(int id) override { if (CLogicMdl* r = router()) r->ReloginDevice(id); }
     void prepareRouter() override { CMessageBroker::Instance()->getRouter(); }
     void startLinkCheck() override { if (CLogicMdl* r = router()) r->StartCheckAllDevLinkStatus(); }
     void startRecordThread() override { if (CLogicMdl* r = router()) r->StartRecordThread(); }

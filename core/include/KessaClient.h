@@ -33,6 +33,101 @@ KESSA_API int KESSA_CALL Kessa_Client_UnInit(void);
    kind returns 0. 1 on success, else a negative result code. */
 KESSA_API int KESSA_CALL Kessa_Client_UserLogin(const char* user, const char* password, int kind,
                                                 const char* server);
+/* ---- Local operator accounts ----
+   Results: 1 (or an id) success, 0 none or nothing done, negative a
+   KESSA_CLIENT_ERROR_* code. */
+KESSA_API int KESSA_CALL Kessa_Client_GetFirstUser(Kessa_UserInfo* user);
+KESSA_API int KESSA_CALL Kessa_Client_GetNextUser(Kessa_UserInfo* user);
+KESSA_API int KESSA_CALL Kessa_Client_AddUser(const char* name, const char* password, int rights);
+KESSA_API int KESSA_CALL Kessa_Client_RemoveUser(const char* name);
+KESSA_API int KESSA_CALL Kessa_Client_EditUser(const char* name, const char* newName, const char* newPassword,
+                                               int rights);
+KESSA_API int KESSA_CALL Kessa_Client_CheckUserExist(const char* name);
+/* 1 when bit `bit` (UserRight) of the logged-in user's rights is set. */
+KESSA_API int KESSA_CALL Kessa_Client_GetUserPower(int bit);
+KESSA_API int KESSA_CALL Kessa_Client_GetLoginedUser(Kessa_UserInfo* user);
+/* Not supported: -25. */
+KESSA_API int KESSA_CALL Kessa_Client_AddDeviceToUser(intptr_t reserved1, intptr_t reserved2);
+KESSA_API int KESSA_CALL Kessa_Client_RemoveDeviceFromUser(intptr_t reserved1, intptr_t reserved2);
+KESSA_API int KESSA_CALL Kessa_Client_GetCloudDeviceList(intptr_t reserved1, intptr_t reserved2);
+
+/* ---- Devices and groups ----
+   List calls take the array's capacity in *count and return the number
+   copied (also written to *count). */
+KESSA_API int KESSA_CALL Kessa_Client_GetGroupList(Kessa_DeviceGroupInfo* groups, int* count);
+/* The new group id, or a negative code. */
+KESSA_API int KESSA_CALL Kessa_Client_AddGroup(const char* name);
+KESSA_API int KESSA_CALL Kessa_Client_RemoveGroup(int groupId);
+KESSA_API int KESSA_CALL Kessa_Client_GetGroupInfo(int groupId, Kessa_DeviceGroupInfo* group);
+/* No effect: 0. */
+KESSA_API int KESSA_CALL Kessa_Client_EditGroup(intptr_t reserved1, intptr_t reserved2);
+KESSA_API int KESSA_CALL Kessa_Client_RemoveGroupByName(intptr_t reserved);
+KESSA_API int KESSA_CALL Kessa_Client_GetLocalDeviceList(int groupId, Kessa_DeviceInfo* devices, int* count);
+/* 1, or -2 for an unknown id. */
+KESSA_API int KESSA_CALL Kessa_Client_GetDeviceInfo(int deviceId, Kessa_DeviceInfo* device);
+/* serial: the serial, or the serial, "_" and a rest. */
+KESSA_API int KESSA_CALL Kessa_Client_GetDeviceByID(const char* serial, Kessa_DeviceInfo* device);
+KESSA_API int KESSA_CALL Kessa_Client_GetDeviceByCloudID(const char* cloudId, Kessa_DeviceInfo* device);
+KESSA_API int KESSA_CALL Kessa_Client_GetFirstDevice(Kessa_DeviceInfo* device, intptr_t reserved);
+KESSA_API int KESSA_CALL Kessa_Client_GetNextDevice(Kessa_DeviceInfo* device, intptr_t reserved);
+/* serialAndMac: the cloud serial, "_" and the MAC. */
+KESSA_API int KESSA_CALL Kessa_Client_RemoveDeviceByID(const char* serialAndMac);
+KESSA_API int KESSA_CALL Kessa_Client_RemoveAllDevice(void);
+KESSA_API int KESSA_CALL Kessa_Client_SetAutoModifyIP(int on);
+/* Adds: the new device id; -100 when 1000 devices are stored; -1, -12
+   (name exists), -13 (address exists) or -6 (no such group). A null name
+   takes the address, UUID or serial. */
+KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByIP(const char* address, int port, const char* user,
+                                                    const char* password, int vendor, const char* name,
+                                                    int groupId);
+KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByUUID(const char* uuid, const char* user, const char* password,
+                                                      intptr_t reserved, const char* name, int groupId);
+/* id: a serial, "_" and a rest. */
+KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByID(const char* id, const char* user, const char* password,
+                                                    int vendor, const char* name, int groupId);
+/* 0 when no device has the serial, else 1. */
+KESSA_API int KESSA_CALL Kessa_Client_EditDeviceByID(const char* serial, const char* user, const char* password,
+                                                     const char* name, intptr_t reserved);
+/* Takes user, password, name, address, login kind, cloud serial, group and
+   port; 0 success (or unknown id), negative a code. */
+KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, const Kessa_DeviceInfo* device);
+/* 0 or the logout's result; -2 unknown id. Closes the device's windows. */
+KESSA_API int KESSA_CALL Kessa_Client_RemoveDevice(int deviceId);
+
+/* ---- Play windows and live view ----
+   Window indices: live windows 0-255, playback windows 256 and up. */
+/* mode 0 a live window, 1 a playback window; returns 0. */
+KESSA_API int KESSA_CALL Kessa_Client_CreatePlayWindow(int window, uintptr_t nativeWindow, int mode);
+/* stream 0 main, 1 sub; keep 0 closes what the window showed first.
+   Returns 1; the outcome arrives as events (2,0) and (3,0) or (3,1). */
+KESSA_API int KESSA_CALL Kessa_Client_StartPreview(int deviceId, int window, int channel, int stream,
+                                                   uint8_t keep);
+KESSA_API int KESSA_CALL Kessa_Client_StopPreviewByWnd(int window);
+KESSA_API int KESSA_CALL Kessa_Client_StopPreview(int deviceId, int channel);
+KESSA_API int KESSA_CALL Kessa_Client_StartPreviewAll(int stream);
+KESSA_API int KESSA_CALL Kessa_Client_IsWindowPlaying(int window);
+/* -1 null pointer, -37 no such window; else 1 when a channel is bound, 0 not. */
+KESSA_API int KESSA_CALL Kessa_Client_GetWndChannelInfo(int window, int* deviceId, int* channel);
+KESSA_API int KESSA_CALL Kessa_Client_DisplayRegion(int window, int left, int top, int right, int bottom,
+                                                    int value1, int value2, void* reserved, int enable);
+KESSA_API int KESSA_CALL Kessa_Client_GetVideoSize(int window, int* width, int* height);
+/* window .. value-1 (value -1: that window only). */
+KESSA_API int KESSA_CALL Kessa_Client_SetPlayRenderStatus(int window, int value, int on);
+KESSA_API int KESSA_CALL Kessa_Client_SetFluencylevel(int level);
+/* 1 when an OpenGL context can be made on live window 0 (tested once). */
+KESSA_API int KESSA_CALL Kessa_Client_IsSupportOpenGL(void);
+KESSA_API int KESSA_CALL Kessa_Client_IsTouring(void);
+/* path null or empty: "<capture folder>/<time>.bmp", reported by event (3,2). */
+KESSA_API int KESSA_CALL Kessa_Client_CaptureByWnd(int window, intptr_t reserved, const char* path);
+KESSA_API int KESSA_CALL Kessa_Client_CaptureByChannel(int deviceId, int channel, intptr_t reserved,
+                                                       const char* path);
+/* window below 0: every live window. */
+KESSA_API int KESSA_CALL Kessa_Client_OpenSound(int window);
+KESSA_API int KESSA_CALL Kessa_Client_CloseSound(int window);
+KESSA_API int KESSA_CALL Kessa_Client_isSounding(int window);
+/* colors: brightness, contrast, saturation, hue. Both return 0. */
+KESSA_API int KESSA_CALL Kessa_Client_GetColorInfo(int window, int* colors);
+KESSA_API int KESSA_CALL Kessa_Client_SetColorInfo(int window, const int* colors);
 
 /* Private frame header writers. Kind 0 key frame, 1 other video frame,
    2 A-law audio, any other kind no header; then the payload. Return 1, or

@@ -1,6 +1,7 @@
 #include "media/MediaSeams.h"
 
 #include "api/CDataCenter.h"
+#include "media/COpenGLThread.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -24,8 +25,15 @@ void probeOpenGL(uintptr_t window)
     if (dc->getOpenGLState() != -1)
         return;
     const char* display = std::getenv("DISPLAY");
-    const bool headless = window == 0 || !display || !*display;
-    const bool supported = !headless && mediaHooks().supportsOpenGL && mediaHooks().supportsOpenGL(window);
+    bool supported = false;
+    if (display && *display) {
+        if (mediaHooks().supportsOpenGL) {
+            supported = mediaHooks().supportsOpenGL(window);
+        } else {
+            COpenGLThread probe(0, window, nullptr);
+            supported = probe.IsSupportOpenGL() > 0;
+        }
+    }
     dc->setOpenGLState(supported ? 1 : 0);
 }
 

@@ -1,6 +1,7 @@
-// Where the media pipeline reaches the fisheye renderer and the GUI's
-// widgets, neither of which the core links. TEMPORARY until the renderer
-// thread lands: an unset hook answers "no" and "none".
+// Where the media pipeline reaches the OpenGL capability probe and the
+// GUI's widgets. Tests answer the probe themselves (no GLX on a test
+// window); TEMPORARY: the widget hook is replaced by QWidget::find once the
+// GUI has landed, until then an unset hook answers "none".
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,8 @@ class QObject;
 namespace kessa {
 
 struct MediaHooks {
-    // Whether a fisheye renderer can draw on the window
-    // (COpenGLThread::IsSupportOpenGL); unset: it cannot.
+    // In place of COpenGLThread::IsSupportOpenGL: whether a fisheye
+    // renderer can draw on the window.
     std::function<bool(uintptr_t window)> supportsOpenGL;
     // QWidget::find for a native window handle (the GUI side of the fisheye
     // mode signal); none where no widget has the handle.
@@ -25,7 +26,7 @@ MediaHooks& mediaHooks();
 namespace media {
 // The one-time OpenGL probe: while the data centre's OpenGL state is -1 it
 // asks once and stores 1 or 0 there; the state is never reset. Without an X
-// display or a window the answer is "no".
+// display the answer is "no" without asking.
 void probeOpenGL(uintptr_t window);
 QObject* findWidget(uintptr_t window);
 } // namespace media

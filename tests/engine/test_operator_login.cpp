@@ -70,6 +70,8 @@ protected:
     {
         setCloudClient({});
         dc()->waitForLoader(10000);
+        // The router's modules stop before the stores they log devices into go.
+        CMessageBroker::UnInstance();
         CDataCenter::UnInstance();
         CDeviceInfoManager::UnInstance();
         CUserInfoManager::UnInstance();

@@ -1,10 +1,9 @@
-// What the session tests share: a connection that answers every call with
-// nothing, and a data centre with a device store in a folder of its own.
+// What the session tests share: a data centre with a device store in a
+// folder of its own.
 #pragma once
 
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
-#include "engine/ISocketInterFace.h"
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
 #include "store/CUserInfoManager.h"
@@ -17,53 +16,6 @@
 #include <string>
 
 namespace media_test {
-
-// Subclasses override the calls they play.
-class FakeSocket : public kessa::ISocketInterFace
-{
-public:
-    int32_t ConnectDevice(Kessa_DeviceInfo, Kessa_DeviceInfo*) override { return 0; }
-    int32_t DisconnectDevice(int32_t) override { return 0; }
-    int32_t ConnectChanel(int32_t, int32_t, int32_t, uintptr_t, kessa::RealDataCallBack, void*) override { return 0; }
-    int32_t DisconnectChanel(int32_t, int32_t, int32_t) override { return 0; }
-    int32_t GetDevConfig(int32_t, int32_t, int32_t, int32_t, char*, int32_t, int32_t*, bool) override { return 0; }
-    int32_t SetDevConfig(int32_t, int32_t, int32_t, int32_t, const char*, int32_t, bool) override { return 0; }
-    int32_t MakeKeyFrame(int32_t, int32_t, int32_t) override { return 0; }
-    int32_t PTZControl(int32_t, int32_t, int32_t, const kessa::PtzParam&, int32_t, int32_t, int32_t) override
-    {
-        return 0;
-    }
-    int32_t StartVoiceTalk(int32_t, int32_t, kessa::TalkDataCallBack, void*) override { return 0; }
-    int32_t StopVoiceTalk(int32_t, int32_t) override { return 0; }
-    int32_t SendVoiceData(int32_t, const char*, int32_t) override { return 0; }
-    int32_t QueryRecordFile(RecordQueryCondition, kessa::RecordQueryCallBack, void*) override { return 0; }
-    int32_t PlaybackByRecordFile(int32_t, int32_t, const RecordFileEntry*, kessa::PlayPositionCallBack,
-                                 kessa::PlayDataCallBack, void*, int32_t) override
-    {
-        return 0;
-    }
-    int32_t DownLoadByRecordFile(int32_t, int32_t, const RecordFileEntry*, const char*,
-                                 kessa::PlayPositionCallBack, void*) override
-    {
-        return 0;
-    }
-    int32_t PlaybackByTime(int32_t, int32_t, int32_t, int32_t, kessa::PlayPositionCallBack, kessa::PlayDataCallBack,
-                           void*, int32_t) override
-    {
-        return 0;
-    }
-    int32_t PausePlayback(int32_t, int32_t, int32_t, bool) override { return 0; }
-    int32_t StopPlayback(int32_t, int32_t, int32_t) override { return 0; }
-    int32_t StopDownLoad(int32_t, int32_t, int32_t) override { return 0; }
-    int32_t SeekPlayback(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    bool SearchDevice(Kessa_LanDeviceInfo*, int32_t, int32_t*, int32_t) override { return false; }
-    int32_t SycDeviceTime(int32_t) override { return 0; }
-    int32_t ModifyDeviceIP(Kessa_ModifyIPInfo*) override { return 0; }
-    int32_t ListenAlarm(int32_t, bool) override { return 0; }
-    int32_t QueryDeviceLog(int32_t, const void*, char*, int32_t, int32_t) override { return 0; }
-    int32_t RebootDevice(int32_t) override { return 0; }
-    int32_t RegisterCallBack(int32_t, kessa::GenericCallBack, void*) override { return 0; }
-};
 
 // The data centre of a logged-in operator whose stores live in a folder of
 // their own, for the life of the object.

@@ -296,7 +296,7 @@ TEST_F(PlayerTest, StartPreviewOfTheMakerPlayer)
 }
 
 // The first maker's preview of the process probes OpenGL, once; without an
-// X display or a window the answer is "no" and nothing is asked.
+// X display the answer is "no" and nothing is asked.
 TEST_F(PlayerTest, OpenGLIsProbedOnceAndKept)
 {
     struct Case {
@@ -308,7 +308,7 @@ TEST_F(PlayerTest, OpenGLIsProbedOnceAndKept)
     };
     const Case cases[] = {
         {":5", 77, true, 1, 1}, {":5", 77, false, 0, 1}, {nullptr, 77, true, 0, 0},
-        {"", 77, true, 0, 0},   {":5", 0, true, 0, 0},
+        {"", 77, true, 0, 0},   {":5", 0, true, 1, 1},
     };
     const char* saved = std::getenv("DISPLAY");
     const std::string savedDisplay = saved ? saved : "";

@@ -11,6 +11,7 @@
 #include "Wait.h"
 #include "media/CDecodeChannelRegistry.h"
 #include "media/CRealSession.h"
+#include "media/MediaSeams.h"
 
 #include <QApplication>
 #include <QImage>
@@ -86,6 +87,8 @@ protected:
         if (!s_app)
             GTEST_SKIP() << "Xvfb is not available";
         ASSERT_TRUE(m_store.ready());
+        // Pictures are drawn by the player here, never by the fisheye renderer.
+        mediaHooks().supportsOpenGL = [](uintptr_t) { return false; };
         devsim::Simulator& sim = devsim::Simulator::instance();
         sim.reset(false);
         sim.setLoopSeconds(2);
@@ -116,6 +119,7 @@ protected:
     }
     void TearDown() override
     {
+        mediaHooks() = MediaHooks{};
         if (m_x)
             xcb_disconnect(m_x);
         devsim::Simulator::instance().reset(false);

@@ -2,6 +2,7 @@
 // failure clean-up, the picture-size event, volume and snapshots; first over
 // journalled players, then over the real players with an encoded stream.
 #include "FakePlayers.h"
+#include "FakeSocket.h"
 #include "MediaFixtures.h"
 #include "MediaSupport.h"
 
@@ -28,7 +29,7 @@ namespace {
 constexpr int kLogin = 11;
 
 // A connection that hands out one stream; feed() plays the SDK thread.
-class FakeConnection : public media_test::FakeSocket
+class FakeConnection : public kessa_test::FakeSocket
 {
 public:
     int32_t connectResult = 7;

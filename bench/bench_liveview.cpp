@@ -1,0 +1,214 @@
+// Live view against the simulator through the whole core: from
+// Kessa_Client_StartPreview to the first picture drawn into an X window (an
+// Xvfb of the benchmark's own; the window is polled), median over 50 opens of
+// a 1280x720 camera; and 64 windowless windows on 16 recorders opened at once
+// until every one has its first picture (picture-size event).
+#include "KessaClient.h"
+#include "store/CCoreSettings.h"
+#include "store/CDeviceInfoManager.h"
+#include "store/CUserInfoManager.h"
+
+#include "DevSim.h"
+#include "MediaSupport.h"
+
+#include <xcb/xcb.h>
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWindows = 64;
+
+// Per window: pictures decoded (picture-size events) and closes reported.
+std::array<std::atomic<int>, kWindows> g_decoded{};
+std::array<std::atomic<int>, kWindows> g_closed{};
+std::atomic<int> g_online{0};
+
+void KESSA_CALL onEvent(int type, int kind, intptr_t v1, intptr_t, intptr_t v3, intptr_t, intptr_t, intptr_t,
+                        void*)
+{
+    if (type == KESSA_CLIENT_EVENT_MEDIA && kind == KESSA_MEDIA_RESOLUTION_CHANGED && v1 >= 0 && v1 < kWindows)
+        ++g_decoded[size_t(v1)];
+    else if (type == KESSA_CLIENT_EVENT_REALPLAY && kind == KESSA_REALPLAY_CLOSED && v3 >= 0 && v3 < kWindows)
+        ++g_closed[size_t(v3)];
+    else if (type == KESSA_CLIENT_EVENT_DEVICE && kind == KESSA_DEVICE_ONLINE)
+        ++g_online;
+}
+
+template <class Pred>
+bool waitFor(Pred pred, int seconds = 60)
+{
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (!pred()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// The core up, logged in as the administrator, with the given devices online.
+struct Core {
+    QTemporaryDir dir;
+    explicit Core(const std::vector<std::string>& addresses)
+    {
+        kessa::CCoreSettings::setApplicationFolder(dir.path());
+        devsim::Simulator::instance().reset(true);
+        g_online = 0;
+        Kessa_Client_Init(0, &onEvent, nullptr, 0);
+        Kessa_Client_UserLogin("admin", "qelto", 0, nullptr);
+        for (const std::string& a : addresses)
+            ids.push_back(Kessa_Client_AddDeviceByIP(a.c_str(), 34567, "admin", "admin", 0, nullptr, 0));
+        waitFor([&] { return g_online >= int(addresses.size()); });
+        for (int w = 0; w < kWindows; ++w)
+            Kessa_Client_CreatePlayWindow(w, 0, 0);
+    }
+    ~Core()
+    {
+        Kessa_Client_UnInit();
+        kessa::CDeviceInfoManager::UnInstance();
+        kessa::CUserInfoManager::UnInstance();
+        devsim::Simulator::instance().reset(true);
+    }
+    std::vector<int> ids;
+};
+
+void closeWindow(int w)
+{
+    const int closed = g_closed[size_t(w)];
+    Kessa_Client_StopPreviewByWnd(w);
+    waitFor([&] { return g_closed[size_t(w)] > closed; });
+}
+
+// A 640x360 window of its own; drawn() is true when it shows more than black.
+struct XWindow {
+    static constexpr int kW = 640, kH = 360;
+    xcb_connection_t* c = nullptr;
+    xcb_window_t win = 0;
+    XWindow()
+    {
+        c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c))
+            return;
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        win = xcb_generate_id(c);
+        const uint32_t black = screen->black_pixel;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, kW, kH, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &black);
+        xcb_map_window(c, win);
+        xcb_flush(c);
+    }
+    ~XWindow() { xcb_disconnect(c); }
+    bool ok() const { return win != 0; }
+    void clear()
+    {
+        xcb_clear_area(c, 0, win, 0, 0, kW, kH);
+        xcb_flush(c);
+    }
+    bool drawn()
+    {
+        // The centre row is enough: the picture is a gradient everywhere.
+        xcb_get_image_reply_t* img = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, win, 0, kH / 2, kW, 1, ~0u), nullptr);
+        if (!img)
+            return false;
+        const uint8_t* p = xcb_get_image_data(img);
+        const int n = xcb_get_image_data_length(img);
+        int lit = 0;
+        for (int i = 0; i + 3 < n; i += 4)
+            lit += (p[i] | p[i + 1] | p[i + 2]) > 24;
+        free(img);
+        return lit > kW / 4;
+    }
+};
+
+void BM_LiveViewStartPreviewToFirstDrawnPicture(benchmark::State& state)
+{
+    media_test::Xvfb xvfb;
+    if (!xvfb.running()) {
+        state.SkipWithError("Xvfb is not available");
+        return;
+    }
+    XWindow window;
+    if (!window.ok()) {
+        state.SkipWithError("no X connection");
+        return;
+    }
+    Core core({"127.0.0.13"});
+    Kessa_Client_CreatePlayWindow(0, uintptr_t(window.win), 0);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        window.clear();
+        waitFor([&] { return !window.drawn(); });
+        const auto start = Clock::now();
+        Kessa_Client_StartPreview(core.ids[0], 0, 0, 0, 0);
+        if (!waitFor([&] { return window.drawn(); })) {
+            state.SkipWithError("nothing drawn");
+            break;
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        ms.push_back(elapsed * 1000);
+        closeWindow(0);
+    }
+    if (!ms.empty()) {
+        std::sort(ms.begin(), ms.end());
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["max_ms"] = ms.back();
+    }
+}
+BENCHMARK(BM_LiveViewStartPreviewToFirstDrawnPicture)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LiveViewSixtyFourWindowsAtOnce(benchmark::State& state)
+{
+    devsim::Simulator::instance().reset(true);
+    std::vector<std::string> addresses;
+    for (int d = 0; d < 16; ++d)
+        addresses.push_back("127.0.4." + std::to_string(d + 1));
+    Core core({});
+    for (const std::string& a : addresses) {
+        devsim::DeviceSpec spec;
+        spec.name = "Recorder " + a;
+        spec.address = a;
+        spec.analog = 4;
+        devsim::Simulator::instance().addDevice(spec);
+        core.ids.push_back(Kessa_Client_AddDeviceByIP(a.c_str(), 34567, "admin", "admin", 0, nullptr, 0));
+    }
+    waitFor([&] { return g_online >= 16; });
+    for (auto _ : state) {
+        std::array<int, kWindows> before;
+        for (int w = 0; w < kWindows; ++w)
+            before[size_t(w)] = g_decoded[size_t(w)];
+        const auto start = Clock::now();
+        for (int w = 0; w < kWindows; ++w)
+            Kessa_Client_StartPreview(core.ids[size_t(w / 4)], w, w % 4, 1, 0);
+        const bool all = waitFor([&] {
+            for (int w = 0; w < kWindows; ++w)
+                if (g_decoded[size_t(w)] <= before[size_t(w)])
+                    return false;
+            return true;
+        });
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        for (int w = 0; w < kWindows; ++w)
+            closeWindow(w);
+        if (!all) {
+            state.SkipWithError("not every window got a picture");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_LiveViewSixtyFourWindowsAtOnce)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,200 @@
+// Exports of the play windows and live view: thin checks, then the
+// live-view request handle or the broker's window records.
+#include "KessaClient.h"
+
+#include "api/CDataCenter.h"
+#include "api/CMessageBroker.h"
+#include "api/CMonitorHandle.h"
+#include "api/CPlayWindowInfo.h"
+#include "store/CDeviceInfoManager.h"
+
+#include <QThread>
+
+#include <mutex>
+#include <vector>
+
+using namespace kessa;
+
+namespace {
+
+CMonitorHandle* handle() { return CMonitorHandle::Instance(); }
+CMessageBroker* broker() { return CMessageBroker::Instance(); }
+
+constexpr int kFirstPlaybackWindow = 256;
+// How long IsSupportOpenGL waits for the one probe the live-view module makes.
+constexpr int kOpenGLAnswerWaitMs = 2000;
+constexpr int kOpenGLPollMs = 10;
+
+// Sound of every live window (index below 0): the handle's result per window.
+template <class Switch>
+void switchSound(int window, uint8_t from, Switch change)
+{
+    if (window >= 0) {
+        if (CPlayWindowInfo* w = broker()->getWindow(window))
+            change(w, window);
+        return;
+    }
+    for (int i = 0; i < CMessageBroker::kLiveWindows; ++i) {
+        CPlayWindowInfo* w = broker()->getWindow(i);
+        if (w && w->sound() == from)
+            change(w, i);
+    }
+}
+
+} // namespace
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CreatePlayWindow(int window, uintptr_t nativeWindow, int mode)
+{
+    if (mode == 0 && window >= 0)
+        broker()->setLiveWindowHandle(nativeWindow, window);
+    else if (mode == 1)
+        broker()->setPlaybackWindowHandle(nativeWindow, window);
+    return 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartPreview(int deviceId, int window, int channel, int stream,
+                                                                   uint8_t keep)
+{
+    if (window >= 0)
+        handle()->openVideo(deviceId, channel, window, stream, 1, 0, false, keep == 0);
+    return 1;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopPreviewByWnd(int window)
+{
+    handle()->stopPreviewByWindow(window, 0);
+    return 1;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopPreview(int deviceId, int channel)
+{
+    handle()->stopPreviewByCamera(deviceId, channel);
+    return 1;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartPreviewAll(int stream)
+{
+    std::vector<int> ids;
+    {
+        std::lock_guard<std::recursive_mutex> lock(CDeviceInfoManager::Instance()->deviceLock());
+        for (int i = 0; const Kessa_DeviceInfo* d = CDataCenter::Instance()->getDeviceAt(i); ++i)
+            ids.push_back(d->ID);
+    }
+    std::size_t next = 0;
+    for (int i = 0; i < CMessageBroker::kLiveWindows && next < ids.size(); ++i)
+        if (broker()->getWindow(i))
+            handle()->openVideo(ids[next++], 0, i, stream, 1, 0, false, true);
+    return 1;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_IsWindowPlaying(int window)
+{
+    CPlayWindowInfo* w = broker()->getWindow(window);
+    return w && (w->state() != 0 || w->pendingOpen() != 0) ? 1 : 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetWndChannelInfo(int window, int* deviceId, int* channel)
+{
+    if (!deviceId || !channel)
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    CPlayWindowInfo* w = broker()->getWindow(window);
+    if (!w)
+        return KESSA_CLIENT_ERROR_WINDOW_NOTEXIST;
+    *deviceId = w->deviceId();
+    *channel = w->channel();
+    return w->playStatus() != 0 ? 1 : 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DisplayRegion(int window, int left, int top, int right,
+                                                                    int bottom, int value1, int value2, void*,
+                                                                    int enable)
+{
+    if (window < 0 || window >= kFirstPlaybackWindow)
+        return 0;  // playback windows: the playback handle
+    return handle()->displayRegion(window, left, top, right, bottom, value1, value2, enable != 0) ? 1 : 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetVideoSize(int window, int* width, int* height)
+{
+    if (window < 0 || window >= kFirstPlaybackWindow)
+        return 0;  // playback windows: the playback handle
+    return handle()->getVideoSize(window, width, height) ? 1 : 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetPlayRenderStatus(int window, int value, int on)
+{
+    return handle()->setRenderStatus(window, value, on != 0) ? 1 : 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetFluencylevel(int level)
+{
+    return handle()->setFluencyLevel(level);
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_IsSupportOpenGL(void)
+{
+    CDataCenter* dc = CDataCenter::Instance();
+    if (dc->getOpenGLState() == -1) {
+        if (!handle()->isSupportOpenGL())
+            return 0;
+        // The module probes once on its own thread; wait for that answer.
+        for (int waited = 0; dc->getOpenGLState() == -1 && waited < kOpenGLAnswerWaitMs; waited += kOpenGLPollMs)
+            QThread::msleep(kOpenGLPollMs);
+    }
+    return dc->getOpenGLState() == 1 ? 1 : 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_IsTouring(void)
+{
+    return broker()->touring() == 1 ? 1 : 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CaptureByWnd(int window, intptr_t, const char* path)
+{
+    return handle()->captureByWindow(window, path) ? 1 : 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CaptureByChannel(int deviceId, int channel, intptr_t,
+                                                                       const char* path)
+{
+    return handle()->captureByChannel(deviceId, channel, path) ? 1 : 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_OpenSound(int window)
+{
+    if (window >= kFirstPlaybackWindow)
+        return 1;  // playback windows: the playback handle
+    switchSound(window, 0, [](CPlayWindowInfo* w, int i) { w->setSound(handle()->openSound(i) ? 1 : 0); });
+    return 1;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CloseSound(int window)
+{
+    if (window >= kFirstPlaybackWindow)
+        return 1;  // playback windows: the playback handle
+    switchSound(window, 1, [](CPlayWindowInfo* w, int i) {
+        if (handle()->closeSound(i))
+            w->setSound(0);
+    });
+    return 1;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_isSounding(int window)
+{
+    CPlayWindowInfo* w = broker()->getWindow(window);
+    return w ? w->sound() : 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetColorInfo(int window, int* colors)
+{
+    if (colors)
+        handle()->getColorInfo(window, &colors[0], &colors[1], &colors[2], &colors[3]);
+    return 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetColorInfo(int window, const int* colors)
+{
+    if (colors)
+        handle()->setColorInfo(window, colors[0], colors[1], colors[2], colors[3]);
+    return 0;
+}

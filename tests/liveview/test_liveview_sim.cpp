@@ -1,0 +1,181 @@
+// Live view against the device simulator through the real engine: the
+// maker's-protocol connection, the login module and the media pipeline,
+// without a window (the players decode and draw nothing).
+#include "RoadTestSupport.h"
+
+#include "DevSim.h"
+#include "KessaClient.h"
+#include "api/CMessageBroker.h"
+#include "engine/CLoginDeviceMdl.h"
+#include "store/CCoreSettings.h"
+#include "store/CDeviceInfoManager.h"
+#include "store/CUserInfoManager.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+using namespace kessa;
+
+namespace {
+
+bool eventually(const std::function<bool()>& condition, int seconds = 60)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+class LiveViewSim : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        CCoreSettings::setApplicationFolder(m_dir.path());
+        LoginTiming timing;
+        timing.reloginPauseMs = 20;
+        timing.reloginPingMs = 200;
+        CLoginDeviceMdl::setTiming(timing);
+        devsim::Simulator::instance().reset(true);
+        m_threadsBefore = threadCount();
+        Kessa_Client_Init(0, &roadtest::EventSink::callback, &sink, 0);
+        ASSERT_EQ(Kessa_Client_UserLogin("admin", "qelto", 0, nullptr), 1);
+        ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED));
+    }
+    void TearDown() override
+    {
+        uninit();
+        devsim::Simulator::instance().reset(true);
+        CLoginDeviceMdl::setTiming(LoginTiming{});
+    }
+    void uninit()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        Kessa_Client_UnInit();
+        CDeviceInfoManager::UnInstance();
+        CUserInfoManager::UnInstance();
+    }
+    int count(int type, int kind, int index = -1, intptr_t want = 0)
+    {
+        int n = 0;
+        for (const roadtest::Event& e : sink.events())
+            n += e.type == type && e.kind == kind && (index < 0 || e.v[index] == want);
+        return n;
+    }
+    // Adds a device and waits for its login.
+    int addOnline(const char* address)
+    {
+        const int id = Kessa_Client_AddDeviceByIP(address, 34567, "admin", "admin", 0, nullptr, 0);
+        EXPECT_GT(id, 0) << address;
+        EXPECT_TRUE(eventually([&] {
+            for (const roadtest::Event& e : sink.events())
+                if (e.type == KESSA_CLIENT_EVENT_DEVICE && e.kind == KESSA_DEVICE_ONLINE && e.v[0] == id && e.v[2] == 1)
+                    return true;
+            return false;
+        })) << address;
+        return id;
+    }
+    // Opens and waits until the window's first picture is decoded.
+    void openAndDecode(int device, int window, int channel, int stream, uint8_t keep)
+    {
+        const int shown = count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN, 2, window);
+        const int decoded = count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RESOLUTION_CHANGED, 0, window);
+        Kessa_Client_StartPreview(device, window, channel, stream, keep);
+        ASSERT_TRUE(eventually([&] {
+            return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN, 2, window) > shown
+                   && count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RESOLUTION_CHANGED, 0, window) > decoded;
+        })) << "window " << window;
+    }
+
+    QTemporaryDir m_dir;
+    roadtest::EventSink sink;
+    int m_threadsBefore = 0;
+    bool m_done = false;
+};
+
+TEST_F(LiveViewSim, DeviceOfflineMidPreviewThenTheWindowReopens)
+{
+    const int dev = addOnline("127.0.0.13");
+    Kessa_Client_CreatePlayWindow(0, 0, 0);
+    openAndDecode(dev, 0, 0, 0, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(Kessa_Client_GetVideoSize(0, &w, &h), 1);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    const int simId = sim.findDevice(devsim::Family::Maker, "127.0.0.13", 34567);
+    ASSERT_GT(simId, 0);
+    sink.clear();
+    ASSERT_TRUE(sim.setOnline(simId, false));
+    ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_OFFLINE));
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_DEVICE_DISCONNECTED, 2, 0), 1);
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 0), 1);
+    EXPECT_EQ(Kessa_Client_IsWindowPlaying(0), 1) << "the window waits for its device";
+
+    // Back: the login module logs it in again and reports it online; the
+    // pane reopens its channel as the GUI does on that event.
+    sink.clear();
+    ASSERT_TRUE(sim.setOnline(simId, true));
+    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_ONLINE, 0, dev) > 0; }));
+    openAndDecode(dev, 0, 0, 0, 1);
+    int device = 0, channel = -1;
+    EXPECT_EQ(Kessa_Client_GetWndChannelInfo(0, &device, &channel), 1);
+    EXPECT_EQ(device, dev);
+}
+
+// 64 windows on 16 devices at once, decoding; then all closed and the core
+// shut down: no stream, session or thread of the core is left.
+TEST_F(LiveViewSim, SixtyFourWindowsOnSixteenDevices)
+{
+    constexpr int kDevices = 16, kChannels = 4;
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    int ids[kDevices];
+    for (int d = 0; d < kDevices; ++d) {
+        devsim::DeviceSpec spec;
+        spec.name = "Recorder " + std::to_string(d);
+        spec.address = "127.0.3." + std::to_string(d + 1);
+        spec.analog = kChannels;
+        ASSERT_GT(sim.addDevice(spec), 0);
+        ids[d] = addOnline(spec.address.c_str());
+    }
+    const int threadsWithDevices = threadCount();
+    for (int w = 0; w < kDevices * kChannels; ++w) {
+        Kessa_Client_CreatePlayWindow(w, 0, 0);
+        Kessa_Client_StartPreview(ids[w / kChannels], w, w % kChannels, 1, 0);
+    }
+    ASSERT_TRUE(eventually([&] {
+        return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RESOLUTION_CHANGED) >= kDevices * kChannels;
+    }, 120));
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN), kDevices * kChannels);
+    for (int w = 0; w < kDevices * kChannels; ++w)
+        Kessa_Client_StopPreviewByWnd(w);
+    ASSERT_TRUE(eventually([&] {
+        return count(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_CLOSED) == kDevices * kChannels;
+    }));
+    EXPECT_TRUE(eventually([&] { return threadCount() <= threadsWithDevices; }))
+        << "stream and player threads end with their windows";
+    uninit();
+    EXPECT_TRUE(eventually([&] { return threadCount() <= m_threadsBefore; }))
+        << threadCount() << " threads after shutdown, " << m_threadsBefore << " before";
+}
+
+} // namespace
