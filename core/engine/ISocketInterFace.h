@@ -9,10 +9,12 @@
 #include "KessaDeviceRecords.h"
 #include "KessaRecordFileRecords.h"
 
+#include <condition_variable>
 #include <mutex>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 struct RecordFileEntry;
 
@@ -123,6 +125,8 @@ public:
     // Stream table: which caller gets the data of a real-play handle.
     int SetStreamCallback(int32_t handle, RealDataCallBack callback, void* user);
     int GetStreamCallback(int32_t handle, RealDataCallBack* callback, void** user);
+    // Returns once no delivery of the entry is running any more (except one
+    // on the calling thread itself): the caller may then free its user data.
     int RemoveStream(int32_t handle);
 
     // The static data callbacks' lookup: hands the data to the registered
@@ -133,9 +137,11 @@ private:
     struct StreamEntry {
         RealDataCallBack callback = nullptr;
         void* user = nullptr;
+        int inFlight = 0;  // deliveries running, under m_streamMutex
     };
-    std::map<int32_t, StreamEntry> m_streams;
+    std::map<int32_t, std::shared_ptr<StreamEntry>> m_streams;
     std::mutex m_streamMutex;
+    std::condition_variable m_streamIdle;
 };
 
 // The connection of a vendor type's family, made on first use; null for

@@ -334,6 +334,56 @@ TEST(StreamTable, EntriesComeAndGo)
     EXPECT_EQ(conn->GetStreamCallback(77, &got, &gotUser), -1);
 }
 
+// A frame being handed over when the stream is removed: RemoveStream returns
+// only after that delivery ends, so the caller may free itself; a callback
+// that removes its own stream is not made to wait for itself.
+namespace {
+struct SlowSink {
+    ISocketInterFace* conn = nullptr;
+    bool removeItself = false;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> frames{0};
+    static void onData(int32_t handle, int32_t, uint8_t*, int32_t, void* user)
+    {
+        auto* s = static_cast<SlowSink*>(user);
+        ++s->frames;
+        s->inside = true;
+        if (s->removeItself) {
+            s->conn->RemoveStream(handle);
+        } else {
+            // Widens the window in which a RemoveStream that does not wait returns.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        s->finished = true;
+    }
+};
+} // namespace
+
+TEST(StreamTable, RemoveWaitsForTheFrameInFlight)
+{
+    for (const bool removeItself : {false, true}) {
+        ISocketInterFace* conn = CreateVendorConnection(0, 0);
+        ASSERT_NE(conn, nullptr);
+        SlowSink sink;
+        sink.conn = conn;
+        sink.removeItself = removeItself;
+        ASSERT_EQ(conn->SetStreamCallback(91, &SlowSink::onData, &sink), 0);
+        uint8_t byte = 0;
+        std::thread sdk([&] { conn->DeliverStreamData(91, 1, &byte, 1); });
+        if (!removeItself) {
+            ASSERT_TRUE(waitFor([&] { return sink.inside.load(); }));
+            EXPECT_EQ(conn->RemoveStream(91), 0);
+            EXPECT_TRUE(sink.finished.load()) << "RemoveStream returned while a frame was delivered";
+        }
+        sdk.join();
+        EXPECT_TRUE(sink.finished.load()) << removeItself;
+        conn->DeliverStreamData(91, 1, &byte, 1);
+        EXPECT_EQ(sink.frames.load(), 1) << removeItself;
+        EXPECT_EQ(conn->GetStreamCallback(91, nullptr, nullptr), -1) << removeItself;
+    }
+}
+
 TEST(DerivedSerial, FromTheMacPlusFive)
 {
     char serial[64];
