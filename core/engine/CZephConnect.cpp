@@ -448,8 +448,8 @@ int32_t CZephConnect::DownLoadByRecordFile(int32_t, int32_t, const RecordFileEnt
 }
 
 int32_t CZephConnect::DownLoadByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end,
-                                     char* savedName, const char* folder, PlayPositionCallBack position, int32_t,
-                                     void* user)
+                                     char* savedName, size_t savedNameSize, const char* folder,
+                                     PlayPositionCallBack position, int32_t, void* user)
 {
     ARDEVA_PLAYFILEINFO span{};
     span.nChannel = channel;
@@ -457,7 +457,7 @@ int32_t CZephConnect::DownLoadByTime(int32_t loginHandle, int32_t channel, int32
     span.stEndTime = localFields(static_cast<uint32_t>(end));
     const int32_t handle = Ardeva_GetFileByTime(loginHandle, &span, folder, 1, position, user, nullptr);
     if (savedName)
-        std::memcpy(savedName, span.sSavedFileName, ::strnlen(span.sSavedFileName, sizeof span.sSavedFileName));
+        copyToField(savedName, savedNameSize, fieldBytes(span.sSavedFileName, sizeof span.sSavedFileName));
     return handle;
 }
 

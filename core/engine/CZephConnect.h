@@ -40,7 +40,8 @@ public:
                                  PlayPositionCallBack position, PlayDataCallBack data, void* user,
                                  int32_t) override;
     int32_t DownLoadByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end, char* savedName,
-                           const char* folder, PlayPositionCallBack position, int32_t, void* user) override;
+                           size_t savedNameSize, const char* folder, PlayPositionCallBack position, int32_t,
+                           void* user) override;
     int32_t DownLoadByRecordFile(int32_t loginHandle, int32_t, const RecordFileEntry* entry, const char* path,
                                  PlayPositionCallBack position, void* user) override;
     int32_t PlaybackByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end,

@@ -17,7 +17,7 @@
 
 namespace kessa {
 
-int32_t ISocketInterFace::DownLoadByTime(int32_t, int32_t, int32_t, int32_t, char*, const char*,
+int32_t ISocketInterFace::DownLoadByTime(int32_t, int32_t, int32_t, int32_t, char*, size_t, const char*,
                                          PlayPositionCallBack, int32_t, void*)
 {
     return -1;

@@ -96,9 +96,11 @@ public:
     virtual int32_t PlaybackByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileEntry* entry,
                                          PlayPositionCallBack position, PlayDataCallBack data, void* user,
                                          int32_t) = 0;
+    // The saved file's name is written into savedName (savedNameSize bytes,
+    // always terminated, cut to fit) when it is given.
     virtual int32_t DownLoadByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end,
-                                   char* savedName, const char* folder, PlayPositionCallBack position, int32_t,
-                                   void* user);
+                                   char* savedName, size_t savedNameSize, const char* folder,
+                                   PlayPositionCallBack position, int32_t, void* user);
     virtual int32_t DownLoadByRecordFile(int32_t loginHandle, int32_t, const RecordFileEntry* entry,
                                          const char* path, PlayPositionCallBack position, void* user) = 0;
     virtual int32_t PlaybackByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end,

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -311,6 +312,32 @@ TEST_F(ZephConnectTest, RecordQueryPagesWithoutRepeats)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::lock_guard<std::mutex> lock2(empty.mu);
     EXPECT_EQ(empty.counts, std::vector<int>{0});
+    conn->DisconnectDevice(login);
+}
+
+TEST_F(ZephConnectTest, DownloadNameFitsTheBuffer)
+{
+    Kessa_DeviceInfo in = record("127.0.0.1", 34567, 0);
+    Kessa_DeviceInfo out = in;
+    const int32_t login = conn->ConnectDevice(in, &out);
+    ASSERT_GT(login, 0);
+    const int32_t end = static_cast<int32_t>(std::time(nullptr)) - 3600;
+    const std::string folder = m_dir.path().toStdString();
+    for (const size_t size : {size_t(256), size_t(8)}) {
+        // Exactly the given size on the heap, prefilled: no byte beyond it is
+        // written, and the name ends within it.
+        std::vector<char> name(size, 'x');
+        const int32_t h = conn->DownLoadByTime(login, 0, end - 600, end, name.data(), name.size(), folder.c_str(),
+                                               nullptr, 0, nullptr);
+        ASSERT_GT(h, 0) << size;
+        conn->StopDownLoad(h, 0, 0);
+        const std::string got(name.data(), ::strnlen(name.data(), name.size()));
+        ASSERT_LT(got.size(), size) << "not terminated";
+        const std::string prefix = folder + "/ch01_";
+        const size_t n = std::min(got.size(), prefix.size());
+        EXPECT_EQ(got.substr(0, n), prefix.substr(0, n)) << size;
+        EXPECT_EQ(got.size(), size == 8 ? 7u : prefix.size() + 34) << got;
+    }
     conn->DisconnectDevice(login);
 }
 
