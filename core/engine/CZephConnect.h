@@ -90,7 +90,10 @@ private:
     int32_t m_ringIndex = 0;
     std::atomic<DisConnectCallBack> m_disconnectCallback{nullptr};
     std::atomic<void*> m_disconnectUser{nullptr};
-    std::mutex m_searchMutex;
+    std::mutex m_searchMutex;  // one search at a time
+    // Guards the caller's array and its count: the SDK's thread writes the
+    // answers, and a late answer must find the array gone.
+    std::mutex m_searchResultMutex;
     Kessa_LanDeviceInfo* m_searchArray = nullptr;
     int32_t m_searchCount = 0;
     int32_t m_searchCapacity = 0;

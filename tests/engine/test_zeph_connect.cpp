@@ -10,6 +10,8 @@
 #include "KessaResult.h"
 #include "Wait.h"
 
+#include <Ardeva.h>
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -339,6 +342,40 @@ TEST_F(ZephConnectTest, DownloadNameFitsTheBuffer)
         EXPECT_EQ(got.size(), size == 8 ? 7u : prefix.size() + 34) << got;
     }
     conn->DisconnectDevice(login);
+}
+
+// Answers keep arriving on the SDK's thread during and after the searches:
+// they fill only the running search's array, within its capacity, and never
+// one whose search has returned.
+TEST_F(ZephConnectTest, LateSearchAnswersStayOutOfReturnedArrays)
+{
+    ARDEVA_SEARCH_DEVICE_EX late{};
+    const uint8_t ip[4] = {127, 0, 0, 5};
+    std::memcpy(late.HostIP, ip, 4);
+    std::strcpy(late.sMac, "00:11:22:33:44:55");
+    std::strcpy(late.sSerialNumber, "LATE0001");
+    std::atomic<bool> stop{false};
+    std::thread sdk([&] {
+        while (!stop)
+            kessa::CZephConnect::OnSdkSearchDevice(&late, conn);
+    });
+    sim().delay("Ardeva_SearchDeviceEx", 20);
+    for (int i = 0; i < 10; ++i) {
+        auto found = std::make_unique<Kessa_LanDeviceInfo[]>(2);
+        int32_t count = -1;
+        EXPECT_TRUE(conn->SearchDevice_V2(found.get(), 2, &count, 100, 0));
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, 2);
+    }
+    Kessa_LanDeviceInfo kept[2];
+    std::memset(kept, 0x5A, sizeof kept);
+    int32_t count = -1;
+    EXPECT_TRUE(conn->SearchDevice_V2(kept, 0, &count, 100, 0));
+    EXPECT_EQ(count, 0);
+    stop = true;
+    sdk.join();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(kept);
+    EXPECT_TRUE(std::all_of(bytes, bytes + sizeof kept, [](unsigned char b) { return b == 0x5A; }));
 }
 
 TEST(StreamTable, EntriesComeAndGo)
