@@ -619,8 +619,11 @@ void CLoginDeviceMdl::ReloginThread()
         const bool inLanCache = dc->getLanDeviceInfo(key, &lan) == 1;
 
         if (m_autoAddress.load() && Kessa_IsZephVendor(device.Vendor) && device.Address[0]) {
-            if (!TryAutoAddress(id, device, inLanCache, lan, key))
+            if (!TryAutoAddress(id, device, inLanCache, lan, key)) {
+                // Re-queued: without a pause it would be tried again at once.
+                sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
                 continue;
+            }
         }
 
         const int r = LoginDevice(id, nullptr);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -303,6 +304,46 @@ TEST_F(EngineLinksTest, AutomaticMoveKeepsTheAddressOnlyForTheSameDevice)
         EXPECT_EQ(dc()->removeDevice(id) >= 0, true) << c.name;
         sim().reset(false);
     }
+}
+
+// A device that answers nowhere and whose LAN record has no hardware
+// address cannot be moved: it is re-queued, and the next try waits for the
+// re-login pause instead of following at once.
+std::atomic<int> g_unmovablePings{0};
+bool countUnmovablePing(const char* host, int timeoutMs)
+{
+    if (host && std::strcmp(host, "127.0.0.30") == 0 && timeoutMs == CLoginDeviceMdl::timing().reloginPingMs &&
+        ++g_unmovablePings == 1) {
+        // From the first try on the pause outlasts the test.
+        LoginTiming t = CLoginDeviceMdl::timing();
+        t.reloginPauseMs = 600000;
+        CLoginDeviceMdl::setTiming(t);
+    }
+    return false;
+}
+
+TEST_F(EngineLinksTest, UnmovableDeviceWaitsForTheNextTry)
+{
+    g_unmovablePings = 0;
+    LoginNetwork net;
+    net.ping = &countUnmovablePing;
+    net.hostInterface = &simulatedInterface;
+    CLoginDeviceMdl::setNetwork(net);
+    dc()->setAutoModifyIP(1);
+    login->EnableAutoModDeviceIP(true);
+    Kessa_LanDeviceInfo lan;
+    Kessa_InitLanDeviceInfo(&lan);
+    std::strcpy(lan.IPAddress, "127.0.0.30");
+    std::strcpy(lan.CloudID, "HOT01");
+    dc()->setLanDeviceInfo("HOT01_", lan);
+    const int id = storeDevice("unmovable", "127.0.0.30", 0, "HOT01");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitFor([&] { return g_unmovablePings.load() >= 1; }));
+    // Room for the tries a loop without a pause would make.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(g_unmovablePings.load(), 1);
+    const auto queued = login->unreachableList();
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), id), 1);
 }
 
 TEST_F(EngineLinksTest, RecordPlanProgramLogsInOnlyPlannedDevices)
