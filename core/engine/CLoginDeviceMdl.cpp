@@ -395,7 +395,17 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
         // The connection is already lost: the SDK may refuse to close what it
         // dropped itself, and the device must still come back.
         conn->DisconnectDevice(loginHandle);
-        clearHandle();
+        // The notice of an older connection leaves a newer login alone.
+        bool current = false;
+        deviceRecordAccess([&] {
+            Kessa_DeviceInfo* cached = store->getDevice(deviceId);
+            if (cached && cached->LoginHandle == loginHandle) {
+                cached->LoginHandle = 0;
+                current = true;
+            }
+        });
+        if (!current)
+            return 0;
         dc->setDeviceStatus(deviceId, 3);
         dc->updateChannelStates(deviceId, 0, 0);
         PushReachable(deviceId);

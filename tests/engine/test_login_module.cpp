@@ -335,3 +335,21 @@ TEST_F(LoginModuleTest, QueuesHoldEachDeviceOnce)
     EXPECT_LE(std::count(unreach.begin(), unreach.end(), 5002), 1);
     EXPECT_EQ(std::count(unreach.begin(), unreach.end(), 5001), 0);
 }
+
+// The lost-connection clean-up of an older handle leaves the newer login alone.
+TEST_F(LoginModuleTest, CleanUpOfAnOldHandleLeavesTheNewLogin)
+{
+    ASSERT_GT(simDevice("127.0.0.1", 4), 0);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_TRUE(online(id));
+    const int32_t first = cached(id).LoginHandle;
+    ASSERT_GT(first, 0);
+    login->ReloginDevice(id);
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 2 && cached(id).LoginHandle != first; }));
+    const int32_t second = cached(id).LoginHandle;
+    ASSERT_GT(second, 0);
+
+    EXPECT_EQ(login->LogoutDevice(id, first), 0);
+    EXPECT_EQ(cached(id).LoginHandle, second);
+    EXPECT_EQ(dc()->getDeviceStatus(id), 2);
+}
