@@ -9,12 +9,7 @@ cd "$(dirname "$0")"
 scripts/setup.sh
 
 jobs=$(nproc)
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
-export TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/tests/tsan.supp"
+. tests/sanitizers.env
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESSA_SANITIZE=address >/dev/null
 cmake --build build-asan --parallel "$jobs"

@@ -16,6 +16,7 @@ namespace {
 
 std::mutex g_factoryMutex;
 ISocketInterFace* g_zeph = nullptr;
+ISocketInterFace* g_override = nullptr;
 ISocketInterFace* g_onvif = nullptr;
 ISocketInterFace* g_hk = nullptr;
 ISocketInterFace* g_dh = nullptr;
@@ -33,6 +34,8 @@ ISocketInterFace* made(ISocketInterFace*& slot)
 ISocketInterFace* CreateVendorConnection(int, int vendorType)
 {
     std::lock_guard<std::mutex> lock(g_factoryMutex);
+    if (g_override)
+        return g_override;
     switch (vendorType) {
     case 0:
     case 8:
@@ -74,6 +77,12 @@ void ReleaseVendorConnection(int, int vendorType)
         }
     }
     delete doomed;
+}
+
+void OverrideVendorConnection(ISocketInterFace* connection)
+{
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    g_override = connection;
 }
 
 } // namespace kessa

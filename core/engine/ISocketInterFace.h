@@ -151,6 +151,10 @@ private:
 ISocketInterFace* CreateVendorConnection(int deviceType, int vendorType);
 // Deletes the family's object (vendor types 0/8/9, 1, 2 and 3).
 void ReleaseVendorConnection(int deviceType, int vendorType);
+// Tests: every vendor type gets this connection in place of its family's
+// object until it is set back to null. The caller owns it; releasing
+// leaves it alone.
+void OverrideVendorConnection(ISocketInterFace* connection);
 
 // The serial under which a device without one is found in the cloud,
 // derived from its MAC text. out holds 64 bytes.

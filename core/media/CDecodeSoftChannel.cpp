@@ -1,5 +1,6 @@
 #include "media/CDecodeSoftChannel.h"
 
+#include "KessaDeviceRecords.h"
 #include "media/MediaSeams.h"
 #include "media/PlayerCalls.h"
 

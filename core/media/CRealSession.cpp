@@ -4,7 +4,7 @@
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 #include "media/CDecodeChannelRegistry.h"
-#include "media/MediaSeams.h"
+#include "engine/ISocketInterFace.h"
 
 #include <QDebug>
 
@@ -48,9 +48,9 @@ bool CRealSession::OpenVideo(uintptr_t windowHandle, int32_t windowIndex)
     m_window = windowIndex;
     Kessa_DeviceInfo device;
     Kessa_InitDeviceInfo(&device);
-    if (!media::getDeviceInfo(m_deviceId, &device))
+    if (!CDataCenter::Instance()->copyDeviceInfo(m_deviceId, &device))
         return false;
-    ILiveConnection* connection = media::createVendorConnection(device.DeviceType, device.Vendor);
+    ISocketInterFace* connection = CreateVendorConnection(device.DeviceType, device.Vendor);
     auto channel = channelOf(windowIndex);
     if (!connection || !channel)
         return false;
@@ -100,7 +100,7 @@ bool CRealSession::OpenVideo(uintptr_t windowHandle, int32_t windowIndex)
         return false;
     }
     stopOldStream();
-    channel->SetFluency(media::fluencyLevel());
+    channel->SetFluency(CDataCenter::Instance()->getFluencyLevel());
     const int32_t result = connect();
     if (result > 0) {
         keepStream(connection, device.LoginHandle, result);
@@ -112,7 +112,7 @@ bool CRealSession::OpenVideo(uintptr_t windowHandle, int32_t windowIndex)
     return false;
 }
 
-void CRealSession::keepStream(ILiveConnection* connection, int32_t loginHandle, int32_t realHandle)
+void CRealSession::keepStream(ISocketInterFace* connection, int32_t loginHandle, int32_t realHandle)
 {
     m_connection = connection;
     m_loginHandle = loginHandle;
@@ -127,10 +127,10 @@ int CRealSession::CloseVideo(uintptr_t windowHandle, int32_t)
         // connection that started it: its stream must not outlive the session.
         Kessa_DeviceInfo device;
         Kessa_InitDeviceInfo(&device);
-        ILiveConnection* connection = m_connection;
+        ISocketInterFace* connection = m_connection;
         int32_t loginHandle = m_loginHandle;
-        if (media::getDeviceInfo(m_deviceId, &device)) {
-            connection = media::createVendorConnection(device.DeviceType, device.Vendor);
+        if (CDataCenter::Instance()->copyDeviceInfo(m_deviceId, &device)) {
+            connection = CreateVendorConnection(device.DeviceType, device.Vendor);
             loginHandle = device.LoginHandle;
         }
         if (connection && connection->DisconnectChanel(m_realHandle, loginHandle, m_channel) <= 0)
@@ -235,8 +235,7 @@ bool CRealSession::SetFluency(int level)
     return channel && channel->SetFluency(level);
 }
 
-void CRealSession::OnRealDataCallBack(int32_t handle, int32_t dataType, const uint8_t* data, int32_t length,
-                                      void* user)
+void CRealSession::OnRealDataCallBack(int32_t handle, int32_t dataType, uint8_t* data, int32_t length, void* user)
 {
     if (user)
         static_cast<CRealSession*>(user)->OnRealData(handle, dataType, data, length);

@@ -11,7 +11,7 @@
 
 namespace kessa {
 
-class ILiveConnection;
+class ISocketInterFace;
 
 class CRealSession
 {
@@ -38,8 +38,7 @@ public:
     bool SetRenderStatus(bool playerDraws);
     bool SetFluency(int level);
 
-    static void OnRealDataCallBack(int32_t handle, int32_t dataType, const uint8_t* data, int32_t length,
-                                   void* user);
+    static void OnRealDataCallBack(int32_t handle, int32_t dataType, uint8_t* data, int32_t length, void* user);
     void OnRealData(int32_t handle, int32_t dataType, const uint8_t* data, int32_t length);
 
     // Read and written by the live-view module (under its session lock).
@@ -57,10 +56,10 @@ public:
     bool m_dataRecordOn = false;
 
 private:
-    void keepStream(ILiveConnection* connection, int32_t loginHandle, int32_t realHandle);
+    void keepStream(ISocketInterFace* connection, int32_t loginHandle, int32_t realHandle);
 
     // The connection and login the stream was opened with.
-    ILiveConnection* m_connection = nullptr;
+    ISocketInterFace* m_connection = nullptr;
     int32_t m_loginHandle = 0;
     // Written only on the stream thread.
     int32_t m_lastWidth = 0;

@@ -26,7 +26,7 @@ bool eventually(const std::function<bool()>& condition, int seconds)
     return true;
 }
 
-int32_t FakeConnection::ConnectChanel(int32_t, int32_t, int32_t, uintptr_t, LiveDataCallBack, void*)
+int32_t FakeConnection::ConnectChanel(int32_t, int32_t, int32_t, uintptr_t, RealDataCallBack, void*)
 {
     ++connects;
     if (connectResult <= 0)
@@ -65,8 +65,8 @@ void LiveViewTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
     CCoreSettings::setApplicationFolder(m_dir.path());
-    mediaHooks().createVendorConnection = [this](int, int) -> ILiveConnection* { return &connection; };
-    mediaHooks().probeOpenGL = [](uintptr_t) {};
+    OverrideVendorConnection(&connection);
+    mediaHooks().supportsOpenGL = [](uintptr_t) { return false; };
     CMonitorMdl::setSnapshotWaitMs(20);
 
     roadtest::FakeModule::Behaviour login;
@@ -104,6 +104,7 @@ void LiveViewTest::TearDown()
     CDeviceInfoManager::UnInstance();
     CUserInfoManager::UnInstance();
     fakes.reset();
+    OverrideVendorConnection(nullptr);
     mediaHooks() = MediaHooks{};
     CMonitorMdl::setSnapshotWaitMs(-1);
 }

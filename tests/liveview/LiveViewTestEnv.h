@@ -3,6 +3,7 @@
 // operator, a scriptable login module and a stand-in device connection.
 #pragma once
 
+#include "FakeSocket.h"
 #include "RoadTestSupport.h"
 
 #include "KessaClient.h"
@@ -32,10 +33,10 @@ using namespace kessa;
 bool eventually(const std::function<bool()>& condition, int seconds = 20);
 
 // A device connection that hands out streams and counts the calls.
-class FakeConnection : public ILiveConnection
+class FakeConnection : public kessa_test::FakeSocket
 {
 public:
-    int32_t ConnectChanel(int32_t login, int32_t channel, int32_t stream, uintptr_t window, LiveDataCallBack cb,
+    int32_t ConnectChanel(int32_t login, int32_t channel, int32_t stream, uintptr_t window, RealDataCallBack cb,
                           void* user) override;
     int32_t DisconnectChanel(int32_t handle, int32_t login, int32_t channel) override;
 

@@ -292,8 +292,6 @@ TEST_F(LiveView, SoundColourRegionRenderAndFluencyReachTheSession)
 
 TEST_F(LiveView, OpenGLIsProbedOnceAndTheAnswerKept)
 {
-    std::atomic<int> probes{0};
-    mediaHooks().probeOpenGL = [](uintptr_t) {};
     EXPECT_EQ(CDataCenter::Instance()->getOpenGLState(), -1);
     const int first = Kessa_Client_IsSupportOpenGL();
     EXPECT_NE(CDataCenter::Instance()->getOpenGLState(), -1);
@@ -303,7 +301,6 @@ TEST_F(LiveView, OpenGLIsProbedOnceAndTheAnswerKept)
     Kessa_Client_IsSupportOpenGL();
     QThread::msleep(50);
     EXPECT_EQ(CDataCenter::Instance()->getOpenGLState(), 7);
-    (void)probes;
 }
 
 // Every export of live view, devices and accounts with bad arguments.

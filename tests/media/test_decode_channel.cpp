@@ -5,6 +5,7 @@
 #include "media/CDecodeChannelRegistry.h"
 #include "media/CDecodeSoftChannel.h"
 #include "media/MediaSeams.h"
+#include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 
 #include <gtest/gtest.h>
@@ -277,8 +278,6 @@ TEST_F(PlayerTest, ResetBufferStopsAtTheFirstFailure)
 TEST_F(PlayerTest, StartPreviewOfTheMakerPlayer)
 {
     CDecodeSoftChannel channel(4);
-    int probes = 0;
-    mediaHooks().probeOpenGL = [&](uintptr_t window) { probes += window == 77 ? 1 : 100; };
     channel.SetPlayWnd(77);
     ASSERT_TRUE(channel.open(0, 0, true));
     calls();
@@ -286,7 +285,6 @@ TEST_F(PlayerTest, StartPreviewOfTheMakerPlayer)
     EXPECT_EQ((std::vector<std::string>{"Mirela.SetDrawCallBack", "Mirela.SetInfoFrameCallBack_V2",
                                         "Mirela.SetDisplayBuf", "Mirela.Play"}),
               calls());
-    EXPECT_EQ(1, probes);
     // A new window while playing takes the drawing along; a null one is ignored.
     EXPECT_TRUE(channel.SetPlayWnd(78));
     EXPECT_EQ((std::vector<std::string>{"Mirela.Play"}), calls());
@@ -295,6 +293,52 @@ TEST_F(PlayerTest, StartPreviewOfTheMakerPlayer)
     fake::journal().setResult("Mirela.Play", 0);
     EXPECT_FALSE(channel.StartPreview());
     EXPECT_EQ("Mirela.GetLastError", calls().back());
+}
+
+// The first maker's preview of the process probes OpenGL, once; without an
+// X display the answer is "no" and nothing is asked.
+TEST_F(PlayerTest, OpenGLIsProbedOnceAndKept)
+{
+    struct Case {
+        const char* display; // null: unset
+        uintptr_t window;
+        bool renderer;       // what the renderer would answer
+        int state;
+        int asked;
+    };
+    const Case cases[] = {
+        {":5", 77, true, 1, 1}, {":5", 77, false, 0, 1}, {nullptr, 77, true, 0, 0},
+        {"", 77, true, 0, 0},   {":5", 0, true, 1, 1},
+    };
+    const char* saved = std::getenv("DISPLAY");
+    const std::string savedDisplay = saved ? saved : "";
+    for (const Case& c : cases) {
+        if (c.display)
+            setenv("DISPLAY", c.display, 1);
+        else
+            unsetenv("DISPLAY");
+        CDataCenter::Instance()->setOpenGLState(-1);
+        int asked = 0;
+        mediaHooks().supportsOpenGL = [&](uintptr_t window) {
+            ++asked;
+            return c.renderer && window == c.window;
+        };
+        for (int preview = 0; preview < 3; ++preview) {
+            CDecodeSoftChannel channel(4);
+            if (c.window)
+                channel.SetPlayWnd(c.window);
+            ASSERT_TRUE(channel.open(0, 0, true));
+            ASSERT_TRUE(channel.StartPreview());
+            EXPECT_EQ(c.state, CDataCenter::Instance()->getOpenGLState()) << c.window << "/" << preview;
+            channel.close();
+        }
+        EXPECT_EQ(c.asked, asked) << (c.display ? c.display : "unset") << "/" << c.window;
+    }
+    if (saved)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    CDataCenter::Instance()->setOpenGLState(-1);
 }
 
 TEST_F(PlayerTest, ResumeAlsoPlaysAgain)

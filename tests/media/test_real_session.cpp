@@ -2,6 +2,8 @@
 // failure clean-up, the picture-size event, volume and snapshots; first over
 // journalled players, then over the real players with an encoded stream.
 #include "FakePlayers.h"
+#include "FakeSocket.h"
+#include "MediaFixtures.h"
 #include "MediaSupport.h"
 
 #include "KessaEvents.h"
@@ -9,7 +11,6 @@
 #include "api/CMessageBroker.h"
 #include "media/CDecodeChannelRegistry.h"
 #include "media/CRealSession.h"
-#include "media/MediaSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDevice = 12;
 constexpr int kLogin = 11;
 
 // A connection that hands out one stream; feed() plays the SDK thread.
-class FakeConnection : public ILiveConnection
+class FakeConnection : public kessa_test::FakeSocket
 {
 public:
     int32_t connectResult = 7;
@@ -38,7 +38,7 @@ public:
     int32_t lastLogin = 0, lastChannel = -1, lastStream = -1;
     uintptr_t lastWindow = 0;
 
-    int32_t ConnectChanel(int32_t login, int32_t channel, int32_t stream, uintptr_t window, LiveDataCallBack cb,
+    int32_t ConnectChanel(int32_t login, int32_t channel, int32_t stream, uintptr_t window, RealDataCallBack cb,
                           void* user) override
     {
         ++connects;
@@ -65,7 +65,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_callback)
-            m_callback(connectResult, 1, data, length, m_user);
+            m_callback(connectResult, 1, const_cast<uint8_t*>(data), length, m_user);
     }
     // Feeds the bytes in random chunks on a thread of its own until stopped.
     void startFeeder(std::vector<uint8_t> bytes, bool loop)
@@ -98,7 +98,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    LiveDataCallBack m_callback = nullptr;
+    RealDataCallBack m_callback = nullptr;
     void* m_user = nullptr;
     std::thread m_feeder;
     std::atomic<bool> m_stop{false};
@@ -169,11 +169,14 @@ class SessionTest : public ::testing::Test
 {
 protected:
     FakeConnection connection;
-    bool deviceStored = true;
-    int vendor = KESSA_VENDOR_ZEPH;
+    int device = 0;
+
+    static void SetUpTestSuite() { s_store = std::make_unique<media_test::DeviceStore>(); }
+    static void TearDownTestSuite() { s_store.reset(); }
 
     void SetUp() override
     {
+        ASSERT_TRUE(s_store->ready());
         {
             std::lock_guard<std::mutex> lock(g_eventMutex);
             g_events.clear();
@@ -191,25 +194,25 @@ protected:
         ASSERT_TRUE(CDecodeChannelRegistry::Instance()->init(320));
         CMessageBroker::Instance()->setEventCallback(&onEvent, nullptr);
         CDataCenter::Instance()->setClientKind(0);
-        mediaHooks() = MediaHooks{};
-        mediaHooks().getDeviceInfo = [this](int id, Kessa_DeviceInfo* out) {
-            if (id != kDevice || !deviceStored)
-                return false;
-            out->ID = id;
-            out->LoginHandle = kLogin;
-            out->Vendor = vendor;
-            return true;
-        };
-        mediaHooks().createVendorConnection = [this](int, int) -> ILiveConnection* { return &connection; };
-        mediaHooks().fluencyLevel = [] { return 5; };
+        CDataCenter::Instance()->setFluencyLevel(5);
+        device = storeDevice(KESSA_VENDOR_ZEPH);
+        OverrideVendorConnection(&connection);
     }
     void TearDown() override
     {
         connection.stopFeeder();
+        OverrideVendorConnection(nullptr);
         CMessageBroker::Instance()->setEventCallback(nullptr, nullptr);
         CDataCenter::Instance()->setClientKind(0);
-        mediaHooks() = MediaHooks{};
+        CDataCenter::Instance()->setFluencyLevel(4);
         setPlayerCalls(linkedPlayerCalls());
+    }
+    // A new logged-in device of the vendor type in the data centre.
+    static int storeDevice(int vendor)
+    {
+        static int serial = 0;
+        const std::string name = "camera " + std::to_string(++serial);
+        return s_store->add(name.c_str(), vendor, kLogin);
     }
     virtual bool useFakePlayers() const { return true; }
     static std::shared_ptr<CDecodeChannel> channel(int window)
@@ -221,13 +224,17 @@ protected:
         const uint8_t chunk[16] = {0, 0, 1, 0xFC};
         connection.feed(chunk, sizeof chunk);
     }
+
+    static std::unique_ptr<media_test::DeviceStore> s_store;
 };
+
+std::unique_ptr<media_test::DeviceStore> SessionTest::s_store;
 
 } // namespace
 
 TEST_F(SessionTest, OpenVideoBindsTheStreamToTheWindowChannel)
 {
-    CRealSession session(kDevice, 2, 9);
+    CRealSession session(device, 2, 9);
     session.m_stream = 1;
     ASSERT_TRUE(session.OpenVideo(0x5000, 9));
     EXPECT_EQ(7, session.m_realHandle);
@@ -263,7 +270,7 @@ TEST_F(SessionTest, RefusedStreamLeavesNoOpenChannel)
         CDataCenter::Instance()->setClientKind(c.clientKind);
         connection.connectResult = c.connectResult;
         const auto before = channel(20);
-        CRealSession session(kDevice, 0, 20);
+        CRealSession session(device, 0, 20);
         EXPECT_FALSE(session.OpenVideo(0x77, 20)) << c.clientKind << "/" << c.connectResult;
         EXPECT_EQ(0, session.m_realHandle);
         EXPECT_FALSE(before->isOpened());
@@ -274,19 +281,20 @@ TEST_F(SessionTest, RefusedStreamLeavesNoOpenChannel)
 
 TEST_F(SessionTest, OpenVideoNeedsDeviceConnectionAndChannel)
 {
-    CRealSession session(kDevice, 0, 3);
-    deviceStored = false;
-    EXPECT_FALSE(session.OpenVideo(1, 3));
-    deviceStored = true;
+    CRealSession unknown(device + 1000, 0, 3);
+    EXPECT_FALSE(unknown.OpenVideo(1, 3));
+    CRealSession session(device, 0, 3);
     EXPECT_FALSE(session.OpenVideo(1, 320)); // no channel for that window
-    mediaHooks().createVendorConnection = [](int, int) -> ILiveConnection* { return nullptr; };
-    EXPECT_FALSE(session.OpenVideo(1, 3));
+    // A vendor type without a connection family.
+    OverrideVendorConnection(nullptr);
+    CRealSession other(storeDevice(5), 0, 3);
+    EXPECT_FALSE(other.OpenVideo(1, 3));
     EXPECT_EQ(0, connection.connects.load());
 }
 
 TEST_F(SessionTest, PictureSizeEventOncePerChange)
 {
-    CRealSession session(kDevice, 0, 33);
+    CRealSession session(device, 0, 33);
     ASSERT_TRUE(session.OpenVideo(1, 33));
     const std::vector<std::pair<int, int>> sizes = {{0, 0},     {704, 576}, {704, 576}, {352, 288},
                                                     {352, 288}, {704, 576}, {704, 576}};
@@ -307,10 +315,9 @@ TEST_F(SessionTest, PictureSizeEventOncePerChange)
 
 TEST_F(SessionTest, OnvifChannelsNeverReportAPictureSize)
 {
-    vendor = KESSA_VENDOR_ONVIF;
     g_width = 640;
     g_height = 480;
-    CRealSession session(kDevice, 0, 34);
+    CRealSession session(storeDevice(KESSA_VENDOR_ONVIF), 0, 34);
     ASSERT_TRUE(session.OpenVideo(1, 34));
     feedChunk();
     feedChunk();
@@ -319,7 +326,7 @@ TEST_F(SessionTest, OnvifChannelsNeverReportAPictureSize)
 
 TEST_F(SessionTest, VolumeLevelsReadBackUnchanged)
 {
-    CRealSession session(kDevice, 0, 35);
+    CRealSession session(device, 0, 35);
     ASSERT_TRUE(session.OpenVideo(1, 35));
     for (int level = 0; level <= 10; ++level) {
         ASSERT_TRUE(session.SetVolume(level));
@@ -335,7 +342,7 @@ TEST_F(SessionTest, CloseVideoResults)
 {
     // Refused stop: -100, and the channel is cleared all the same.
     {
-        CRealSession session(kDevice, 0, 36);
+        CRealSession session(device, 0, 36);
         ASSERT_TRUE(session.OpenVideo(1, 36));
         connection.disconnectResult = 0;
         EXPECT_EQ(-100, session.CloseVideo(1));
@@ -345,25 +352,24 @@ TEST_F(SessionTest, CloseVideoResults)
     }
     // Device removed from the store meanwhile: the stream still stops.
     {
-        CRealSession session(kDevice, 0, 37);
+        CRealSession session(device, 0, 37);
         ASSERT_TRUE(session.OpenVideo(1, 37));
         const int before = connection.disconnects;
-        deviceStored = false;
+        ASSERT_TRUE(media_test::DeviceStore::remove(device));
         EXPECT_EQ(0, session.CloseVideo(1));
         EXPECT_EQ(before + 1, connection.disconnects.load());
         EXPECT_FALSE(channel(37)->isOpened());
         EXPECT_EQ(0, session.m_realHandle);
-        deviceStored = true;
     }
     // A session that never opened closes quietly.
-    CRealSession idle(kDevice, 0, 38);
+    CRealSession idle(storeDevice(KESSA_VENDOR_ZEPH), 0, 38);
     EXPECT_EQ(0, idle.CloseVideo(0));
 }
 
 TEST_F(SessionTest, DestroyingAnOpenSessionStopsItsStream)
 {
     {
-        CRealSession session(kDevice, 0, 39);
+        CRealSession session(device, 0, 39);
         ASSERT_TRUE(session.OpenVideo(1, 39));
     }
     EXPECT_EQ(1, connection.disconnects.load());
@@ -372,7 +378,7 @@ TEST_F(SessionTest, DestroyingAnOpenSessionStopsItsStream)
 
 TEST_F(SessionTest, ChannelOperationsNeedAnOpenChannel)
 {
-    CRealSession session(kDevice, 0, 40);
+    CRealSession session(device, 0, 40);
     EXPECT_FALSE(session.SetWnd(5));
     EXPECT_FALSE(session.SetColor(1, 2, 3, 4));
     EXPECT_FALSE(session.DisplayRegion(5, 0, 0, 8, 8, 0, 0, true));
@@ -393,7 +399,7 @@ TEST_F(SessionTest, CaptureMakesTheFolderFirst)
 {
     const fs::path root = fs::path(media_test::tempPath("capture_folders"));
     fs::remove_all(root);
-    CRealSession session(kDevice, 0, 41);
+    CRealSession session(device, 0, 41);
     ASSERT_TRUE(session.OpenVideo(1, 41));
     struct Case {
         std::string path;
@@ -418,7 +424,7 @@ TEST_F(SessionTest, ClosingWhileTheStreamFlows)
 {
     const std::vector<uint8_t> bytes(64 * 1024, 0x11);
     for (int round = 0; round < 20; ++round) {
-        CRealSession session(kDevice, 0, 42);
+        CRealSession session(device, 0, 42);
         ASSERT_TRUE(session.OpenVideo(1, 42));
         g_width = 100 + round;
         g_height = 50;
@@ -460,7 +466,7 @@ TEST_F(RealPlayerSessionTest, EncodedStreamReportsEachPictureSizeOnceAndSnapshot
     ASSERT_FALSE(small.empty());
     ASSERT_FALSE(large.empty());
     const uint32_t time = media_test::timeWord(2024, 3, 1, 12, 0, 0);
-    CRealSession session(kDevice, 0, 43);
+    CRealSession session(device, 0, 43);
     ASSERT_TRUE(session.OpenVideo(0, 43)); // headless: decoded, not drawn
 
     connection.startFeeder(media_test::privateStream(small, 352, 288, 25, time), false);

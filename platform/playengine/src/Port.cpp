@@ -149,6 +149,7 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
     if (form == Form::Raw) {
         Packet p;
         p.raw = true;
+        p.data = takeBuffer();
         p.data.assign(data, data + length);
         queuedBytes += length;
         ++queuedVideo;
@@ -167,6 +168,7 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
         p.codec = f.codec;
         p.frameRate = f.frameRate;
         p.timeWord = f.timeWord;
+        p.data = takeBuffer();
         p.data.assign(f.payload(), f.payload() + f.payloadLength());
         if (f.key) {
             headerWidth = f.width;
@@ -180,6 +182,26 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
     }
     cv.notify_all();
     return true;
+}
+
+std::vector<uint8_t> Port::takeBuffer()
+{
+    if (spare.empty())
+        return {};
+    std::vector<uint8_t> buffer = std::move(spare.back());
+    spare.pop_back();
+    return buffer;
+}
+
+void Port::giveBack(std::vector<uint8_t> &&buffer)
+{
+    // A few are enough for a stream fed as it is decoded; more would only
+    // keep memory for a burst that is gone.
+    constexpr size_t kSpares = 8;
+    if (spare.size() < kSpares && buffer.capacity() > 0) {
+        buffer.clear();
+        spare.push_back(std::move(buffer));
+    }
 }
 
 bool Port::play(uintptr_t wnd)
@@ -273,12 +295,18 @@ void Port::postDraw(AVFrame *frame)
     std::lock_guard<std::mutex> lock(m);
     if (!render_.joinable() || renderQuit || !render || !window)
         return;
-    if (pendingDraw) {
+    const bool wasEmpty = !pendingDraw;
+    if (!wasEmpty) {
         av_frame_free(&pendingDraw);
         dropped.fetch_add(1);
     }
     pendingDraw = av_frame_clone(frame);
-    renderCv.notify_all();
+    // Only an empty mailbox has the render thread waiting for a picture;
+    // while it waits out the drawing interval a newer picture just replaces
+    // the one it will take (waking it for each would cost a thread switch
+    // per decoded frame).
+    if (wasEmpty)
+        renderCv.notify_all();
 }
 
 void Port::publish(AVFrame *frame, std::vector<uint8_t> &scratch)
@@ -294,8 +322,12 @@ void Port::publish(AVFrame *frame, std::vector<uint8_t> &scratch)
         shownOrdinal = ord;
     {
         std::lock_guard<std::mutex> lock(frameMutex);
-        av_frame_free(&last);
-        last = av_frame_clone(frame);
+        if (last)
+            av_frame_unref(last);
+        else
+            last = av_frame_alloc();
+        if (last && av_frame_ref(last, frame) < 0)
+            av_frame_free(&last);
     }
     DrawCallback draw;
     DecCallback dec;
@@ -333,6 +365,7 @@ bool Port::readFileFrame(const FileFrame &f, Packet &p)
     p.codec = f.codec;
     p.frameRate = f.frameRate;
     p.timeWord = f.timeWord;
+    p.data = takeBuffer();
     p.data.resize(f.payloadLength);
     return std::fseek(file, long(f.offset + f.headerLength), SEEK_SET) == 0 &&
            std::fread(p.data.data(), 1, f.payloadLength, file) == f.payloadLength;
@@ -498,6 +531,7 @@ void Port::playerLoop(FileRefCallback refCb, void *refUser)
         }
 
         lock.lock();
+        giveBack(std::move(p.data));
         if (shown > 0) {
             if (steps > 0 && steps == steps0)
                 steps = std::max(0, steps - shown);

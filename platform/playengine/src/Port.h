@@ -90,6 +90,9 @@ public:
     FrameScanner scanner;
     std::deque<Packet> queue;
     size_t queuedBytes = 0, queuedVideo = 0, queuedAudio = 0;
+    // Buffers of decoded packets, reused by the next ones: no allocation
+    // (and first-touch page faults) per frame.
+    std::vector<std::vector<uint8_t>> spare;
     int headerWidth = 0, headerHeight = 0;
 
     // File input.
@@ -124,6 +127,8 @@ private:
     bool readFileFrame(const FileFrame &f, Packet &p);
     void publish(AVFrame *frame, std::vector<uint8_t> &scratch);
     void postDraw(AVFrame *frame);
+    std::vector<uint8_t> takeBuffer();
+    void giveBack(std::vector<uint8_t> &&buffer);
     void startRender();
     void stopRender();
 
