@@ -419,7 +419,10 @@ void CLoginDeviceMdl::HandleReloginNotice(const LogicMsgEnvelope& envelope)
     int v = envelope.msg.result;
     if (v == 0)
         v = LogoutDevice(envelope.msg.deviceId, envelope.msg.param4);
-    CDataCenter::Instance()->finishRemoval(v);
+    // Only a removal's own notice carries no lost handle; a lost-connection
+    // clean-up must not answer a removal that waits meanwhile.
+    if (envelope.msg.param4 == 0)
+        CDataCenter::Instance()->finishRemoval(v);
 }
 
 void CLoginDeviceMdl::OnDisconnect(int32_t, int32_t loginHandle, void* user)

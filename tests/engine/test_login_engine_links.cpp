@@ -246,6 +246,39 @@ TEST_F(EngineLinksTest, RemovingALoggedInDeviceLogsItOut)
     EXPECT_EQ(dc()->removeDevice(424242), KESSA_CLIENT_ERROR_DEVICE_NOTEXIST);
 }
 
+// Another device's lost-connection clean-up that ends while a removal waits
+// does not answer the removal: it returns only after its own logout.
+TEST_F(EngineLinksTest, LostConnectionCleanUpDoesNotAnswerARemoval)
+{
+    ASSERT_GT(simDevice(devsim::Family::Maker, "127.0.0.1"), 0);
+    ASSERT_GT(simDevice(devsim::Family::Maker, "127.0.0.2"), 0);
+    const int removed = storeDevice("removed", "127.0.0.1");
+    const int lost = storeDevice("lost", "127.0.0.2");
+    ASSERT_TRUE(online(removed));
+    ASSERT_TRUE(online(lost));
+    const int32_t removedHandle = cached(removed).LoginHandle;
+    const int32_t lostHandle = cached(lost).LoginHandle;
+    sim().clearJournal();
+    sim().delay("Ardeva_Logout", 300);
+
+    LogicMsg notice{};
+    notice.type = LOT_Request_Relogin;
+    notice.kind = LOGIC_MSG_NOTIFICATION;
+    notice.deviceId = lost;
+    notice.param4 = lostHandle;
+    router->PostRequest(notice);
+    ASSERT_TRUE(waitFor([&] {
+        const auto j = sim().journal();
+        return std::any_of(j.begin(), j.end(), [&](const devsim::JournalEntry& e) {
+            return e.function == "Ardeva_Logout" && e.args == std::to_string(lostHandle);
+        });
+    }));
+    // The clean-up's logout is under way; the removal's notice queues behind it.
+    EXPECT_GE(dc()->removeDevice(removed), 0);
+    EXPECT_EQ(sim().sessionDevice(removedHandle), 0) << "the removal returned before its logout";
+    sim().clearFaults();
+}
+
 TEST_F(EngineLinksTest, AutomaticMoveKeepsTheAddressOnlyForTheSameDevice)
 {
     LoginNetwork net;
