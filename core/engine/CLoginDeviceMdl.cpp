@@ -248,8 +248,29 @@ bool CLoginDeviceMdl::beginLogin(int deviceId)
 
 void CLoginDeviceMdl::endLogin(int deviceId)
 {
+    std::vector<LogicMsgEnvelope> waiting;
+    {
+        std::lock_guard<std::mutex> lock(m_loggingInMutex);
+        m_loggingIn.erase(deviceId);
+        auto it = m_waitingRequests.find(deviceId);
+        if (it != m_waitingRequests.end()) {
+            waiting.swap(it->second);
+            m_waitingRequests.erase(it);
+        }
+    }
+    // Served again in the module's own queue: each finds the device online
+    // or tries once more, and gives its one answer then.
+    for (const LogicMsgEnvelope& request : waiting)
+        PostMessage(request);
+}
+
+bool CLoginDeviceMdl::waitForRunningLogin(int deviceId, const LogicMsgEnvelope& request)
+{
     std::lock_guard<std::mutex> lock(m_loggingInMutex);
-    m_loggingIn.erase(deviceId);
+    if (!m_loggingIn.count(deviceId))
+        return false;
+    m_waitingRequests[deviceId].push_back(request);
+    return true;
 }
 
 int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
@@ -338,14 +359,13 @@ int CLoginDeviceMdl::HandleLoginRequest(const LogicMsgEnvelope& envelope)
     const int deviceId = envelope.msg.deviceId;
     bool changed = false;
     int r = LoginDevice(deviceId, &changed);
-    // Another login of this device is under way: wait for it, then ask again
-    // (which finds the device online or tries once more).
-    while (r == kLoginBusy && !stopRequested()) {
-        QThread::msleep(10);
+    // Another login of this device is under way: the request is served again
+    // when that one ends, and the queue goes on meanwhile.
+    while (r == kLoginBusy) {
+        if (waitForRunningLogin(deviceId, envelope))
+            return 0;
         r = LoginDevice(deviceId, &changed);
     }
-    if (r == kLoginBusy)
-        r = KESSA_CLIENT_ERROR_TIMEOUT;
     if (r == 0 || r == 1) {
         LogicMsgEnvelope answer;
         MakeAnswer(envelope, answer, r);

@@ -16,7 +16,9 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <set>
+#include <vector>
 
 namespace kessa {
 
@@ -111,7 +113,11 @@ private:
     void sleepUnlessStopped(int ms, const std::atomic<bool>& stop);
 
     bool beginLogin(int deviceId);
+    // Ends the mark and hands the requests that waited for it back to the queue.
     void endLogin(int deviceId);
+    // Keeps a login request until the running login of the device ends;
+    // false when none runs any more.
+    bool waitForRunningLogin(int deviceId, const LogicMsgEnvelope& request);
 
     CMyThread* m_linkCheckThread = nullptr;
     std::atomic<bool> m_linkCheckStop{true};
@@ -129,9 +135,11 @@ private:
     CMyThread* m_alarmLinkThread = nullptr;
     std::atomic<bool> m_autoAddress{false};
 
-    // Devices with a login under way (one at a time per device).
+    // Devices with a login under way (one at a time per device), and the
+    // login requests that came meanwhile.
     std::mutex m_loggingInMutex;
     std::set<int> m_loggingIn;
+    std::map<int, std::vector<LogicMsgEnvelope>> m_waitingRequests;
     // Devices whose automatic move was refused: their credentials are not
     // sent to a moved address again.
     std::mutex m_noAutoMoveMutex;

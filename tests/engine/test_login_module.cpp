@@ -353,3 +353,36 @@ TEST_F(LoginModuleTest, CleanUpOfAnOldHandleLeavesTheNewLogin)
     EXPECT_EQ(cached(id).LoginHandle, second);
     EXPECT_EQ(dc()->getDeviceStatus(id), 2);
 }
+
+// A login request for a device another thread is logging in does not hold
+// up the module: a removal is served meanwhile, and the request gets its
+// one answer once the running login has ended.
+TEST_F(LoginModuleTest, LoginRequestDuringARunningLoginDoesNotBlockTheModule)
+{
+    ASSERT_GT(simDevice("127.0.0.1", 4), 0);
+    ASSERT_GT(simDevice("127.0.0.2", 4), 0);
+    const int other = storeDevice("other", "127.0.0.2");
+    ASSERT_TRUE(online(other));
+    sim().delay("Ardeva_Login", 3000);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 1; }, 5000));
+
+    LogicMsg req;
+    req.type = LOT_Request_LoginDevice;
+    req.kind = LOGIC_MSG_REQUEST;
+    req.sequenceId = 77;
+    req.deviceId = id;
+    router->PostRequest(req);
+    EXPECT_GE(dc()->removeDevice(other), 0);
+    EXPECT_EQ(dc()->getDeviceStatus(id), 1) << "the removal waited for the running login";
+    EXPECT_TRUE(rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER).empty());
+
+    ASSERT_TRUE(online(id));
+    ASSERT_TRUE(waitFor([&] { return !rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER).empty(); }));
+    sim().clearFaults();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto answers = rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].sequenceId, 77);
+    EXPECT_EQ(answers[0].result, 1);
+}
