@@ -386,3 +386,29 @@ TEST_F(LoginModuleTest, LoginRequestDuringARunningLoginDoesNotBlockTheModule)
     EXPECT_EQ(answers[0].sequenceId, 77);
     EXPECT_EQ(answers[0].result, 1);
 }
+
+// An edit made while a login of the device is connecting survives it: the
+// stale login is closed, and the device logs in with the edited record.
+TEST_F(LoginModuleTest, EditDuringLoginIsKept)
+{
+    ASSERT_GT(simDevice("127.0.0.1", 4), 0);
+    const int edited = simDevice("127.0.0.2", 4);
+    ASSERT_GT(edited, 0);
+    sim().delay("Ardeva_Login", 1000);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 1; }, 5000));
+    Kessa_DeviceInfo edit = cached(id);
+    std::strcpy(edit.Address, "127.0.0.2");
+    std::strcpy(edit.Name, "renamed");
+    ASSERT_EQ(dc()->editDevice(id, &edit), 0);
+
+    ASSERT_TRUE(online(id));
+    sim().clearFaults();
+    const Kessa_DeviceInfo d = cached(id);
+    EXPECT_STREQ(d.Address, "127.0.0.2");
+    EXPECT_STREQ(d.Name, "renamed");
+    EXPECT_EQ(sim().sessionDevice(d.LoginHandle), edited) << "logged in at the old address";
+    EXPECT_EQ(dbValue(QString("SELECT Address FROM Devices WHERE ID=%1").arg(id)).toString().toStdString(),
+              "127.0.0.2");
+}
