@@ -126,14 +126,17 @@ int32_t CDHConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_t 
         std::fflush(stdout);
         return 0;
     }
-    // The SDK calls the caller's own callback.
-    if (DhNet_SetRealDataCallBack(handle, callback, user))
-        SetStreamCallback(handle, callback, user);
+    // The SDK calls back this object; the stream table hands the data on, so
+    // nothing reaches the caller once the stream is removed.
+    SetStreamCallback(handle, callback, user);
+    DhNet_SetRealDataCallBack(handle, &OnSdkData, this);
     return handle;
 }
 
 int32_t CDHConnect::DisconnectChanel(int32_t realHandle, int32_t, int32_t)
 {
+    // Data stops first: a refused stop must not keep feeding the caller.
+    DhNet_SetRealDataCallBack(realHandle, nullptr, nullptr);
     const uint8_t stopped = DhNet_StopRealPlay(realHandle);
     RemoveStream(realHandle);
     return stopped != 0 ? 1 : 0;
@@ -271,6 +274,12 @@ int32_t CDHConnect::ListenAlarm(int32_t loginHandle, bool start)
 int32_t CDHConnect::RebootDevice(int32_t loginHandle)
 {
     return DhNet_RebootDev(loginHandle) != 0 ? 1 : 0;
+}
+
+void CDHConnect::OnSdkData(int32_t realHandle, int32_t dataType, uint8_t* buffer, int32_t length, void* self)
+{
+    if (self)
+        static_cast<CDHConnect*>(self)->DeliverStreamData(realHandle, dataType, buffer, length);
 }
 
 void CDHConnect::OnSdkDisconnect(int32_t loginHandle, const char*, int32_t, void* self)

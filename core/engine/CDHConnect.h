@@ -37,6 +37,7 @@ public:
     int32_t ListenAlarm(int32_t loginHandle, bool start) override;
     int32_t RebootDevice(int32_t loginHandle) override;
 
+    static void OnSdkData(int32_t realHandle, int32_t dataType, uint8_t* buffer, int32_t length, void* self);
     static void OnSdkDisconnect(int32_t loginHandle, const char* address, int32_t port, void* self);
 
 private:

@@ -248,8 +248,29 @@ bool CLoginDeviceMdl::beginLogin(int deviceId)
 
 void CLoginDeviceMdl::endLogin(int deviceId)
 {
+    std::vector<LogicMsgEnvelope> waiting;
+    {
+        std::lock_guard<std::mutex> lock(m_loggingInMutex);
+        m_loggingIn.erase(deviceId);
+        auto it = m_waitingRequests.find(deviceId);
+        if (it != m_waitingRequests.end()) {
+            waiting.swap(it->second);
+            m_waitingRequests.erase(it);
+        }
+    }
+    // Served again in the module's own queue: each finds the device online
+    // or tries once more, and gives its one answer then.
+    for (const LogicMsgEnvelope& request : waiting)
+        PostMessage(request);
+}
+
+bool CLoginDeviceMdl::waitForRunningLogin(int deviceId, const LogicMsgEnvelope& request)
+{
     std::lock_guard<std::mutex> lock(m_loggingInMutex);
-    m_loggingIn.erase(deviceId);
+    if (!m_loggingIn.count(deviceId))
+        return false;
+    m_waitingRequests[deviceId].push_back(request);
+    return true;
 }
 
 int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
@@ -267,6 +288,9 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
         ~Reference() { releaseDeviceInfo(record); }
     } reference{cached};
 
+    // Taken before the record is read: a logout or edit after this point
+    // makes the login below stale.
+    const uint64_t generation = generationOf(deviceId);
     Kessa_DeviceInfo copy;
     Kessa_InitDeviceInfo(&copy);
     deviceRecordAccess([&] {
@@ -289,44 +313,63 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
     // A connection that fails without saying why must not look successful.
     copy.LoginResult = KESSA_CLIENT_ERROR_INVALID_PARAM;
 
+    Kessa_DeviceInfo reported = copy;
     qDebug().noquote() << "pSocket->ConnectDevice() before" << copy.Address << copy.LoginType << nowText();
-    const int32_t handle = conn->ConnectDevice(copy, &copy);
+    const int32_t handle = conn->ConnectDevice(copy, &reported);
     qDebug().noquote() << "pSocket->ConnectDevice() after" << copy.Address << copy.LoginType << nowText();
 
     int result;
     int32_t loginResult;
     if (handle <= 0) {
-        if (copy.LoginResult >= 0)
-            copy.LoginResult = KESSA_CLIENT_ERROR_INVALID_PARAM;
+        if (reported.LoginResult >= 0)
+            reported.LoginResult = KESSA_CLIENT_ERROR_INVALID_PARAM;
         deviceRecordAccess([&] {
-            cached->LoginResult = copy.LoginResult;
+            cached->LoginResult = reported.LoginResult;
         });
-        result = copy.LoginResult;
-        loginResult = copy.LoginResult;
+        result = reported.LoginResult;
+        loginResult = reported.LoginResult;
     } else {
         if (dc->readAutoSyncSystemTime())
             conn->SycDeviceTime(handle);
         conn->ListenAlarm(handle, true);
-        bool differs;
-        Kessa_DeviceInfo toStore;
-        deviceRecordAccess([&] {
-            differs = copy.AnalogChan != cached->AnalogChan || copy.DigitalChan != cached->DigitalChan ||
-                      copy.AlarmChan != cached->AlarmChan;
-            // The cache owns its bookkeeping fields; everything else is what
-            // the device reported.
-            copy.ID = cached->ID;
-            copy.UseCount = cached->UseCount;
-            copy.Removed = cached->Removed;
-            copy.LoginHandle = handle;
-            *cached = copy;
-            toStore = copy;
-            loginResult = cached->LoginResult;
-        });
+        bool differs = false;
+        bool current;
+        {
+            // Checked and written as one step, so that a logout either comes
+            // before (and the login is dropped) or sees the new handle.
+            std::lock_guard<std::mutex> lock(m_generationMutex);
+            current = m_generation[deviceId] == generation;
+            if (current) {
+                deviceRecordAccess([&] {
+                    differs = reported.AnalogChan != cached->AnalogChan ||
+                              reported.DigitalChan != cached->DigitalChan || reported.AlarmChan != cached->AlarmChan;
+                    // Only what the device reported; the rest of the record
+                    // may have been edited meanwhile.
+                    cached->AnalogChan = reported.AnalogChan;
+                    cached->DigitalChan = reported.DigitalChan;
+                    cached->AlarmChan = reported.AlarmChan;
+                    cached->AlarmInputChan = reported.AlarmInputChan;
+                    cached->DeviceType = reported.DeviceType;
+                    cached->LoginResult = reported.LoginResult;
+                    // The connection has applied the login kind's serial rule.
+                    if (std::strncmp(reported.CloudID, copy.CloudID, sizeof copy.CloudID) != 0)
+                        std::memcpy(cached->CloudID, reported.CloudID, sizeof cached->CloudID);
+                    cached->LoginHandle = handle;
+                    loginResult = cached->LoginResult;
+                    if (differs)
+                        store->updateDevice(*cached);
+                });
+                dc->setDeviceStatus(deviceId, 2);
+            }
+        }
+        if (!current) {
+            // Logged out or edited while connecting: this login is stale.
+            conn->DisconnectDevice(handle);
+            PushReachable(deviceId);
+            return kLoginStale;
+        }
         if (changed)
             *changed = differs;
-        if (differs)
-            store->updateDevice(toStore);
-        dc->setDeviceStatus(deviceId, 2);
         result = kLoginDone;
     }
     CMessageBroker::Instance()->raiseEvent(1, 3, deviceId, 0, loginResult, 0, 0, 0);
@@ -338,14 +381,15 @@ int CLoginDeviceMdl::HandleLoginRequest(const LogicMsgEnvelope& envelope)
     const int deviceId = envelope.msg.deviceId;
     bool changed = false;
     int r = LoginDevice(deviceId, &changed);
-    // Another login of this device is under way: wait for it, then ask again
-    // (which finds the device online or tries once more).
-    while (r == kLoginBusy && !stopRequested()) {
-        QThread::msleep(10);
+    // Another login of this device is under way: the request is served again
+    // when that one ends, and the queue goes on meanwhile.
+    // A login made stale by a logout or edit meanwhile is tried again with
+    // the record as it is now.
+    while (r == kLoginBusy || r == kLoginStale) {
+        if (r == kLoginBusy && waitForRunningLogin(deviceId, envelope))
+            return 0;
         r = LoginDevice(deviceId, &changed);
     }
-    if (r == kLoginBusy)
-        r = KESSA_CLIENT_ERROR_TIMEOUT;
     if (r == 0 || r == 1) {
         LogicMsgEnvelope answer;
         MakeAnswer(envelope, answer, r);
@@ -364,8 +408,23 @@ int CLoginDeviceMdl::HandleLoginRequest(const LogicMsgEnvelope& envelope)
     return (r == 0 || r == 1) ? 0 : r;
 }
 
+uint64_t CLoginDeviceMdl::generationOf(int deviceId)
+{
+    std::lock_guard<std::mutex> lock(m_generationMutex);
+    return m_generation[deviceId];
+}
+
+void CLoginDeviceMdl::bumpGeneration(int deviceId)
+{
+    std::lock_guard<std::mutex> lock(m_generationMutex);
+    ++m_generation[deviceId];
+}
+
 int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
 {
+    // An explicit logout outdates a login still connecting.
+    if (loginHandle == 0)
+        bumpGeneration(deviceId);
     CDataCenter* dc = CDataCenter::Instance();
     if (!dc)
         return -1;
@@ -395,7 +454,17 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
         // The connection is already lost: the SDK may refuse to close what it
         // dropped itself, and the device must still come back.
         conn->DisconnectDevice(loginHandle);
-        clearHandle();
+        // The notice of an older connection leaves a newer login alone.
+        bool current = false;
+        deviceRecordAccess([&] {
+            Kessa_DeviceInfo* cached = store->getDevice(deviceId);
+            if (cached && cached->LoginHandle == loginHandle) {
+                cached->LoginHandle = 0;
+                current = true;
+            }
+        });
+        if (!current)
+            return 0;
         dc->setDeviceStatus(deviceId, 3);
         dc->updateChannelStates(deviceId, 0, 0);
         PushReachable(deviceId);
@@ -409,7 +478,10 @@ void CLoginDeviceMdl::HandleReloginNotice(const LogicMsgEnvelope& envelope)
     int v = envelope.msg.result;
     if (v == 0)
         v = LogoutDevice(envelope.msg.deviceId, envelope.msg.param4);
-    CDataCenter::Instance()->finishRemoval(envelope.msg.deviceId, v);
+    // Only a removal's own notice carries no lost handle; a lost-connection
+    // clean-up must not answer a removal that waits meanwhile.
+    if (envelope.msg.param4 == 0)
+        CDataCenter::Instance()->finishRemoval(envelope.msg.deviceId, v);
 }
 
 void CLoginDeviceMdl::OnDisconnect(int32_t, int32_t loginHandle, void* user)
@@ -619,8 +691,11 @@ void CLoginDeviceMdl::ReloginThread()
         const bool inLanCache = dc->getLanDeviceInfo(key, &lan) == 1;
 
         if (m_autoAddress.load() && Kessa_IsZephVendor(device.Vendor) && device.Address[0]) {
-            if (!TryAutoAddress(id, device, inLanCache, lan, key))
+            if (!TryAutoAddress(id, device, inLanCache, lan, key)) {
+                // Re-queued: without a pause it would be tried again at once.
+                sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
                 continue;
+            }
         }
 
         const int r = LoginDevice(id, nullptr);
@@ -628,8 +703,10 @@ void CLoginDeviceMdl::ReloginThread()
             if (r == kLoginDone)
                 PostDeviceStatus(id, MODULE_APPLICATION, 0);
             RemoveQueued(id);
-        } else if (r == KESSA_CLIENT_ERROR_PASSWORD || r == KESSA_CLIENT_ERROR_USER_NOTEXIST) {
-            // Tried again only when something queues it again.
+        } else if (r == KESSA_CLIENT_ERROR_PASSWORD || r == KESSA_CLIENT_ERROR_USER_NOTEXIST ||
+                   r == kLoginStale) {
+            // Tried again only when something queues it again (a stale
+            // login has queued it itself).
         } else {
             PushUnreachable(id);
         }

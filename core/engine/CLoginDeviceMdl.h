@@ -16,7 +16,9 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <set>
+#include <vector>
 
 namespace kessa {
 
@@ -58,6 +60,9 @@ public:
     static constexpr int kLoginBusy = -1000;
     // LoginDevice's answer for a fresh login.
     static constexpr int kLoginDone = 100;
+    // LoginDevice's answer when the device was logged out or edited while it
+    // connected: the new connection is closed and the device queued again.
+    static constexpr int kLoginStale = -1001;
 
     explicit CLoginDeviceMdl(CProcessBase* parent);
     ~CLoginDeviceMdl() override;
@@ -67,7 +72,8 @@ public:
 
     // 100 logged in; 1 already online (100 in the record-plan program);
     // 0 no connection class; -1 no data centre; -2 unknown device;
-    // kLoginBusy another login of the device runs; else the failure code.
+    // kLoginBusy another login of the device runs; kLoginStale; else the
+    // failure code.
     int LoginDevice(int deviceId, bool* changed);
     // 1 logged out; 0 nothing to do; -1 failure.
     int LogoutDevice(int deviceId, int loginHandle);
@@ -110,8 +116,15 @@ private:
     void RemoveQueued(int deviceId);
     void sleepUnlessStopped(int ms, const std::atomic<bool>& stop);
 
+    uint64_t generationOf(int deviceId);
+    void bumpGeneration(int deviceId);
+
     bool beginLogin(int deviceId);
+    // Ends the mark and hands the requests that waited for it back to the queue.
     void endLogin(int deviceId);
+    // Keeps a login request until the running login of the device ends;
+    // false when none runs any more.
+    bool waitForRunningLogin(int deviceId, const LogicMsgEnvelope& request);
 
     CMyThread* m_linkCheckThread = nullptr;
     std::atomic<bool> m_linkCheckStop{true};
@@ -129,9 +142,15 @@ private:
     CMyThread* m_alarmLinkThread = nullptr;
     std::atomic<bool> m_autoAddress{false};
 
-    // Devices with a login under way (one at a time per device).
+    // Devices with a login under way (one at a time per device), and the
+    // login requests that came meanwhile.
     std::mutex m_loggingInMutex;
     std::set<int> m_loggingIn;
+    std::map<int, std::vector<LogicMsgEnvelope>> m_waitingRequests;
+    // Per device, counted up by every logout and re-login: a login whose
+    // count changed while it connected is stale.
+    std::mutex m_generationMutex;
+    std::map<int, uint64_t> m_generation;
     // Devices whose automatic move was refused: their credentials are not
     // sent to a moved address again.
     std::mutex m_noAutoMoveMutex;

@@ -448,8 +448,8 @@ int32_t CZephConnect::DownLoadByRecordFile(int32_t, int32_t, const RecordFileEnt
 }
 
 int32_t CZephConnect::DownLoadByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end,
-                                     char* savedName, const char* folder, PlayPositionCallBack position, int32_t,
-                                     void* user)
+                                     char* savedName, size_t savedNameSize, const char* folder,
+                                     PlayPositionCallBack position, int32_t, void* user)
 {
     ARDEVA_PLAYFILEINFO span{};
     span.nChannel = channel;
@@ -457,7 +457,7 @@ int32_t CZephConnect::DownLoadByTime(int32_t loginHandle, int32_t channel, int32
     span.stEndTime = localFields(static_cast<uint32_t>(end));
     const int32_t handle = Ardeva_GetFileByTime(loginHandle, &span, folder, 1, position, user, nullptr);
     if (savedName)
-        std::memcpy(savedName, span.sSavedFileName, ::strnlen(span.sSavedFileName, sizeof span.sSavedFileName));
+        copyToField(savedName, savedNameSize, fieldBytes(span.sSavedFileName, sizeof span.sSavedFileName));
     return handle;
 }
 
@@ -548,12 +548,16 @@ bool CZephConnect::SearchDevice_V2(Kessa_LanDeviceInfo* devices, int32_t capacit
                                    int32_t timeoutMs, int32_t mode)
 {
     std::lock_guard<std::mutex> lock(m_searchMutex);
-    m_searchMode = mode;
-    m_searchCount = 0;
-    m_searchArray = devices;
-    m_searchCapacity = devices ? capacity : 0;
+    {
+        std::lock_guard<std::mutex> results(m_searchResultMutex);
+        m_searchMode = mode;
+        m_searchCount = 0;
+        m_searchArray = devices;
+        m_searchCapacity = devices ? capacity : 0;
+    }
     const bool ok = Ardeva_SearchDeviceEx(capacity, reinterpret_cast<ArdevaSearchCallBack>(&OnSdkSearchDevice), this,
                                           timeoutMs) != 0;
+    std::lock_guard<std::mutex> results(m_searchResultMutex);
     if (ok && count)
         *count = m_searchCount;
     m_searchArray = nullptr;
@@ -569,8 +573,9 @@ void CZephConnect::OnSdkSearchDevice(void* device, void* self)
 
 void CZephConnect::SearchResult(const void* raw)
 {
-    // Runs on the SDK's thread while SearchDevice_V2 holds the search mutex.
+    // Runs on the SDK's thread, also after the search has returned.
     const auto& s = *static_cast<const ARDEVA_SEARCH_DEVICE_EX*>(raw);
+    std::lock_guard<std::mutex> lock(m_searchResultMutex);
     if (!m_searchArray || m_searchCount >= m_searchCapacity)
         return;
     if (m_searchMode == 1 && !s.sExtra1[0])

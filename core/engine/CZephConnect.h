@@ -40,7 +40,8 @@ public:
                                  PlayPositionCallBack position, PlayDataCallBack data, void* user,
                                  int32_t) override;
     int32_t DownLoadByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end, char* savedName,
-                           const char* folder, PlayPositionCallBack position, int32_t, void* user) override;
+                           size_t savedNameSize, const char* folder, PlayPositionCallBack position, int32_t,
+                           void* user) override;
     int32_t DownLoadByRecordFile(int32_t loginHandle, int32_t, const RecordFileEntry* entry, const char* path,
                                  PlayPositionCallBack position, void* user) override;
     int32_t PlaybackByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end,
@@ -89,7 +90,10 @@ private:
     int32_t m_ringIndex = 0;
     std::atomic<DisConnectCallBack> m_disconnectCallback{nullptr};
     std::atomic<void*> m_disconnectUser{nullptr};
-    std::mutex m_searchMutex;
+    std::mutex m_searchMutex;  // one search at a time
+    // Guards the caller's array and its count: the SDK's thread writes the
+    // answers, and a late answer must find the array gone.
+    std::mutex m_searchResultMutex;
     Kessa_LanDeviceInfo* m_searchArray = nullptr;
     int32_t m_searchCount = 0;
     int32_t m_searchCapacity = 0;

@@ -17,7 +17,7 @@
 
 namespace kessa {
 
-int32_t ISocketInterFace::DownLoadByTime(int32_t, int32_t, int32_t, int32_t, char*, const char*,
+int32_t ISocketInterFace::DownLoadByTime(int32_t, int32_t, int32_t, int32_t, char*, size_t, const char*,
                                          PlayPositionCallBack, int32_t, void*)
 {
     return -1;
@@ -28,10 +28,18 @@ int32_t ISocketInterFace::FastPlayback(int32_t, int32_t, int32_t) { return 0; }
 
 bool ISocketInterFace::SearchDevice_V2(Kessa_LanDeviceInfo*, int32_t, int32_t*, int32_t, int32_t) { return false; }
 
+namespace {
+// The stream entry this thread is delivering to, if any.
+thread_local const void* t_delivering = nullptr;
+} // namespace
+
 int ISocketInterFace::SetStreamCallback(int32_t handle, RealDataCallBack callback, void* user)
 {
+    auto entry = std::make_shared<StreamEntry>();
+    entry->callback = callback;
+    entry->user = user;
     std::lock_guard<std::mutex> lock(m_streamMutex);
-    m_streams[handle] = StreamEntry{callback, user};
+    m_streams[handle] = std::move(entry);
     return 0;
 }
 
@@ -42,25 +50,44 @@ int ISocketInterFace::GetStreamCallback(int32_t handle, RealDataCallBack* callba
     if (it == m_streams.end())
         return -1;
     if (callback)
-        *callback = it->second.callback;
+        *callback = it->second->callback;
     if (user)
-        *user = it->second.user;
+        *user = it->second->user;
     return 0;
 }
 
 int ISocketInterFace::RemoveStream(int32_t handle)
 {
-    std::lock_guard<std::mutex> lock(m_streamMutex);
-    return m_streams.erase(handle) ? 0 : -1;
+    std::unique_lock<std::mutex> lock(m_streamMutex);
+    auto it = m_streams.find(handle);
+    if (it == m_streams.end())
+        return -1;
+    const std::shared_ptr<StreamEntry> entry = it->second;
+    m_streams.erase(it);
+    // A callback that stops its own stream cannot wait for itself.
+    if (t_delivering != entry.get())
+        m_streamIdle.wait(lock, [&] { return entry->inFlight == 0; });
+    return 0;
 }
 
 void ISocketInterFace::DeliverStreamData(int32_t handle, int32_t dataType, uint8_t* buffer, int32_t length)
 {
-    RealDataCallBack callback = nullptr;
-    void* user = nullptr;
-    if (GetStreamCallback(handle, &callback, &user) != 0 || !callback || !user)
-        return;
-    callback(handle, dataType, buffer, length, user);
+    std::shared_ptr<StreamEntry> entry;
+    {
+        std::lock_guard<std::mutex> lock(m_streamMutex);
+        auto it = m_streams.find(handle);
+        if (it == m_streams.end() || !it->second->callback || !it->second->user)
+            return;
+        entry = it->second;
+        ++entry->inFlight;
+    }
+    const void* outer = t_delivering;
+    t_delivering = entry.get();
+    entry->callback(handle, dataType, buffer, length, entry->user);
+    t_delivering = outer;
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    if (--entry->inFlight == 0)
+        m_streamIdle.notify_all();
 }
 
 void DeriveSerialFromMac(const char* mac, char* out, size_t outSize)

@@ -9,10 +9,12 @@
 #include "KessaDeviceRecords.h"
 #include "KessaRecordFileRecords.h"
 
+#include <condition_variable>
 #include <mutex>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 struct RecordFileEntry;
 
@@ -94,9 +96,11 @@ public:
     virtual int32_t PlaybackByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileEntry* entry,
                                          PlayPositionCallBack position, PlayDataCallBack data, void* user,
                                          int32_t) = 0;
+    // The saved file's name is written into savedName (savedNameSize bytes,
+    // always terminated, cut to fit) when it is given.
     virtual int32_t DownLoadByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end,
-                                   char* savedName, const char* folder, PlayPositionCallBack position, int32_t,
-                                   void* user);
+                                   char* savedName, size_t savedNameSize, const char* folder,
+                                   PlayPositionCallBack position, int32_t, void* user);
     virtual int32_t DownLoadByRecordFile(int32_t loginHandle, int32_t, const RecordFileEntry* entry,
                                          const char* path, PlayPositionCallBack position, void* user) = 0;
     virtual int32_t PlaybackByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end,
@@ -123,6 +127,8 @@ public:
     // Stream table: which caller gets the data of a real-play handle.
     int SetStreamCallback(int32_t handle, RealDataCallBack callback, void* user);
     int GetStreamCallback(int32_t handle, RealDataCallBack* callback, void** user);
+    // Returns once no delivery of the entry is running any more (except one
+    // on the calling thread itself): the caller may then free its user data.
     int RemoveStream(int32_t handle);
 
     // The static data callbacks' lookup: hands the data to the registered
@@ -133,9 +139,11 @@ private:
     struct StreamEntry {
         RealDataCallBack callback = nullptr;
         void* user = nullptr;
+        int inFlight = 0;  // deliveries running, under m_streamMutex
     };
-    std::map<int32_t, StreamEntry> m_streams;
+    std::map<int32_t, std::shared_ptr<StreamEntry>> m_streams;
     std::mutex m_streamMutex;
+    std::condition_variable m_streamIdle;
 };
 
 // The connection of a vendor type's family, made on first use; null for

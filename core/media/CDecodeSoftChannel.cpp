@@ -117,8 +117,11 @@ bool CDecodeSoftChannel::open(int, int vendorType, bool realTime)
     switch (vendorType) {
     case 0: case 1: case 5: case 8: case 9: {
         const uint8_t header[1] = {0};
-        ok = callPlayer(M().OpenStream, port, header, 1u, kStreamBufferBytes) != 0
-             && callPlayer(M().SetStreamOpenMode, port, mode) != 0;
+        const bool streamOpen = callPlayer(M().OpenStream, port, header, 1u, kStreamBufferBytes) != 0;
+        ok = streamOpen && callPlayer(M().SetStreamOpenMode, port, mode) != 0;
+        // A port left open would refuse every later open.
+        if (streamOpen && !ok)
+            callPlayer(M().CloseStream, port);
         OpenFrameParser();
         break;
     }

@@ -135,6 +135,10 @@ int CRealSession::CloseVideo(uintptr_t windowHandle, int32_t)
         }
         if (connection && connection->DisconnectChanel(m_realHandle, loginHandle, m_channel) <= 0)
             result = kRefusedStop;
+        // Tried once: a later close must not stop a handle the SDK may have
+        // given to another stream meanwhile.
+        m_realHandle = 0;
+        m_connection = nullptr;
     }
     auto channel = channelOf(m_window);
     if (!channel)
@@ -143,8 +147,6 @@ int CRealSession::CloseVideo(uintptr_t windowHandle, int32_t)
     channel->StopPreview();
     channel->close();
     channel->CloseFrameParser();
-    m_realHandle = 0;
-    m_connection = nullptr;
     m_stream = 0;
     m_dataRecordOn = false;
     m_decodeFlag = false;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -245,6 +246,39 @@ TEST_F(EngineLinksTest, RemovingALoggedInDeviceLogsItOut)
     EXPECT_EQ(dc()->removeDevice(424242), KESSA_CLIENT_ERROR_DEVICE_NOTEXIST);
 }
 
+// Another device's lost-connection clean-up that ends while a removal waits
+// does not answer the removal: it returns only after its own logout.
+TEST_F(EngineLinksTest, LostConnectionCleanUpDoesNotAnswerARemoval)
+{
+    ASSERT_GT(simDevice(devsim::Family::Maker, "127.0.0.1"), 0);
+    ASSERT_GT(simDevice(devsim::Family::Maker, "127.0.0.2"), 0);
+    const int removed = storeDevice("removed", "127.0.0.1");
+    const int lost = storeDevice("lost", "127.0.0.2");
+    ASSERT_TRUE(online(removed));
+    ASSERT_TRUE(online(lost));
+    const int32_t removedHandle = cached(removed).LoginHandle;
+    const int32_t lostHandle = cached(lost).LoginHandle;
+    sim().clearJournal();
+    sim().delay("Ardeva_Logout", 300);
+
+    LogicMsg notice{};
+    notice.type = LOT_Request_Relogin;
+    notice.kind = LOGIC_MSG_NOTIFICATION;
+    notice.deviceId = lost;
+    notice.param4 = lostHandle;
+    router->PostRequest(notice);
+    ASSERT_TRUE(waitFor([&] {
+        const auto j = sim().journal();
+        return std::any_of(j.begin(), j.end(), [&](const devsim::JournalEntry& e) {
+            return e.function == "Ardeva_Logout" && e.args == std::to_string(lostHandle);
+        });
+    }));
+    // The clean-up's logout is under way; the removal's notice queues behind it.
+    EXPECT_GE(dc()->removeDevice(removed), 0);
+    EXPECT_EQ(sim().sessionDevice(removedHandle), 0) << "the removal returned before its logout";
+    sim().clearFaults();
+}
+
 TEST_F(EngineLinksTest, AutomaticMoveKeepsTheAddressOnlyForTheSameDevice)
 {
     LoginNetwork net;
@@ -303,6 +337,46 @@ TEST_F(EngineLinksTest, AutomaticMoveKeepsTheAddressOnlyForTheSameDevice)
         EXPECT_EQ(dc()->removeDevice(id) >= 0, true) << c.name;
         sim().reset(false);
     }
+}
+
+// A device that answers nowhere and whose LAN record has no hardware
+// address cannot be moved: it is re-queued, and the next try waits for the
+// re-login pause instead of following at once.
+std::atomic<int> g_unmovablePings{0};
+bool countUnmovablePing(const char* host, int timeoutMs)
+{
+    if (host && std::strcmp(host, "127.0.0.30") == 0 && timeoutMs == CLoginDeviceMdl::timing().reloginPingMs &&
+        ++g_unmovablePings == 1) {
+        // From the first try on the pause outlasts the test.
+        LoginTiming t = CLoginDeviceMdl::timing();
+        t.reloginPauseMs = 600000;
+        CLoginDeviceMdl::setTiming(t);
+    }
+    return false;
+}
+
+TEST_F(EngineLinksTest, UnmovableDeviceWaitsForTheNextTry)
+{
+    g_unmovablePings = 0;
+    LoginNetwork net;
+    net.ping = &countUnmovablePing;
+    net.hostInterface = &simulatedInterface;
+    CLoginDeviceMdl::setNetwork(net);
+    dc()->setAutoModifyIP(1);
+    login->EnableAutoModDeviceIP(true);
+    Kessa_LanDeviceInfo lan;
+    Kessa_InitLanDeviceInfo(&lan);
+    std::strcpy(lan.IPAddress, "127.0.0.30");
+    std::strcpy(lan.CloudID, "HOT01");
+    dc()->setLanDeviceInfo("HOT01_", lan);
+    const int id = storeDevice("unmovable", "127.0.0.30", 0, "HOT01");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitFor([&] { return g_unmovablePings.load() >= 1; }));
+    // Room for the tries a loop without a pause would make.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(g_unmovablePings.load(), 1);
+    const auto queued = login->unreachableList();
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), id), 1);
 }
 
 TEST_F(EngineLinksTest, RecordPlanProgramLogsInOnlyPlannedDevices)

@@ -335,3 +335,80 @@ TEST_F(LoginModuleTest, QueuesHoldEachDeviceOnce)
     EXPECT_LE(std::count(unreach.begin(), unreach.end(), 5002), 1);
     EXPECT_EQ(std::count(unreach.begin(), unreach.end(), 5001), 0);
 }
+
+// The lost-connection clean-up of an older handle leaves the newer login alone.
+TEST_F(LoginModuleTest, CleanUpOfAnOldHandleLeavesTheNewLogin)
+{
+    ASSERT_GT(simDevice("127.0.0.1", 4), 0);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_TRUE(online(id));
+    const int32_t first = cached(id).LoginHandle;
+    ASSERT_GT(first, 0);
+    login->ReloginDevice(id);
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 2 && cached(id).LoginHandle != first; }));
+    const int32_t second = cached(id).LoginHandle;
+    ASSERT_GT(second, 0);
+
+    EXPECT_EQ(login->LogoutDevice(id, first), 0);
+    EXPECT_EQ(cached(id).LoginHandle, second);
+    EXPECT_EQ(dc()->getDeviceStatus(id), 2);
+}
+
+// A login request for a device another thread is logging in does not hold
+// up the module: a removal is served meanwhile, and the request gets its
+// one answer once the running login has ended.
+TEST_F(LoginModuleTest, LoginRequestDuringARunningLoginDoesNotBlockTheModule)
+{
+    ASSERT_GT(simDevice("127.0.0.1", 4), 0);
+    ASSERT_GT(simDevice("127.0.0.2", 4), 0);
+    const int other = storeDevice("other", "127.0.0.2");
+    ASSERT_TRUE(online(other));
+    sim().delay("Ardeva_Login", 3000);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 1; }, 5000));
+
+    LogicMsg req;
+    req.type = LOT_Request_LoginDevice;
+    req.kind = LOGIC_MSG_REQUEST;
+    req.sequenceId = 77;
+    req.deviceId = id;
+    router->PostRequest(req);
+    EXPECT_GE(dc()->removeDevice(other), 0);
+    EXPECT_EQ(dc()->getDeviceStatus(id), 1) << "the removal waited for the running login";
+    EXPECT_TRUE(rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER).empty());
+
+    ASSERT_TRUE(online(id));
+    ASSERT_TRUE(waitFor([&] { return !rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER).empty(); }));
+    sim().clearFaults();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto answers = rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].sequenceId, 77);
+    EXPECT_EQ(answers[0].result, 1);
+}
+
+// An edit made while a login of the device is connecting survives it: the
+// stale login is closed, and the device logs in with the edited record.
+TEST_F(LoginModuleTest, EditDuringLoginIsKept)
+{
+    ASSERT_GT(simDevice("127.0.0.1", 4), 0);
+    const int edited = simDevice("127.0.0.2", 4);
+    ASSERT_GT(edited, 0);
+    sim().delay("Ardeva_Login", 1000);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 1; }, 5000));
+    Kessa_DeviceInfo edit = cached(id);
+    std::strcpy(edit.Address, "127.0.0.2");
+    std::strcpy(edit.Name, "renamed");
+    ASSERT_EQ(dc()->editDevice(id, &edit), 0);
+
+    ASSERT_TRUE(online(id));
+    sim().clearFaults();
+    const Kessa_DeviceInfo d = cached(id);
+    EXPECT_STREQ(d.Address, "127.0.0.2");
+    EXPECT_STREQ(d.Name, "renamed");
+    EXPECT_EQ(sim().sessionDevice(d.LoginHandle), edited) << "logged in at the old address";
+    EXPECT_EQ(dbValue(QString("SELECT Address FROM Devices WHERE ID=%1").arg(id)).toString().toStdString(),
+              "127.0.0.2");
+}

@@ -233,6 +233,34 @@ TEST_F(VendorConnectTest, LiveStreamKeyFrameAndReboot)
     }
 }
 
+// A stop the SDK refuses still ends the data for the caller, who is freed
+// right after DisconnectChanel returns.
+TEST_F(VendorConnectTest, NoDataAfterARefusedStop)
+{
+    const char* stopFunction[] = {"Sentra_StopRealPlay", "NET_DVR_StopRealPlay", "DhNet_StopRealPlay"};
+    for (size_t i = 0; i < 3; ++i) {
+        const Family& f = kFamilies[i];
+        ASSERT_GT(addDevice(f), 0) << f.name;
+        ISocketInterFace* conn = CreateVendorConnection(0, f.vendor);
+        Kessa_DeviceInfo in = record(f.vendor, "127.0.0.1");
+        Kessa_DeviceInfo out = in;
+        const int32_t login = conn->ConnectDevice(in, &out);
+        ASSERT_GT(login, 0) << f.name;
+        StreamSink sink;
+        const int32_t real = conn->ConnectChanel(login, 0, 0, 0, &StreamSink::onData, &sink);
+        ASSERT_GT(real, 0) << f.name;
+        ASSERT_TRUE(waitFor([&] { return sink.frames > 0; })) << f.name;
+        sim().failNext(stopFunction[i], 5);
+        EXPECT_EQ(conn->DisconnectChanel(real, login, 0), 0) << f.name;
+        sink.stopped = true;
+        // Room for frames that would still arrive.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(sink.afterStop, 0) << f.name;
+        conn->DisconnectDevice(login);
+        sim().reset(false);
+    }
+}
+
 TEST_F(VendorConnectTest, HcHandlesAreTheSdkValuesPlusOne)
 {
     ASSERT_GT(addDevice(kFamilies[1]), 0);

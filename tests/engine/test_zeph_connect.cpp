@@ -10,13 +10,17 @@
 #include "KessaResult.h"
 #include "Wait.h"
 
+#include <Ardeva.h>
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -314,6 +318,66 @@ TEST_F(ZephConnectTest, RecordQueryPagesWithoutRepeats)
     conn->DisconnectDevice(login);
 }
 
+TEST_F(ZephConnectTest, DownloadNameFitsTheBuffer)
+{
+    Kessa_DeviceInfo in = record("127.0.0.1", 34567, 0);
+    Kessa_DeviceInfo out = in;
+    const int32_t login = conn->ConnectDevice(in, &out);
+    ASSERT_GT(login, 0);
+    const int32_t end = static_cast<int32_t>(std::time(nullptr)) - 3600;
+    const std::string folder = m_dir.path().toStdString();
+    for (const size_t size : {size_t(256), size_t(8)}) {
+        // Exactly the given size on the heap, prefilled: no byte beyond it is
+        // written, and the name ends within it.
+        std::vector<char> name(size, 'x');
+        const int32_t h = conn->DownLoadByTime(login, 0, end - 600, end, name.data(), name.size(), folder.c_str(),
+                                               nullptr, 0, nullptr);
+        ASSERT_GT(h, 0) << size;
+        conn->StopDownLoad(h, 0, 0);
+        const std::string got(name.data(), ::strnlen(name.data(), name.size()));
+        ASSERT_LT(got.size(), size) << "not terminated";
+        const std::string prefix = folder + "/ch01_";
+        const size_t n = std::min(got.size(), prefix.size());
+        EXPECT_EQ(got.substr(0, n), prefix.substr(0, n)) << size;
+        EXPECT_EQ(got.size(), size == 8 ? 7u : prefix.size() + 34) << got;
+    }
+    conn->DisconnectDevice(login);
+}
+
+// Answers keep arriving on the SDK's thread during and after the searches:
+// they fill only the running search's array, within its capacity, and never
+// one whose search has returned.
+TEST_F(ZephConnectTest, LateSearchAnswersStayOutOfReturnedArrays)
+{
+    ARDEVA_SEARCH_DEVICE_EX late{};
+    const uint8_t ip[4] = {127, 0, 0, 5};
+    std::memcpy(late.HostIP, ip, 4);
+    std::strcpy(late.sMac, "00:11:22:33:44:55");
+    std::strcpy(late.sSerialNumber, "LATE0001");
+    std::atomic<bool> stop{false};
+    std::thread sdk([&] {
+        while (!stop)
+            kessa::CZephConnect::OnSdkSearchDevice(&late, conn);
+    });
+    sim().delay("Ardeva_SearchDeviceEx", 20);
+    for (int i = 0; i < 10; ++i) {
+        auto found = std::make_unique<Kessa_LanDeviceInfo[]>(2);
+        int32_t count = -1;
+        EXPECT_TRUE(conn->SearchDevice_V2(found.get(), 2, &count, 100, 0));
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, 2);
+    }
+    Kessa_LanDeviceInfo kept[2];
+    std::memset(kept, 0x5A, sizeof kept);
+    int32_t count = -1;
+    EXPECT_TRUE(conn->SearchDevice_V2(kept, 0, &count, 100, 0));
+    EXPECT_EQ(count, 0);
+    stop = true;
+    sdk.join();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(kept);
+    EXPECT_TRUE(std::all_of(bytes, bytes + sizeof kept, [](unsigned char b) { return b == 0x5A; }));
+}
+
 TEST(StreamTable, EntriesComeAndGo)
 {
     ISocketInterFace* conn = CreateVendorConnection(0, 0);
@@ -332,6 +396,56 @@ TEST(StreamTable, EntriesComeAndGo)
     EXPECT_EQ(conn->RemoveStream(77), 0);
     EXPECT_EQ(conn->RemoveStream(77), -1);
     EXPECT_EQ(conn->GetStreamCallback(77, &got, &gotUser), -1);
+}
+
+// A frame being handed over when the stream is removed: RemoveStream returns
+// only after that delivery ends, so the caller may free itself; a callback
+// that removes its own stream is not made to wait for itself.
+namespace {
+struct SlowSink {
+    ISocketInterFace* conn = nullptr;
+    bool removeItself = false;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> frames{0};
+    static void onData(int32_t handle, int32_t, uint8_t*, int32_t, void* user)
+    {
+        auto* s = static_cast<SlowSink*>(user);
+        ++s->frames;
+        s->inside = true;
+        if (s->removeItself) {
+            s->conn->RemoveStream(handle);
+        } else {
+            // Widens the window in which a RemoveStream that does not wait returns.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        s->finished = true;
+    }
+};
+} // namespace
+
+TEST(StreamTable, RemoveWaitsForTheFrameInFlight)
+{
+    for (const bool removeItself : {false, true}) {
+        ISocketInterFace* conn = CreateVendorConnection(0, 0);
+        ASSERT_NE(conn, nullptr);
+        SlowSink sink;
+        sink.conn = conn;
+        sink.removeItself = removeItself;
+        ASSERT_EQ(conn->SetStreamCallback(91, &SlowSink::onData, &sink), 0);
+        uint8_t byte = 0;
+        std::thread sdk([&] { conn->DeliverStreamData(91, 1, &byte, 1); });
+        if (!removeItself) {
+            ASSERT_TRUE(waitFor([&] { return sink.inside.load(); }));
+            EXPECT_EQ(conn->RemoveStream(91), 0);
+            EXPECT_TRUE(sink.finished.load()) << "RemoveStream returned while a frame was delivered";
+        }
+        sdk.join();
+        EXPECT_TRUE(sink.finished.load()) << removeItself;
+        conn->DeliverStreamData(91, 1, &byte, 1);
+        EXPECT_EQ(sink.frames.load(), 1) << removeItself;
+        EXPECT_EQ(conn->GetStreamCallback(91, nullptr, nullptr), -1) << removeItself;
+    }
 }
 
 TEST(DerivedSerial, FromTheMacPlusFive)

@@ -177,15 +177,28 @@ TEST_F(PlayerTest, OpenTwiceKeepsThePortAndStoresTheNewType)
 
 TEST_F(PlayerTest, FailedMakerOpenStillMakesTheFrameParser)
 {
-    fake::journal().setResult("Mirela.OpenStream", 0);
-    CDecodeSoftChannel channel(1);
-    EXPECT_FALSE(channel.open(0, 0, true));
-    EXPECT_FALSE(channel.isOpened());
-    EXPECT_TRUE(channel.hasFrameParser());
-    EXPECT_EQ(-1, channel.codec());
-    EXPECT_EQ(1, channel.CloseFrameParser());
-    EXPECT_FALSE(channel.hasFrameParser());
-    EXPECT_EQ((std::vector<std::string>{"Mirela.OpenStream", "Fluvio.Create", "Fluvio.Destroy"}), calls());
+    // The failing call, and the calls made: a stream that opened but got no
+    // mode is closed again.
+    const struct {
+        const char* failing;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"Mirela.OpenStream", {"Mirela.OpenStream", "Fluvio.Create", "Fluvio.Destroy"}},
+        {"Mirela.SetStreamOpenMode",
+         {"Mirela.OpenStream", "Mirela.SetStreamOpenMode", "Mirela.CloseStream", "Fluvio.Create", "Fluvio.Destroy"}},
+    };
+    for (const auto& c : cases) {
+        fake::journal().clear();
+        fake::journal().setResult(c.failing, 0);
+        CDecodeSoftChannel channel(1);
+        EXPECT_FALSE(channel.open(0, 0, true)) << c.failing;
+        EXPECT_FALSE(channel.isOpened()) << c.failing;
+        EXPECT_TRUE(channel.hasFrameParser()) << c.failing;
+        EXPECT_EQ(-1, channel.codec()) << c.failing;
+        EXPECT_EQ(1, channel.CloseFrameParser()) << c.failing;
+        EXPECT_FALSE(channel.hasFrameParser()) << c.failing;
+        EXPECT_EQ(c.calls, calls()) << c.failing;
+    }
 }
 
 TEST_F(PlayerTest, Type7PassesTheStreamThroughWithoutAPlayer)

@@ -376,6 +376,21 @@ TEST_F(SessionTest, DestroyingAnOpenSessionStopsItsStream)
     EXPECT_FALSE(channel(39)->isOpened());
 }
 
+TEST_F(SessionTest, CloseWithoutAChannelStillForgetsTheStream)
+{
+    {
+        CRealSession session(device, 0, 40);
+        ASSERT_TRUE(session.OpenVideo(1, 40));
+        session.m_window = 100000;  // no channel there any more
+        EXPECT_EQ(0, session.CloseVideo(1));
+        EXPECT_EQ(1, connection.disconnects.load());
+        EXPECT_EQ(0, session.m_realHandle);
+    }
+    // The destructor has no stale handle left to stop.
+    EXPECT_EQ(1, connection.disconnects.load());
+    channel(40)->close();
+}
+
 TEST_F(SessionTest, ChannelOperationsNeedAnOpenChannel)
 {
     CRealSession session(device, 0, 40);
