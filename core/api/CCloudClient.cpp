@@ -18,8 +18,23 @@ int libraryDevices(char* buffer, const char* user, const char* password)
     return ZephCloudClient_GetDeviceByUserName(buffer, user, password);
 }
 
+int libraryAdd(const CloudAddDevice* device, const char* user, const char* password)
+{
+    return ZephCloudClient_AddDevice(device, user, password);
+}
+
+int libraryChange(const CloudDeviceEntry* device, const char* user, const char* password)
+{
+    return ZephCloudClient_ChangeDevInfo(device, user, password);
+}
+
+int libraryDelete(const char* serial, const char* user, const char* password)
+{
+    return ZephCloudClient_DeleteDevice(serial, user, password);
+}
+
 std::mutex g_mutex;
-CloudClientApi g_api{&libraryInit, &libraryDevices};
+CloudClientApi g_api{&libraryInit, &libraryDevices, &libraryAdd, &libraryChange, &libraryDelete};
 
 } // namespace
 
@@ -34,6 +49,9 @@ void setCloudClient(const CloudClientApi& api)
     std::lock_guard<std::mutex> lock(g_mutex);
     g_api.init = api.init ? api.init : &libraryInit;
     g_api.getDeviceByUserName = api.getDeviceByUserName ? api.getDeviceByUserName : &libraryDevices;
+    g_api.addDevice = api.addDevice ? api.addDevice : &libraryAdd;
+    g_api.changeDevice = api.changeDevice ? api.changeDevice : &libraryChange;
+    g_api.deleteDevice = api.deleteDevice ? api.deleteDevice : &libraryDelete;
 }
 
 int mapCloudResult(int r)

@@ -2,7 +2,7 @@
 // calls behind one table, and the mapping of its results to client codes.
 #pragma once
 
-#include <Nimbrel.h>  // CloudDeviceEntry, the 180-byte device record of an account
+#include <Nimbrel.h>  // CloudDeviceEntry (180 bytes), CloudAddDevice (256 bytes)
 
 #include <cstdint>
 
@@ -17,6 +17,12 @@ struct CloudClientApi {
     int (*init)(const char* server, int port, int timeoutMs) = nullptr;
     // (18,000-byte buffer, user, password) -> number of entries, or negative.
     int (*getDeviceByUserName)(char* buffer, const char* user, const char* password) = nullptr;
+    // Registers a device with the account -> > 0 done, else a cloud result.
+    int (*addDevice)(const CloudAddDevice* device, const char* user, const char* password) = nullptr;
+    // Changes the name and login of an account's device (by its serial).
+    int (*changeDevice)(const CloudDeviceEntry* device, const char* user, const char* password) = nullptr;
+    // Removes the device of that serial from the account.
+    int (*deleteDevice)(const char* serial, const char* user, const char* password) = nullptr;
 };
 
 // The calls in use: the cloud client library's, unless a test replaced them.

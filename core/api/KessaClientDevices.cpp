@@ -1,10 +1,14 @@
 // Exports of the devices and groups: the stored lists, and adding, editing
-// and removing devices. Thin checks, then the data centre.
+// and removing devices. Thin checks, then the data centre; under a cloud
+// account the cloud service hears of an add, edit or remove first.
 #include "KessaClient.h"
 
+#include "api/CCloudClient.h"
 #include "api/CDataCenter.h"
 #include "api/CWriteLogThread.h"
+#include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
+#include "store/CoreHelpers.h"
 
 #include <QString>
 
@@ -195,6 +199,47 @@ bool startDevice(Kessa_DeviceInfo& d, const char* name, const char* standIn, con
     return true;
 }
 
+// The logged-in cloud account whose name and password go with every cloud
+// call; `on` is false for a local account.
+struct CloudAccount {
+    bool on = false;
+    QByteArray user, password;
+};
+
+CloudAccount cloudAccount()
+{
+    const Kessa_UserInfo u = dc()->getUserInfo();
+    if (u.AccountKind != 1)
+        return {};
+    return {true, fieldBytes(u.Name, sizeof u.Name), fieldBytes(u.Password, sizeof u.Password)};
+}
+
+// Registers a device about to be added by id with the account; > 0 done.
+int registerWithCloud(const CloudAccount& account, const Kessa_DeviceInfo& d)
+{
+    CloudAddDevice reg;
+    std::memset(&reg, 0, sizeof reg);
+    copyToField(reg.serial, sizeof reg.serial, fieldBytes(d.CloudID, sizeof d.CloudID));
+    copyToField(reg.name, sizeof reg.name, fieldBytes(d.Name, sizeof d.Name));
+    copyToField(reg.address, sizeof reg.address, CCoreSettings::cloudRegisterAddress().toLatin1());
+    copyToField(reg.port, sizeof reg.port, QByteArray::number(d.Port));
+    copyToField(reg.user, sizeof reg.user, fieldBytes(d.UserName, sizeof d.UserName));
+    copyToField(reg.password, sizeof reg.password, fieldBytes(d.Password, sizeof d.Password));
+    return cloudClient().addDevice(&reg, account.user.constData(), account.password.constData());
+}
+
+// Sends the new name and login of the device of that cloud serial.
+int changeOnCloud(const CloudAccount& account, const QByteArray& serial, const Kessa_DeviceInfo& d)
+{
+    CloudDeviceEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    copyToField(entry.serial, sizeof entry.serial, serial);
+    copyToField(entry.name, sizeof entry.name, fieldBytes(d.Name, sizeof d.Name));
+    copyToField(entry.user, sizeof entry.user, fieldBytes(d.UserName, sizeof d.UserName));
+    copyToField(entry.password, sizeof entry.password, fieldBytes(d.Password, sizeof d.Password));
+    return cloudClient().changeDevice(&entry, account.user.constData(), account.password.constData());
+}
+
 } // namespace
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByIP(const char* address, int port, const char* user,
@@ -253,6 +298,13 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByID(const char* i
     setField(d.CloudID, serial.c_str());
     d.LoginType = 2;
     d.GroupID = groupId;
+    const CloudAccount account = cloudAccount();
+    if (account.on) {
+        // The account learns of the device before the local store does.
+        const int registered = registerWithCloud(account, d);
+        if (registered < 1)
+            return mapCloudResult(registered);
+    }
     Kessa_LanDeviceInfo lan;
     if (dc()->getLanDeviceInfo(QString::fromLocal8Bit(id), &lan) > 0) {
         copyText(d.Address, lan.IPAddress, sizeof lan.IPAddress);
@@ -290,6 +342,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, co
     Kessa_DeviceInfo d;
     if (!dc()->copyDeviceInfo(deviceId, &d))
         return 0;
+    const QByteArray storedSerial = fieldBytes(d.CloudID, sizeof d.CloudID);
     std::memcpy(d.UserName, device->UserName, sizeof d.UserName);
     std::memcpy(d.Password, device->Password, sizeof d.Password);
     std::memcpy(d.Name, device->Name, sizeof d.Name);
@@ -298,10 +351,30 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, co
     d.LoginType = device->LoginType;
     d.GroupID = device->GroupID;
     d.Port = device->Port;
+    const CloudAccount account = cloudAccount();
+    if (account.on) {
+        if (d.LoginType != 4)
+            d.GroupID = 0;
+        // The cloud first: when it refuses, the local record stays as it was.
+        const int changed = changeOnCloud(account, storedSerial, d);
+        if (changed <= 0)
+            return mapCloudResult(changed);
+    }
     return dc()->editDevice(deviceId, &d);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveDevice(int deviceId)
 {
+    const CloudAccount account = cloudAccount();
+    if (account.on) {
+        Kessa_DeviceInfo d;
+        if (!dc()->copyDeviceInfo(deviceId, &d))
+            return KESSA_CLIENT_ERROR_DEVICE_NOTEXIST;
+        const QByteArray serial = fieldBytes(d.CloudID, sizeof d.CloudID);
+        const int deleted =
+            cloudClient().deleteDevice(serial.constData(), account.user.constData(), account.password.constData());
+        if (deleted <= 0)
+            return mapCloudResult(deleted);  // the device is kept
+    }
     return dc()->removeDevice(deviceId);
 }

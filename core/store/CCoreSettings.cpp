@@ -131,4 +131,11 @@ void CCoreSettings::reloadSecrets()
     g_secrets.loaded = false;
 }
 
+QString CCoreSettings::cloudRegisterAddress()
+{
+    return openApplication()
+        ->value(QLatin1String(kCloudRegisterAddressSetting), QLatin1String(kDefaultCloudRegisterAddress))
+        .toString();
+}
+
 } // namespace kessa

@@ -43,6 +43,12 @@ public:
     static constexpr const char* kDefaultDeviceKey = "5C3AE84FB61D27C0";
     static constexpr const char* kDefaultUserKey = "9D2F60B7E3A14C58";
     static constexpr const char* kDefaultAdminPassword = "qelto";
+
+    // Address text put into every cloud registration in place of the
+    // device's own address, which is never sent (application settings).
+    static QString cloudRegisterAddress();
+    static constexpr const char* kCloudRegisterAddressSetting = "Cloud/RegisterAddress";
+    static constexpr const char* kDefaultCloudRegisterAddress = "192.168.1.10";
 };
 
 } // namespace kessa
