@@ -159,6 +159,17 @@ struct Simulator::Impl {
         return d->second.get();
     }
 
+    // The device whose config block of the channel (-1: the device itself) is asked for; under mu.
+    Device* configTarget(int session, int channel, Err* err)
+    {
+        Device* dev = deviceOf(session, err);
+        if (dev && (channel < -1 || channel >= int(dev->spec.channels.size()))) {
+            *err = Err::BadParam;
+            return nullptr;
+        }
+        return dev;
+    }
+
     // Removes the streams of the sessions (all of a device when sessionId is 0) under mu; the caller stops them.
     std::vector<std::shared_ptr<Stream>> takeStreams(int deviceId, int sessionId)
     {
@@ -737,11 +748,9 @@ Err Simulator::getConfig(int session, int command, int channel, uint8_t* buf, si
         return Err::BadParam;
     std::lock_guard<std::mutex> lock(d->mu);
     Err e;
-    Device* dev = d->deviceOf(session, &e);
+    Device* dev = d->configTarget(session, channel, &e);
     if (!dev)
         return e;
-    if (channel < -1 || channel >= int(dev->spec.channels.size()))
-        return Err::BadParam;
     auto it = dev->config.find({command, channel});
     std::vector<uint8_t> block;
     if (it != dev->config.end())
@@ -763,11 +772,9 @@ Err Simulator::setConfig(int session, int command, int channel, const uint8_t* b
         return Err::BadParam;
     std::lock_guard<std::mutex> lock(d->mu);
     Err e;
-    Device* dev = d->deviceOf(session, &e);
+    Device* dev = d->configTarget(session, channel, &e);
     if (!dev)
         return e;
-    if (channel < -1 || channel >= int(dev->spec.channels.size()))
-        return Err::BadParam;
     dev->config[{command, channel}].assign(buf, buf + len);
     return Err::Ok;
 }
