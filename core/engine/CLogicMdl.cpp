@@ -208,12 +208,7 @@ int CLogicMdl::HandleNotify(const LogicMsgEnvelope& envelope)
         {LOT_Request_StopDeviceTalk, MODULE_DEVICE_CONTROL},
     };
     for (const auto& f : fanOut) {
-        LogicMsgEnvelope out{};
-        out.msg.type = f.type;
-        out.msg.kind = LOGIC_MSG_NOTIFICATION;
-        out.msg.deviceId = envelope.msg.deviceId;
-        out.sourceModule = MODULE_ROUTER;
-        out.destModule = f.module;
+        LogicMsgEnvelope out = MakeNotify(f.type, envelope.msg.deviceId, MODULE_ROUTER, f.module);
         if (CProcessBase* target = m_route[f.module])
             target->PostMessage(out);
     }

@@ -397,12 +397,7 @@ int CLoginDeviceMdl::HandleLoginRequest(const LogicMsgEnvelope& envelope)
         PostDeviceStatus(deviceId, MODULE_APPLICATION, 0);
     }
     if (changed) {
-        LogicMsgEnvelope save{};
-        save.msg.type = LOT_Notify_SaveDeviceInfo;
-        save.msg.kind = LOGIC_MSG_NOTIFICATION;
-        save.msg.deviceId = deviceId;
-        save.sourceModule = MODULE_LOGIN;
-        save.destModule = MODULE_APPLICATION;
+        LogicMsgEnvelope save = MakeNotify(LOT_Notify_SaveDeviceInfo, deviceId, MODULE_LOGIN, MODULE_APPLICATION);
         SendMessage(save);
     }
     return (r == 0 || r == 1) ? 0 : r;
@@ -527,39 +522,24 @@ void CLoginDeviceMdl::OnDeviceMessage(int32_t loginHandle, int32_t code, const c
 
 void CLoginDeviceMdl::PostDeviceStatus(int deviceId, int destModule, int value)
 {
-    LogicMsgEnvelope e{};
-    e.msg.type = LOT_Notify_DeviceStatus;
-    e.msg.kind = LOGIC_MSG_NOTIFICATION;
-    e.msg.deviceId = deviceId;
+    LogicMsgEnvelope e = MakeNotify(LOT_Notify_DeviceStatus, deviceId, MODULE_LOGIN, destModule);
     e.msg.param4 = value;
-    e.sourceModule = MODULE_LOGIN;
-    e.destModule = destModule;
     SendMessage(e);
 }
 
 void CLoginDeviceMdl::PostRefreshDevice(int deviceId, int destModule)
 {
-    LogicMsgEnvelope e{};
-    e.msg.type = LOT_Notify_RefreshDevice;
-    e.msg.kind = LOGIC_MSG_NOTIFICATION;
-    e.msg.deviceId = deviceId;
-    e.sourceModule = MODULE_CONFIG;
-    e.destModule = destModule;
+    LogicMsgEnvelope e = MakeNotify(LOT_Notify_RefreshDevice, deviceId, MODULE_CONFIG, destModule);
     SendMessage(e);
 }
 
 void CLoginDeviceMdl::PostAlarm(int deviceId, int code, int channel, int time, int value)
 {
-    LogicMsgEnvelope e{};
-    e.msg.type = LOT_Notify_Alarm;
-    e.msg.kind = LOGIC_MSG_NOTIFICATION;
-    e.msg.deviceId = deviceId;
+    LogicMsgEnvelope e = MakeNotify(LOT_Notify_Alarm, deviceId, MODULE_LOGIN, MODULE_APPLICATION);
     e.msg.channel = channel;
     e.msg.param1 = code;
     e.msg.param2 = value;
     e.msg.param4 = time;
-    e.sourceModule = MODULE_LOGIN;
-    e.destModule = MODULE_APPLICATION;
     SendMessage(e);
 }
 

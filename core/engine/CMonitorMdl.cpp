@@ -121,31 +121,22 @@ void CMonitorMdl::answer(const LogicMsgEnvelope& request, int result)
 
 void CMonitorMdl::sendNotify(int type, int deviceId, int channel, int param1, int param2)
 {
-    LogicMsgEnvelope out{};
-    out.msg.type = type;
-    out.msg.kind = LOGIC_MSG_NOTIFICATION;
-    out.msg.deviceId = deviceId;
+    LogicMsgEnvelope out = MakeNotify(type, deviceId, MODULE_ROUTER, MODULE_APPLICATION);
     out.msg.channel = channel;
     out.msg.param1 = param1;
     out.msg.param2 = param2;
-    out.sourceModule = MODULE_ROUTER;
-    out.destModule = MODULE_APPLICATION;
     SendMessage(out);
 }
 
 void CMonitorMdl::sendVideoOpened(const LogicMsg& request, int result)
 {
-    LogicMsgEnvelope out{};
-    out.msg.type = LOT_Notify_VideoOpened;
-    out.msg.kind = LOGIC_MSG_NOTIFICATION;
+    // deviceId 0: a live, not a special, window
+    LogicMsgEnvelope out = MakeNotify(LOT_Notify_VideoOpened, 0, MODULE_LIVEVIEW, MODULE_APPLICATION);
     out.msg.channel = result;
     out.msg.param1 = request.param1;
     out.msg.param2 = request.window;
     out.msg.param3 = request.channel;
     out.msg.param5 = request.deviceId;
-    out.msg.deviceId = 0;  // a live, not a special, window
-    out.sourceModule = MODULE_LIVEVIEW;
-    out.destModule = MODULE_APPLICATION;
     SendMessage(out);
 }
 

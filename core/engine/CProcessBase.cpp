@@ -95,6 +95,17 @@ void CProcessBase::MakeAnswer(const LogicMsgEnvelope& request, LogicMsgEnvelope&
     answer.msg.result = result;
 }
 
+LogicMsgEnvelope CProcessBase::MakeNotify(int type, int deviceId, int sourceModule, int destModule)
+{
+    LogicMsgEnvelope e{};
+    e.msg.type = type;
+    e.msg.kind = LOGIC_MSG_NOTIFICATION;
+    e.msg.deviceId = deviceId;
+    e.sourceModule = sourceModule;
+    e.destModule = destModule;
+    return e;
+}
+
 int CProcessBase::ProcessMessage()
 {
     LogicMsgEnvelope envelope;

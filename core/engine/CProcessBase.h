@@ -40,6 +40,8 @@ public:
     int RememberRequest(const LogicMsgEnvelope& envelope);
     int TakeRememberedRequest(int32_t key, LogicMsgEnvelope& out);
     static void MakeAnswer(const LogicMsgEnvelope& request, LogicMsgEnvelope& answer, int result);
+    // A notification about deviceId from one module to another, all else zero.
+    static LogicMsgEnvelope MakeNotify(int type, int deviceId, int sourceModule, int destModule);
     int ProcessMessage();
 
     // Blocks until the thread body has ended (no limit).

@@ -132,6 +132,17 @@ struct Simulator::Impl {
         s.channel = channel;
     }
 
+    // A playback or download of the channel's main stream over [begin, end); under mu.
+    void stampSpan(Stream& s, int session, const Device& dev, Stream::Kind kind, int channel, int64_t begin,
+                   int64_t end, PositionFn pos)
+    {
+        stamp(s, session, dev, kind, channel);
+        s.spec = dev.spec.channels[size_t(channel)].main;
+        s.begin = begin;
+        s.end = end;
+        s.position = std::move(pos);
+    }
+
     Device* deviceOf(int session, Err* err)
     {
         auto s = sessions.find(session);
@@ -146,6 +157,17 @@ struct Simulator::Impl {
         }
         *err = Err::Ok;
         return d->second.get();
+    }
+
+    // The device whose config block of the channel (-1: the device itself) is asked for; under mu.
+    Device* configTarget(int session, int channel, Err* err)
+    {
+        Device* dev = deviceOf(session, err);
+        if (dev && (channel < -1 || channel >= int(dev->spec.channels.size()))) {
+            *err = Err::BadParam;
+            return nullptr;
+        }
+        return dev;
     }
 
     // Removes the streams of the sessions (all of a device when sessionId is 0) under mu; the caller stops them.
@@ -351,6 +373,20 @@ void buildLogs(Device& d)
         e.position = i;
         d.logs.push_back(e);
     }
+}
+
+// The first maxCount entries that match, in stored order.
+template <typename T, typename Match>
+std::vector<T> firstMatches(const std::vector<T>& all, size_t maxCount, Match match)
+{
+    std::vector<T> out;
+    for (const T& x : all) {
+        if (out.size() >= maxCount)
+            break;
+        if (match(x))
+            out.push_back(x);
+    }
+    return out;
 }
 
 } // namespace
@@ -712,11 +748,9 @@ Err Simulator::getConfig(int session, int command, int channel, uint8_t* buf, si
         return Err::BadParam;
     std::lock_guard<std::mutex> lock(d->mu);
     Err e;
-    Device* dev = d->deviceOf(session, &e);
+    Device* dev = d->configTarget(session, channel, &e);
     if (!dev)
         return e;
-    if (channel < -1 || channel >= int(dev->spec.channels.size()))
-        return Err::BadParam;
     auto it = dev->config.find({command, channel});
     std::vector<uint8_t> block;
     if (it != dev->config.end())
@@ -738,11 +772,9 @@ Err Simulator::setConfig(int session, int command, int channel, const uint8_t* b
         return Err::BadParam;
     std::lock_guard<std::mutex> lock(d->mu);
     Err e;
-    Device* dev = d->deviceOf(session, &e);
+    Device* dev = d->configTarget(session, channel, &e);
     if (!dev)
         return e;
-    if (channel < -1 || channel >= int(dev->spec.channels.size()))
-        return Err::BadParam;
     dev->config[{command, channel}].assign(buf, buf + len);
     return Err::Ok;
 }
@@ -905,24 +937,19 @@ std::vector<RecordFile> Simulator::findFiles(int session, int channel, int type,
 {
     Err dummy;
     Err& e = err ? *err : dummy;
-    std::vector<RecordFile> out;
     std::lock_guard<std::mutex> lock(d->mu);
     Device* dev = d->deviceOf(session, &e);
     if (!dev)
-        return out;
+        return {};
     if (channel < 0 || channel >= int(dev->spec.channels.size()) || end < begin) {
         e = Err::BadParam;
-        return out;
+        return {};
     }
     if (!dev->filesBuilt)
         buildFiles(*dev);
-    for (const RecordFile& f : dev->files) {
-        if (out.size() >= maxCount)
-            break;
-        if (f.channel == channel && (type == 0 || f.type == type) && f.begin < end && f.end > begin)
-            out.push_back(f);
-    }
-    return out;
+    return firstMatches(dev->files, maxCount, [&](const RecordFile& f) {
+        return f.channel == channel && (type == 0 || f.type == type) && f.begin < end && f.end > begin;
+    });
 }
 
 bool Simulator::fileByName(int session, const std::string& name, RecordFile* out) const
@@ -958,12 +985,8 @@ int Simulator::openPlayback(int session, int channel, int64_t begin, int64_t end
             e = Err::BadParam;
             return 0;
         }
-        d->stamp(*s, session, *dev, Stream::Playback, channel);
-        s->spec = dev->spec.channels[size_t(channel)].main;
-        s->begin = begin;
-        s->end = end;
+        d->stampSpan(*s, session, *dev, Stream::Playback, channel, begin, end, std::move(pos));
         s->sink = std::move(data);
-        s->position = std::move(pos);
     }
     return d->launch(s, [s] { runPlayback(*s); }, &e);
 }
@@ -1017,12 +1040,8 @@ int Simulator::openDownload(int session, int channel, int64_t begin, int64_t end
             e = Err::BadParam;
             return 0;
         }
-        d->stamp(*s, session, *dev, Stream::Download, channel);
-        s->spec = dev->spec.channels[size_t(channel)].main;
-        s->begin = begin;
-        s->end = end;
+        d->stampSpan(*s, session, *dev, Stream::Download, channel, begin, end, std::move(pos));
         s->path = path;
-        s->position = std::move(pos);
         seconds = d->downloadSeconds;
     }
     return d->launch(s, [s, seconds] { runDownload(*s, seconds); }, &e);
@@ -1035,20 +1054,15 @@ std::vector<LogEntry> Simulator::queryLog(int session, int type, int64_t begin, 
 {
     Err dummy;
     Err& e = err ? *err : dummy;
-    std::vector<LogEntry> out;
     std::lock_guard<std::mutex> lock(d->mu);
     Device* dev = d->deviceOf(session, &e);
     if (!dev)
-        return out;
+        return {};
     if (dev->logs.empty())
         buildLogs(*dev);
-    for (const LogEntry& l : dev->logs) {
-        if (out.size() >= maxCount)
-            break;
-        if (l.position >= fromPosition && (type == 0 || l.type == type) && l.time >= begin && l.time <= end)
-            out.push_back(l);
-    }
-    return out;
+    return firstMatches(dev->logs, maxCount, [&](const LogEntry& l) {
+        return l.position >= fromPosition && (type == 0 || l.type == type) && l.time >= begin && l.time <= end;
+    });
 }
 
 Err Simulator::ptz(int session, int channel, int command, int v1, int v2, int v3, bool stop)

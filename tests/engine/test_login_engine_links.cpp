@@ -11,12 +11,12 @@
 #include "store/CUserInfoManager.h"
 
 #include "DevSim.h"
+#include "LoginFixture.h"
 #include "KessaResult.h"
 #include "Wait.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -84,44 +84,16 @@ bool simulatedInterface(QString* mac, QString* address, QString* mask)
     return true;
 }
 
-class EngineLinksTest : public ::testing::Test {
+class EngineLinksTest : public LoginFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        CCoreSettings::setApplicationFolder(m_dir.path());
-        sim().reset(false);
         LoginTiming t;
         t.reloginPauseMs = 20;
         t.reloginPingMs = 20;
         t.alarmIdleMs = 20;
-        CLoginDeviceMdl::setTiming(t);
-
-        Kessa_UserInfo user;
-        std::memset(&user, 0, sizeof user);
-        std::strcpy(user.Name, "op");
-        user.Right = 0xFFFF;
-        dc()->setUserFolder(user);
-        QDir().mkpath(m_dir.path() + "/data/users/op");
-        dc()->startLoadThread();
-        ASSERT_TRUE(dc()->waitForLoader(10000));
-        CMessageBroker::Instance()->setEventCallback(&Events::onEvent, &events);
-        router = CMessageBroker::Instance()->getRouter();
-        login = dynamic_cast<CLoginDeviceMdl*>(router->module(MODULE_LOGIN));
-        ASSERT_NE(login, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startCore(t, &Events::onEvent, &events));
     }
-    void TearDown() override
-    {
-        CMessageBroker::UnInstance();
-        CDataCenter::UnInstance();
-        CDeviceInfoManager::UnInstance();
-        CUserInfoManager::UnInstance();
-        CLoginDeviceMdl::setTiming(LoginTiming{});
-        CLoginDeviceMdl::setNetwork(LoginNetwork{});
-        sim().reset(false);
-    }
-
-    static CDataCenter* dc() { return CDataCenter::Instance(); }
 
     int simDevice(devsim::Family family, const char* address, const char* serial = "", const char* mac = "")
     {
@@ -149,17 +121,6 @@ protected:
         d.Vendor = vendor;
         return dc()->addDevice(&d);
     }
-    Kessa_DeviceInfo cached(int id)
-    {
-        Kessa_DeviceInfo d;
-        std::memset(&d, 0, sizeof d);
-        dc()->copyDeviceInfo(id, &d);
-        return d;
-    }
-    bool online(int id, int ms = 15000)
-    {
-        return waitFor([&] { return dc()->getDeviceStatus(id) == 2; }, ms);
-    }
     static int journalCount(const std::string& function)
     {
         const auto j = sim().journal();
@@ -175,10 +136,7 @@ protected:
         }, 5000);
     }
 
-    QTemporaryDir m_dir;
     Events events;
-    CLogicMdl* router = nullptr;
-    CLoginDeviceMdl* login = nullptr;
 };
 
 } // namespace

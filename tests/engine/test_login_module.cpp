@@ -10,6 +10,7 @@
 #include "store/CUserInfoManager.h"
 
 #include "DevSim.h"
+#include "LoginFixture.h"
 #include "KessaResult.h"
 #include "Wait.h"
 
@@ -17,7 +18,6 @@
 #include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -79,44 +79,16 @@ struct Recorder {
     }
 };
 
-class LoginModuleTest : public ::testing::Test {
+class LoginModuleTest : public LoginFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        CCoreSettings::setApplicationFolder(m_dir.path());
-        sim().reset(false);
         LoginTiming t;
         t.reloginPauseMs = 20;
         t.alarmIdleMs = 20;
-        CLoginDeviceMdl::setTiming(t);
-
-        Kessa_UserInfo user;
-        std::memset(&user, 0, sizeof user);
-        std::strcpy(user.Name, "op");
-        user.Right = 0xFFFF;
-        dc()->setUserFolder(user);
-        QDir().mkpath(m_dir.path() + "/data/users/op");
-        dc()->startLoadThread();
-        ASSERT_TRUE(dc()->waitForLoader(10000));
-
-        CMessageBroker::Instance()->setEventCallback(&Recorder::onEvent, &rec);
-        router = CMessageBroker::Instance()->getRouter();
+        ASSERT_NO_FATAL_FAILURE(startCore(t, &Recorder::onEvent, &rec));
         router->SetCallBack(&Recorder::onRouter, &rec);
-        login = dynamic_cast<CLoginDeviceMdl*>(router->module(MODULE_LOGIN));
-        ASSERT_NE(login, nullptr);
     }
-    void TearDown() override
-    {
-        CMessageBroker::UnInstance();
-        CDataCenter::UnInstance();
-        CDeviceInfoManager::UnInstance();
-        CUserInfoManager::UnInstance();
-        CLoginDeviceMdl::setTiming(LoginTiming{});
-        sim().reset(false);
-    }
-
-    static CDataCenter* dc() { return CDataCenter::Instance(); }
 
     int simDevice(const char* address, int analog = 4, const char* password = "pw")
     {
@@ -138,13 +110,6 @@ protected:
         d.Vendor = vendor;
         return dc()->addDevice(&d);
     }
-    Kessa_DeviceInfo cached(int id)
-    {
-        Kessa_DeviceInfo d;
-        std::memset(&d, 0, sizeof d);
-        dc()->copyDeviceInfo(id, &d);
-        return d;
-    }
     QVariant dbValue(const QString& sql)
     {
         QVariant v;
@@ -160,15 +125,8 @@ protected:
         QSqlDatabase::removeDatabase("probe");
         return v;
     }
-    bool online(int id, int ms = 15000)
-    {
-        return waitFor([&] { return dc()->getDeviceStatus(id) == 2; }, ms);
-    }
 
-    QTemporaryDir m_dir;
     Recorder rec;
-    CLogicMdl* router = nullptr;
-    CLoginDeviceMdl* login = nullptr;
 };
 
 } // namespace
