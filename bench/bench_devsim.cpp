@@ -29,10 +29,10 @@ void BM_DevSim64ChannelsAt25Fps(benchmark::State& state)
 {
     devsim::Simulator& sim = devsim::Simulator::instance();
     sim.reset(false);
-    devsim::DeviceSpec spec;
-    spec.address = "127.0.0.50";
-    spec.analog = 64;
-    const int dev = sim.addDevice(spec);
+    devsim::DeviceSpec profile;
+    profile.address = "127.0.0.50";
+    profile.analog = 64;
+    const int dev = sim.addDevice(profile);
     (void)dev;
     devsim::Err err;
     const int s = sim.login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.0.50", 34567, "admin", "admin",

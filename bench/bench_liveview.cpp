@@ -179,11 +179,11 @@ void BM_LiveViewSixtyFourWindowsAtOnce(benchmark::State& state)
         addresses.push_back("127.0.4." + std::to_string(d + 1));
     Core core({});
     for (const std::string& a : addresses) {
-        devsim::DeviceSpec spec;
-        spec.name = "Recorder " + a;
-        spec.address = a;
-        spec.analog = 4;
-        devsim::Simulator::instance().addDevice(spec);
+        devsim::DeviceSpec profile;
+        profile.name = "Recorder " + a;
+        profile.address = a;
+        profile.analog = 4;
+        devsim::Simulator::instance().addDevice(profile);
         core.ids.push_back(Kessa_Client_AddDeviceByIP(a.c_str(), 34567, "admin", "admin", 0, nullptr, 0));
     }
     waitFor([&] { return g_online >= 16; });

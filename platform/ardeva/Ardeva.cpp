@@ -145,16 +145,16 @@ void fillDeviceInfo(const devsim::DeviceView& v, ARDEVA_DEVICEINFO* info)
         return;
     const int32_t flag = info->nLoginFlag;
     std::memset(info, 0, sizeof *info);
-    put(info->sSoftWareVersion, sizeof info->sSoftWareVersion, v.spec.firmware);
+    put(info->sSoftWareVersion, sizeof info->sSoftWareVersion, v.profile.firmware);
     put(info->sHardWareVersion, sizeof info->sHardWareVersion, "SIM-HW-1");
-    put(info->sDeviceName, sizeof info->sDeviceName, v.spec.name);
-    put(info->sSerialNumber, sizeof info->sSerialNumber, v.spec.serial);
-    put(info->sMac, sizeof info->sMac, v.spec.mac);
-    info->byChanNum = v.spec.analog;
-    info->iDigChannel = v.spec.digital;
-    info->byAlarmInPortNum = v.spec.alarmIn;
-    info->byAlarmOutPortNum = v.spec.alarmOut;
-    info->iDevType = v.spec.deviceType;
+    put(info->sDeviceName, sizeof info->sDeviceName, v.profile.name);
+    put(info->sSerialNumber, sizeof info->sSerialNumber, v.profile.serial);
+    put(info->sMac, sizeof info->sMac, v.profile.mac);
+    info->byChanNum = v.profile.analog;
+    info->iDigChannel = v.profile.digital;
+    info->byAlarmInPortNum = v.profile.alarmIn;
+    info->byAlarmOutPortNum = v.profile.alarmOut;
+    info->iDevType = v.profile.deviceType;
     info->nTalkInChannel = 1;
     info->nAudioInChannel = 1;
     info->nLoginFlag = flag;
@@ -791,7 +791,7 @@ ArdevaBool Ardeva_SearchDevice(char* szBuf, int32_t nBufLen, int32_t* pRetLen, i
     const size_t room = size_t(nBufLen) / sizeof(ARDEVA_NET_CONFIG);
     size_t n = 0;
     for (; n < found.size() && n < room; ++n) {
-        const devsim::DeviceSpec& s = found[n].spec;
+        const devsim::DeviceSpec& s = found[n].profile;
         ARDEVA_NET_CONFIG rec{};
         put(rec.HostName, sizeof rec.HostName, s.name);
         rec.HostIP = ipv4(s.address);
@@ -821,7 +821,7 @@ ArdevaBool Ardeva_SearchDeviceEx(int32_t nMaxCount, ArdevaSearchCallBack cb, voi
     // Answers arrive on the SDK's thread while the caller waits.
     std::thread t([&] {
         for (size_t i = 0; i < found.size() && i < size_t(nMaxCount); ++i) {
-            const devsim::DeviceSpec& s = found[i].spec;
+            const devsim::DeviceSpec& s = found[i].profile;
             ARDEVA_SEARCH_DEVICE_EX rec{};
             put(rec.HostName, sizeof rec.HostName, s.name);
             const uint32_t ip = ipv4(s.address), mask = ipv4(s.mask), gw = ipv4(s.gateway);

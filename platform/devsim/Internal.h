@@ -45,7 +45,7 @@ struct Stream {
     Family family = Family::Maker;
     int channel = 0;
     bool audio = false;
-    StreamSpec spec;
+    StreamSpec profile;
 
     // Delivery: held while a frame is handed out, so clearing the sink waits for it.
     std::recursive_mutex deliverMu;
@@ -71,7 +71,7 @@ struct Stream {
 
 struct Device {
     int id = 0;
-    DeviceSpec spec;
+    DeviceSpec profile;
     bool online = true;
     bool rebooting = false;
     struct User {
@@ -114,7 +114,7 @@ void runTalk(Stream& s);
 // Builds the device's form of one frame into out: the private frame header
 // for the maker's family, the bare payload otherwise.
 void frameBytes(Family family, Frame::Kind kind, const uint8_t* payload, size_t n, int64_t timeMs,
-                const StreamSpec& spec, std::vector<uint8_t>* out, size_t* payloadOffset);
+                const StreamSpec& profile, std::vector<uint8_t>* out, size_t* payloadOffset);
 
 int64_t nowMs();
 void localFields(int64_t epochSec, int* y, int* mo, int* d, int* h, int* mi, int* s);

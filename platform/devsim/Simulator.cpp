@@ -128,7 +128,7 @@ struct Simulator::Impl {
         s.session = session;
         s.deviceId = dev.id;
         s.kind = kind;
-        s.family = dev.spec.family;
+        s.family = dev.profile.family;
         s.channel = channel;
     }
 
@@ -137,7 +137,7 @@ struct Simulator::Impl {
                    int64_t end, PositionFn pos)
     {
         stamp(s, session, dev, kind, channel);
-        s.spec = dev.spec.channels[size_t(channel)].main;
+        s.profile = dev.profile.channels[size_t(channel)].main;
         s.begin = begin;
         s.end = end;
         s.position = std::move(pos);
@@ -163,7 +163,7 @@ struct Simulator::Impl {
     Device* configTarget(int session, int channel, Err* err)
     {
         Device* dev = deviceOf(session, err);
-        if (dev && (channel < -1 || channel >= int(dev->spec.channels.size()))) {
+        if (dev && (channel < -1 || channel >= int(dev->profile.channels.size()))) {
             *err = Err::BadParam;
             return nullptr;
         }
@@ -266,33 +266,33 @@ bool isLoopback(const std::string& address)
     return inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
 }
 
-void completeSpec(DeviceSpec& spec, int id)
+void completeSpec(DeviceSpec& profile, int id)
 {
     char buf[64];
-    if (spec.mac.empty()) {
+    if (profile.mac.empty()) {
         std::snprintf(buf, sizeof buf, "02:53:49:4d:%02x:%02x", (id >> 8) & 0xFF, id & 0xFF);
-        spec.mac = buf;
+        profile.mac = buf;
     }
-    if (spec.serial.empty()) {
+    if (profile.serial.empty()) {
         std::snprintf(buf, sizeof buf, "SIM%012d", id);
-        spec.serial = buf;
+        profile.serial = buf;
     }
-    if (spec.name.empty())
-        spec.name = "Device " + std::to_string(id);
-    spec.analog = std::max(0, spec.analog);
-    spec.digital = std::max(0, spec.digital);
-    const size_t n = size_t(spec.analog + spec.digital);
-    while (spec.channels.size() < n) {
+    if (profile.name.empty())
+        profile.name = "Device " + std::to_string(id);
+    profile.analog = std::max(0, profile.analog);
+    profile.digital = std::max(0, profile.digital);
+    const size_t n = size_t(profile.analog + profile.digital);
+    while (profile.channels.size() < n) {
         ChannelSpec c;
-        c.name = "CAM" + std::to_string(spec.channels.size() + 1);
-        if (!spec.channels.empty()) {
-            c.main = spec.channels.front().main;
-            c.sub = spec.channels.front().sub;
-            c.audio = spec.channels.front().audio;
+        c.name = "CAM" + std::to_string(profile.channels.size() + 1);
+        if (!profile.channels.empty()) {
+            c.main = profile.channels.front().main;
+            c.sub = profile.channels.front().sub;
+            c.audio = profile.channels.front().audio;
         }
-        spec.channels.push_back(c);
+        profile.channels.push_back(c);
     }
-    spec.channels.resize(n);
+    profile.channels.resize(n);
 }
 
 void buildFiles(Device& d)
@@ -309,8 +309,8 @@ void buildFiles(Device& d)
     const int64_t today = mktime(&lt);
     static const char* markers[] = {"R", "R", "M", "R", "A", "H"};
     static const int types[] = {3, 3, 2, 3, 1, 4};
-    for (int ch = 0; ch < int(d.spec.channels.size()); ++ch) {
-        for (int day = d.spec.recordDays; day >= 0; --day) {
+    for (int ch = 0; ch < int(d.profile.channels.size()); ++ch) {
+        for (int day = d.profile.recordDays; day >= 0; --day) {
             struct tm dt = lt;
             dt.tm_mday -= day;
             dt.tm_isdst = -1;
@@ -436,17 +436,17 @@ void Simulator::setDownloadSeconds(int s) { std::lock_guard<std::mutex> l(d->mu)
 
 // ---- devices -------------------------------------------------------------
 
-int Simulator::addDevice(DeviceSpec spec)
+int Simulator::addDevice(DeviceSpec profile)
 {
-    if (!isLoopback(spec.address) || spec.port < 0 || spec.port > 65535)
+    if (!isLoopback(profile.address) || profile.port < 0 || profile.port > 65535)
         return 0;
     std::lock_guard<std::mutex> lock(d->mu);
     auto dev = std::make_shared<Device>();
     dev->id = d->newId();
-    completeSpec(spec, dev->id);
-    dev->spec = spec;
-    dev->users[spec.user].password = spec.password;
-    dev->ptz.resize(spec.channels.size());
+    completeSpec(profile, dev->id);
+    dev->profile = profile;
+    dev->users[profile.user].password = profile.password;
+    dev->ptz.resize(profile.channels.size());
     d->devices[dev->id] = dev;
     return dev->id;
 }
@@ -478,7 +478,7 @@ std::vector<DeviceView> Simulator::devices() const
     std::lock_guard<std::mutex> lock(d->mu);
     std::vector<DeviceView> out;
     for (auto& p : d->devices)
-        out.push_back({p.first, p.second->spec, p.second->online && !p.second->rebooting});
+        out.push_back({p.first, p.second->profile, p.second->online && !p.second->rebooting});
     return out;
 }
 
@@ -489,7 +489,7 @@ bool Simulator::device(int id, DeviceView* out) const
     if (it == d->devices.end())
         return false;
     if (out)
-        *out = {id, it->second->spec, it->second->online && !it->second->rebooting};
+        *out = {id, it->second->profile, it->second->online && !it->second->rebooting};
     return true;
 }
 
@@ -497,7 +497,7 @@ int Simulator::findDevice(Family family, const std::string& address, int port) c
 {
     std::lock_guard<std::mutex> lock(d->mu);
     for (auto& p : d->devices)
-        if (p.second->spec.family == family && p.second->spec.address == address && p.second->spec.port == port)
+        if (p.second->profile.family == family && p.second->profile.address == address && p.second->profile.port == port)
             return p.first;
     return 0;
 }
@@ -508,7 +508,7 @@ int Simulator::findByKey(LoginBy by, const std::string& key) const
     if (key.empty())
         return 0;
     for (auto& p : d->devices) {
-        const DeviceSpec& s = p.second->spec;
+        const DeviceSpec& s = p.second->profile;
         if ((by == LoginBy::Serial && s.serial == key) || (by == LoginBy::Uuid && s.uuid == key) ||
             (by == LoginBy::CloudSerial && s.cloudSerial == key))
             return p.first;
@@ -649,7 +649,7 @@ int Simulator::login(Family family, LoginBy by, const std::string& key, int port
     std::lock_guard<std::mutex> lock(d->mu);
     std::shared_ptr<Device> dev;
     for (auto& p : d->devices) {
-        const DeviceSpec& s = p.second->spec;
+        const DeviceSpec& s = p.second->profile;
         bool match = false;
         switch (by) {
         case LoginBy::Address: match = s.family == family && s.address == key && s.port == port; break;
@@ -680,7 +680,7 @@ int Simulator::login(Family family, LoginBy by, const std::string& key, int port
         return 0;
     }
     if (u->second.password != password) {
-        if (dev->spec.lockAfterWrongPasswords > 0 && ++u->second.wrong >= dev->spec.lockAfterWrongPasswords)
+        if (dev->profile.lockAfterWrongPasswords > 0 && ++u->second.wrong >= dev->profile.lockAfterWrongPasswords)
             u->second.locked = true;
         e = Err::WrongPassword;
         return 0;
@@ -694,7 +694,7 @@ int Simulator::login(Family family, LoginBy by, const std::string& key, int port
     s.hooks = std::move(hooks);
     d->sessions[s.id] = s;
     if (info)
-        *info = {dev->id, dev->spec, true};
+        *info = {dev->id, dev->profile, true};
     e = Err::Ok;
     return s.id;
 }
@@ -790,7 +790,7 @@ Err Simulator::getAbility(int session, int kind, uint8_t* buf, size_t len)
         return e;
     std::memset(buf, 0, len);
     // An ability block: int32 words [kind, channel count, alarm in, alarm out].
-    const int32_t words[4] = {kind, int32_t(dev->spec.channels.size()), dev->spec.alarmIn, dev->spec.alarmOut};
+    const int32_t words[4] = {kind, int32_t(dev->profile.channels.size()), dev->profile.alarmIn, dev->profile.alarmOut};
     std::memcpy(buf, words, std::min(len, sizeof words));
     return Err::Ok;
 }
@@ -801,7 +801,7 @@ Err Simulator::changeNetwork(const std::string& mac, const std::string& user, co
     std::unique_lock<std::mutex> lk(d->mu);
     std::shared_ptr<Device> dev;
     for (auto& p : d->devices)
-        if (strcasecmp(p.second->spec.mac.c_str(), mac.c_str()) == 0)
+        if (strcasecmp(p.second->profile.mac.c_str(), mac.c_str()) == 0)
             dev = p.second;
     if (!dev || !dev->online || dev->rebooting)
         return Err::Unreachable;
@@ -812,12 +812,12 @@ Err Simulator::changeNetwork(const std::string& mac, const std::string& user, co
         return Err::WrongPassword;
     if (!isLoopback(address) || port <= 0 || port > 65535)
         return Err::BadParam;
-    dev->spec.address = address;
+    dev->profile.address = address;
     if (!mask.empty())
-        dev->spec.mask = mask;
+        dev->profile.mask = mask;
     if (!gateway.empty())
-        dev->spec.gateway = gateway;
-    dev->spec.port = port;
+        dev->profile.gateway = gateway;
+    dev->profile.port = port;
     d->dropDevice(dev->id, lk);   // the device restarts its network
     return Err::Ok;
 }
@@ -834,14 +834,14 @@ int Simulator::openLive(int session, int channel, int stream, FrameSink sink, Er
         Device* dev = d->deviceOf(session, &e);
         if (!dev)
             return 0;
-        if (channel < 0 || channel >= int(dev->spec.channels.size()) || stream < 0 || stream > 1) {
+        if (channel < 0 || channel >= int(dev->profile.channels.size()) || stream < 0 || stream > 1) {
             e = Err::BadParam;
             return 0;
         }
-        const ChannelSpec& c = dev->spec.channels[size_t(channel)];
+        const ChannelSpec& c = dev->profile.channels[size_t(channel)];
         d->stamp(*s, session, *dev, Stream::Live, channel);
         s->audio = c.audio;
-        s->spec = stream == 0 ? c.main : c.sub;
+        s->profile = stream == 0 ? c.main : c.sub;
         s->sink = std::move(sink);
     }
     return d->launch(s, [s] { runLive(*s); }, &e);
@@ -881,13 +881,13 @@ Err Simulator::makeKeyFrame(int session, int channel, int stream)
         Device* dev = d->deviceOf(session, &e);
         if (!dev)
             return e;
-        if (channel < 0 || channel >= int(dev->spec.channels.size()) || stream < 0 || stream > 1)
+        if (channel < 0 || channel >= int(dev->profile.channels.size()) || stream < 0 || stream > 1)
             return Err::BadParam;
-        const StreamSpec& want = stream == 0 ? dev->spec.channels[size_t(channel)].main
-                                             : dev->spec.channels[size_t(channel)].sub;
+        const StreamSpec& want = stream == 0 ? dev->profile.channels[size_t(channel)].main
+                                             : dev->profile.channels[size_t(channel)].sub;
         for (auto& p : d->streams)
             if (p.second->deviceId == dev->id && p.second->kind == Stream::Live && p.second->channel == channel &&
-                p.second->spec.width == want.width && p.second->spec.height == want.height)
+                p.second->profile.width == want.width && p.second->profile.height == want.height)
                 hit.push_back(p.second);
     }
     for (auto& s : hit) {
@@ -941,7 +941,7 @@ std::vector<RecordFile> Simulator::findFiles(int session, int channel, int type,
     Device* dev = d->deviceOf(session, &e);
     if (!dev)
         return {};
-    if (channel < 0 || channel >= int(dev->spec.channels.size()) || end < begin) {
+    if (channel < 0 || channel >= int(dev->profile.channels.size()) || end < begin) {
         e = Err::BadParam;
         return {};
     }
@@ -981,7 +981,7 @@ int Simulator::openPlayback(int session, int channel, int64_t begin, int64_t end
         Device* dev = d->deviceOf(session, &e);
         if (!dev)
             return 0;
-        if (channel < 0 || channel >= int(dev->spec.channels.size()) || end <= begin) {
+        if (channel < 0 || channel >= int(dev->profile.channels.size()) || end <= begin) {
             e = Err::BadParam;
             return 0;
         }
@@ -1031,7 +1031,7 @@ int Simulator::openDownload(int session, int channel, int64_t begin, int64_t end
         Device* dev = d->deviceOf(session, &e);
         if (!dev)
             return 0;
-        if (channel < 0 || channel >= int(dev->spec.channels.size()) || end <= begin || path.empty()) {
+        if (channel < 0 || channel >= int(dev->profile.channels.size()) || end <= begin || path.empty()) {
             e = Err::BadParam;
             return 0;
         }
@@ -1226,7 +1226,7 @@ int Simulator::upgrade(int session, const std::string& file, UpgradeFn progress,
         auto it = d->devices.find(deviceId);
         if (it == d->devices.end())
             return;
-        it->second->spec.firmware += ".new";
+        it->second->profile.firmware += ".new";
         it->second->rebooting = true;
         const int ms = d->rebootMs;
         d->dropDevice(deviceId, lk);
@@ -1263,8 +1263,8 @@ std::vector<DeviceView> Simulator::search(Family family) const
     std::lock_guard<std::mutex> lock(d->mu);
     std::vector<DeviceView> out;
     for (auto& p : d->devices)
-        if (p.second->spec.family == family && p.second->online && !p.second->rebooting)
-            out.push_back({p.first, p.second->spec, true});
+        if (p.second->profile.family == family && p.second->online && !p.second->rebooting)
+            out.push_back({p.first, p.second->profile, true});
     return out;
 }
 

@@ -28,15 +28,15 @@ void localFields(int64_t epochSec, int* y, int* mo, int* d, int* h, int* mi, int
 }
 
 void frameBytes(Family family, Frame::Kind kind, const uint8_t* payload, size_t n, int64_t timeMs,
-                const StreamSpec& spec, std::vector<uint8_t>* out, size_t* payloadOffset)
+                const StreamSpec& profile, std::vector<uint8_t>* out, size_t* payloadOffset)
 {
     out->clear();
     if (family == Family::Maker) {
         KESSA_FRAME_DESC desc{};
         localFields(timeMs / 1000, &desc.year, &desc.month, &desc.day, &desc.hour, &desc.minute, &desc.second);
-        desc.frameRate = spec.fps;
-        desc.width = uint16_t(spec.width);
-        desc.height = uint16_t(spec.height);
+        desc.frameRate = profile.fps;
+        desc.width = uint16_t(profile.width);
+        desc.height = uint16_t(profile.height);
         uint8_t head[KESSA_PRIVATE_HEAD_MAX_SIZE];
         const size_t hn = kessa::writePrivateHead(desc, int(kind), uint32_t(n), head);
         out->insert(out->end(), head, head + hn);
@@ -57,7 +57,7 @@ void deliver(Stream& s, std::vector<uint8_t>& buf, Frame::Kind kind, const uint8
     // A copy: the sink may clear or replace itself while it runs.
     const FrameSink sink = s.sink;
     size_t off = 0;
-    frameBytes(s.family, kind, payload, n, timeMs, s.spec, &buf, &off);
+    frameBytes(s.family, kind, payload, n, timeMs, s.profile, &buf, &off);
     Frame f;
     f.kind = kind;
     f.stream = s.id;
@@ -66,10 +66,10 @@ void deliver(Stream& s, std::vector<uint8_t>& buf, Frame::Kind kind, const uint8
     f.payload = buf.data() + off;
     f.payloadSize = n;
     f.timeMs = timeMs;
-    f.width = s.spec.width;
-    f.height = s.spec.height;
-    f.fps = s.spec.fps;
-    f.codec = s.spec.codec;
+    f.width = s.profile.width;
+    f.height = s.profile.height;
+    f.fps = s.profile.fps;
+    f.codec = s.profile.codec;
     sink(f);
 }
 
@@ -99,13 +99,13 @@ constexpr int64_t kBytesPerSecond = 64 * 1024;
 
 void runLive(Stream& s)
 {
-    auto loop = videoLoop(s.spec.width, s.spec.height, s.spec.codec, s.spec.fps);
+    auto loop = videoLoop(s.profile.width, s.profile.height, s.profile.codec, s.profile.fps);
     const auto& tone = audioLoop();
-    const size_t audioLen = std::max<size_t>(1, 8000 / size_t(s.spec.fps));
+    const size_t audioLen = std::max<size_t>(1, 8000 / size_t(s.profile.fps));
     size_t audioPos = 0;
     std::vector<uint8_t> buf;
     size_t idx = 0;
-    const auto period = std::chrono::microseconds(1000000 / s.spec.fps);
+    const auto period = std::chrono::microseconds(1000000 / s.profile.fps);
     auto next = Clock::now();
     for (;;) {
         {
@@ -139,11 +139,11 @@ void runLive(Stream& s)
 
 void runPlayback(Stream& s)
 {
-    auto loop = videoLoop(s.spec.width, s.spec.height, s.spec.codec, s.spec.fps);
+    auto loop = videoLoop(s.profile.width, s.profile.height, s.profile.codec, s.profile.fps);
     std::vector<uint8_t> buf;
     const int64_t spanSec = std::max<int64_t>(1, s.end - s.begin);
     const int64_t total = spanSec * kBytesPerSecond;
-    const int64_t frameUs = 1000000 / s.spec.fps;
+    const int64_t frameUs = 1000000 / s.profile.fps;
     int64_t playedUs = 0;   // from begin
     size_t idx = 0;
     int frameCount = 0;
@@ -186,7 +186,7 @@ void runPlayback(Stream& s)
             idx = (idx + 1) % loop->frames.size();
         }
         playedUs += frameUs;
-        if (++frameCount % s.spec.fps == 0)
+        if (++frameCount % s.profile.fps == 0)
             reportPosition(s, total, total * playedUs / (spanSec * 1000000));
         const int64_t waitUs = step >= 0 ? frameUs >> step : frameUs << -step;
         next += std::chrono::microseconds(waitUs);
@@ -198,10 +198,10 @@ void runPlayback(Stream& s)
 
 void runDownload(Stream& s, int downloadSeconds)
 {
-    auto loop = videoLoop(s.spec.width, s.spec.height, s.spec.codec, s.spec.fps);
+    auto loop = videoLoop(s.profile.width, s.profile.height, s.profile.codec, s.profile.fps);
     const int64_t spanSec = std::max<int64_t>(1, s.end - s.begin);
     const int64_t total = spanSec * kBytesPerSecond;
-    const int64_t frames = std::min<int64_t>(spanSec, downloadSeconds) * s.spec.fps;
+    const int64_t frames = std::min<int64_t>(spanSec, downloadSeconds) * s.profile.fps;
     std::vector<uint8_t> buf;
     size_t idx = 0;
     const int64_t steps = 10;
@@ -210,7 +210,7 @@ void runDownload(Stream& s, int downloadSeconds)
         const EncodedFrame& ef = loop->frames[idx];
         size_t off = 0;
         frameBytes(s.family, ef.key ? Frame::Key : Frame::Video, ef.data.data(), ef.data.size(),
-                   s.begin * 1000 + i * 1000 / s.spec.fps, s.spec, &buf, &off);
+                   s.begin * 1000 + i * 1000 / s.profile.fps, s.profile, &buf, &off);
         if (s.file)
             fwrite(buf.data(), 1, buf.size(), s.file);
         idx = (idx + 1) % loop->frames.size();

@@ -136,7 +136,7 @@ struct Login {
     std::atomic<bool> lost{false};  // the device dropped the connection
     bool closed = false;            // logged out; guarded by the disconnect slot's lock
 
-    int channels() const { return int(view.spec.channels.size()); }
+    int channels() const { return int(view.profile.channels.size()); }
 };
 
 // Logs in by address. The simulator's disconnect hook marks the login lost

@@ -121,7 +121,7 @@ HCNET_API int32_t NET_DVR_Login_V30(const char* address, uint16_t port, const ch
     if (!lg)
         return fail(code(e)), -1;
     st().logins.put(id, lg);
-    const devsim::DeviceSpec& s = lg->view.spec;
+    const devsim::DeviceSpec& s = lg->view.profile;
     std::memset(info, 0, sizeof *info);
     copyText(info->serialNumber, sizeof info->serialNumber, s.serial);
     info->analogChannels = count8(s.analog);

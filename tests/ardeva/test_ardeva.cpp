@@ -370,7 +370,7 @@ TEST_F(ArdevaTest, ConfigurationAbilitiesAndAddressChange)
     devsim::DeviceView dv;
     sim().device(sim().findDevice(devsim::Family::Maker, "127.0.0.11", 34567), &dv);
     ARDEVA_NET_CONFIG net{};
-    std::snprintf(net.sMac, sizeof net.sMac, "%s", dv.spec.mac.c_str());
+    std::snprintf(net.sMac, sizeof net.sMac, "%s", dv.profile.mac.c_str());
     std::snprintf(net.UserName, sizeof net.UserName, "admin");
     std::snprintf(net.Password, sizeof net.Password, "wrong");
     net.HostIP = htonl(0x7F000063);   // 127.0.0.99

@@ -21,9 +21,9 @@ TEST(DevSim, BuiltInSetAndSetFile)
     const auto all = sim.devices();
     ASSERT_EQ(all.size(), Simulator::builtInSet().size());
     for (const auto& d : all) {
-        EXPECT_EQ(d.spec.address.rfind("127.", 0), 0u);
-        EXPECT_EQ(d.spec.channels.size(), size_t(d.spec.analog + d.spec.digital));
-        EXPECT_FALSE(d.spec.mac.empty());
+        EXPECT_EQ(d.profile.address.rfind("127.", 0), 0u);
+        EXPECT_EQ(d.profile.channels.size(), size_t(d.profile.analog + d.profile.digital));
+        EXPECT_FALSE(d.profile.mac.empty());
     }
     EXPECT_EQ(sim.search(devsim::Family::Onvif).size(), 1u);
 

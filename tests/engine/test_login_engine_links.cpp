@@ -67,7 +67,7 @@ bool simulatedPing(const char* host, int)
     if (h.compare(0, 8, "127.0.0.") != 0)
         return false;
     for (const devsim::DeviceView& v : sim().devices()) {
-        if (v.online && v.spec.address == h)
+        if (v.online && v.profile.address == h)
             return true;
     }
     return false;
@@ -281,7 +281,7 @@ TEST_F(EngineLinksTest, AutomaticMoveKeepsTheAddressOnlyForTheSameDevice)
         ASSERT_TRUE(waitFor([&] { return journalCount("Ardeva_SetNetCommand") == 1; })) << c.name;
         devsim::DeviceView view;
         ASSERT_TRUE(sim().device(simId, &view));
-        EXPECT_EQ(view.spec.address, c.movedTo) << c.name << ": the first free address after this computer's";
+        EXPECT_EQ(view.profile.address, c.movedTo) << c.name << ": the first free address after this computer's";
         if (c.kept) {
             ASSERT_TRUE(online(id)) << c.name;
             EXPECT_STREQ(cached(id).Address, c.movedTo) << c.name;

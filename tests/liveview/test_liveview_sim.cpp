@@ -150,12 +150,12 @@ TEST_F(LiveViewSim, SixtyFourWindowsOnSixteenDevices)
     devsim::Simulator& sim = devsim::Simulator::instance();
     int ids[kDevices];
     for (int d = 0; d < kDevices; ++d) {
-        devsim::DeviceSpec spec;
-        spec.name = "Recorder " + std::to_string(d);
-        spec.address = "127.0.3." + std::to_string(d + 1);
-        spec.analog = kChannels;
-        ASSERT_GT(sim.addDevice(spec), 0);
-        ids[d] = addOnline(spec.address.c_str());
+        devsim::DeviceSpec profile;
+        profile.name = "Recorder " + std::to_string(d);
+        profile.address = "127.0.3." + std::to_string(d + 1);
+        profile.analog = kChannels;
+        ASSERT_GT(sim.addDevice(profile), 0);
+        ids[d] = addOnline(profile.address.c_str());
     }
     const int threadsWithDevices = threadCount();
     for (int w = 0; w < kDevices * kChannels; ++w) {

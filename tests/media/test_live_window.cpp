@@ -92,14 +92,14 @@ protected:
         devsim::Simulator& sim = devsim::Simulator::instance();
         sim.reset(false);
         sim.setLoopSeconds(2);
-        devsim::DeviceSpec spec;
-        spec.address = "127.0.0.1";
-        spec.port = 34567;
-        spec.password = "pw";
+        devsim::DeviceSpec profile;
+        profile.address = "127.0.0.1";
+        profile.port = 34567;
+        profile.password = "pw";
         devsim::ChannelSpec channel;
         channel.main = {kPicW, kPicH, devsim::Codec::H264, 25};
-        spec.channels = {channel};
-        ASSERT_GT(sim.addDevice(spec), 0);
+        profile.channels = {channel};
+        ASSERT_GT(sim.addDevice(profile), 0);
 
         // Logged in as a stored device is: by the login module.
         m_device = m_store.addAt("camera", "127.0.0.1", 34567, "admin", "pw");

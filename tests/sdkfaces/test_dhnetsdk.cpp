@@ -375,7 +375,7 @@ TEST_F(DhNetTest, LanSearchRespectsTheBuffer)
     devsim::DeviceView v;
     ASSERT_TRUE(sim.device(nvr, &v));
     EXPECT_STREQ(a.address, "127.0.3.1");
-    EXPECT_STREQ(a.mac, v.spec.mac.c_str());
+    EXPECT_STREQ(a.mac, v.profile.mac.c_str());
     EXPECT_EQ(a.port, 37777);
     EXPECT_EQ(a.channels, 4);
 

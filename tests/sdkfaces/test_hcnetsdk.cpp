@@ -48,7 +48,7 @@ TEST_F(HcNetTest, LoginFillsTheDeviceInformationAndUserIdsStartAtZero)
     const int32_t id = login(&info);
     devsim::DeviceView v;
     ASSERT_TRUE(sim.device(nvr, &v));
-    EXPECT_STREQ(info.serialNumber, v.spec.serial.c_str());
+    EXPECT_STREQ(info.serialNumber, v.profile.serial.c_str());
     EXPECT_EQ(info.analogChannels, 2);
     EXPECT_EQ(info.digitalChannels, 3);
     EXPECT_EQ(info.alarmOutCount, 5);

@@ -58,7 +58,7 @@ TEST_F(SentraTest, LoginReportsDeviceInformationCapabilitiesAndVideoSources)
     EXPECT_EQ(got, 456);
     devsim::DeviceView v;
     ASSERT_TRUE(sim.device(recorder, &v));
-    EXPECT_STREQ(info.serial, v.spec.serial.c_str());
+    EXPECT_STREQ(info.serial, v.profile.serial.c_str());
     EXPECT_EQ(info.deviceKind, SENTRA_KIND_RECORDER);
 
     // The capability record: word 7 counts the alarm outputs. Only a whole
@@ -274,9 +274,9 @@ TEST_F(SentraTest, DiscoveryFindsOnlineOnvifDevicesWithinTheCapacity)
     ASSERT_TRUE(sim.device(recorder, &v));
     const SENTRA_DISCOVERY_INFO& r = recs[0].port == 80 ? recs[0] : recs[1];
     EXPECT_STREQ(r.address, "127.0.1.1");
-    EXPECT_STREQ(r.mac, v.spec.mac.c_str());
-    EXPECT_STREQ(r.serial, v.spec.serial.c_str());
-    EXPECT_STREQ(r.mask, v.spec.mask.c_str());
+    EXPECT_STREQ(r.mac, v.profile.mac.c_str());
+    EXPECT_STREQ(r.serial, v.profile.serial.c_str());
+    EXPECT_STREQ(r.mask, v.profile.mask.c_str());
     EXPECT_EQ(r.deviceKind, SENTRA_KIND_RECORDER);
 
     count = 1;

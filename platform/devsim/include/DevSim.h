@@ -84,7 +84,7 @@ struct DeviceSpec {
 // A device as the facades and tests see it.
 struct DeviceView {
     int id = 0;
-    DeviceSpec spec;
+    DeviceSpec profile;
     bool online = true;
 };
 
@@ -164,7 +164,7 @@ public:
     static Simulator& instance();
 
     // ---- devices --------------------------------------------------------
-    int addDevice(DeviceSpec spec);               // id > 0; 0 when the address is not loopback
+    int addDevice(DeviceSpec profile);               // id > 0; 0 when the address is not loopback
     bool removeDevice(int id);                    // drops its sessions first
     void clearDevices();
     std::vector<DeviceView> devices() const;
