@@ -1,6 +1,7 @@
 #include "api/CWriteLogThread.h"
 
-#include <QCoreApplication>
+#include "store/CCoreSettings.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,15 +17,6 @@ std::mutex g_instanceMutex;
 CWriteLogThread* g_instance = nullptr;
 
 const char* const kFirstLine = "--------------------->Norla Error Info Start<----------------------";
-
-// The folder of the running program; without an application object the
-// folder of the executable.
-QString applicationFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
-}
 
 } // namespace
 
@@ -50,7 +42,7 @@ void CWriteLogThread::UnInstance()
 CWriteLogThread::CWriteLogThread()
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toLocalTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
-    const QString folder = applicationFolder() + QStringLiteral("/ErrorLog/");
+    const QString folder = CCoreSettings::applicationFolder() + QStringLiteral("/ErrorLog/");
     QDir().mkpath(folder);
     m_path = folder + QStringLiteral("Norla_Error_Log_") + stamp + QStringLiteral(".txt");
     m_queue.push_back(QString::fromLatin1(kFirstLine));
