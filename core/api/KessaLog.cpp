@@ -1,0 +1,5 @@
+#include "api/KessaLog.h"
+
+namespace kessa {
+Q_LOGGING_CATEGORY(lcCore, "kessa.core")
+}
