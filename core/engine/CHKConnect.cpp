@@ -60,6 +60,9 @@ int32_t CHKConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_t 
     if (real < 0)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     SetStreamCallback(real + 1, callback, user);
+    // The stream's first key frame may have come before its table entry;
+    // ask for one, so the picture does not wait a whole interval.
+    MakeKeyFrame(loginHandle, channel, stream);
     return real + 1;
 }
 

@@ -117,8 +117,12 @@ int32_t COnvifConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32
     SENTRA_CLIENT_INFO client;
     std::memset(&client, 0, sizeof client);
     const int32_t handle = Sentra_RealPlay(loginHandle, channel, stream, &client, &OnSdkData, this);
-    if (handle > 0)
+    if (handle > 0) {
         SetStreamCallback(handle, callback, user);
+        // The stream's first key frame may have come before its table
+        // entry; ask for one, so the picture does not wait a whole interval.
+        Sentra_MakeKeyFrame(loginHandle, channel, stream);
+    }
     return handle;
 }
 

@@ -1,6 +1,7 @@
 #include "media/CDecodeSoftChannel.h"
 
 #include "KessaDeviceRecords.h"
+#include "KessaPrivateHead.h"
 #include "media/MediaSeams.h"
 #include "media/PlayerCalls.h"
 
@@ -34,6 +35,36 @@ const DhplayCalls& D() { return playerCalls().dhplay; }
 const FluvioCalls& F() { return playerCalls().fluvio; }
 
 void fileRefIgnored(int32_t, void*) {}
+
+// What a stream chunk holds, as far as starting a decoder goes.
+enum class ChunkKind { Key, Other, Unknown };
+
+// Reads the private frame header of the maker's streams, else the NAL
+// units of an Annex-B stream (H.264 IDR or SPS, H.265 IRAP or parameter
+// sets start a decoder). Anything else (a container we do not read, bare
+// audio) is Unknown and left to the player.
+ChunkKind classifyChunk(const uint8_t* data, uint32_t length)
+{
+    PrivateHeadInfo head;
+    if (parsePrivateHead(data, length, &head))
+        return head.kind == KESSA_FRAME_KEY ? ChunkKind::Key : ChunkKind::Other;
+    bool annexB = false;
+    for (uint32_t i = 0; i + 3 < length; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+            continue;
+        annexB = true;
+        const uint8_t h = data[i + 3];
+        const int avc = h & 0x1F;
+        if ((h & 0x80) == 0 && (avc == 5 || avc == 7))
+            return ChunkKind::Key;
+        // An H.265 unit header is two bytes, the second 0x01 on a base layer.
+        const int hevc = (h >> 1) & 0x3F;
+        if (i + 4 < length && data[i + 4] == 0x01 && ((hevc >= 16 && hevc <= 21) || (hevc >= 32 && hevc <= 34)))
+            return ChunkKind::Key;
+        i += 3;
+    }
+    return annexB ? ChunkKind::Other : ChunkKind::Unknown;
+}
 
 } // namespace
 
@@ -107,6 +138,7 @@ bool CDecodeSoftChannel::DisplayRegion(uintptr_t window, int left, int top, int 
 bool CDecodeSoftChannel::open(int, int vendorType, bool realTime)
 {
     m_vendorType = vendorType;
+    m_awaitKey = true;   // a new stream follows
     if (m_opened.load())
         return true;
     if (vendorType > 9 || vendorType < 0)
@@ -259,6 +291,13 @@ bool CDecodeSoftChannel::InputData(const uint8_t* data, uint32_t length, int, ui
 {
     if (!data || length == 0)
         return false;
+    if (m_awaitKey.load()) {
+        const ChunkKind kind = classifyChunk(data, length);
+        if (kind == ChunkKind::Other)
+            return m_opened.load();   // taken, but not for the decoder
+        if (kind == ChunkKind::Key)
+            m_awaitKey = false;
+    }
     const int32_t port = m_port.load();
     bool ok = false;
     switch (openPlayerFor(MAKER_LIVE, true, true)) {

@@ -97,6 +97,9 @@ private:
     std::atomic<bool> m_previewing{false};
     // The open port is a local file (not a stream).
     std::atomic<bool> m_fileOpened{false};
+    // Until a stream's first key frame arrives its chunks are dropped: a
+    // decoder started on other frames only reports missing parameter sets.
+    std::atomic<bool> m_awaitKey{true};
 };
 
 } // namespace kessa

@@ -4,6 +4,7 @@
 
 #include "DevSim.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
@@ -50,6 +51,9 @@ struct Stream {
     // Delivery: held while a frame is handed out, so clearing the sink waits for it.
     std::recursive_mutex deliverMu;
     FrameSink sink;
+    // A live subscription starts at a key frame: set while no sink took the
+    // stream's last frame, so delivery resumes on the next key frame.
+    std::atomic<bool> awaitKey{true};
     PositionFn position;
     TalkSink talkSink;
 

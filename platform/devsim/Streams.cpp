@@ -47,13 +47,14 @@ void frameBytes(Family family, Frame::Kind kind, const uint8_t* payload, size_t 
 
 namespace {
 
-// Hands one frame to the sink; the delivery lock makes clearing the sink synchronous.
-void deliver(Stream& s, std::vector<uint8_t>& buf, Frame::Kind kind, const uint8_t* payload, size_t n,
+// Hands one frame to the sink; the delivery lock makes clearing the sink
+// synchronous. False when there was no sink to take it.
+bool deliver(Stream& s, std::vector<uint8_t>& buf, Frame::Kind kind, const uint8_t* payload, size_t n,
              int64_t timeMs)
 {
     std::lock_guard<std::recursive_mutex> lock(s.deliverMu);
     if (!s.sink)
-        return;
+        return false;
     // A copy: the sink may clear or replace itself while it runs.
     const FrameSink sink = s.sink;
     size_t off = 0;
@@ -71,6 +72,7 @@ void deliver(Stream& s, std::vector<uint8_t>& buf, Frame::Kind kind, const uint8
     f.fps = s.profile.fps;
     f.codec = s.profile.codec;
     sink(f);
+    return true;
 }
 
 void reportPosition(Stream& s, int64_t total, int64_t done)
@@ -113,7 +115,9 @@ void runLive(Stream& s)
             s.cv.wait_until(lk, next, [&] { return s.stop; });
             if (s.stop)
                 break;
-            if (s.keyRequest && loop) {
+            // A new subscriber gets a key frame now, as a device starts a
+            // stream; the loop jumps ahead to its next one.
+            if ((s.keyRequest || s.awaitKey.load()) && loop) {
                 s.keyRequest = false;
                 idx = nextKey(*loop, idx);
             }
@@ -121,7 +125,10 @@ void runLive(Stream& s)
         const int64_t t = nowMs();
         if (loop && !loop->frames.empty()) {
             const EncodedFrame& ef = loop->frames[idx];
-            deliver(s, buf, ef.key ? Frame::Key : Frame::Video, ef.data.data(), ef.data.size(), t);
+            if (!deliver(s, buf, ef.key ? Frame::Key : Frame::Video, ef.data.data(), ef.data.size(), t))
+                s.awaitKey = true;
+            else if (ef.key)
+                s.awaitKey = false;
             idx = (idx + 1) % loop->frames.size();
         }
         if (s.audio) {

@@ -233,6 +233,59 @@ TEST_F(VendorConnectTest, LiveStreamKeyFrameAndReboot)
     }
 }
 
+namespace {
+
+// Counts the video chunks up to the first that starts a decoder (an H.264
+// IDR picture or parameter set).
+struct KeyWatch {
+    std::atomic<int> chunks{0};
+    std::atomic<int> firstKeyAt{0};   // 1-based; 0 none yet
+    static void onData(int32_t, int32_t, uint8_t* data, int32_t length, void* user)
+    {
+        auto* self = static_cast<KeyWatch*>(user);
+        if (length < 5 || data[0] != 0 || data[1] != 0)
+            return;
+        const int n = ++self->chunks;
+        for (int32_t i = 0; i + 3 < length; ++i)
+            if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+                const int type = data[i + 3] & 0x1F;
+                if ((type == 5 || type == 7) && self->firstKeyAt == 0)
+                    self->firstKeyAt = n;
+                if (type == 5 || type == 7 || type == 1)
+                    break;
+            }
+    }
+};
+
+} // namespace
+
+// The first picture never waits for the loop's next key frame: whether the
+// stream's first frame came before the connection's table entry (ONVIF,
+// HCNetSDK) or before the data callback was set (dhnetsdk, held up here),
+// the caller's stream starts on a key frame at once.
+TEST_F(VendorConnectTest, LiveStreamStartsAtAKeyFrame)
+{
+    for (const Family& f : kFamilies) {
+        ASSERT_GT(addDevice(f), 0);
+        ISocketInterFace* conn = CreateVendorConnection(0, f.vendor);
+        Kessa_DeviceInfo in = record(f.vendor, "127.0.0.1");
+        Kessa_DeviceInfo out = in;
+        const int32_t login = conn->ConnectDevice(in, &out);
+        ASSERT_GT(login, 0) << f.name;
+        sim().delay("DhNet_SetRealDataCallBack", 150);
+        KeyWatch watch;
+        const int32_t real = conn->ConnectChanel(login, 0, 0, 0, &KeyWatch::onData, &watch);
+        ASSERT_GT(real, 0) << f.name;
+        ASSERT_TRUE(waitFor([&] { return watch.chunks >= 3; })) << f.name;
+        EXPECT_GE(watch.firstKeyAt.load(), 1) << f.name;
+        EXPECT_LE(watch.firstKeyAt.load(), 2) << f.name;
+        sim().clearFaults();
+        conn->DisconnectChanel(real, login, 0);
+        conn->DisconnectDevice(login);
+        sim().reset(false);
+    }
+}
+
 // A stop the SDK refuses still ends the data for the caller, who is freed
 // right after DisconnectChanel returns.
 TEST_F(VendorConnectTest, NoDataAfterARefusedStop)

@@ -7,6 +7,7 @@
 #include "store/PasswordCipher.h"
 
 #include "DevSim.h"
+#include "KessaPrivateHead.h"
 #include "KessaResult.h"
 #include "Wait.h"
 
@@ -202,6 +203,47 @@ TEST_F(ZephConnectTest, LiveStreamKeyFrameAndReboot)
 
     EXPECT_EQ(conn->ConnectChanel(login, 99, 0, 0, &StreamSink::onData, &sink), 0);
     EXPECT_NE(conn->RebootDevice(login), 0);
+}
+
+namespace {
+
+// Notes the kind of the first chunk a stream delivers.
+struct FirstChunkSink {
+    std::atomic<int> frames{0};
+    std::atomic<int> firstKind{-1};
+    static void onData(int32_t, int32_t, uint8_t* data, int32_t length, void* user)
+    {
+        auto* self = static_cast<FirstChunkSink*>(user);
+        kessa::PrivateHeadInfo head;
+        if (length <= 0 || !kessa::parsePrivateHead(data, size_t(length), &head))
+            return;
+        if (self->frames++ == 0)
+            self->firstKind = head.kind;
+    }
+};
+
+} // namespace
+
+// The connection installs its data callback only after the stream started;
+// the frames sent meanwhile reach nobody, and the device still starts the
+// subscription at a key frame, so the decoder never begins on other frames.
+TEST_F(ZephConnectTest, LiveStreamStartsAtAKeyFrame)
+{
+    Kessa_DeviceInfo in = record("127.0.0.1", 34567, 0);
+    Kessa_DeviceInfo out = in;
+    const int32_t login = conn->ConnectDevice(in, &out);
+    ASSERT_GT(login, 0);
+    for (int stream : {0, 1}) {
+        sim().delay("Ardeva_SetRealDataCallBack", 150);   // several frame times without a listener
+        FirstChunkSink sink;
+        const int32_t real = conn->ConnectChanel(login, 0, stream, 0, &FirstChunkSink::onData, &sink);
+        ASSERT_GT(real, 0);
+        EXPECT_TRUE(waitFor([&] { return sink.frames >= 3; }));
+        EXPECT_EQ(sink.firstKind.load(), KESSA_FRAME_KEY) << "stream " << stream;
+        sim().clearFaults();
+        EXPECT_NE(conn->DisconnectChanel(real, login, 0), 0);
+    }
+    conn->DisconnectDevice(login);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "media/MediaSeams.h"
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
+#include "KessaPrivateHead.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,71 @@ TEST_F(PlayerTest, Type7PassesTheStreamThroughWithoutAPlayer)
         EXPECT_TRUE(channel.InputData(chunk, 3));
     EXPECT_TRUE(channel.StartPreview());
     EXPECT_TRUE(calls().empty());
+}
+
+namespace {
+
+std::vector<uint8_t> privateFrame(int kind, std::vector<uint8_t> payload)
+{
+    KESSA_FRAME_DESC desc{};
+    desc.year = 2026;
+    desc.month = desc.day = 1;
+    desc.frameRate = 25;
+    desc.width = 704;
+    desc.height = 576;
+    uint8_t head[KESSA_PRIVATE_HEAD_MAX_SIZE];
+    const size_t n = writePrivateHead(desc, kind, uint32_t(payload.size()), head);
+    payload.insert(payload.begin(), head, head + n);
+    return payload;
+}
+
+int inputCalls()
+{
+    int n = 0;
+    for (const std::string& c : fake::journal().take())
+        n += c.find("InputData") != std::string::npos;
+    return n;
+}
+
+} // namespace
+
+// A stream's chunks before its first key frame never reach the decoder;
+// from the key frame on every chunk does, and a reopened channel waits
+// for the next stream's key frame again.
+TEST_F(PlayerTest, ChunksBeforeTheFirstKeyFrameAreDropped)
+{
+    const std::vector<uint8_t> avcSlice = {0, 0, 0, 1, 0x41, 0x9A, 0x11};
+    const std::vector<uint8_t> avcKey = {0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x68, 0xCE, 0, 0, 1, 0x65, 0x88};
+    const std::vector<uint8_t> hevcSlice = {0, 0, 0, 1, 0x02, 0x01, 0xD0};
+    const std::vector<uint8_t> hevcKey = {0, 0, 0, 1, 0x40, 0x01, 0x0C, 0, 0, 1, 0x26, 0x01, 0xAF};
+    struct Case {
+        const char* name;
+        int vendor;
+        std::vector<uint8_t> other, key;
+    };
+    const std::vector<Case> cases = {
+        {"maker, private header", 0, privateFrame(KESSA_FRAME_VIDEO, avcSlice), privateFrame(KESSA_FRAME_KEY, avcKey)},
+        {"maker, audio first", 0, privateFrame(KESSA_FRAME_AUDIO, {0xD5, 0xD5}), privateFrame(KESSA_FRAME_KEY, hevcKey)},
+        {"ONVIF, bare H.264", 1, avcSlice, avcKey},
+        {"HCNetSDK, bare H.264", 2, avcSlice, avcKey},
+        {"dhnetsdk, bare H.265", 3, hevcSlice, hevcKey},
+    };
+    for (const Case& c : cases) {
+        CDecodeSoftChannel channel(2);
+        ASSERT_TRUE(channel.open(0, c.vendor, true)) << c.name;
+        calls();
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(channel.InputData(c.other.data(), uint32_t(c.other.size()))) << c.name;
+            EXPECT_TRUE(channel.InputData(c.other.data(), uint32_t(c.other.size()))) << c.name;
+            EXPECT_EQ(inputCalls(), 0) << c.name;
+            EXPECT_TRUE(channel.InputData(c.key.data(), uint32_t(c.key.size()))) << c.name;
+            EXPECT_TRUE(channel.InputData(c.other.data(), uint32_t(c.other.size()))) << c.name;
+            EXPECT_EQ(inputCalls(), 2) << c.name;
+            channel.open(0, c.vendor, true);   // the next stream
+            calls();
+        }
+        channel.close();
+    }
 }
 
 TEST_F(PlayerTest, NotOpenChannelAnswersNoWithoutPlayerCalls)
