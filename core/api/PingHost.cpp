@@ -1,6 +1,10 @@
 #include "api/PingHost.h"
 
-#include <QtGlobal>
+#include "api/KessaLog.h"
+
+#include <QString>
+
+#include <dlfcn.h>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -12,7 +16,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -58,7 +61,7 @@ int openIcmpSocket(int* kindOut)
     }
     g_socketKind.store(3);
     if (!g_warned.exchange(true))
-        qWarning("ICMP sockets are not permitted here; every ping reads as unreachable");
+        KESSA_WARN() << "ICMP sockets are not permitted here; every ping reads as unreachable";
     return -1;
 }
 
@@ -77,6 +80,18 @@ bool resolve(const char* host, in_addr* out, bool* wasName)
     *out = reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr;
     ::freeaddrinfo(list);
     return true;
+}
+
+// The device simulator, where it is loaded, answers for its own addresses:
+// loopback always answers an echo, so a simulated device taken offline
+// would never look silent. It gives 1 (answered), 0 (silent, after the
+// time-out) or -1 (not one of its addresses, for the real echo).
+using SimulatedEcho = int (*)(uint32_t addressNetworkOrder, int timeoutMs);
+
+SimulatedEcho simulatedEcho()
+{
+    static const SimulatedEcho fn = reinterpret_cast<SimulatedEcho>(::dlsym(RTLD_DEFAULT, "DevSim_Echo"));
+    return fn;
 }
 
 struct SocketCloser {
@@ -143,8 +158,38 @@ bool pingHost(const char* host, int timeoutMs)
     in_addr target{};
     bool wasName = false;
     if (!resolve(host, &target, &wasName)) {
-        std::printf("Ping request could not find host %s. Please check the name and try again.\n", host);
+        KESSA_DEBUG() << QString::asprintf(
+            "Ping request could not find host %s. Please check the name and try again.", host);
         return false;
+    }
+
+    char dotted[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &target, dotted, sizeof dotted);
+    auto hostLine = [&] {
+        if (wasName)
+            KESSA_DEBUG() << QString::asprintf("Pinging %s [%s] with 32 bytes of data:", host, dotted);
+        else
+            KESSA_DEBUG() << QString::asprintf("Pinging %s with 32 bytes of data:", dotted);
+    };
+
+    if (SimulatedEcho sim = simulatedEcho()) {
+        const auto asked = std::chrono::steady_clock::now();
+        const int answer = sim(target.s_addr, timeoutMs);
+        if (answer >= 0) {
+            hostLine();
+            if (answer == 0) {
+                KESSA_DEBUG() << "Request time out.";
+                return false;
+            }
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                  - asked).count();
+            if (ms == 0)
+                KESSA_DEBUG() << QString::asprintf("Replay from %s: bytes=32 time<1 ms", dotted);
+            else
+                KESSA_DEBUG() << QString::asprintf("Replay from %s: bytes=32 time=%lldms", dotted,
+                                                   static_cast<long long>(ms));
+            return true;
+        }
     }
 
     int kind = 0;
@@ -157,7 +202,7 @@ bool pingHost(const char* host, int timeoutMs)
     tv.tv_sec = timeoutMs / 1000;
     tv.tv_usec = (timeoutMs % 1000) * 1000;
     if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) {
-        std::printf("failed to set send timeout: %d\n", errno);
+        KESSA_DEBUG() << QString::asprintf("failed to set send timeout: %d", errno);
         return false;
     }
 
@@ -178,12 +223,7 @@ bool pingHost(const char* host, int timeoutMs)
     const uint16_t sum = icmpChecksum(kRequestSize, request);
     std::memcpy(request + 2, &sum, 2);
 
-    char dotted[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &target, dotted, sizeof dotted);
-    if (wasName)
-        std::printf("\nPinging %s [%s] with 32 bytes of data:", host, dotted);
-    else
-        std::printf("Pinging %s with 32 bytes of data:\n", dotted);
+    hostLine();
 
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -191,7 +231,7 @@ bool pingHost(const char* host, int timeoutMs)
     using Clock = std::chrono::steady_clock;
     const auto sent = Clock::now();
     if (::sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) {
-        std::printf("\nDestination host unreachable.");
+        KESSA_DEBUG() << "Destination host unreachable.";
         return false;
     }
 
@@ -201,7 +241,7 @@ bool pingHost(const char* host, int timeoutMs)
     for (;;) {
         const auto now = Clock::now();
         if (now >= deadline) {
-            std::printf("\nRequest time out.");
+            KESSA_DEBUG() << "Request time out.";
             return false;
         }
         pollfd pfd{fd, POLLIN, 0};
@@ -211,7 +251,7 @@ bool pingHost(const char* host, int timeoutMs)
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0) {
-            std::printf("\nFailed to call recvfrom\nerror code:%d", errno);
+            KESSA_DEBUG() << QString::asprintf("Failed to call recvfrom\nerror code:%d", errno);
             return false;
         }
         if (ready == 0)
@@ -223,7 +263,7 @@ bool pingHost(const char* host, int timeoutMs)
         if (got < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
-            std::printf("\nFailed to call recvfrom\nerror code:%d", errno);
+            KESSA_DEBUG() << QString::asprintf("Failed to call recvfrom\nerror code:%d", errno);
             return false;
         }
         uint32_t replier = 0;
@@ -236,9 +276,10 @@ bool pingHost(const char* host, int timeoutMs)
         ::inet_ntop(AF_INET, &r, replierText, sizeof replierText);
         const long bytes = static_cast<long>(got) - (expected.withIpHeader ? 28 : 8);
         if (ms == 0)
-            std::printf("\nReplay from %s: bytes=%ld time<1 ms", replierText, bytes);
+            KESSA_DEBUG() << QString::asprintf("Replay from %s: bytes=%ld time<1 ms", replierText, bytes);
         else
-            std::printf("\nReplay from %s: bytes=%ld time=%lldms", replierText, bytes, static_cast<long long>(ms));
+            KESSA_DEBUG() << QString::asprintf("Replay from %s: bytes=%ld time=%lldms", replierText, bytes,
+                                               static_cast<long long>(ms));
         return true;
     }
 }

@@ -1268,4 +1268,17 @@ std::vector<DeviceView> Simulator::search(Family family) const
     return out;
 }
 
+int Simulator::echo(const std::string& address) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    int answer = -1;
+    for (auto& p : d->devices)
+        if (p.second->profile.address == address) {
+            if (p.second->online && !p.second->rebooting)
+                return 1;
+            answer = 0;
+        }
+    return answer;
+}
+
 } // namespace devsim

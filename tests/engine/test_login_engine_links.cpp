@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -187,6 +188,30 @@ TEST_F(EngineLinksTest, AddedDevicesArePinged)
         ASSERT_GT(storeDevice(c.name, c.address), 0) << c.name;
         EXPECT_TRUE(logHas(QString("Add device succeed, ping result = %1").arg(c.result))) << c.name;
     }
+}
+
+// Loopback always answers an echo, so the ping asks the simulator about
+// its own addresses: a device there answers while it is up and stays
+// silent for the whole time-out while it is off; an address no simulated
+// device has gets the real echo.
+TEST_F(EngineLinksTest, SimulatedDevicesAnswerThePingWhileUp)
+{
+    const int dev = simDevice(devsim::Family::HcNet, "127.0.0.41");
+    ASSERT_GT(dev, 0);
+    EXPECT_TRUE(pingHost("127.0.0.41", 200));
+    ASSERT_TRUE(sim().setOnline(dev, false));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pingHost("127.0.0.41", 150));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(150));
+    // The data centre's ping of a new device goes the same way.
+    ASSERT_GT(storeDevice("cam", "127.0.0.41", KESSA_VENDOR_HCNET), 0);
+    EXPECT_TRUE(logHas("Add device succeed, ping result = false"));
+    ASSERT_TRUE(sim().setOnline(dev, true));
+    EXPECT_TRUE(pingHost("127.0.0.41", 200));
+    ASSERT_TRUE(sim().removeDevice(dev));
+    if (!pingHost("127.0.0.1", 500))
+        GTEST_SKIP() << "ICMP echo is not permitted here";
+    EXPECT_TRUE(pingHost("127.0.0.41", 1000)) << "the real echo of loopback";
 }
 
 TEST_F(EngineLinksTest, RemovingALoggedInDeviceLogsItOut)

@@ -258,8 +258,12 @@ public:
     int upgradeState(int upgradeId) const;        // 2 running, 1 done, 3 failed, 0 unknown
     bool closeUpgrade(int upgradeId);
 
-    // ---- LAN search -----------------------------------------------------
+    // ---- LAN search, echo -----------------------------------------------
     std::vector<DeviceView> search(Family family) const;   // online devices of the family
+    // ICMP echo of an address: 1 a device there is up, 0 every device there
+    // is off or rebooting, -1 no simulated device has it. The core's ping
+    // reaches it through DevSim_Echo (Echo.cpp).
+    int echo(const std::string& address) const;
 
     // Runs fn on the event thread after delayMs (facades use it for their own callbacks).
     void post(int delayMs, std::function<void()> fn);
