@@ -10,9 +10,13 @@ extern "C" {
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <tuple>
+
+#include <unistd.h>
 
 namespace devsim {
 
@@ -156,7 +160,141 @@ struct LoopEntry {
     std::shared_ptr<const VideoLoop> loop;
 };
 
+// Encoded loops on disk, so that a first open does not wait for the encoder.
+// Bump the format when the picture or the encoder settings change: files of
+// another format are encoded again.
+constexpr char kLoopMagic[8] = {'D', 'S', 'L', 'O', 'O', 'P', '\0', '\0'};
+constexpr int32_t kLoopFormat = 1;
+
+std::string& loopFolderSetting()
+{
+#ifdef DEVSIM_LOOP_DIR
+    static std::string folder = DEVSIM_LOOP_DIR;
+#else
+    static std::string folder;
+#endif
+    return folder;
+}
+std::mutex g_folderMu;
+
+std::shared_ptr<VideoLoop> readLoop(const std::string& path, int width, int height, Codec codec, int fps)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    char magic[8];
+    int32_t head[6];
+    if (!in.read(magic, sizeof magic) || std::memcmp(magic, kLoopMagic, sizeof magic) != 0 ||
+        !in.read(reinterpret_cast<char*>(head), sizeof head))
+        return nullptr;
+    if (head[0] != kLoopFormat || head[1] != width || head[2] != height || head[3] != int(codec) || head[4] != fps ||
+        head[5] <= 0 || head[5] > 60 * 60)
+        return nullptr;
+    auto loop = std::make_shared<VideoLoop>();
+    loop->width = width;
+    loop->height = height;
+    loop->codec = codec;
+    loop->fps = fps;
+    loop->frames.resize(size_t(head[5]));
+    for (EncodedFrame& f : loop->frames) {
+        uint8_t key = 0;
+        uint32_t n = 0;
+        if (!in.read(reinterpret_cast<char*>(&key), 1) || !in.read(reinterpret_cast<char*>(&n), sizeof n) ||
+            n > (64u << 20))
+            return nullptr;
+        f.key = key != 0;
+        f.data.resize(n);
+        if (!in.read(reinterpret_cast<char*>(f.data.data()), n))
+            return nullptr;
+    }
+    if (loop->frames.empty() || !loop->frames.front().key)
+        return nullptr;
+    return loop;
+}
+
+// Written under a temporary name and renamed, so that processes sharing the
+// folder never read a half-written file.
+bool writeLoop(const std::string& path, const VideoLoop& loop)
+{
+    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        const int32_t head[6] = {kLoopFormat, loop.width, loop.height, int32_t(loop.codec), loop.fps,
+                                 int32_t(loop.frames.size())};
+        out.write(kLoopMagic, sizeof kLoopMagic);
+        out.write(reinterpret_cast<const char*>(head), sizeof head);
+        for (const EncodedFrame& f : loop.frames) {
+            const uint8_t key = f.key ? 1 : 0;
+            const uint32_t n = uint32_t(f.data.size());
+            out.write(reinterpret_cast<const char*>(&key), 1);
+            out.write(reinterpret_cast<const char*>(&n), sizeof n);
+            out.write(reinterpret_cast<const char*>(f.data.data()), n);
+        }
+        if (!out.flush()) {
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// From the folder when a file of this loop is there, else encoded and, where
+// the folder takes it, stored for the next process.
+std::shared_ptr<VideoLoop> loadOrEncode(int width, int height, Codec codec, int fps, int seconds)
+{
+    const std::string folder = loopFolder();
+    const std::string path = folder.empty() ? std::string() : folder + "/" + loopFileName(width, height, codec, fps, seconds);
+    if (!path.empty())
+        if (auto loop = readLoop(path, width, height, codec, fps))
+            return loop;
+    auto loop = encode(width, height, codec, fps, seconds);
+    if (loop && !path.empty())
+        writeLoop(path, *loop);
+    return loop;
+}
+
 } // namespace
+
+std::string loopFileName(int width, int height, Codec codec, int fps, int seconds)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, "loop-%dx%d-%s-%dfps-%ds.bin", width & ~1, height & ~1,
+                  codec == Codec::H264 ? "h264" : "h265", fps, seconds);
+    return name;
+}
+
+std::string loopFolder()
+{
+    std::lock_guard<std::mutex> lock(g_folderMu);
+    return loopFolderSetting();
+}
+
+void setLoopFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(g_folderMu);
+    loopFolderSetting() = folder;
+}
+
+bool storeLoop(int width, int height, Codec codec, int fps, int seconds, const std::string& folder, bool* encoded)
+{
+    width &= ~1;
+    height &= ~1;
+    const std::string path = folder + "/" + loopFileName(width, height, codec, fps, seconds);
+    if (encoded)
+        *encoded = false;
+    if (readLoop(path, width, height, codec, fps))
+        return true;
+    auto loop = encode(width, height, codec, fps, seconds);
+    if (encoded)
+        *encoded = true;
+    return loop && writeLoop(path, *loop);
+}
 
 std::shared_ptr<const VideoLoop> videoLoop(int width, int height, Codec codec, int fps)
 {
@@ -175,7 +313,7 @@ std::shared_ptr<const VideoLoop> videoLoop(int width, int height, Codec codec, i
         e = slot;
     }
     // Encoders of other sizes run in parallel; viewers of this one wait.
-    std::call_once(e->once, [&] { e->loop = encode(width, height, codec, fps, loopSecondsSetting()); });
+    std::call_once(e->once, [&] { e->loop = loadOrEncode(width, height, codec, fps, loopSecondsSetting()); });
     return e->loop;
 }
 

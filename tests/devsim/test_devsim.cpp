@@ -99,3 +99,35 @@ TEST(DevSim, DisconnectHookFiresOnceWhenTheDeviceGoesOffline)
 }
 
 } // namespace
+
+// The build encodes the default set's loops into the loop folder, so that a
+// first open reads them instead of waiting seconds for the encoder.
+TEST(DevSim, DefaultLoopsComeFromTheBuild)
+{
+    const std::string folder = devsim::loopFolder();
+    ASSERT_FALSE(folder.empty());
+    for (const devsim::DeviceSpec& d : Simulator::builtInSet())
+        for (const devsim::StreamSpec& s : {d.channels.front().main, d.channels.front().sub}) {
+            bool encoded = true;
+            EXPECT_TRUE(devsim::storeLoop(s.width, s.height, s.codec, s.fps, 2, folder, &encoded)) << d.name;
+            EXPECT_FALSE(encoded) << d.name << " " << s.width << "x" << s.height << ": not written by the build";
+        }
+}
+
+// A loop encoded once is kept for the next process; a damaged file is
+// encoded again.
+TEST(DevSim, LoopsAreStoredForTheNextProcess)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("devsim_loops_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    bool encoded = false;
+    EXPECT_TRUE(devsim::storeLoop(96, 64, devsim::Codec::H265, 10, 1, folder.string(), &encoded));
+    EXPECT_TRUE(encoded);
+    EXPECT_TRUE(devsim::storeLoop(96, 64, devsim::Codec::H265, 10, 1, folder.string(), &encoded));
+    EXPECT_FALSE(encoded);
+    const auto file = folder / devsim::loopFileName(96, 64, devsim::Codec::H265, 10, 1);
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    EXPECT_TRUE(devsim::storeLoop(96, 64, devsim::Codec::H265, 10, 1, folder.string(), &encoded));
+    EXPECT_TRUE(encoded);
+    std::filesystem::remove_all(folder);
+}

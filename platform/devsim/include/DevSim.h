@@ -287,8 +287,18 @@ struct VideoLoop {
     Codec codec = Codec::H264;
     std::vector<EncodedFrame> frames;   // starts with a key frame; one key frame a second
 };
-// Encoded once at first use; later calls share it. Null when the encoder fails.
+// Made once at first use, from the loop folder when it holds the loop, else
+// encoded (and stored there for the next process); later calls share it.
+// Null when the encoder fails.
 std::shared_ptr<const VideoLoop> videoLoop(int width, int height, Codec codec, int fps);
+// The loop folder: the build writes the default set's loops there
+// (devsim_loopgen); empty: always encode. Set it before the first open.
+void setLoopFolder(const std::string& folder);
+std::string loopFolder();
+std::string loopFileName(int width, int height, Codec codec, int fps, int seconds);
+// Encodes one loop into the folder unless a current file is there already.
+bool storeLoop(int width, int height, Codec codec, int fps, int seconds, const std::string& folder,
+               bool* encoded = nullptr);
 // One second of a 400 Hz tone in G.711 A-law, 8,000 samples.
 const std::vector<uint8_t>& audioLoop();
 
