@@ -117,6 +117,10 @@ struct Simulator::Impl {
     int rebootMs = 2000;
     int upgradeStepMs = 100;
     int downloadSeconds = 4;
+    // How long a login to an address that does not answer waits before it
+    // fails, as an SDK's connect does; woken when a device comes up.
+    int connectTimeoutMs = 5000;
+    std::condition_variable deviceUp;
     EventThread events;
 
     int newId() { return nextId == INT32_MAX ? (nextId = 1) : nextId++; }
@@ -433,6 +437,8 @@ void Simulator::setRebootMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->r
 void Simulator::setUpgradeStepMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->upgradeStepMs = std::max(0, ms); }
 void Simulator::setLoopSeconds(int s) { g_loopSeconds = std::clamp(s, 1, 10); }
 void Simulator::setDownloadSeconds(int s) { std::lock_guard<std::mutex> l(d->mu); d->downloadSeconds = std::clamp(s, 1, 60); }
+void Simulator::setConnectTimeoutMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->connectTimeoutMs = std::max(0, ms); }
+int Simulator::connectTimeoutMs() const { std::lock_guard<std::mutex> l(d->mu); return d->connectTimeoutMs; }
 
 // ---- devices -------------------------------------------------------------
 
@@ -448,6 +454,7 @@ int Simulator::addDevice(DeviceSpec profile)
     dev->users[profile.user].password = profile.password;
     dev->ptz.resize(profile.channels.size());
     d->devices[dev->id] = dev;
+    d->deviceUp.notify_all();
     return dev->id;
 }
 
@@ -526,6 +533,8 @@ bool Simulator::setOnline(int id, bool online)
     dev->online = online;
     if (!online)
         d->dropDevice(id, lk);
+    else
+        d->deviceUp.notify_all();
     return true;
 }
 
@@ -646,21 +655,35 @@ int Simulator::login(Family family, LoginBy by, const std::string& key, int port
 {
     Err dummy;
     Err& e = err ? *err : dummy;
-    std::lock_guard<std::mutex> lock(d->mu);
-    std::shared_ptr<Device> dev;
-    for (auto& p : d->devices) {
-        const DeviceSpec& s = p.second->profile;
-        bool match = false;
-        switch (by) {
-        case LoginBy::Address: match = s.family == family && s.address == key && s.port == port; break;
-        case LoginBy::Serial: match = s.family == family && s.serial == key; break;
-        case LoginBy::Uuid: match = s.family == family && !s.uuid.empty() && s.uuid == key; break;
-        case LoginBy::CloudSerial: match = s.family == family && !s.cloudSerial.empty() && s.cloudSerial == key; break;
+    std::unique_lock<std::mutex> lock(d->mu);
+    auto find = [&] {
+        for (auto& p : d->devices) {
+            const DeviceSpec& s = p.second->profile;
+            bool match = false;
+            switch (by) {
+            case LoginBy::Address: match = s.family == family && s.address == key && s.port == port; break;
+            case LoginBy::Serial: match = s.family == family && s.serial == key; break;
+            case LoginBy::Uuid: match = s.family == family && !s.uuid.empty() && s.uuid == key; break;
+            case LoginBy::CloudSerial:
+                match = s.family == family && !s.cloudSerial.empty() && s.cloudSerial == key;
+                break;
+            }
+            if (match)
+                return p.second;
         }
-        if (match) {
-            dev = p.second;
-            break;
-        }
+        return std::shared_ptr<Device>();
+    };
+    std::shared_ptr<Device> dev = find();
+    // Nothing answers at an address, or the device is off: the connect
+    // waits its whole time-out, unless the device comes up meanwhile.
+    const bool silent = by == LoginBy::Address ? !dev || !dev->online || dev->rebooting
+                                               : dev && (!dev->online || dev->rebooting);
+    if (silent) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(d->connectTimeoutMs);
+        d->deviceUp.wait_until(lock, deadline, [&] {
+            dev = find();
+            return dev && dev->online && !dev->rebooting;
+        });
     }
     if (!dev) {
         e = by == LoginBy::Address ? Err::Unreachable : Err::NotFound;
@@ -819,6 +842,7 @@ Err Simulator::changeNetwork(const std::string& mac, const std::string& user, co
         dev->profile.gateway = gateway;
     dev->profile.port = port;
     d->dropDevice(dev->id, lk);   // the device restarts its network
+    d->deviceUp.notify_all();
     return Err::Ok;
 }
 
@@ -1167,6 +1191,7 @@ Err Simulator::reboot(int session)
             auto it = d->devices.find(id);
             if (it != d->devices.end())
                 it->second->rebooting = false;
+            d->deviceUp.notify_all();
         });
     });
     return Err::Ok;
@@ -1235,6 +1260,7 @@ int Simulator::upgrade(int session, const std::string& file, UpgradeFn progress,
             auto dv = d->devices.find(deviceId);
             if (dv != d->devices.end())
                 dv->second->rebooting = false;
+            d->deviceUp.notify_all();
         });
     });
     e = Err::Ok;

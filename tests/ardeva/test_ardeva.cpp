@@ -75,6 +75,7 @@ protected:
     void SetUp() override
     {
         sim().reset(true);
+        sim().setConnectTimeoutMs(100);   // silent devices fail fast here
         sim().setRebootMs(300);
         sim().setUpgradeStepMs(10);
         sim().setDownloadSeconds(2);

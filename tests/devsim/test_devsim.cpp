@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -130,4 +132,36 @@ TEST(DevSim, LoopsAreStoredForTheNextProcess)
     EXPECT_TRUE(devsim::storeLoop(96, 64, devsim::Codec::H265, 10, 1, folder.string(), &encoded));
     EXPECT_TRUE(encoded);
     std::filesystem::remove_all(folder);
+}
+
+// A login where nothing answers fails after the connect time-out; a device
+// that comes up while a login waits is logged in.
+TEST(DevSim, SilentLoginsWaitTheConnectTimeOut)
+{
+    Simulator& sim = Simulator::instance();
+    sim.reset(false);
+    sim.setConnectTimeoutMs(200);
+    devsim::DeviceSpec spec;
+    spec.address = "127.0.0.43";
+    const int dev = sim.addDevice(spec);
+    ASSERT_TRUE(sim.setOnline(dev, false));
+    for (const char* address : {"127.0.0.43", "127.0.0.44"}) {
+        devsim::Err err = devsim::Err::Ok;
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(sim.login(devsim::Family::Maker, devsim::LoginBy::Address, address, 34567, "admin", "admin", {},
+                            nullptr, &err), 0);
+        EXPECT_EQ(err, devsim::Err::Unreachable) << address;
+        EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200)) << address;
+    }
+    sim.setConnectTimeoutMs(60000);
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sim.setOnline(dev, true);
+    });
+    devsim::Err err = devsim::Err::Ok;
+    EXPECT_GT(sim.login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.0.43", 34567, "admin", "admin", {},
+                        nullptr, &err), 0);
+    later.join();
+    sim.setConnectTimeoutMs(5000);
+    sim.reset(true);
 }

@@ -31,6 +31,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         CCoreSettings::setApplicationFolder(m_dir.path());
         devsim::Simulator::instance().reset(false);
+        devsim::Simulator::instance().setConnectTimeoutMs(100);   // silent devices fail fast here
         CLoginDeviceMdl::setTiming(timing);
 
         Kessa_UserInfo op;

@@ -214,6 +214,28 @@ TEST_F(EngineLinksTest, SimulatedDevicesAnswerThePingWhileUp)
     EXPECT_TRUE(pingHost("127.0.0.41", 1000)) << "the real echo of loopback";
 }
 
+// A device that does not answer keeps each login waiting for the connect
+// time-out, so the re-login thread tries it once per time-out instead of
+// every few milliseconds; once it is up it is logged in.
+TEST_F(EngineLinksTest, SilentDeviceTakesTheConnectTimeOutPerTry)
+{
+    sim().setConnectTimeoutMs(400);
+    const int dev = simDevice(devsim::Family::Maker, "127.0.0.42");
+    ASSERT_GT(dev, 0);
+    ASSERT_TRUE(sim().setOnline(dev, false));
+    const int id = storeDevice("nvr", "127.0.0.42");
+    ASSERT_GT(id, 0);
+    std::vector<std::chrono::steady_clock::time_point> failures;
+    for (size_t n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(waitFor([&] { return events.of(id).size() >= n; }, 10000));
+        failures.push_back(std::chrono::steady_clock::now());
+        EXPECT_LE(events.of(id).back(), 0) << "try " << n;
+    }
+    EXPECT_GE(failures[2] - failures[1], std::chrono::milliseconds(300));
+    ASSERT_TRUE(sim().setOnline(dev, true));
+    EXPECT_TRUE(online(id));
+}
+
 TEST_F(EngineLinksTest, RemovingALoggedInDeviceLogsItOut)
 {
     ASSERT_GT(simDevice(devsim::Family::Maker, "127.0.0.1"), 0);

@@ -70,6 +70,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         kessa::CCoreSettings::setApplicationFolder(m_dir.path());
         sim().reset(false);
+        sim().setConnectTimeoutMs(100);   // silent devices fail fast here
         sim().setRebootMs(100);
     }
     void TearDown() override { sim().reset(false); }

@@ -58,6 +58,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         kessa::CCoreSettings::setApplicationFolder(m_dir.path());
         sim().reset(false);
+        sim().setConnectTimeoutMs(100);   // silent devices fail fast here
         devsim::DeviceSpec s;
         s.name = "nvr";
         s.address = "127.0.0.1";

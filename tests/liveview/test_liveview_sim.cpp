@@ -53,6 +53,7 @@ protected:
         timing.reloginPingMs = 200;
         CLoginDeviceMdl::setTiming(timing);
         devsim::Simulator::instance().reset(true);
+        devsim::Simulator::instance().setConnectTimeoutMs(100);   // silent devices fail fast here
         m_threadsBefore = threadCount();
         Kessa_Client_Init(0, &roadtest::EventSink::callback, &sink, 0);
         ASSERT_EQ(Kessa_Client_UserLogin("admin", "qelto", 0, nullptr), 1);

@@ -91,6 +91,7 @@ protected:
         mediaHooks().supportsOpenGL = [](uintptr_t) { return false; };
         devsim::Simulator& sim = devsim::Simulator::instance();
         sim.reset(false);
+        sim.setConnectTimeoutMs(100);   // silent devices fail fast here
         sim.setLoopSeconds(2);
         devsim::DeviceSpec profile;
         profile.address = "127.0.0.1";

@@ -51,6 +51,7 @@ protected:
     void SetUp() override
     {
         sim.reset(false);
+        sim.setConnectTimeoutMs(100);   // silent devices fail fast here
         sim.setLoopSeconds(1);
         sim.setRebootMs(300);
         sim.setDownloadSeconds(1);

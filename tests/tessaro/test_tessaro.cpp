@@ -56,6 +56,7 @@ protected:
     void SetUp() override
     {
         devsim::Simulator::instance().reset(true);
+        devsim::Simulator::instance().setConnectTimeoutMs(100);   // silent devices fail fast here
         ARDEVA_DEVICEINFO info{};
         int32_t err = 0;
         ctx.login = Ardeva_Login("127.0.0.12", 34567, "admin", "admin", &info, &err, 0);

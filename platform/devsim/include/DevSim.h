@@ -200,6 +200,11 @@ public:
     void setRebootMs(int ms);
     void setUpgradeStepMs(int ms);
     void setLoopSeconds(int s);                   // length of the encoded loops (before first use)
+    // A login to an address where nothing answers, or to a device that is
+    // off, fails only after this connect time-out (5,000 ms, as the SDKs
+    // wait by default), unless the device comes up meanwhile.
+    void setConnectTimeoutMs(int ms);
+    int connectTimeoutMs() const;
 
     // ---- sessions -------------------------------------------------------
     int login(Family family, LoginBy by, const std::string& key, int port, const std::string& user,
