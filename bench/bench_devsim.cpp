@@ -1,4 +1,4 @@
-// Device simulator: start-up of the default set, and the cost of streaming
+// Device simulator: start-up of the default set with its video loops, and the cost of streaming
 // 64 channels at 25 fps to a null consumer (encoding happens before timing).
 #include "DevSim.h"
 
@@ -18,10 +18,24 @@ double cpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Start-up with what a first open of every default camera waits for: the
+// default set loaded and each of its streams' loops read from the loop
+// folder the build wrote (a loop missing there would be encoded, counted in
+// "encoded").
 void BM_DevSimDefaultSetStartUp(benchmark::State& state)
 {
-    for (auto _ : state)
+    const std::string folder = devsim::loopFolder();
+    int encoded = 0;
+    for (auto _ : state) {
         devsim::Simulator::instance().reset(true);
+        for (const devsim::DeviceView& d : devsim::Simulator::instance().devices())
+            for (const devsim::StreamSpec& st : {d.profile.channels.front().main, d.profile.channels.front().sub}) {
+                bool enc = false;
+                devsim::storeLoop(st.width, st.height, st.codec, st.fps, 2, folder, &enc);
+                encoded += enc ? 1 : 0;
+            }
+    }
+    state.counters["encoded"] = encoded;
 }
 BENCHMARK(BM_DevSimDefaultSetStartUp)->Unit(benchmark::kMillisecond);
 

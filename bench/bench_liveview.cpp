@@ -1,7 +1,7 @@
 // Live view against the simulator through the whole core: from
 // Kessa_Client_StartPreview to the first picture drawn into an X window (an
-// Xvfb of the benchmark's own; the window is polled), median over 50 opens of
-// a 1280x720 camera; and 64 windowless windows on 16 recorders opened at once
+// Xvfb of the benchmark's own; the window is polled), median, 95th
+// percentile and longest of 50 opens of a 1280x720 camera; and 64 windowless windows on 16 recorders opened at once
 // until every one has its first picture (picture-size event).
 #include "KessaClient.h"
 #include "store/CCoreSettings.h"
@@ -164,8 +164,12 @@ void BM_LiveViewStartPreviewToFirstDrawnPicture(benchmark::State& state)
         closeWindow(0);
     }
     if (!ms.empty()) {
+        state.counters["first_ms"] = ms.front();
         std::sort(ms.begin(), ms.end());
         state.counters["median_ms"] = ms[ms.size() / 2];
+        // The tail: an open that starts its decoder on other than a key
+        // frame waits for the next one, a whole key-frame interval.
+        state.counters["p95_ms"] = ms[std::min(ms.size() - 1, (ms.size() * 95 + 99) / 100 - 1)];
         state.counters["max_ms"] = ms.back();
     }
 }

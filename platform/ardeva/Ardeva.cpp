@@ -73,9 +73,9 @@ R fail(int32_t error, R result)
 }
 
 // The scripted part of every call: journal, delay, injected error.
-bool gate(const char* fn, const std::string& args, int timeoutMs = 0)
+bool gate(const char* fn, const std::string& args, int timeoutMs = 0, int deviceId = 0)
 {
-    const devsim::Gate gt = sim().enter(fn, args, timeoutMs);
+    const devsim::Gate gt = sim().enter(fn, args, timeoutMs, deviceId);
     if (gt.error) {
         t_lastError = gt.error;
         return false;
@@ -170,7 +170,16 @@ int32_t doLogin(const char* fn, const char* addr, uint16_t port, const char* use
         tries = g().connectTries;
     }
     const int32_t flag = info ? info->nLoginFlag : 0;
-    const bool ok = gate(fn, devsim::args(text(addr), port, text(user), kind, flag), waitMs * std::max(1, tries));
+    devsim::LoginBy by = devsim::LoginBy::Address;
+    if (kind == ARDEVA_LOGIN_CLOUD_SN)
+        by = devsim::LoginBy::CloudSerial;
+    else if (kind == ARDEVA_LOGIN_UUID)
+        by = devsim::LoginBy::Uuid;
+    const int target = !addr ? 0
+                       : by == devsim::LoginBy::Address ? sim().findDevice(devsim::Family::Maker, addr, port)
+                                                        : sim().findByKey(by, addr);
+    const bool ok = gate(fn, devsim::args(text(addr), port, text(user), kind, flag), waitMs * std::max(1, tries),
+                         target);
     auto failWith = [&](int32_t e) {
         if (error)
             *error = e;
@@ -180,11 +189,6 @@ int32_t doLogin(const char* fn, const char* addr, uint16_t port, const char* use
         return failWith(t_lastError);
     if (!addr || !user || !password)
         return failWith(ARDEVA_ERR_PARAM);
-    devsim::LoginBy by = devsim::LoginBy::Address;
-    if (kind == ARDEVA_LOGIN_CLOUD_SN)
-        by = devsim::LoginBy::CloudSerial;
-    else if (kind == ARDEVA_LOGIN_UUID)
-        by = devsim::LoginBy::Uuid;
     const std::string address = addr;
     devsim::SessionHooks hooks;
     hooks.onDisconnect = [address, port](int session) {
@@ -395,7 +399,8 @@ int32_t Ardeva_CloseAlarmChan(int32_t lLoginID)
 
 int32_t Ardeva_RealPlay(int32_t lLoginID, const ARDEVA_CLIENTINFO* info)
 {
-    if (!gate("Ardeva_RealPlay", devsim::args(lLoginID, info ? info->nChannel : -1, info ? info->nStream : -1)))
+    if (!gate("Ardeva_RealPlay", devsim::args(lLoginID, info ? info->nChannel : -1, info ? info->nStream : -1), 0,
+              sim().sessionDevice(lLoginID)))
         return 0;
     if (!info)
         return fail<int32_t>(ARDEVA_ERR_PARAM, 0);
@@ -539,7 +544,7 @@ int32_t Ardeva_FindFile(int32_t lLoginID, const ARDEVA_FINDINFO* q, ARDEVA_FILE_
     if (findcount)
         *findcount = 0;
     if (!gate("Ardeva_FindFile", devsim::args(lLoginID, q ? q->nChannelN0 : -1, q ? q->nFileType : -1, lMaxCount),
-              waittime))
+              waittime, sim().sessionDevice(lLoginID)))
         return t_lastError < 0 ? t_lastError : -1;
     // lMaxCount is the buffer size in bytes.
     if (!q || !out || !findcount || lMaxCount < int32_t(sizeof(ARDEVA_FILE_DATA)) || !validTime(q->startTime) ||

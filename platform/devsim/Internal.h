@@ -82,6 +82,7 @@ struct Device {
         std::string password;
         bool locked = false;
         int wrong = 0;
+        Clock::time_point lockedUntil = Clock::time_point::max();   // wrong passwords: locked until then
     };
     std::map<std::string, User> users;
     std::map<std::pair<int, int>, std::vector<uint8_t>> config;

@@ -111,7 +111,10 @@ struct Simulator::Impl {
     std::map<int, Session> sessions;
     std::map<int, std::shared_ptr<Stream>> streams;
     std::map<int, Upgrade> upgrades;
-    std::map<std::string, Fault> faults;
+    std::map<std::pair<std::string, int>, Fault> faults;   // (function, device or 0)
+    // Sessions the device dropped: their numbers stay taken until the
+    // client logs them out, as an SDK keeps a lost login's handle.
+    std::set<int> droppedSessions;
     std::deque<JournalEntry> journal;
     int nextId = 1;
     int rebootMs = 2000;
@@ -124,6 +127,30 @@ struct Simulator::Impl {
     EventThread events;
 
     int newId() { return nextId == INT32_MAX ? (nextId = 1) : nextId++; }
+
+    // The lowest session number in no use; under mu.
+    int newSessionId() const
+    {
+        int id = 1;
+        while (sessions.count(id) || droppedSessions.count(id))
+            ++id;
+        return id;
+    }
+
+    // Streams the device serves now; under mu.
+    int streamCount(int deviceId) const
+    {
+        int n = 0;
+        for (auto& p : streams)
+            n += p.second->deviceId == deviceId && p.second->kind != Stream::Talk;
+        return n;
+    }
+
+    // A recorder at its stream limit refuses another; under mu.
+    bool atStreamLimit(const Device& dev) const
+    {
+        return dev.profile.maxStreams > 0 && streamCount(dev.id) >= dev.profile.maxStreams;
+    }
 
     // Numbers a new stream of the session's device; under mu.
     void stamp(Stream& s, int session, const Device& dev, Stream::Kind kind, int channel)
@@ -198,6 +225,7 @@ struct Simulator::Impl {
         for (auto it = sessions.begin(); it != sessions.end();) {
             if (it->second.deviceId == deviceId) {
                 hooks.emplace_back(it->first, it->second.hooks.onDisconnect);
+                droppedSessions.insert(it->first);
                 it = sessions.erase(it);
             } else {
                 ++it;
@@ -547,6 +575,7 @@ bool Simulator::setUserLocked(int id, const std::string& user, bool locked)
     auto& u = it->second->users[user];
     u.locked = locked;
     u.wrong = 0;
+    u.lockedUntil = Clock::time_point::max();
     return true;
 }
 
@@ -562,22 +591,22 @@ bool Simulator::addUser(int id, const std::string& user, const std::string& pass
 
 // ---- scripting -----------------------------------------------------------
 
-void Simulator::failNext(const std::string& function, int sdkError)
+void Simulator::failNext(const std::string& function, int sdkError, int deviceId)
 {
     std::lock_guard<std::mutex> lock(d->mu);
-    d->faults[function].next.push_back(sdkError);
+    d->faults[{function, std::max(0, deviceId)}].next.push_back(sdkError);
 }
 
-void Simulator::failAlways(const std::string& function, int sdkError)
+void Simulator::failAlways(const std::string& function, int sdkError, int deviceId)
 {
     std::lock_guard<std::mutex> lock(d->mu);
-    d->faults[function].always = sdkError;
+    d->faults[{function, std::max(0, deviceId)}].always = sdkError;
 }
 
-void Simulator::delay(const std::string& function, int ms)
+void Simulator::delay(const std::string& function, int ms, int deviceId)
 {
     std::lock_guard<std::mutex> lock(d->mu);
-    d->faults[function].delayMs = std::max(0, ms);
+    d->faults[{function, std::max(0, deviceId)}].delayMs = std::max(0, ms);
 }
 
 void Simulator::clearFaults()
@@ -598,22 +627,33 @@ void Simulator::clearJournal()
     d->journal.clear();
 }
 
-Gate Simulator::enter(const std::string& function, const std::string& args, int timeoutMs)
+Gate Simulator::enter(const std::string& function, const std::string& args, int timeoutMs, int deviceId)
 {
     Gate g;
     int delayMs = 0;
     {
         std::lock_guard<std::mutex> lock(d->mu);
-        auto it = d->faults.find(function);
-        if (it != d->faults.end()) {
-            Fault& f = it->second;
+        // The device's own fault first, then the one for every device.
+        auto find = [&](int target) -> Fault* {
+            auto it = d->faults.find({function, target});
+            return it == d->faults.end() ? nullptr : &it->second;
+        };
+        auto take = [&](Fault& f) {
             if (!f.next.empty()) {
                 g.error = f.next.front();
                 f.next.pop_front();
             } else if (f.always) {
                 g.error = f.always;
             }
-            delayMs = f.delayMs;
+            delayMs = std::max(delayMs, f.delayMs);
+        };
+        if (Fault* own = deviceId > 0 ? find(deviceId) : nullptr)
+            take(*own);
+        if (Fault* all = find(0)) {
+            if (g.error)
+                delayMs = std::max(delayMs, all->delayMs);
+            else
+                take(*all);
         }
         d->journal.push_back({function, args, g.error});
         if (d->journal.size() > 20000)
@@ -698,19 +738,27 @@ int Simulator::login(Family family, LoginBy by, const std::string& key, int port
         e = Err::UserNotFound;
         return 0;
     }
+    if (u->second.locked && Clock::now() >= u->second.lockedUntil) {
+        u->second.locked = false;   // the lock-out is over
+        u->second.wrong = 0;
+    }
     if (u->second.locked) {
         e = Err::UserLocked;
         return 0;
     }
     if (u->second.password != password) {
-        if (dev->profile.lockAfterWrongPasswords > 0 && ++u->second.wrong >= dev->profile.lockAfterWrongPasswords)
+        if (dev->profile.lockAfterWrongPasswords > 0 && ++u->second.wrong >= dev->profile.lockAfterWrongPasswords) {
             u->second.locked = true;
+            u->second.lockedUntil = dev->profile.lockSeconds > 0
+                                        ? Clock::now() + std::chrono::seconds(dev->profile.lockSeconds)
+                                        : Clock::time_point::max();
+        }
         e = Err::WrongPassword;
         return 0;
     }
     u->second.wrong = 0;
     Session s;
-    s.id = d->newId();
+    s.id = d->newSessionId();
     s.deviceId = dev->id;
     s.family = family;
     s.user = user;
@@ -725,6 +773,8 @@ int Simulator::login(Family family, LoginBy by, const std::string& key, int port
 Err Simulator::logout(int session)
 {
     std::unique_lock<std::mutex> lk(d->mu);
+    if (d->droppedSessions.erase(session))
+        return Err::BadHandle;   // lost already; its number is free from now on
     if (!d->sessions.erase(session))
         return Err::BadHandle;
     auto gone = d->takeStreams(0, session);
@@ -862,6 +912,10 @@ int Simulator::openLive(int session, int channel, int stream, FrameSink sink, Er
             e = Err::BadParam;
             return 0;
         }
+        if (d->atStreamLimit(*dev)) {
+            e = Err::Busy;
+            return 0;
+        }
         const ChannelSpec& c = dev->profile.channels[size_t(channel)];
         d->stamp(*s, session, *dev, Stream::Live, channel);
         s->audio = c.audio;
@@ -971,8 +1025,12 @@ std::vector<RecordFile> Simulator::findFiles(int session, int channel, int type,
     }
     if (!dev->filesBuilt)
         buildFiles(*dev);
+    // Devices that compare the end inclusively also return the file that
+    // ends where the search begins: the last file of a page comes again.
+    const bool inclusive = dev->profile.searchRepeatsBoundary;
     return firstMatches(dev->files, maxCount, [&](const RecordFile& f) {
-        return f.channel == channel && (type == 0 || f.type == type) && f.begin < end && f.end > begin;
+        return f.channel == channel && (type == 0 || f.type == type) && f.begin < end &&
+               (f.end > begin || (inclusive && f.end == begin));
     });
 }
 
@@ -1007,6 +1065,10 @@ int Simulator::openPlayback(int session, int channel, int64_t begin, int64_t end
             return 0;
         if (channel < 0 || channel >= int(dev->profile.channels.size()) || end <= begin) {
             e = Err::BadParam;
+            return 0;
+        }
+        if (d->atStreamLimit(*dev)) {
+            e = Err::Busy;
             return 0;
         }
         d->stampSpan(*s, session, *dev, Stream::Playback, channel, begin, end, std::move(pos));
@@ -1057,6 +1119,10 @@ int Simulator::openDownload(int session, int channel, int64_t begin, int64_t end
             return 0;
         if (channel < 0 || channel >= int(dev->profile.channels.size()) || end <= begin || path.empty()) {
             e = Err::BadParam;
+            return 0;
+        }
+        if (d->atStreamLimit(*dev)) {
+            e = Err::Busy;
             return 0;
         }
         s->file = fopen(path.c_str(), "wb");

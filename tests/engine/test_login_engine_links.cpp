@@ -236,6 +236,32 @@ TEST_F(EngineLinksTest, SilentDeviceTakesTheConnectTimeOutPerTry)
     EXPECT_TRUE(online(id));
 }
 
+// The SDK hands a freed login handle to the next login: a removed
+// device's handle comes back for another device, and a later connection
+// loss of that device is its own, not the removed one's.
+TEST_F(EngineLinksTest, ReusedLoginHandleBelongsToTheNewDevice)
+{
+    ASSERT_GT(simDevice(devsim::Family::Maker, "127.0.0.45"), 0);
+    const int simB = simDevice(devsim::Family::Maker, "127.0.0.46");
+    ASSERT_GT(simB, 0);
+    const int a = storeDevice("a", "127.0.0.45");
+    ASSERT_TRUE(online(a));
+    const int32_t handle = cached(a).LoginHandle;
+    ASSERT_GT(handle, 0);
+    EXPECT_GE(dc()->removeDevice(a), 0);
+    const int b = storeDevice("b", "127.0.0.46");
+    ASSERT_TRUE(online(b));
+    EXPECT_EQ(cached(b).LoginHandle, handle);
+    const size_t tries = events.of(b).size();
+    ASSERT_TRUE(sim().setOnline(simB, false));
+    EXPECT_TRUE(waitFor([&] { return dc()->getDeviceStatus(b) == 3; }));
+    // The clean-up the live-view handle asks for after a lost connection.
+    EXPECT_EQ(login->LogoutDevice(b, handle), 1);
+    ASSERT_TRUE(sim().setOnline(simB, true));
+    EXPECT_TRUE(online(b));
+    EXPECT_GT(events.of(b).size(), tries) << "logged in again";
+}
+
 TEST_F(EngineLinksTest, RemovingALoggedInDeviceLogsItOut)
 {
     ASSERT_GT(simDevice(devsim::Family::Maker, "127.0.0.1"), 0);

@@ -302,7 +302,14 @@ TEST_F(LoginModuleTest, CleanUpOfAnOldHandleLeavesTheNewLogin)
     ASSERT_TRUE(online(id));
     const int32_t first = cached(id).LoginHandle;
     ASSERT_GT(first, 0);
+    // The SDK hands a freed handle out again: another client takes it while
+    // the module's new login is held up, so the new login gets another one.
+    sim().delay("Ardeva_Login", 300);
     login->ReloginDevice(id);
+    devsim::Err err;
+    const int taken = sim().login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.0.1", 34567, "admin", "pw",
+                                  {}, nullptr, &err);
+    ASSERT_EQ(taken, first);
     ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 2 && cached(id).LoginHandle != first; }));
     const int32_t second = cached(id).LoginHandle;
     ASSERT_GT(second, 0);

@@ -2,6 +2,7 @@
 // and its failures, the live stream, key frames, reboot, alarms and the
 // record query pages.
 #include "engine/CZephConnect.h"
+#include "engine/ConvertSdkError.h"
 #include "engine/ISocketInterFace.h"
 #include "store/CCoreSettings.h"
 #include "store/PasswordCipher.h"
@@ -499,4 +500,126 @@ TEST(DerivedSerial, FromTheMacPlusFive)
     ASSERT_TRUE(kessa::md5HexDigest(expected, sizeof expected, "00123456789f", 0));
     EXPECT_STREQ(serial, expected);
     EXPECT_EQ(std::strlen(serial), 16u);
+}
+
+namespace {
+
+Kessa_DeviceInfo loginOf(ISocketInterFace* conn, const char* address, const char* password, int32_t* handle)
+{
+    Kessa_DeviceInfo in = record(address, 34567, 0, "", "admin", password);
+    Kessa_DeviceInfo out = in;
+    *handle = conn->ConnectDevice(in, &out);
+    return out;
+}
+
+} // namespace
+
+// A device that compares the search end inclusively returns the last file
+// of a full page again at the top of the next one (the next page is asked
+// from the end of the 64th file): the query reports every file once.
+TEST_F(ZephConnectTest, RecordQueryDropsTheFileAPageRepeats)
+{
+    sim().reset(false);
+    devsim::DeviceSpec s;
+    s.address = "127.0.0.1";
+    s.password = "pw";
+    s.searchRepeatsBoundary = true;
+    ASSERT_GT(sim().addDevice(s), 0);
+    int32_t login = 0;
+    loginOf(conn, "127.0.0.1", "pw", &login);
+    ASSERT_GT(login, 0);
+    RecordQueryCondition q{};
+    q.LoginHandle = login;
+    q.Channel = 0;
+    q.EndTime = static_cast<int32_t>(std::time(nullptr));
+    q.BeginTime = q.EndTime - 4 * 86400;
+    q.PageSize = 64;
+    devsim::Err err;
+    const auto all = sim().findFiles(login, 0, 0, q.BeginTime, q.EndTime, 100000, &err);
+    ASSERT_GT(all.size(), 64u);
+    ASSERT_LT(all.size(), 128u);
+    const auto second = sim().findFiles(login, 0, 0, all[63].end, q.EndTime, 64, &err);
+    ASSERT_FALSE(second.empty());
+    ASSERT_EQ(second.front().name, all[63].name) << "the device repeats the boundary file";
+    sim().clearJournal();
+
+    QuerySink sink;
+    ASSERT_EQ(conn->QueryRecordFile(q, &QuerySink::onPage, &sink), 0);
+    ASSERT_TRUE(waitFor([&] { return sink.done.load(); }));
+    std::lock_guard<std::mutex> lock(sink.mu);
+    ASSERT_EQ(sink.names.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(sink.names[i], all[i].name) << i;
+    int pages = 0;
+    for (const auto& j : sim().journal())
+        pages += j.function == "Ardeva_FindFile";
+    EXPECT_EQ(pages, 2);
+    conn->DisconnectDevice(login);
+}
+
+// A recorder serves a limited number of streams at once and answers one
+// more with its limit's error; a stream closed makes room again.
+TEST_F(ZephConnectTest, RecorderRefusesStreamsOverItsLimit)
+{
+    devsim::DeviceSpec s;
+    s.address = "127.0.0.2";
+    s.password = "pw";
+    s.analog = 4;
+    s.maxStreams = 2;
+    ASSERT_GT(sim().addDevice(s), 0);
+    int32_t login = 0;
+    loginOf(conn, "127.0.0.2", "pw", &login);
+    ASSERT_GT(login, 0);
+    StreamSink sink;
+    const int32_t a = conn->ConnectChanel(login, 0, 0, 0, &StreamSink::onData, &sink);
+    const int32_t b = conn->ConnectChanel(login, 1, 1, 0, &StreamSink::onData, &sink);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(conn->ConnectChanel(login, 2, 0, 0, &StreamSink::onData, &sink), 0);
+    EXPECT_EQ(Ardeva_GetLastError(), ARDEVA_ERR_BUSY);
+    EXPECT_EQ(kessa::ConvertSdkError(Ardeva_GetLastError(), 0), KESSA_CLIENT_ERROR_SDK_11);
+    EXPECT_NE(conn->DisconnectChanel(a, login, 0), 0);
+    const int32_t c = conn->ConnectChanel(login, 2, 0, 0, &StreamSink::onData, &sink);
+    EXPECT_GT(c, 0);
+    conn->DisconnectChanel(b, login, 1);
+    conn->DisconnectChanel(c, login, 2);
+    conn->DisconnectDevice(login);
+}
+
+// Login handles are reused after logout, as the SDK's are; faults can be
+// scripted for one device; a lock-out by wrong passwords ends after its time.
+TEST_F(ZephConnectTest, HandlesFaultsAndLockOutsAsOnRealDevices)
+{
+    devsim::DeviceSpec s;
+    s.address = "127.0.0.3";
+    s.password = "pw";
+    s.lockAfterWrongPasswords = 2;
+    s.lockSeconds = 1;
+    const int other = sim().addDevice(s);
+    ASSERT_GT(other, 0);
+
+    int32_t first = 0, again = 0;
+    loginOf(conn, "127.0.0.1", "pw", &first);
+    ASSERT_GT(first, 0);
+    EXPECT_NE(conn->DisconnectDevice(first), 0);
+    loginOf(conn, "127.0.0.3", "pw", &again);
+    EXPECT_EQ(again, first) << "the freed handle is handed out again";
+    conn->DisconnectDevice(again);
+
+    sim().failAlways("Ardeva_Login", ARDEVA_ERR_OFFLINE, other);
+    int32_t h = 0;
+    EXPECT_EQ(loginOf(conn, "127.0.0.3", "pw", &h).LoginResult, KESSA_CLIENT_ERROR_OFFLINE);
+    loginOf(conn, "127.0.0.1", "pw", &h);
+    EXPECT_GT(h, 0) << "the fault is the other device's only";
+    conn->DisconnectDevice(h);
+    sim().clearFaults();
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(loginOf(conn, "127.0.0.3", "wrong", &h).LoginResult, KESSA_CLIENT_ERROR_PASSWORD);
+    EXPECT_EQ(loginOf(conn, "127.0.0.3", "pw", &h).LoginResult, KESSA_CLIENT_ERROR_USER_LOCKED);
+    EXPECT_TRUE(waitFor([&] {
+        loginOf(conn, "127.0.0.3", "pw", &h);
+        return h > 0;
+    }, 10000)) << "the lock-out ends";
+    conn->DisconnectDevice(h);
 }

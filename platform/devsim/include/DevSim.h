@@ -79,6 +79,9 @@ struct DeviceSpec {
     std::string firmware = "V4.02.R11.00000001";
     int recordDays = 3;                  // hourly record files over the last full days and today
     int lockAfterWrongPasswords = 5;     // 0: never lock
+    int lockSeconds = 1800;              // a lock-out by wrong passwords ends after this; 0: only a script unlocks
+    int maxStreams = 0;                  // live, playback and download streams at once; 0: no limit (else Busy)
+    bool searchRepeatsBoundary = false;  // a record search also returns a file that ends at its begin
 };
 
 // A device as the facades and tests see it.
@@ -172,7 +175,7 @@ public:
     int findDevice(Family family, const std::string& address, int port) const;  // 0 none
     int findByKey(LoginBy by, const std::string& key) const;
     bool setOnline(int id, bool online);          // offline: streams stop, sessions drop with the disconnect hook
-    bool setUserLocked(int id, const std::string& user, bool locked);
+    bool setUserLocked(int id, const std::string& user, bool locked);   // a scripted lock lasts until unlocked
     bool addUser(int id, const std::string& user, const std::string& password);
     // Resets to a state without devices, faults, journal and sessions;
     // with loadDefaults the default set is loaded again.
@@ -184,17 +187,20 @@ public:
     static bool readSetFile(const std::string& path, std::vector<DeviceSpec>* out);
 
     // ---- scripting ------------------------------------------------------
-    void failNext(const std::string& function, int sdkError);
-    void failAlways(const std::string& function, int sdkError);
-    void delay(const std::string& function, int ms);  // every call
+    // Faults of a function, for every device (deviceId 0) or for calls
+    // that reach one device; a device's own fault comes first.
+    void failNext(const std::string& function, int sdkError, int deviceId = 0);
+    void failAlways(const std::string& function, int sdkError, int deviceId = 0);
+    void delay(const std::string& function, int ms, int deviceId = 0);  // every call
     void clearFaults();
     void injectAlarm(int deviceId, int channel, int code, int value);
     std::vector<JournalEntry> journal() const;
     void clearJournal();
     // Called by the facades at the start of every function: journals the
     // call, waits an injected delay (at most timeoutMs when > 0) and
-    // returns the injected error, if any.
-    Gate enter(const std::string& function, const std::string& args, int timeoutMs = 0);
+    // returns the injected error, if any. deviceId: the device the call
+    // reaches, where the facade knows it (0 unknown).
+    Gate enter(const std::string& function, const std::string& args, int timeoutMs = 0, int deviceId = 0);
 
     // Timing knobs (tests shorten them).
     void setRebootMs(int ms);
@@ -210,6 +216,9 @@ public:
     int login(Family family, LoginBy by, const std::string& key, int port, const std::string& user,
               const std::string& password, SessionHooks hooks, DeviceView* info, Err* err);
     Err logout(int session);
+    // Session numbers are reused after logout, as SDK login handles are: a
+    // login takes the lowest number that is free and whose disconnect
+    // report, if any, has been delivered.
     int sessionDevice(int session) const;         // device id, 0 for an unknown session
     Err setAlarmListening(int session, bool on);
 
