@@ -1,12 +1,27 @@
 #include "engine/CHKConnect.h"
 
 #include "KessaResult.h"
+#include "api/PingHost.h"
 
 #include <HCNetSDK.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace kessa {
+
+namespace {
+std::atomic<int> g_watchIntervalMs{5000};
+std::atomic<int> g_watchPingMs{200};
+} // namespace
+
+void CHKConnect::setWatchTiming(int intervalMs, int pingMs)
+{
+    g_watchIntervalMs = intervalMs > 0 ? intervalMs : 5000;
+    g_watchPingMs = pingMs > 0 ? pingMs : 200;
+}
 
 CHKConnect::CHKConnect()
 {
@@ -15,7 +30,69 @@ CHKConnect::CHKConnect()
 
 CHKConnect::~CHKConnect()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        m_watchStop = true;
+    }
+    m_watchCv.notify_all();
+    if (m_watchThread.joinable())
+        m_watchThread.join();
     NET_DVR_Cleanup();
+}
+
+void CHKConnect::watch(int32_t loginHandle, const std::string& address)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        m_watched[loginHandle] = address;
+        if (!m_watchRunning && !m_watchStop) {
+            // The last watch thread has left (it keeps no lock on its way out).
+            if (m_watchThread.joinable())
+                m_watchThread.join();
+            m_watchRunning = true;
+            m_watchThread = std::thread([this] { WatchThread(); });
+        }
+    }
+    m_watchCv.notify_all();
+}
+
+void CHKConnect::unwatch(int32_t loginHandle)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        m_watched.erase(loginHandle);
+    }
+    m_watchCv.notify_all();
+}
+
+// One round per interval while a device is logged in; the thread leaves
+// when none is.
+void CHKConnect::WatchThread()
+{
+    std::unique_lock<std::mutex> lock(m_watchMutex);
+    while (!m_watchStop && !m_watched.empty()) {
+        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_watchIntervalMs.load());
+        if (m_watchCv.wait_until(lock, due, [&] { return m_watchStop || m_watched.empty(); }))
+            break;
+        const std::map<int32_t, std::string> round = m_watched;
+        lock.unlock();
+        std::vector<int32_t> lost;
+        for (const auto& w : round)
+            if (!pingHost(w.second.c_str(), g_watchPingMs.load()))
+                lost.push_back(w.first);
+        lock.lock();
+        for (int32_t handle : lost) {
+            // A login closed or replaced meanwhile is not reported.
+            auto it = m_watched.find(handle);
+            if (it == m_watched.end() || it->second != round.at(handle))
+                continue;
+            m_watched.erase(it);
+            lock.unlock();
+            ReportDisconnect(handle);
+            lock.lock();
+        }
+    }
+    m_watchRunning = false;
 }
 
 int32_t CHKConnect::ConnectDevice(Kessa_DeviceInfo device, Kessa_DeviceInfo* out)
@@ -39,11 +116,13 @@ int32_t CHKConnect::ConnectDevice(Kessa_DeviceInfo device, Kessa_DeviceInfo* out
     out->AlarmChan = info.alarmOutCount;
     out->DeviceType = info.analogChannels == 1 ? 2 : 0;
     TakeSerial(out, info.serialNumber, sizeof info.serialNumber);
+    watch(userId + 1, texts.address);
     return userId + 1;
 }
 
 int32_t CHKConnect::DisconnectDevice(int32_t loginHandle)
 {
+    unwatch(loginHandle);
     return NET_DVR_Logout(loginHandle - 1) != 0 ? 1 : 0;
 }
 

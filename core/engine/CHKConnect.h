@@ -2,11 +2,20 @@
 // reboot. The SDK counts user ids and real-play handles from 0 while the
 // core takes only handles above 0 as valid: every SDK handle is handed out
 // plus 1 and taken back minus 1.
+//
+// The SDK tells us nothing when a device drops off: a watch thread pings
+// the address of every logged-in device at an interval (the reachability
+// test of the link check) and reports a silent one through the disconnect
+// callback, once, as the other families' SDKs report a lost connection.
 #pragma once
 
 #include "engine/CVendorConnectBase.h"
 
+#include <condition_variable>
+#include <map>
 #include <mutex>
+#include <string>
+#include <thread>
 
 namespace kessa {
 
@@ -26,8 +35,22 @@ public:
 
     static void OnSdkData(int32_t realHandle, uint32_t dataType, uint8_t* buffer, uint32_t length, void* self);
 
+    // Time between two watch rounds (default 5,000 ms) and the echo time-out
+    // of each ping (200 ms, as the link check's); tests shorten the interval.
+    static void setWatchTiming(int intervalMs, int pingMs);
+
 private:
+    void watch(int32_t loginHandle, const std::string& address);
+    void unwatch(int32_t loginHandle);
+    void WatchThread();
+
     std::mutex m_playMutex;
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchCv;
+    std::map<int32_t, std::string> m_watched;   // login handle -> address
+    bool m_watchStop = false;
+    bool m_watchRunning = false;
+    std::thread m_watchThread;
 };
 
 } // namespace kessa

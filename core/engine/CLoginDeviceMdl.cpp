@@ -152,9 +152,10 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* parent)
     m_alarmThread = new CMyThread();
     m_alarmLinkThread = new CMyThread();
 
-    // Vendor types 8 and 9 share the connection of 0; HCNetSDK devices
-    // report neither disconnects nor alarms.
-    for (int vendor : {0, 3, 1}) {
+    // Vendor types 8 and 9 share the connection of 0. The HCNetSDK
+    // connection reports no alarms; it reports a lost device from its own
+    // reachability watch.
+    for (int vendor : {0, 3, 1, 2}) {
         if (ISocketInterFace* conn = CreateVendorConnection(0, vendor)) {
             conn->RegisterCallBack(CALLBACK_DISCONNECT, reinterpret_cast<GenericCallBack>(&OnDisconnect), this);
             conn->RegisterCallBack(CALLBACK_DEVICE_MESSAGE, reinterpret_cast<GenericCallBack>(&OnDeviceMessage),

@@ -62,6 +62,7 @@ struct Stream {
     std::condition_variable cv;
     bool stop = false;
     bool keyRequest = false;
+    bool subscribed = false;      // a sink came: send the next frame now
     bool paused = false;
     int speedStep = 0;            // -3 .. 3: 2^step times normal speed
     int64_t seekTo = -1;          // seconds from begin

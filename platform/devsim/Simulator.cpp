@@ -930,8 +930,20 @@ bool Simulator::setSink(int streamId, FrameSink sink)
     auto s = d->stream(streamId);
     if (!s)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(s->deliverMu);
-    s->sink = std::move(sink);
+    bool first;
+    {
+        std::lock_guard<std::recursive_mutex> lock(s->deliverMu);
+        first = !s->sink && sink;
+        s->sink = std::move(sink);
+    }
+    // A new live subscriber waiting for its key frame gets it at once.
+    if (first && s->kind == Stream::Live && s->awaitKey.load()) {
+        {
+            std::lock_guard<std::mutex> lock(s->mu);
+            s->subscribed = true;
+        }
+        s->cv.notify_all();
+    }
     return true;
 }
 

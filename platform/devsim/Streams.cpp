@@ -112,9 +112,13 @@ void runLive(Stream& s)
     for (;;) {
         {
             std::unique_lock<std::mutex> lk(s.mu);
-            s.cv.wait_until(lk, next, [&] { return s.stop; });
+            s.cv.wait_until(lk, next, [&] { return s.stop || s.subscribed; });
             if (s.stop)
                 break;
+            if (s.subscribed) {
+                s.subscribed = false;
+                next = Clock::now();
+            }
             // A new subscriber gets a key frame now, as a device starts a
             // stream; the loop jumps ahead to its next one.
             if ((s.keyRequest || s.awaitKey.load()) && loop) {

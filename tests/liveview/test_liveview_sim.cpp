@@ -6,6 +6,7 @@
 #include "DevSim.h"
 #include "KessaClient.h"
 #include "api/CMessageBroker.h"
+#include "engine/CHKConnect.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
@@ -141,6 +142,42 @@ TEST_F(LiveViewSim, DeviceOfflineMidPreviewThenTheWindowReopens)
     int device = 0, channel = -1;
     EXPECT_EQ(Kessa_Client_GetWndChannelInfo(0, &device, &channel), 1);
     EXPECT_EQ(device, dev);
+}
+
+// HCNetSDK reports no lost connection itself: the connection's watch pings
+// its devices, the simulator stops answering for one taken offline, and the
+// windows close and come back as for the other families.
+TEST_F(LiveViewSim, HcNetDeviceOfflineMidPreviewIsNoticed)
+{
+    CHKConnect::setWatchTiming(100, 100);
+    const int dev = Kessa_Client_AddDeviceByIP("127.0.0.16", 8000, "admin", "admin", KESSA_VENDOR_HCNET, nullptr, 0);
+    ASSERT_GT(dev, 0);
+    auto onlineEvents = [&] {
+        int n = 0;
+        for (const roadtest::Event& e : sink.events())
+            n += e.type == KESSA_CLIENT_EVENT_DEVICE && e.kind == KESSA_DEVICE_ONLINE && e.v[0] == dev && e.v[2] == 1;
+        return n;
+    };
+    ASSERT_TRUE(eventually([&] { return onlineEvents() > 0; }));
+    Kessa_Client_CreatePlayWindow(0, 0, 0);
+    Kessa_Client_StartPreview(dev, 0, 0, 0, 0);
+    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN, 2, 0) > 0; }));
+
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    const int simId = sim.findDevice(devsim::Family::HcNet, "127.0.0.16", 8000);
+    ASSERT_GT(simId, 0);
+    sink.clear();
+    ASSERT_TRUE(sim.setOnline(simId, false));
+    ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_OFFLINE));
+    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_DEVICE_DISCONNECTED, 2, 0) > 0; }));
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 0), 1);
+
+    sink.clear();
+    ASSERT_TRUE(sim.setOnline(simId, true));
+    ASSERT_TRUE(eventually([&] { return onlineEvents() > 0; }));
+    Kessa_Client_StartPreview(dev, 0, 0, 0, 1);
+    EXPECT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN, 2, 0) > 0; }));
+    CHKConnect::setWatchTiming(0, 0);
 }
 
 // 64 windows on 16 devices at once, decoding; then all closed and the core
