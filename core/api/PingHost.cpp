@@ -150,16 +150,20 @@ bool matchEchoReply(const uint8_t* datagram, size_t length, uint32_t from, const
     return true;
 }
 
-bool pingHost(const char* host, int timeoutMs)
+bool pingHost(const char* host, int timeoutMs, bool quiet)
 {
     if (!host || !*host)
         return false;
+    auto say = [quiet](const QString& line) {
+        if (!quiet)
+            KESSA_DEBUG() << line;
+    };
 
     in_addr target{};
     bool wasName = false;
     if (!resolve(host, &target, &wasName)) {
-        KESSA_DEBUG() << QString::asprintf(
-            "Ping request could not find host %s. Please check the name and try again.", host);
+        say(QString::asprintf(
+            "Ping request could not find host %s. Please check the name and try again.", host));
         return false;
     }
 
@@ -167,9 +171,9 @@ bool pingHost(const char* host, int timeoutMs)
     ::inet_ntop(AF_INET, &target, dotted, sizeof dotted);
     auto hostLine = [&] {
         if (wasName)
-            KESSA_DEBUG() << QString::asprintf("Pinging %s [%s] with 32 bytes of data:", host, dotted);
+            say(QString::asprintf("Pinging %s [%s] with 32 bytes of data:", host, dotted));
         else
-            KESSA_DEBUG() << QString::asprintf("Pinging %s with 32 bytes of data:", dotted);
+            say(QString::asprintf("Pinging %s with 32 bytes of data:", dotted));
     };
 
     if (SimulatedEcho sim = simulatedEcho()) {
@@ -178,16 +182,16 @@ bool pingHost(const char* host, int timeoutMs)
         if (answer >= 0) {
             hostLine();
             if (answer == 0) {
-                KESSA_DEBUG() << "Request time out.";
+                say(QString("Request time out."));
                 return false;
             }
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                   - asked).count();
             if (ms == 0)
-                KESSA_DEBUG() << QString::asprintf("Replay from %s: bytes=32 time<1 ms", dotted);
+                say(QString::asprintf("Replay from %s: bytes=32 time<1 ms", dotted));
             else
-                KESSA_DEBUG() << QString::asprintf("Replay from %s: bytes=32 time=%lldms", dotted,
-                                                   static_cast<long long>(ms));
+                say(QString::asprintf("Replay from %s: bytes=32 time=%lldms", dotted,
+                                                   static_cast<long long>(ms)));
             return true;
         }
     }
@@ -202,7 +206,7 @@ bool pingHost(const char* host, int timeoutMs)
     tv.tv_sec = timeoutMs / 1000;
     tv.tv_usec = (timeoutMs % 1000) * 1000;
     if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) {
-        KESSA_DEBUG() << QString::asprintf("failed to set send timeout: %d", errno);
+        say(QString::asprintf("failed to set send timeout: %d", errno));
         return false;
     }
 
@@ -231,7 +235,7 @@ bool pingHost(const char* host, int timeoutMs)
     using Clock = std::chrono::steady_clock;
     const auto sent = Clock::now();
     if (::sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) {
-        KESSA_DEBUG() << "Destination host unreachable.";
+        say(QString("Destination host unreachable."));
         return false;
     }
 
@@ -241,7 +245,7 @@ bool pingHost(const char* host, int timeoutMs)
     for (;;) {
         const auto now = Clock::now();
         if (now >= deadline) {
-            KESSA_DEBUG() << "Request time out.";
+            say(QString("Request time out."));
             return false;
         }
         pollfd pfd{fd, POLLIN, 0};
@@ -251,7 +255,7 @@ bool pingHost(const char* host, int timeoutMs)
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0) {
-            KESSA_DEBUG() << QString::asprintf("Failed to call recvfrom\nerror code:%d", errno);
+            say(QString::asprintf("Failed to call recvfrom\nerror code:%d", errno));
             return false;
         }
         if (ready == 0)
@@ -263,7 +267,7 @@ bool pingHost(const char* host, int timeoutMs)
         if (got < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
-            KESSA_DEBUG() << QString::asprintf("Failed to call recvfrom\nerror code:%d", errno);
+            say(QString::asprintf("Failed to call recvfrom\nerror code:%d", errno));
             return false;
         }
         uint32_t replier = 0;
@@ -276,10 +280,10 @@ bool pingHost(const char* host, int timeoutMs)
         ::inet_ntop(AF_INET, &r, replierText, sizeof replierText);
         const long bytes = static_cast<long>(got) - (expected.withIpHeader ? 28 : 8);
         if (ms == 0)
-            KESSA_DEBUG() << QString::asprintf("Replay from %s: bytes=%ld time<1 ms", replierText, bytes);
+            say(QString::asprintf("Replay from %s: bytes=%ld time<1 ms", replierText, bytes));
         else
-            KESSA_DEBUG() << QString::asprintf("Replay from %s: bytes=%ld time=%lldms", replierText, bytes,
-                                               static_cast<long long>(ms));
+            say(QString::asprintf("Replay from %s: bytes=%ld time=%lldms", replierText, bytes,
+                                               static_cast<long long>(ms)));
         return true;
     }
 }

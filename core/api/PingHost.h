@@ -9,8 +9,10 @@ namespace kessa {
 // True when the host (dotted address or host name) answered one echo request
 // within timeoutMs. Blocks the caller for at most about the time-out. Uses an
 // ICMP datagram socket, else a raw socket; where neither is permitted every
-// host reads as unreachable (one warning per process).
-bool pingHost(const char* host, int timeoutMs);
+// host reads as unreachable (one warning per process). An address of the
+// device simulator, where it is loaded, is answered by the simulator. Quiet:
+// without the debug lines (a periodic watch).
+bool pingHost(const char* host, int timeoutMs, bool quiet = false);
 
 // Internet checksum (RFC 1071) over length bytes.
 uint16_t icmpChecksum(size_t length, const void* data);

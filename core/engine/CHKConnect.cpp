@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace kessa {
@@ -31,12 +32,11 @@ CHKConnect::CHKConnect()
 CHKConnect::~CHKConnect()
 {
     {
-        std::lock_guard<std::mutex> lock(m_watchMutex);
+        std::unique_lock<std::mutex> lock(m_watchMutex);
         m_watchStop = true;
+        m_watchCv.notify_all();
+        m_watchCv.wait(lock, [&] { return !m_watchRunning; });
     }
-    m_watchCv.notify_all();
-    if (m_watchThread.joinable())
-        m_watchThread.join();
     NET_DVR_Cleanup();
 }
 
@@ -45,15 +45,19 @@ void CHKConnect::watch(int32_t loginHandle, const std::string& address)
     {
         std::lock_guard<std::mutex> lock(m_watchMutex);
         m_watched[loginHandle] = address;
-        if (!m_watchRunning && !m_watchStop) {
-            // The last watch thread has left (it keeps no lock on its way out).
-            if (m_watchThread.joinable())
-                m_watchThread.join();
-            m_watchRunning = true;
-            m_watchThread = std::thread([this] { WatchThread(); });
-        }
+        startWatchLocked();
     }
     m_watchCv.notify_all();
+}
+
+// The thread is detached: it leaves when it has nothing to do, and the
+// destructor waits for that; nothing is left to join at exit.
+void CHKConnect::startWatchLocked()
+{
+    if (!m_watchRunning && !m_watchStop && m_reporting && !m_watched.empty()) {
+        m_watchRunning = true;
+        std::thread([this] { WatchThread(); }).detach();
+    }
 }
 
 void CHKConnect::unwatch(int32_t loginHandle)
@@ -65,20 +69,35 @@ void CHKConnect::unwatch(int32_t loginHandle)
     m_watchCv.notify_all();
 }
 
-// One round per interval while a device is logged in; the thread leaves
-// when none is.
+int32_t CHKConnect::RegisterCallBack(int32_t kind, GenericCallBack callback, void* user)
+{
+    const int32_t r = CVendorConnectBase::RegisterCallBack(kind, callback, user);
+    if (kind == CALLBACK_DISCONNECT) {
+        {
+            std::lock_guard<std::mutex> lock(m_watchMutex);
+            m_reporting = callback != nullptr;
+            startWatchLocked();
+        }
+        m_watchCv.notify_all();
+    }
+    return r;
+}
+
+// One round per interval while a device is logged in and someone listens
+// for lost devices; the thread leaves otherwise.
 void CHKConnect::WatchThread()
 {
     std::unique_lock<std::mutex> lock(m_watchMutex);
-    while (!m_watchStop && !m_watched.empty()) {
+    auto idle = [&] { return m_watchStop || m_watched.empty() || !m_reporting; };
+    while (!idle()) {
         const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_watchIntervalMs.load());
-        if (m_watchCv.wait_until(lock, due, [&] { return m_watchStop || m_watched.empty(); }))
+        if (m_watchCv.wait_until(lock, due, idle))
             break;
         const std::map<int32_t, std::string> round = m_watched;
         lock.unlock();
         std::vector<int32_t> lost;
         for (const auto& w : round)
-            if (!pingHost(w.second.c_str(), g_watchPingMs.load()))
+            if (!pingHost(w.second.c_str(), g_watchPingMs.load(), true))
                 lost.push_back(w.first);
         lock.lock();
         for (int32_t handle : lost) {
@@ -93,6 +112,7 @@ void CHKConnect::WatchThread()
         }
     }
     m_watchRunning = false;
+    m_watchCv.notify_all();   // the destructor may be waiting; no member is touched after the unlock
 }
 
 int32_t CHKConnect::ConnectDevice(Kessa_DeviceInfo device, Kessa_DeviceInfo* out)

@@ -15,7 +15,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace kessa {
 
@@ -32,6 +31,8 @@ public:
     int32_t DisconnectChanel(int32_t realHandle, int32_t loginHandle, int32_t channel) override;
     int32_t MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_t stream) override;
     int32_t RebootDevice(int32_t loginHandle) override;
+    // Kind 1 also starts or ends the watch's reports.
+    int32_t RegisterCallBack(int32_t kind, GenericCallBack callback, void* user) override;
 
     static void OnSdkData(int32_t realHandle, uint32_t dataType, uint8_t* buffer, uint32_t length, void* self);
 
@@ -42,6 +43,7 @@ public:
 private:
     void watch(int32_t loginHandle, const std::string& address);
     void unwatch(int32_t loginHandle);
+    void startWatchLocked();
     void WatchThread();
 
     std::mutex m_playMutex;
@@ -50,7 +52,7 @@ private:
     std::map<int32_t, std::string> m_watched;   // login handle -> address
     bool m_watchStop = false;
     bool m_watchRunning = false;
-    std::thread m_watchThread;
+    bool m_reporting = false;   // a disconnect callback is registered
 };
 
 } // namespace kessa

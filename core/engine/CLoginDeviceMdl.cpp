@@ -187,7 +187,7 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
         conn->RegisterCallBack(CALLBACK_DEVICE_MESSAGE, nullptr, nullptr);
     }
     // The other families keep calling back until they are told to stop too.
-    for (int vendor : {3, 1}) {
+    for (int vendor : {3, 1, 2}) {
         if (ISocketInterFace* conn = CreateVendorConnection(0, vendor)) {
             conn->RegisterCallBack(CALLBACK_DISCONNECT, nullptr, nullptr);
             conn->RegisterCallBack(CALLBACK_DEVICE_MESSAGE, nullptr, nullptr);
