@@ -11,6 +11,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -254,8 +255,11 @@ std::shared_ptr<VideoLoop> loadOrEncode(int width, int height, Codec codec, int 
         if (auto loop = readLoop(path, width, height, codec, fps))
             return loop;
     auto loop = encode(width, height, codec, fps, seconds);
-    if (loop && !path.empty())
+    if (loop && !path.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
         writeLoop(path, *loop);
+    }
     return loop;
 }
 
