@@ -2,6 +2,9 @@
 // real ping of the loopback address where this system permits ICMP.
 #include "api/PingHost.h"
 
+#include <QStringList>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -153,4 +156,37 @@ TEST(PingHost, LoopbackAndBadInput)
     EXPECT_TRUE(kessa::pingHost("127.0.0.1", 1000));
     EXPECT_TRUE(kessa::pingHost("localhost", 1000));
     EXPECT_TRUE(kessa::pingHost("127.0.0.5", 1000));
+}
+
+namespace {
+
+struct Lines {
+    static QStringList& all()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void handler(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (context.category && QLatin1String(context.category) == QLatin1String("kessa.core"))
+            all() << message;
+    }
+};
+
+} // namespace
+
+// The ping's lines keep their texts and go through the core's logging
+// category, never to the host's standard output; a quiet ping says nothing.
+TEST(PingHost, LinesGoThroughTheCoresCategory)
+{
+    Lines::all().clear();
+    const QtMessageHandler before = qInstallMessageHandler(&Lines::handler);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(kessa::pingHost("no-such-host.invalid", 200));
+    EXPECT_FALSE(kessa::pingHost("no-such-host.invalid", 200, true));
+    const std::string out = testing::internal::GetCapturedStdout();
+    qInstallMessageHandler(before);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(Lines::all(), QStringList{
+        "Ping request could not find host no-such-host.invalid. Please check the name and try again."});
 }
