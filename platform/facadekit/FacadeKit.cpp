@@ -7,12 +7,34 @@ namespace facadekit {
 
 int32_t HandleCounter::take()
 {
+    if (reuse_) {
+        std::lock_guard<std::mutex> lock(mu_);
+        int32_t h = first_;
+        while (taken_.count(h))
+            ++h;
+        taken_.insert(h);
+        return h;
+    }
     int32_t h = next_.fetch_add(1);
     if (h >= INT32_MAX - 1) {  // wrap to the first number rather than going negative
         next_.store(first_ + 1);
         h = first_;
     }
     return h;
+}
+
+void HandleCounter::release(int32_t handle)
+{
+    if (!reuse_)
+        return;
+    std::lock_guard<std::mutex> lock(mu_);
+    taken_.erase(handle);
+}
+
+void HandleCounter::releaseAll()
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    taken_.clear();
 }
 
 std::shared_ptr<Login> loginByAddress(devsim::Family family, int32_t handle, const char* address, int port,

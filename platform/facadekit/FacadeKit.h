@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,21 @@ namespace facadekit {
 
 // Hands out handle numbers; shared by the tables of one SDK where its
 // handles must not be mistaken for each other.
+// With reuse, as SDKs hand out their user ids, take() gives the lowest
+// number not taken and release() gives one back.
 class HandleCounter {
 public:
-    explicit HandleCounter(int32_t first) : first_(first), next_(first) {}
+    explicit HandleCounter(int32_t first, bool reuse = false) : first_(first), next_(first), reuse_(reuse) {}
     int32_t take();
+    void release(int32_t handle);
+    void releaseAll();
 
 private:
     const int32_t first_;
     std::atomic<int32_t> next_;
+    const bool reuse_;
+    std::mutex mu_;
+    std::set<int32_t> taken_;
 };
 
 // Records by handle, guarded by the table's own mutex.

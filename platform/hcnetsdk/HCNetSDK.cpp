@@ -17,7 +17,7 @@ constexpr int kCommandWaitMs = 5000;
 
 struct State {
     InitCount init;
-    HandleCounter users{0};     // user ids start at 0
+    HandleCounter users{0, true};   // user ids start at 0 and are reused after logout
     HandleCounter reals{0};     // so do real-play handles
     HandleTable<Login> logins;
     HandleTable<StreamRec> streams;
@@ -100,8 +100,10 @@ HCNET_API uint8_t NET_DVR_Cleanup(void)
     enter("NET_DVR_Cleanup", "", 0);
     if (!st().init.active())
         return fail(NET_DVR_ERR_NOT_INIT);
-    if (st().init.down())
+    if (st().init.down()) {
         shutdown(st().logins, st().streams, st().lost.mutex());
+        st().users.releaseAll();
+    }
     return 1;
 }
 
@@ -118,8 +120,10 @@ HCNET_API int32_t NET_DVR_Login_V30(const char* address, uint16_t port, const ch
     Err e = Err::Ok;
     auto lg = loginByAddress(devsim::Family::HcNet, id, address, port, user, password, st().lost.mutex(), nullptr,
                              &e);
-    if (!lg)
+    if (!lg) {
+        st().users.release(id);
         return fail(code(e)), -1;
+    }
     st().logins.put(id, lg);
     const devsim::DeviceSpec& s = lg->view.profile;
     std::memset(info, 0, sizeof *info);
@@ -144,6 +148,7 @@ HCNET_API uint8_t NET_DVR_Logout(int32_t userId)
         return 0;
     if (!logout(st().logins, st().streams, userId, st().lost.mutex()))
         return fail(NET_DVR_ERR_USER_NOT_FOUND);
+    st().users.release(userId);
     lastError() = NET_DVR_ERR_NONE;
     return 1;
 }

@@ -287,6 +287,26 @@ TEST_F(VendorConnectTest, LiveStreamStartsAtAKeyFrame)
     }
 }
 
+// HCNetSDK hands a freed user id to the next login, as the SDK does: the
+// connection's handle (the id plus 1) comes back after a logout.
+TEST_F(VendorConnectTest, HcUserIdsAreReusedAfterLogout)
+{
+    const Family& f = kFamilies[1];
+    ASSERT_GT(addDevice(f), 0);
+    ASSERT_GT(addDevice(f, "127.0.0.2"), 0);
+    ISocketInterFace* conn = CreateVendorConnection(0, f.vendor);
+    Kessa_DeviceInfo a = record(f.vendor, "127.0.0.1"), b = record(f.vendor, "127.0.0.2");
+    Kessa_DeviceInfo out;
+    const int32_t first = conn->ConnectDevice(a, &out);
+    ASSERT_GT(first, 0);
+    const int32_t second = conn->ConnectDevice(b, &out);
+    ASSERT_GT(second, first);
+    EXPECT_EQ(conn->DisconnectDevice(first), 1);
+    EXPECT_EQ(conn->ConnectDevice(b, &out), first);
+    conn->DisconnectDevice(first);
+    conn->DisconnectDevice(second);
+}
+
 // A stop the SDK refuses still ends the data for the caller, who is freed
 // right after DisconnectChanel returns.
 TEST_F(VendorConnectTest, NoDataAfterARefusedStop)
