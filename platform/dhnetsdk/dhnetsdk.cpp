@@ -84,10 +84,11 @@ bool ok()
 }
 
 // Calls without a time-out of their own wait the network parameters' wait time.
-bool gate(const char* fn, const std::string& args, int timeoutMs = -1, uint32_t timeoutError = DHNET_ERR_TIMEOUT)
+bool gate(const char* fn, const std::string& args, int timeoutMs = -1, uint32_t timeoutError = DHNET_ERR_TIMEOUT,
+          int deviceId = 0)
 {
     return facadekit::gate(kStyle, st().init, fn, args, timeoutMs < 0 ? st().waitMs.load() : timeoutMs,
-                           timeoutError);
+                           timeoutError, deviceId);
 }
 
 std::shared_ptr<Login> use(int32_t loginHandle) { return facadekit::use(kStyle, st().logins, loginHandle); }
@@ -254,7 +255,7 @@ DHNET_API int32_t DhNet_Login(const char* address, uint16_t port, const char* us
     int32_t& err = error ? *error : dummy;
     err = DHNET_LOGIN_OK;
     if (!gate("DhNet_Login", devsim::args(text(address), port, text(user)), st().connectMs * st().connectTries,
-              DHNET_ERR_LOGIN_TIMEOUT)) {
+              DHNET_ERR_LOGIN_TIMEOUT, facadekit::deviceAt(devsim::Family::DhNet, address, port))) {
         err = loginCode(lastError());
         return 0;
     }

@@ -95,9 +95,9 @@ bool fail(const ErrorStyle& style, uint32_t error)
 }
 
 bool gate(const ErrorStyle& style, const InitCount& init, const char* function, const std::string& args,
-          int timeoutMs, uint32_t timeoutError)
+          int timeoutMs, uint32_t timeoutError, int deviceId)
 {
-    const devsim::Gate g = enter(function, args, timeoutMs);
+    const devsim::Gate g = enter(function, args, timeoutMs, deviceId);
     if (g.error)
         return fail(style, uint32_t(g.error));
     if (g.timedOut)
@@ -215,9 +215,14 @@ int64_t utcEpoch(int year, int month, int day, int hour, int minute, int second)
     return int64_t(timegm(&t));
 }
 
-devsim::Gate enter(const char* function, const std::string& args, int timeoutMs)
+int deviceAt(devsim::Family family, const char* address, int port)
 {
-    return devsim::Simulator::instance().enter(function, args, timeoutMs);
+    return address ? devsim::Simulator::instance().findDevice(family, address, port) : 0;
+}
+
+devsim::Gate enter(const char* function, const std::string& args, int timeoutMs, int deviceId)
+{
+    return devsim::Simulator::instance().enter(function, args, timeoutMs, deviceId);
 }
 
 } // namespace facadekit

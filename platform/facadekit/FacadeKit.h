@@ -181,8 +181,9 @@ struct ErrorStyle {
 bool fail(const ErrorStyle& style, uint32_t error);
 // The scripted fault of the call, a time-out, or a library not initialised:
 // false with the last error set.
+// deviceId: the device the call reaches, where known (faults scripted for it).
 bool gate(const ErrorStyle& style, const InitCount& init, const char* function, const std::string& args,
-          int timeoutMs, uint32_t timeoutError);
+          int timeoutMs, uint32_t timeoutError, int deviceId = 0);
 // The login behind a handle when it is usable; null with the last error set.
 std::shared_ptr<Login> use(const ErrorStyle& style, const HandleTable<Login>& logins, int32_t handle);
 
@@ -203,7 +204,9 @@ void localFields(int64_t epoch, int* year, int* month, int* day, int* hour, int*
 // Seconds since 1970 of UTC calendar fields; -1 when the fields are not a date.
 int64_t utcEpoch(int year, int month, int day, int hour, int minute, int second);
 // Waits for an injected delay and returns the scripted fault of the call.
-devsim::Gate enter(const char* function, const std::string& args, int timeoutMs);
+devsim::Gate enter(const char* function, const std::string& args, int timeoutMs, int deviceId = 0);
+// The simulated device a login by address reaches; 0 none.
+int deviceAt(devsim::Family family, const char* address, int port);
 
 } // namespace facadekit
 

@@ -63,9 +63,9 @@ const ErrorStyle kStyle{lastError, code, NET_DVR_ERR_NOT_INIT, NET_DVR_ERR_USER_
 
 bool fail(uint32_t err) { return facadekit::fail(kStyle, err); }
 
-bool gate(const char* fn, const std::string& args, int timeoutMs = kCommandWaitMs)
+bool gate(const char* fn, const std::string& args, int timeoutMs = kCommandWaitMs, int deviceId = 0)
 {
-    return facadekit::gate(kStyle, st().init, fn, args, timeoutMs, NET_DVR_ERR_TIMEOUT);
+    return facadekit::gate(kStyle, st().init, fn, args, timeoutMs, NET_DVR_ERR_TIMEOUT, deviceId);
 }
 
 std::shared_ptr<Login> use(int32_t userId) { return facadekit::use(kStyle, st().logins, userId); }
@@ -112,7 +112,8 @@ HCNET_API uint32_t NET_DVR_GetLastError(void) { return lastError(); }
 HCNET_API int32_t NET_DVR_Login_V30(const char* address, uint16_t port, const char* user, const char* password,
                                     NET_DVR_DEVICE_INFO* info)
 {
-    if (!gate("NET_DVR_Login_V30", devsim::args(text(address), port, text(user)), kLoginWaitMs))
+    if (!gate("NET_DVR_Login_V30", devsim::args(text(address), port, text(user)), kLoginWaitMs,
+              facadekit::deviceAt(devsim::Family::HcNet, address, port)))
         return -1;
     if (!address || !user || !password || !info || port == 0)
         return fail(NET_DVR_ERR_PARAMETER), -1;

@@ -52,9 +52,9 @@ int32_t code(Err e)
 }
 
 // Scripted fault of the call, or SENTRA_OK.
-int32_t gate(const char* fn, const std::string& args, int timeoutMs = kCommandWaitMs)
+int32_t gate(const char* fn, const std::string& args, int timeoutMs = kCommandWaitMs, int deviceId = 0)
 {
-    const devsim::Gate g = enter(fn, args, timeoutMs);
+    const devsim::Gate g = enter(fn, args, timeoutMs, deviceId);
     if (g.error)
         return g.error;
     return g.timedOut ? SENTRA_ERR_TIMEOUT : SENTRA_OK;
@@ -161,7 +161,7 @@ SENTRA_API int32_t Sentra_Login(const char* address, int32_t port, const char* u
     int32_t dummy = 0;
     int32_t& err = error ? *error : dummy;
     err = gate("Sentra_Login", devsim::args(text(address), port, text(user)),
-               st().connectWaitMs * st().connectTries);
+               st().connectWaitMs * st().connectTries, facadekit::deviceAt(devsim::Family::Onvif, address, port));
     if (err != SENTRA_OK)
         return 0;
     (void)reserved1;

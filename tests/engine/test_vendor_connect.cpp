@@ -307,6 +307,27 @@ TEST_F(VendorConnectTest, HcUserIdsAreReusedAfterLogout)
     conn->DisconnectDevice(second);
 }
 
+// A fault scripted for one device leaves the others alone.
+TEST_F(VendorConnectTest, LoginFaultsForOneDevice)
+{
+    const char* loginFunction[] = {"Sentra_Login", "NET_DVR_Login_V30", "DhNet_Login"};
+    for (size_t i = 0; i < 3; ++i) {
+        const Family& f = kFamilies[i];
+        ASSERT_GT(addDevice(f), 0);
+        const int other = addDevice(f, "127.0.0.2");
+        ASSERT_GT(other, 0);
+        sim().failAlways(loginFunction[i], 7, other);
+        ISocketInterFace* conn = CreateVendorConnection(0, f.vendor);
+        Kessa_DeviceInfo a = record(f.vendor, "127.0.0.1"), b = record(f.vendor, "127.0.0.2");
+        Kessa_DeviceInfo out;
+        const int32_t ok = conn->ConnectDevice(a, &out);
+        EXPECT_GT(ok, 0) << f.name;
+        EXPECT_LE(conn->ConnectDevice(b, &out), 0) << f.name;
+        conn->DisconnectDevice(ok);
+        sim().reset(false);
+    }
+}
+
 // A stop the SDK refuses still ends the data for the caller, who is freed
 // right after DisconnectChanel returns.
 TEST_F(VendorConnectTest, NoDataAfterARefusedStop)
