@@ -247,7 +247,10 @@ int main(void)
     const Event result = wait_event(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_RESULT, 0, device, &mark);
     if (result.v[5] != 0)
         fail("real-play result %ld", (long)result.v[5]);
-    wait_event(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN, 2, 0, &mark);
+    /* The picture's size may be reported before or after the window is
+       shown: each is looked for from the same mark. */
+    int shown_from = mark;
+    wait_event(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN, 2, 0, &shown_from);
     wait_event(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RESOLUTION_CHANGED, 0, 0, &mark);
     int dev = 0, chan = -1;
     if (Kessa_Client_GetWndChannelInfo(0, &dev, &chan) != 1 || dev != device || chan != 0)
