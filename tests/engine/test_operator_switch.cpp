@@ -187,9 +187,8 @@ TEST_F(OperatorSwitchTest, SwitchLogsOutAndForgetsTheOldDevices)
     EXPECT_TRUE(login->unreachableList().empty());
 
     ASSERT_EQ(storeDevice("b cam", "127.0.0.2"), 1);
-    ASSERT_TRUE(waitFor([&] { return cached(1).LoginHandle > 0; }));
+    ASSERT_TRUE(online(1));
     EXPECT_EQ(sim().sessionDevice(cached(1).LoginHandle), simB);
-    EXPECT_EQ(dc()->getDeviceStatus(1), 2);
 
     // And back: the first operator's device logs in again for them.
     switchTo("op");
@@ -342,7 +341,8 @@ TEST_F(OperatorSwitchTest, CloudDeviceDropReloginAndRemoval)
     // Dropped: the live-view handle's clean-up notice, then the way back.
     const int32_t handle = cached(ipc).LoginHandle;
     sim().setOnline(simIpc, false);
-    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(ipc) == 3; }));
+    // Lost (3), or already being tried again (1) when a queued turn comes.
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(ipc) != 2; }));
     LogicMsg notice;
     notice.type = LOT_Request_Relogin;
     notice.kind = LOGIC_MSG_NOTIFICATION;
