@@ -77,9 +77,22 @@ public:
     void endDeviceWork() override
     {
         // The videos first: their close requests are on their way before
-        // the devices under them log out.
-        if (CAppThread::current())
-            CMonitorHandle::Instance()->closeAllVideos();
+        // the devices under them log out. Closing by device also ends a
+        // session whose open is still under way.
+        if (CAppThread::current()) {
+            std::vector<int> loggedIn;
+            CDeviceInfoManager* store = CDeviceInfoManager::Instance();
+            {
+                QMutexLocker locker(&store->deviceLock());
+                for (int i = 0; const Kessa_DeviceInfo* d = store->getDeviceAt(i); ++i)
+                    if (d->LoginHandle > 0)
+                        loggedIn.push_back(d->ID);
+            }
+            CMonitorHandle* monitor = CMonitorHandle::Instance();
+            monitor->closeAllVideos();
+            for (int id : loggedIn)
+                monitor->closeDeviceVideos(id, false);
+        }
         if (CMessageBroker* broker = CMessageBroker::Existing()) {
             // Windows kept for the leaving operator's devices open nothing
             // for the next operator's devices of the same ids.
