@@ -11,6 +11,7 @@
 #include "api/CPlayWindowInfo.h"
 #include "api/PingHost.h"
 #include "engine/CLogicMdl.h"
+#include "store/CAlarmSettingMap.h"
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
 #include "store/CLocalDatabase.h"
@@ -73,6 +74,37 @@ public:
     void prepareRouter() override { CMessageBroker::Instance()->getRouter(); }
     void startLinkCheck() override { if (CLogicMdl* r = router()) r->StartCheckAllDevLinkStatus(); }
     void startRecordThread() override { if (CLogicMdl* r = router()) r->StartRecordThread(); }
+    void endDeviceWork() override
+    {
+        // The videos first: their close requests are on their way before
+        // the devices under them log out. Closing by device also ends a
+        // session whose open is still under way.
+        if (CAppThread::current()) {
+            std::vector<int> loggedIn;
+            CDeviceInfoManager* store = CDeviceInfoManager::Instance();
+            {
+                QMutexLocker locker(&store->deviceLock());
+                for (int i = 0; const Kessa_DeviceInfo* d = store->getDeviceAt(i); ++i)
+                    if (d->LoginHandle > 0)
+                        loggedIn.push_back(d->ID);
+            }
+            CMonitorHandle* monitor = CMonitorHandle::Instance();
+            monitor->closeAllVideos();
+            for (int id : loggedIn)
+                monitor->closeDeviceVideos(id, false);
+        }
+        if (CMessageBroker* broker = CMessageBroker::Existing()) {
+            // Windows kept for the leaving operator's devices open nothing
+            // for the next operator's devices of the same ids.
+            for (int i = 0; i < CMessageBroker::kLiveWindows; ++i) {
+                CPlayWindowInfo* w = broker->getWindow(i);
+                if (w && w->deviceId() != 0 && w->state() != 1)
+                    w->reset();
+            }
+        }
+        if (CLogicMdl* r = router())
+            r->EndOperatorWork();
+    }
     void reserveLiveWindow(int id) override
     {
         CMessageBroker* broker = CMessageBroker::Existing();
@@ -246,6 +278,7 @@ void CDataCenter::setUserFolder(Kessa_UserInfo user)
         m_cancelLoad = true;
         waitForLoader(-1);
         m_cancelLoad = false;
+        endOperatorState();
     }
     {
         QMutexLocker published(&g_publishedLock);
@@ -266,6 +299,62 @@ void CDataCenter::setUserFolder(Kessa_UserInfo user)
     }
     QMutexLocker locker(&m_userLock);
     m_storesFolder = folder;
+}
+
+void CDataCenter::endOperatorState()
+{
+    // Their devices' work ends while the stores still hold their records.
+    links().endDeviceWork();
+    // Their folders go to their own file; the next operator's come with
+    // their load.
+    savePaths();
+    {
+        QMutexLocker locker(&m_userLock);
+        m_capturePath.clear();
+        m_recordPath.clear();
+        m_downloadPath.clear();
+        m_pathsKnown = false;
+        m_pathsFolder.clear();
+    }
+    clearDeviceStates();
+    CAlarmSettingMap::Instance()->clear();
+}
+
+void CDataCenter::clearDeviceStates()
+{
+    // Keyed by device ids, which start at 1 for every operator.
+    {
+        QMutexLocker locker(&m_statusLock);
+        m_status.clear();
+    }
+    {
+        QMutexLocker locker(&m_abilityLock);
+        m_abilities.clear();
+    }
+    {
+        QMutexLocker locker(&m_openStateLock);
+        m_openStates.clear();
+    }
+    {
+        QMutexLocker locker(&m_recordStateLock);
+        m_recordStates.clear();
+    }
+    {
+        QMutexLocker locker(&m_presetLock);
+        m_presets.clear();
+    }
+    {
+        QMutexLocker locker(&m_tourLock);
+        m_tours.clear();
+    }
+    {
+        QMutexLocker locker(&m_decoderLock);
+        m_decoders.clear();
+    }
+    {
+        QMutexLocker locker(&m_channelAbilityLock);
+        m_channelAbilities.clear();
+    }
 }
 
 Kessa_UserInfo CDataCenter::getUserInfo() const
@@ -440,6 +529,7 @@ bool CDataCenter::loadSettings()
         m_downloadPath = download;
         m_recordValues = values;
         m_pathsKnown = true;
+        m_pathsFolder = base;
     }
     applyRecordSettings(values);
     return true;
@@ -447,7 +537,7 @@ bool CDataCenter::loadSettings()
 
 bool CDataCenter::savePaths()
 {
-    QString capture, record, download;
+    QString capture, record, download, folder;
     {
         QMutexLocker locker(&m_userLock);
         // Nothing loaded or set: writing empty folders would wipe the file's.
@@ -456,8 +546,10 @@ bool CDataCenter::savePaths()
         capture = m_capturePath;
         record = m_recordPath;
         download = m_downloadPath;
+        folder = m_pathsFolder;
     }
-    auto settings = CCoreSettings::open(userSettingsFolder());
+    // The file of the operator the folders belong to, whoever is current.
+    auto settings = CCoreSettings::open(folder);
     settings->setValue(QStringLiteral("Path/CapturePath"), capture);
     settings->setValue(QStringLiteral("Path/RecordPath"), record);
     settings->setValue(QStringLiteral("Path/DownloadPath"), download);
@@ -476,12 +568,20 @@ CDataCenter::RecordSettingsValues CDataCenter::loadedRecordSettings() const
     return m_recordValues;
 }
 
+void CDataCenter::pathsSetLocked()
+{
+    // Set before their operator's load: they belong to the current operator.
+    if (!m_pathsKnown)
+        m_pathsFolder = m_dataFolder.isEmpty() ? CCoreSettings::applicationFolder() : m_dataFolder;
+    m_pathsKnown = true;
+}
+
 QString CDataCenter::getCapturePath() const { QMutexLocker l(&m_userLock); return m_capturePath; }
-void CDataCenter::setCapturePath(const QString& path) { QMutexLocker l(&m_userLock); m_capturePath = path; m_pathsKnown = true; }
+void CDataCenter::setCapturePath(const QString& path) { QMutexLocker l(&m_userLock); m_capturePath = path; pathsSetLocked(); }
 QString CDataCenter::getRecordPath() const { QMutexLocker l(&m_userLock); return m_recordPath; }
-void CDataCenter::setRecordPath(const QString& path) { QMutexLocker l(&m_userLock); m_recordPath = path; m_pathsKnown = true; }
+void CDataCenter::setRecordPath(const QString& path) { QMutexLocker l(&m_userLock); m_recordPath = path; pathsSetLocked(); }
 QString CDataCenter::getDownloadPath() const { QMutexLocker l(&m_userLock); return m_downloadPath; }
-void CDataCenter::setDownloadPath(const QString& path) { QMutexLocker l(&m_userLock); m_downloadPath = path; m_pathsKnown = true; }
+void CDataCenter::setDownloadPath(const QString& path) { QMutexLocker l(&m_userLock); m_downloadPath = path; pathsSetLocked(); }
 
 // ------------------------------------------------ store facade: devices, groups
 

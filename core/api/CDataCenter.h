@@ -54,8 +54,11 @@ public:
     static QString currentDataFolder();
 
     // Makes the record the logged-in user and selects its data folder. When
-    // the folder changes, a running load is cancelled and waited for and the
-    // per-user stores are reopened in the new folder.
+    // the folder changes, a running load is cancelled and waited for, the
+    // leaving operator's device work ends (their logins, link check and
+    // sessions), their folders are saved to their own file, the device
+    // state registry and the alarm settings are emptied, and the per-user
+    // stores are reopened in the new folder.
     void setUserFolder(Kessa_UserInfo user);
     // Starts the loader; nothing when a load is running.
     void startLoadThread();
@@ -265,6 +268,11 @@ private:
 
     void runLoad();
     bool step(LoadStep s);
+    // The switch's end of the leaving operator's state (see setUserFolder).
+    void endOperatorState();
+    void clearDeviceStates();
+    // A folder was set (m_userLock held).
+    void pathsSetLocked();
     int removeLoggedIn(int id, int waitMs, bool* timedOut);
     IDeviceEngineLinks& links();
     void logLine(const QString& line);
@@ -322,6 +330,7 @@ private:
     QString m_downloadPath;
     RecordSettingsValues m_recordValues;
     bool m_pathsKnown = false;  // the folders were loaded or set
+    QString m_pathsFolder;      // the settings folder they were loaded from or set for
 
     std::mutex m_dataLock;
     std::atomic<uint8_t> m_autoModifyIP{0};

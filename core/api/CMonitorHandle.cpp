@@ -631,6 +631,13 @@ int CMonitorHandle::onAnswer(const LogicMsg& a, const LogicMsg& r)
         if (a.result == 0 && r.channel != 0) {
             LogicMsg m = makeMessage(LOT_Request_Relogin, LOGIC_MSG_NOTIFICATION, r.deviceId, 0);
             post(m);
+        } else if (r.channel == 0) {
+            // Closed for good (an operator switch): a window that an open
+            // under way filled meanwhile shows nothing any more.
+            forEachWindow([&](CPlayWindowInfo* w, bool) {
+                if (w->deviceId() == r.deviceId)
+                    w->reset();
+            });
         }
         break;
     case LOT_Request_StartManualRecord:

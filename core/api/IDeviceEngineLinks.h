@@ -33,6 +33,11 @@ public:
     virtual void prepareRouter() {}
     virtual void startLinkCheck() {}
     virtual void startRecordThread() {}
+
+    // An operator switch, before the stores move: close the leaving
+    // operator's videos, drop their queued logins and link check, log out
+    // their devices and make a login still connecting drop its result.
+    virtual void endDeviceWork() {}
 };
 
 } // namespace kessa

@@ -250,6 +250,12 @@ void CLogicMdl::StartCheckAllDevLinkStatus()
         m_logDevMdl->StartCheckAllDevLinkStatus();
 }
 
+void CLogicMdl::EndOperatorWork()
+{
+    if (m_logDevMdl)
+        m_logDevMdl->EndOperatorWork();
+}
+
 void CLogicMdl::StartRecordThread()
 {
     if (m_recordMdl)

@@ -41,6 +41,8 @@ public:
     void EnableAutoModDeviceIP(bool enable);
     void StartCheckAllDevLinkStatus();
     void StartRecordThread();
+    // An operator switch: the login module ends the leaving operator's device work.
+    void EndOperatorWork();
 
     void StopAllThread();
 

@@ -290,8 +290,13 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
     } reference{cached};
 
     // Taken before the record is read: a logout or edit after this point
-    // makes the login below stale.
-    const uint64_t generation = generationOf(deviceId);
+    // makes the login below stale, an operator switch drops it.
+    uint64_t generation, epoch;
+    {
+        std::lock_guard<std::mutex> lock(m_generationMutex);
+        generation = m_generation[deviceId];
+        epoch = m_operatorEpoch;
+    }
     Kessa_DeviceInfo copy;
     Kessa_InitDeviceInfo(&copy);
     deviceRecordAccess([&] {
@@ -310,7 +315,14 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
         ~LoginMark() { self->endLogin(id); }
     } mark{this, deviceId};
 
-    dc->setDeviceStatus(deviceId, 1);
+    {
+        // The switch clears the states after its count: a login that missed
+        // it marks nothing of the next operator's.
+        std::lock_guard<std::mutex> lock(m_generationMutex);
+        if (m_operatorEpoch != epoch)
+            return kLoginDropped;
+        dc->setDeviceStatus(deviceId, 1);
+    }
     // A connection that fails without saying why must not look successful.
     copy.LoginResult = KESSA_CLIENT_ERROR_INVALID_PARAM;
 
@@ -324,6 +336,11 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
     if (handle <= 0) {
         if (reported.LoginResult >= 0)
             reported.LoginResult = KESSA_CLIENT_ERROR_INVALID_PARAM;
+        {
+            std::lock_guard<std::mutex> lock(m_generationMutex);
+            if (m_operatorEpoch != epoch)
+                return kLoginDropped;  // not the current operator's failure to report
+        }
         deviceRecordAccess([&] {
             cached->LoginResult = reported.LoginResult;
         });
@@ -335,11 +352,14 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
         conn->ListenAlarm(handle, true);
         bool differs = false;
         bool current;
+        bool sameOperator;
         {
-            // Checked and written as one step, so that a logout either comes
-            // before (and the login is dropped) or sees the new handle.
+            // Checked and written as one step, so that a logout or a switch
+            // either comes before (and the login is dropped) or sees the new
+            // handle.
             std::lock_guard<std::mutex> lock(m_generationMutex);
-            current = m_generation[deviceId] == generation;
+            sameOperator = m_operatorEpoch == epoch;
+            current = sameOperator && m_generation[deviceId] == generation;
             if (current) {
                 deviceRecordAccess([&] {
                     differs = reported.AnalogChan != cached->AnalogChan ||
@@ -352,8 +372,10 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
                     cached->AlarmInputChan = reported.AlarmInputChan;
                     cached->DeviceType = reported.DeviceType;
                     cached->LoginResult = reported.LoginResult;
-                    // The connection has applied the login kind's serial rule.
-                    if (std::strncmp(reported.CloudID, copy.CloudID, sizeof copy.CloudID) != 0)
+                    // The connection has applied the login kind's serial rule;
+                    // a device reached by its cloud serial keeps it.
+                    if (copy.LoginType != 2 &&
+                        std::strncmp(reported.CloudID, copy.CloudID, sizeof copy.CloudID) != 0)
                         std::memcpy(cached->CloudID, reported.CloudID, sizeof cached->CloudID);
                     cached->LoginHandle = handle;
                     loginResult = cached->LoginResult;
@@ -364,8 +386,10 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
             }
         }
         if (!current) {
-            // Logged out or edited while connecting: this login is stale.
             conn->DisconnectDevice(handle);
+            if (!sameOperator)
+                return kLoginDropped;
+            // Logged out or edited while connecting: this login is stale.
             PushReachable(deviceId);
             return kLoginStale;
         }
@@ -386,6 +410,8 @@ int CLoginDeviceMdl::HandleLoginRequest(const LogicMsgEnvelope& envelope)
     // when that one ends, and the queue goes on meanwhile.
     // A login made stale by a logout or edit meanwhile is tried again with
     // the record as it is now.
+    // A dropped login is answered with its code: it was the leaving
+    // operator's request.
     while (r == kLoginBusy || r == kLoginStale) {
         if (r == kLoginBusy && waitForRunningLogin(deviceId, envelope))
             return 0;
@@ -637,6 +663,51 @@ void CLoginDeviceMdl::CheckAllDevLinkStatus()
     }
 }
 
+void CLoginDeviceMdl::EndOperatorWork()
+{
+    {
+        // From here on no login begun before writes back.
+        std::lock_guard<std::mutex> lock(m_generationMutex);
+        ++m_operatorEpoch;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_linkCheckMutex);
+        m_linkCheckStop = true;
+        m_linkCheckThread->waitFinished(-1);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_linkListMutex);
+        m_reachable.clear();
+        m_unreachable.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_alarmQueueMutex);
+        m_alarmQueue.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_noAutoMoveMutex);
+        m_noAutoMove.clear();
+    }
+    // Every session of the leaving operator is closed; the data centre
+    // forgets their states next.
+    CDataCenter* dc = CDataCenter::Instance();
+    std::vector<Kessa_DeviceInfo> online;
+    deviceRecordAccess([&] {
+        for (int i = 0; Kessa_DeviceInfo* d = dc->getDeviceAt(i); ++i)
+            if (d->LoginHandle > 0)
+                online.push_back(*d);
+    });
+    for (const Kessa_DeviceInfo& d : online) {
+        if (ISocketInterFace* conn = CreateVendorConnection(d.DeviceType, d.Vendor))
+            conn->DisconnectDevice(d.LoginHandle);
+        deviceRecordAccess([&] {
+            Kessa_DeviceInfo* cached = dc->getDeviceInfo(d.ID);
+            if (cached && cached->LoginHandle == d.LoginHandle)
+                cached->LoginHandle = 0;
+        });
+    }
+}
+
 void CLoginDeviceMdl::ReloginDevice(int deviceId)
 {
     LogoutDevice(deviceId, 0);
@@ -685,9 +756,10 @@ void CLoginDeviceMdl::ReloginThread()
                 PostDeviceStatus(id, MODULE_APPLICATION, 0);
             RemoveQueued(id);
         } else if (r == KESSA_CLIENT_ERROR_PASSWORD || r == KESSA_CLIENT_ERROR_USER_NOTEXIST ||
-                   r == kLoginStale) {
+                   r == kLoginStale || r == kLoginDropped) {
             // Tried again only when something queues it again (a stale
-            // login has queued it itself).
+            // login has queued it itself; a dropped one was the leaving
+            // operator's).
         } else {
             PushUnreachable(id);
         }

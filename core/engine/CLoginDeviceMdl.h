@@ -63,6 +63,10 @@ public:
     // LoginDevice's answer when the device was logged out or edited while it
     // connected: the new connection is closed and the device queued again.
     static constexpr int kLoginStale = -1001;
+    // LoginDevice's answer when the operator changed while it connected: the
+    // device belongs to the operator who left, so nothing is written back,
+    // reported or queued, and the new connection is closed.
+    static constexpr int kLoginDropped = -1002;
 
     explicit CLoginDeviceMdl(CProcessBase* parent);
     ~CLoginDeviceMdl() override;
@@ -91,6 +95,11 @@ public:
     void CheckAllDevLinkStatus();
     void ReloginDevice(int deviceId);
     void EnableAutoModDeviceIP(bool enable) { m_autoAddress.store(enable); }
+    // An operator switch, while the stores still hold the leaving operator's
+    // devices: drops the queued logins, device messages and a running link
+    // check, logs every logged-in device out, and makes every login still
+    // connecting drop its result. Runs in the caller's thread.
+    void EndOperatorWork();
 
     // Queue views for tests and diagnostics.
     std::list<int> reachableList();
@@ -151,6 +160,9 @@ private:
     // count changed while it connected is stale.
     std::mutex m_generationMutex;
     std::map<int, uint64_t> m_generation;
+    // Counted up at every operator switch (under m_generationMutex): a login
+    // begun for another operator writes nothing back.
+    uint64_t m_operatorEpoch = 0;
     // Devices whose automatic move was refused: their credentials are not
     // sent to a moved address again.
     std::mutex m_noAutoMoveMutex;

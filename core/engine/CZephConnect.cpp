@@ -193,7 +193,9 @@ int32_t CZephConnect::ConnectDevice(Kessa_DeviceInfo device, Kessa_DeviceInfo* o
         out->AlarmInputChan = info.byAlarmInPortNum;
         out->AlarmChan = info.byAlarmOutPortNum;
         out->DeviceType = info.iDevType;
-        if (sdkKind != ARDEVA_LOGIN_UUID && info.sSerialNumber[0])
+        // A device reached by its cloud serial or UUID keeps it: that text
+        // is how it is found again (its next login, its removal).
+        if (loginType != 2 && sdkKind != ARDEVA_LOGIN_UUID && info.sSerialNumber[0])
             copyToField(out->CloudID, sizeof out->CloudID, fieldBytes(info.sSerialNumber, sizeof info.sSerialNumber));
         return handle;
     }

@@ -105,10 +105,32 @@ int CAlarmManager::updateAlarmSetting(const Kessa_AlarmSettingInfo& record)
         query.addBindValue(record.deviceId);
         query.addBindValue(record.channel);
         query.addBindValue(k);
-        if (!query.exec())
+        if (!query.exec()) {
+            result = 0;
+            continue;
+        }
+        if (query.numRowsAffected() > 0)
+            continue;
+        // No row of this kind yet: an update that wrote nothing is no success.
+        QSqlQuery insert(connection());
+        insert.prepare(QStringLiteral("INSERT INTO Alarm (DevID, Channel, Type, Enable, Sound, SoundFile, MaxWnd) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        insert.addBindValue(record.deviceId);
+        insert.addBindValue(record.channel);
+        insert.addBindValue(k);
+        insert.addBindValue(int(e.Enable));
+        insert.addBindValue(int(e.Sound));
+        insert.addBindValue(soundFileText(e));
+        insert.addBindValue(int(e.MaxWnd));
+        if (!insert.exec())
             result = 0;
     }
     return result;
+}
+
+void CAlarmManager::dropRows()
+{
+    CAlarmSettingMap::Instance()->clear();
 }
 
 } // namespace kessa

@@ -25,7 +25,8 @@ public:
     int readAllAlarmSettings();
     // Inserts the seven rows of the record's channel; 1 when all succeeded.
     int addAlarmSetting(const Kessa_AlarmSettingInfo& record);
-    // Rewrites the seven rows of the record's channel; 1 when all succeeded.
+    // Rewrites the seven rows of the record's channel, inserting those that
+    // are missing; 1 when all succeeded.
     int updateAlarmSetting(const Kessa_AlarmSettingInfo& record);
 
 private:
@@ -34,7 +35,8 @@ private:
     friend class CStoreInstance<CAlarmManager>;
 
     std::recursive_mutex& storeLock() const override { return m_dbLock; }
-    void dropRows() override {}  // the map outlives the store
+    // The map outlives the store, but its rows are those of the file left.
+    void dropRows() override;
     void createTables() override { createTable(); }
 
     mutable std::recursive_mutex m_dbLock;

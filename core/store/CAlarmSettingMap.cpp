@@ -40,4 +40,10 @@ size_t CAlarmSettingMap::size()
     return m_map.size();
 }
 
+void CAlarmSettingMap::clear()
+{
+    QMutexLocker locker(&m_lock);
+    m_map.clear();
+}
+
 } // namespace kessa

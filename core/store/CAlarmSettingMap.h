@@ -38,6 +38,9 @@ public:
     // missing; *created tells which.
     Kessa_AlarmSettingInfo* findOrCreate(int32_t deviceId, int32_t channel, bool* created = nullptr);
     size_t size();
+    // Forgets every record (the operator's settings at a switch); pointers
+    // handed out before are no longer valid.
+    void clear();
 
 private:
     CAlarmSettingMap() = default;

@@ -140,7 +140,12 @@ void CDeviceInfoManager::openCurrentFolder()
         return;
     const QString path = QStringLiteral("%1/devices.db").arg(m_folder);
     qDebug().noquote() << "CDeviceInfoManager::CreateTable  TablePath:" << path;
-    if (openFile(path))
+    bool opened;
+    {
+        QMutexLocker file(&m_fileLock);
+        opened = openFile(path);
+    }
+    if (opened)
         CreateTable();
     else
         logLine(QStringLiteral("database devices open failed, last error = %1").arg(lastOpenError()));
@@ -154,7 +159,10 @@ void CDeviceInfoManager::reopen()
         m_groups.clear();
     }
     m_devices.clear();
-    closeFile();
+    {
+        QMutexLocker file(&m_fileLock);
+        closeFile();
+    }
     openCurrentFolder();
 }
 
@@ -167,7 +175,10 @@ void CDeviceInfoManager::detach()
         putDefaultGroup();
     }
     m_devices.clear();
-    closeFile();
+    {
+        QMutexLocker file(&m_fileLock);
+        closeFile();
+    }
     m_folder.clear();
     m_local = true;
 }
@@ -191,6 +202,7 @@ bool CDeviceInfoManager::CreateTable()
         return false;
     }
     QMutexLocker locker(&m_devices.mutex());
+    QMutexLocker file(&m_fileLock);
     QSqlQuery devices(connection());
     devices.exec(QLatin1String(kCreateDevices));
     QSqlQuery groups(connection());
@@ -201,6 +213,7 @@ bool CDeviceInfoManager::CreateTable()
 bool CDeviceInfoManager::readAllGroups()
 {
     QMutexLocker locker(&m_groups.mutex());
+    QMutexLocker file(&m_fileLock);
     QSqlQuery query(connection());
     if (!query.exec(QStringLiteral("SELECT ID, Name FROM Groups"))) {
         logLine(QStringLiteral("read all groups from db failed, select* from groups err"));
@@ -222,6 +235,7 @@ bool CDeviceInfoManager::readAllGroups()
 bool CDeviceInfoManager::readAllDevices()
 {
     QMutexLocker locker(&m_devices.mutex());
+    QMutexLocker file(&m_fileLock);
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT %1 FROM Devices").arg(QLatin1String(kDeviceColumns)))) {
@@ -282,17 +296,22 @@ bool CDeviceInfoManager::insertDevice(Kessa_DeviceInfo& record)
         record.ID = cached->ID;
         return true;
     }
-    QSqlQuery insert(connection());
-    insert.prepare(QStringLiteral("INSERT INTO Devices (GroupID, Name, Address, Port, CloudID, MAC, UserName, "
-                                  "Password, AnalogChan, DigitalChan, AlarmChan, DeviceType, LoginType, Vendor, "
-                                  "AlarmInputChan) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    bindDevice(insert, record);
-    const bool ok = insert.exec();
+    bool ok;
+    int id;
+    {
+        QMutexLocker file(&m_fileLock);
+        QSqlQuery insert(connection());
+        insert.prepare(QStringLiteral("INSERT INTO Devices (GroupID, Name, Address, Port, CloudID, MAC, UserName, "
+                                      "Password, AnalogChan, DigitalChan, AlarmChan, DeviceType, LoginType, Vendor, "
+                                      "AlarmInputChan) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        bindDevice(insert, record);
+        ok = insert.exec();
+        // The id of this very row; names are not unique in the table.
+        id = ok ? insert.lastInsertId().toInt() : 0;
+    }
     logLine(QStringLiteral("account local: database insert device, result = ") + (ok ? QLatin1Char('1') : QLatin1Char('0')));
     if (!ok)
         return false;
-    // The id of this very row; names are not unique in the table.
-    const int id = insert.lastInsertId().toInt();
     if (id <= 0) {
         logLine(QStringLiteral("account local: database insert device failed, select* from devices, device name = %1")
                     .arg(getField(record.Name)));
@@ -309,10 +328,15 @@ bool CDeviceInfoManager::insertDevice(Kessa_DeviceInfo& record)
 bool CDeviceInfoManager::updateDevice(Kessa_DeviceInfo& record)
 {
     QMutexLocker locker(&m_devices.mutex());
+    // A record that has left the cache (a removal, a reload, another
+    // operator's list) is not written over the record now cached under its id.
+    if (record.Removed)
+        return false;
     Kessa_DeviceInfo* cached = m_devices.find(record.ID);
     if (!cached)
         return false;
     if (m_local) {
+        QMutexLocker file(&m_fileLock);
         QSqlQuery update(connection());
         update.prepare(QStringLiteral("UPDATE Devices SET GroupID = ?, Name = ?, Address = ?, Port = ?, CloudID = ?, "
                                       "MAC = ?, UserName = ?, Password = ?, AnalogChan = ?, DigitalChan = ?, "
@@ -340,6 +364,7 @@ bool CDeviceInfoManager::deleteDevice(int id)
     // The row first: a device whose row stays must stay listed too, or it
     // would come back at the next load.
     if (m_local) {
+        QMutexLocker file(&m_fileLock);
         QSqlQuery remove(connection());
         remove.prepare(QStringLiteral("DELETE FROM Devices WHERE ID = ?"));
         remove.addBindValue(id);
@@ -362,12 +387,16 @@ bool CDeviceInfoManager::insertGroup(Kessa_DeviceGroupInfo& group)
         group.ID = cached->ID;
         return true;
     }
-    QSqlQuery insert(connection());
-    insert.prepare(QStringLiteral("INSERT INTO Groups (Name) VALUES (?)"));
-    insert.addBindValue(getField(group.Name));
-    if (!insert.exec())
-        return false;
-    const int id = insert.lastInsertId().toInt();
+    int id;
+    {
+        QMutexLocker file(&m_fileLock);
+        QSqlQuery insert(connection());
+        insert.prepare(QStringLiteral("INSERT INTO Groups (Name) VALUES (?)"));
+        insert.addBindValue(getField(group.Name));
+        if (!insert.exec())
+            return false;
+        id = insert.lastInsertId().toInt();
+    }
     if (id <= 0)
         return false;
     group.ID = id;
@@ -381,6 +410,7 @@ bool CDeviceInfoManager::deleteGroup(int id)
     if (!m_groups.find(id))
         return false;
     if (m_local && id != 0) {
+        QMutexLocker file(&m_fileLock);
         QSqlQuery remove(connection());
         remove.prepare(QStringLiteral("DELETE FROM Groups WHERE ID = ?"));
         remove.addBindValue(id);

@@ -10,6 +10,9 @@
 
 #include <QString>
 
+#include <atomic>
+#include <mutex>
+
 namespace kessa {
 
 class CDeviceInfoManager : public CLocalDatabase
@@ -78,6 +81,10 @@ public:
 
     std::recursive_mutex& deviceLock() const { return m_devices.mutex(); }
     std::recursive_mutex& groupLock() const { return m_groups.mutex(); }
+    // The file and its connections: held by every statement and by reopen
+    // and detach around the close and open. Taken last, after the device or
+    // group lock, and nothing else is taken while it is held.
+    std::recursive_mutex& fileLock() const { return m_fileLock; }
 
 private:
     CDeviceInfoManager();
@@ -92,7 +99,8 @@ private:
     CRecordCache<Kessa_DeviceInfo> m_devices;
     CRecordCache<Kessa_DeviceGroupInfo> m_groups;
     QString m_folder;       // served data folder (under the device lock)
-    bool m_local = true;    // account mode at the last open
+    std::atomic<bool> m_local{true};  // account mode at the last open; read by group changes too
+    mutable std::recursive_mutex m_fileLock;
 };
 
 // Gives back a reference taken on a cached device record.

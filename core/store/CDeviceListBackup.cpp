@@ -287,11 +287,13 @@ int importDeviceList(QSqlDatabase db, const QString& folder)
 
 int CDeviceInfoManager::exportDevices(const QString& folder)
 {
+    QMutexLocker file(&fileLock());
     return exportDeviceList(connection(), folder);
 }
 
 int CDeviceInfoManager::importDevices(const QString& folder)
 {
+    QMutexLocker file(&fileLock());
     return importDeviceList(connection(), folder);
 }
 

@@ -234,6 +234,10 @@ int32_t doLogin(const char* fn, const char* addr, uint16_t port, const char* use
     if (h <= 0)
         return failWith(code(err));
     fillDeviceInfo(view, info);
+    // A device reached through the cloud reports the serial the cloud knows
+    // it by, as a real one does.
+    if (info && by == devsim::LoginBy::CloudSerial && !view.profile.cloudSerial.empty())
+        put(info->sSerialNumber, sizeof info->sSerialNumber, view.profile.cloudSerial);
     if (error)
         *error = 0;
     return h;

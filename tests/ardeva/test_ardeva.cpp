@@ -147,7 +147,8 @@ TEST_F(ArdevaTest, LoginAnswers)
             EXPECT_EQ(info.iDigChannel, 0);
             EXPECT_EQ(info.byAlarmInPortNum, 4);
             EXPECT_EQ(info.byAlarmOutPortNum, 2);
-            EXPECT_STREQ(info.sSerialNumber, "SIMNVR160000001");
+            // Reached through the cloud, it reports the serial the cloud knows.
+            EXPECT_STREQ(info.sSerialNumber, c.kind == ARDEVA_LOGIN_CLOUD_SN ? c.key : "SIMNVR160000001");
             EXPECT_EQ(Ardeva_Logout(h), 1);
             EXPECT_EQ(Ardeva_Logout(h), 0) << "second logout";
         } else {

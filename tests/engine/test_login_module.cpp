@@ -216,10 +216,13 @@ TEST_F(LoginModuleTest, FailuresAndUnsupportedFamilies)
     router->PostRequest(req);
     ASSERT_TRUE(waitFor([&] { return rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER).size() == 1; }));
     EXPECT_EQ(rec.of(LOT_Request_LoginDevice, LOGIC_MSG_ANSWER)[0].result, 0);
-    bool statusZero = false;
-    for (const LogicMsg& m : rec.of(LOT_Notify_DeviceStatus, LOGIC_MSG_NOTIFICATION))
-        statusZero |= m.deviceId == other && m.param4 == 0;
-    EXPECT_TRUE(statusZero);
+    // The status notice follows the answer.
+    EXPECT_TRUE(waitFor([&] {
+        bool statusZero = false;
+        for (const LogicMsg& m : rec.of(LOT_Notify_DeviceStatus, LOGIC_MSG_NOTIFICATION))
+            statusZero |= m.deviceId == other && m.param4 == 0;
+        return statusZero;
+    }));
     EXPECT_EQ(login->LoginDevice(424242, nullptr), -2);
 }
 

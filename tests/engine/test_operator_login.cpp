@@ -10,6 +10,8 @@
 
 #include "KessaResult.h"
 
+#include "Wait.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -18,6 +20,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace kessa;
 
@@ -179,6 +182,18 @@ TEST_F(OperatorLoginTest, AgainstTheCloudStandIn)
     settle();
     EXPECT_EQ(user(), "demo");
     EXPECT_EQ(kind(), 1);
-    EXPECT_GT(dc()->getDeviceCount(), 0);
+    ASSERT_GT(dc()->getDeviceCount(), 0);
+    // After the logins, not before them: each device keeps the serial the
+    // cloud lists it by.
+    std::vector<int> ids;
+    for (int i = 0; i < dc()->getDeviceCount(); ++i) {
+        Kessa_DeviceInfo* d = dc()->getDeviceAt(i);
+        ASSERT_NE(d, nullptr);
+        ids.push_back(d->ID);
+    }
+    for (int id : ids) {
+        EXPECT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 2; }, 15000)) << id;
+    }
     EXPECT_NE(dc()->getDeviceByCloudID("sim-cloud-nvr16"), nullptr);
+    EXPECT_NE(dc()->getDeviceByCloudID("sim-cloud-ipc01"), nullptr);
 }

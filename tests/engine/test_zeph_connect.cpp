@@ -107,7 +107,7 @@ TEST_F(ZephConnectTest, EveryLoginKindSucceeds)
     const Case cases[] = {
         {"address", record("127.0.0.1", 34567, 0), "SERIAL0001"},
         {"domain name", record("localhost", 34567, 0), "SERIAL0001"},
-        {"cloud serial", record("", 0, 2, "CLOUD0001"), "SERIAL0001"},
+        {"cloud serial keeps the cloud serial", record("", 0, 2, "CLOUD0001"), "CLOUD0001"},
         {"uuid keeps the uuid", record("", 0, 4, "uuid-0001"), "uuid-0001"},
         {"vendor 9", record("127.0.0.1", 34567, 0, "", "admin", "pw", 9), "SERIAL0001"},
     };
