@@ -1,4 +1,5 @@
 #include "api/CDataCenter.h"
+#include "api/KessaLog.h"
 
 #include "KessaEvents.h"
 #include "KessaResult.h"
@@ -227,7 +228,7 @@ void CDataCenter::setUserFolder(Kessa_UserInfo user)
     QString folder;
     const QString app = CCoreSettings::applicationFolder();
     if (!usableFolderName(name))
-        qWarning().noquote() << "CDataCenter: user name" << name << "cannot name a data folder";
+        KESSA_WARN() << "CDataCenter: user name" << name << "cannot name a data folder";
     else if (user.AccountKind == 0)
         folder = app + QStringLiteral("/data/users/") + name;
     else if (user.AccountKind == 1)
@@ -329,7 +330,7 @@ void CDataCenter::stopLoader()
 {
     m_cancelLoad = true;
     if (!waitForLoader(kLoaderShutdownWaitMs)) {
-        qWarning() << "CDataCenter: the loader has not ended after" << kLoaderShutdownWaitMs << "ms; waiting for it";
+        KESSA_WARN() << "CDataCenter: the loader has not ended after" << kLoaderShutdownWaitMs << "ms; waiting for it";
         waitForLoader(-1);
     }
     std::lock_guard<std::mutex> locker(m_loaderLock);
@@ -369,12 +370,14 @@ void CDataCenter::init()
             QMutexLocker locker(&m_userLock);
             m_storesFolder = folder;
         }
+        // A cloud account's groups and devices are in memory, not in a file.
+        const bool local = devices->isLocalMode();
         if (!step(LoadStep::Groups)) return;
-        devices->readAllGroups();
+        if (local) devices->readAllGroups();
         if (!step(LoadStep::RecordPlans)) return;
         loadRecordPlans();
         if (!step(LoadStep::Devices)) return;
-        devices->readAllDevices();
+        if (local) devices->readAllDevices();
         if (!step(LoadStep::Router)) return;
         links().prepareRouter();
         if (!step(LoadStep::FirstDevice)) return;

@@ -1,4 +1,5 @@
 #include "api/CMonitorHandle.h"
+#include "api/KessaLog.h"
 
 #include "KessaEvents.h"
 #include "api/CAppThread.h"
@@ -548,7 +549,7 @@ void CMonitorHandle::onDeviceStatus(const LogicMsg& n)
         // The record-plan program reopens its plan windows here; the main
         // program's panes reopen on the online event.
         if (dc->getClientKind() == kRecordPlanClient)
-            qDebug() << "Record Plan" << deviceId << "online";
+            KESSA_DEBUG() << "Record Plan" << deviceId << "online";
         return;
     }
     if (!known || n.param4 == 0)
@@ -599,7 +600,7 @@ void CMonitorHandle::onVideoClosed(const LogicMsg& n)
         return;
     }
     // Indexing the file comes with the local record index.
-    qDebug() << "CMonitorHandle::onVideoClosed() recorded" << path;
+    KESSA_DEBUG() << "CMonitorHandle::onVideoClosed() recorded" << path;
 }
 
 int CMonitorHandle::onAnswer(const LogicMsg& a, const LogicMsg& r)

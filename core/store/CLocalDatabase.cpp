@@ -1,4 +1,5 @@
 #include "store/CLocalDatabase.h"
+#include "api/KessaLog.h"
 
 #include "api/CMessageBroker.h"
 #include "KessaEvents.h"
@@ -6,7 +7,10 @@
 #include <QDebug>
 #include <QSqlQuery>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <set>
 #include <vector>
 
 namespace kessa {
@@ -22,6 +26,42 @@ uint64_t threadToken()
 }
 
 std::atomic<uint64_t> g_connectionSerial{0};
+
+// Every store alive, so that a thread that ends closes its connections in
+// each of them. Never freed: threads may end during the process's exit.
+std::mutex& storesLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::set<CLocalDatabase*>& liveStores()
+{
+    static auto* stores = new std::set<CLocalDatabase*>;
+    return *stores;
+}
+
+// Closes a thread's connections in every store when the thread ends. Its
+// destructor runs before Qt's own per-thread data of the thread goes.
+struct ThreadEndWatch {
+    uint64_t token = 0;
+    ~ThreadEndWatch()
+    {
+        std::lock_guard<std::mutex> lock(storesLock());
+        for (CLocalDatabase* store : liveStores())
+            store->closeThreadConnection(token);
+    }
+};
+
+// Called by a thread when it opens a connection. Not for the main thread:
+// its thread-local objects go at exit, before the stores' own shutdown that
+// closes its connections.
+void watchThreadEnd(uint64_t token)
+{
+    if (gettid() == getpid())
+        return;
+    thread_local ThreadEndWatch watch;
+    watch.token = token;
+}
 
 constexpr int kSqliteConstraintUnique = 2067;      // SQLITE_CONSTRAINT_UNIQUE
 constexpr int kSqliteConstraintPrimaryKey = 1555;  // SQLITE_CONSTRAINT_PRIMARYKEY
@@ -40,11 +80,27 @@ void raiseNow(const QByteArray& text)
 CLocalDatabase::CLocalDatabase(const QString& connectionName)
     : m_name(connectionName)
 {
+    std::lock_guard<std::mutex> lock(storesLock());
+    liveStores().insert(this);
 }
 
 CLocalDatabase::~CLocalDatabase()
 {
+    {
+        std::lock_guard<std::mutex> lock(storesLock());
+        liveStores().erase(this);
+    }
     closeFile();
+}
+
+void CLocalDatabase::closeThreadConnection(uint64_t threadToken)
+{
+    QMutexLocker locker(&m_lock);
+    auto it = m_connections.find(threadToken);
+    if (it == m_connections.end())
+        return;
+    QSqlDatabase::removeDatabase(it->second);
+    m_connections.erase(it);
 }
 
 QString CLocalDatabase::filePath() const
@@ -94,6 +150,7 @@ bool CLocalDatabase::openFile(const QString& path)
         if (db.isOpen()) {
             m_open = true;
             m_connections[threadToken()] = name;
+            watchThreadEnd(threadToken());
             return true;
         }
         db = QSqlDatabase();
@@ -101,7 +158,7 @@ bool CLocalDatabase::openFile(const QString& path)
         m_openError = error.isEmpty() ? QStringLiteral("unable to open database file") : error;
         error = m_openError;
     }
-    qWarning().noquote() << "CLocalDatabase:" << m_name << "cannot open" << path << ":" << error;
+    KESSA_WARN() << "CLocalDatabase:" << m_name << "cannot open" << path << ":" << error;
     raiseDatabaseError(error);
     return false;
 }
@@ -129,12 +186,13 @@ QSqlDatabase CLocalDatabase::connection()
     QString error;
     QSqlDatabase db = openConnection(name, &error);
     if (!db.isOpen()) {
-        qWarning().noquote() << "CLocalDatabase:" << m_name << "connection failed:" << error;
+        KESSA_WARN() << "CLocalDatabase:" << m_name << "connection failed:" << error;
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         return QSqlDatabase();
     }
     m_connections[token] = name;
+    watchThreadEnd(token);
     return db;
 }
 
