@@ -79,6 +79,9 @@ public:
         CMessageBroker* broker = CMessageBroker::Existing();
         if (!broker)
             return;
+        // Devices added at the same time must not take the same free window.
+        static std::mutex reserving;
+        std::lock_guard<std::mutex> lock(reserving);
         for (int i = 0; i < CMessageBroker::kLiveWindows; ++i) {
             CPlayWindowInfo* w = broker->getWindow(i);
             if (w && w->state() == 0 && w->pendingOpen() == 0 && w->deviceId() == 0 && w->reopen() == 0) {
@@ -102,6 +105,7 @@ private:
 CRouterLinks g_routerLinks;
 
 constexpr int kLoaderShutdownWaitMs = 1000;
+constexpr int kMaxDecoderInfos = 1000;
 std::atomic<int> g_removalWaitMs{-1};  // -1: the removals' own waits
 constexpr int kPingTimeoutMs = 100;
 
@@ -841,6 +845,9 @@ void CDataCenter::setDecoderInfo(const void* record)
     if (!record)
         return;
     QMutexLocker locker(&m_decoderLock);
+    // Nothing reads the list back: keep the newest records only.
+    if (m_decoders.size() >= size_t(kMaxDecoderInfos))
+        m_decoders.erase(m_decoders.begin());
     m_decoders.emplace_back(static_cast<const char*>(record), 424);
 }
 

@@ -640,8 +640,9 @@ int CMonitorHandle::onAnswer(const LogicMsg& a, const LogicMsg& r)
             w->setManualRecording(dc->getRecordState(CDataCenter::channelKey(r.deviceId, r.channel)));
         break;
     case LOT_Request_Capture:
-        // Only a taken picture is reported; a failure answer just ends the request.
-        if (a.result == 0)
+        // Only a taken picture is reported, and only when the caller named
+        // no file (param3); a failure answer just ends the request.
+        if (a.result == 0 && r.param3 == 0)
             broker()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE, r.deviceId, r.channel, r.param1,
                                  reinterpret_cast<intptr_t>(r.payload), 0, 0);
         break;

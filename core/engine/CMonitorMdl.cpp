@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -26,6 +27,7 @@ constexpr int kLoginAlreadyOnline = 1;
 constexpr int kLoginDone = 100;
 
 std::atomic<int> g_snapshotWaitMs{CMonitorMdl::kSnapshotWaitMs};
+constexpr int kRenderWindows = CMessageBroker::kLiveWindows + CMessageBroker::kPlaybackWindows;
 // Channels closed with their device, over the process (for the log).
 std::atomic<int> g_closedChannels{0};
 
@@ -485,15 +487,17 @@ int CMonitorMdl::HandleDisplayRegion(const LogicMsgEnvelope& e)
 int CMonitorMdl::HandleSetRenderStatus(const LogicMsgEnvelope& e)
 {
     const LogicMsg& m = e.msg;
+    // Windows are the live and playback ones; one walk over the sessions
+    // whatever range was asked for.
     const int first = m.channel;
-    const int end = m.param1 == -1 ? first + 1 : m.param1;
+    if (first < 0 || first >= kRenderWindows)
+        return 0;
+    const int end = m.param1 == -1 ? first + 1 : std::min(m.param1, kRenderWindows);
     const bool on = m.param2 != 0;
-    for (int index = first; index < end; ++index) {
-        std::lock_guard<std::mutex> lock(m_sessionLock);
-        for (auto& [key, s] : m_sessions)
-            if (s && s->m_window == index)
-                s->SetRenderStatus(on);
-    }
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    for (auto& [key, s] : m_sessions)
+        if (s && s->m_window >= first && s->m_window < end)
+            s->SetRenderStatus(on);
     return 0;
 }
 

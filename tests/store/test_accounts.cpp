@@ -137,12 +137,15 @@ TEST_F(Accounts, UnreadableStoredPasswordLocksTheAccount)
 {
     ASSERT_GT(dc()->addUser("eve", "pw", 1), 0);
     CDataCenter::UnInstance();
-    // Rows that no longer decipher: a lower-case text, and an empty column.
+    // Rows that no longer decipher: a lower-case text, an odd text, an empty
+    // column and a missing one.
     ASSERT_TRUE(execute(usersDb(),
                         {"UPDATE Users SET Password = lower(Password) WHERE Name = 'eve'",
-                         "INSERT INTO Users (Name, Password, Type, Right) VALUES ('mallory', 'XYZ', 1, 1)"}));
+                         "INSERT INTO Users (Name, Password, Type, Right) VALUES ('mallory', 'XYZ', 1, 1)",
+                         "INSERT INTO Users (Name, Password, Type, Right) VALUES ('trent', '', 1, 1)",
+                         "INSERT INTO Users (Name, Password, Type, Right) VALUES ('peggy', NULL, 1, 1)"}));
     dc();
-    for (const char* name : {"eve", "mallory"}) {
+    for (const char* name : {"eve", "mallory", "trent", "peggy"}) {
         EXPECT_EQ(dc()->verifyUserPassword(name, ""), -7) << name;
         EXPECT_EQ(dc()->verifyUserPassword(name, "pw"), -7) << name;
     }
