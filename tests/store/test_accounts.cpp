@@ -178,3 +178,24 @@ TEST_F(Accounts, WalkVisitsEveryAccountWhileRemoving)
     EXPECT_EQ(visited, 4);
     EXPECT_EQ(dc()->getFirstUser(), nullptr);
 }
+
+namespace {
+QStringList g_storeLines;
+void keepStoreLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_storeLines << text;
+}
+}
+
+// A start over an existing users.db keeps its accounts and says nothing
+// about the table being there.
+TEST_F(Accounts, AStartOverAnExistingFileIsQuiet)
+{
+    ASSERT_GT(dc()->addUser("carol", "pw", 1), 0);
+    g_storeLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepStoreLine);
+    restart();
+    EXPECT_EQ(dc()->verifyUserPassword("carol", "pw"), 1);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_storeLines.filter(QStringLiteral("already exists")).isEmpty()) << g_storeLines.join('\n').toStdString();
+}
