@@ -40,6 +40,33 @@ std::set<CLocalDatabase*>& liveStores()
     return *stores;
 }
 
+// Qt's list of named connections is taken one call at a time: its own lock
+// is invisible to ThreadSanitizer, and a connection closed by an ending
+// thread would otherwise race with the others' look-ups in its eyes.
+std::mutex& connectionListLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+QSqlDatabase addConnection(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(connectionListLock());
+    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+}
+
+QSqlDatabase findConnection(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(connectionListLock());
+    return QSqlDatabase::database(name, false);
+}
+
+void removeConnection(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(connectionListLock());
+    QSqlDatabase::removeDatabase(name);
+}
+
 // Closes a thread's connections in every store when the thread ends. Its
 // destructor runs before Qt's own per-thread data of the thread goes.
 struct ThreadEndWatch {
@@ -99,7 +126,7 @@ void CLocalDatabase::closeThreadConnection(uint64_t threadToken)
     auto it = m_connections.find(threadToken);
     if (it == m_connections.end())
         return;
-    QSqlDatabase::removeDatabase(it->second);
+    removeConnection(it->second);
     m_connections.erase(it);
 }
 
@@ -123,7 +150,7 @@ QString CLocalDatabase::lastOpenError() const
 
 QSqlDatabase CLocalDatabase::openConnection(const QString& name, QString* error) const
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase db = addConnection(name);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open()) {
@@ -154,7 +181,7 @@ bool CLocalDatabase::openFile(const QString& path)
             return true;
         }
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
+        removeConnection(name);
         m_openError = error.isEmpty() ? QStringLiteral("unable to open database file") : error;
         error = m_openError;
     }
@@ -168,7 +195,7 @@ void CLocalDatabase::closeFile()
     QMutexLocker locker(&m_lock);
     // Removing a connection closes it, whichever thread opened it.
     for (const auto& entry : m_connections)
-        QSqlDatabase::removeDatabase(entry.second);
+        removeConnection(entry.second);
     m_connections.clear();
     m_open = false;
 }
@@ -181,14 +208,14 @@ QSqlDatabase CLocalDatabase::connection()
     const uint64_t token = threadToken();
     auto it = m_connections.find(token);
     if (it != m_connections.end())
-        return QSqlDatabase::database(it->second, false);
+        return findConnection(it->second);
     const QString name = m_name + QLatin1Char('#') + QString::number(++g_connectionSerial);
     QString error;
     QSqlDatabase db = openConnection(name, &error);
     if (!db.isOpen()) {
         KESSA_WARN() << "CLocalDatabase:" << m_name << "connection failed:" << error;
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
+        removeConnection(name);
         return QSqlDatabase();
     }
     m_connections[token] = name;
