@@ -1,4 +1,5 @@
 #include "api/CAppThread.h"
+#include "api/KessaLog.h"
 
 #include "KessaEvents.h"
 #include "api/CAlarmHandle.h"
@@ -95,19 +96,19 @@ CAppThread::~CAppThread()
     if (CDataCenter* dataCenter = CDataCenter::Existing())
         dataCenter->stopLoader();
     CMessageBroker::UnInstance();
-    qDebug() << "CMonitorHandle::UnInstance" << "before";
+    KESSA_DEBUG() << "CMonitorHandle::UnInstance" << "before";
     CMonitorHandle::UnInstance();
-    qDebug() << "CPlaybackHandle::UnInstance" << "before";
+    KESSA_DEBUG() << "CPlaybackHandle::UnInstance" << "before";
     CPlaybackHandle::UnInstance();
-    qDebug() << "CAlarmHandle::UnInstance" << "before";
+    KESSA_DEBUG() << "CAlarmHandle::UnInstance" << "before";
     CAlarmHandle::UnInstance();
-    qDebug() << "CConfigureHandle::UnInstance" << "before";
+    KESSA_DEBUG() << "CConfigureHandle::UnInstance" << "before";
     CConfigureHandle::UnInstance();
-    qDebug() << "CDataCenter::UnInstance" << "before";
+    KESSA_DEBUG() << "CDataCenter::UnInstance" << "before";
     CDataCenter::UnInstance();
-    qDebug() << "CDataCenter::UnInstance" << "after";
+    KESSA_DEBUG() << "CDataCenter::UnInstance" << "after";
     ReleaseVendorConnection(0, 0);
-    qDebug() << "~CAppThread" << "after";
+    KESSA_DEBUG() << "~CAppThread" << "after";
 }
 
 int CAppThread::postMessage(LogicMsg* msg)
@@ -209,7 +210,7 @@ int CAppThread::dispatch(const LogicMsg& msg)
         if (msg.channel == 2 && (msg.param2 == 0 || msg.param2 == 1))
             to.configureNextBatchUpgrade();
         if (msg.deviceId == -1)
-            qDebug() << "LOT_Notify_UpdateDeviceUpgradeProgress   lDeviceID = -1";
+            KESSA_DEBUG() << "LOT_Notify_UpdateDeviceUpgradeProgress   lDeviceID = -1";
         break;
     case LOT_Notify_RefreshDevice:
         to.configureRefreshDevice(msg.deviceId);

@@ -1,4 +1,5 @@
 #include "api/CDataCenter.h"
+#include "api/KessaLog.h"
 
 #include "KessaEvents.h"
 #include "KessaResult.h"
@@ -110,6 +111,9 @@ public:
         CMessageBroker* broker = CMessageBroker::Existing();
         if (!broker)
             return;
+        // Devices added at the same time must not take the same free window.
+        static std::mutex reserving;
+        std::lock_guard<std::mutex> lock(reserving);
         for (int i = 0; i < CMessageBroker::kLiveWindows; ++i) {
             CPlayWindowInfo* w = broker->getWindow(i);
             if (w && w->state() == 0 && w->pendingOpen() == 0 && w->deviceId() == 0 && w->reopen() == 0) {
@@ -133,6 +137,7 @@ private:
 CRouterLinks g_routerLinks;
 
 constexpr int kLoaderShutdownWaitMs = 1000;
+constexpr int kMaxDecoderInfos = 1000;
 std::atomic<int> g_removalWaitMs{-1};  // -1: the removals' own waits
 constexpr int kPingTimeoutMs = 100;
 
@@ -259,7 +264,7 @@ void CDataCenter::setUserFolder(Kessa_UserInfo user)
     QString folder;
     const QString app = CCoreSettings::applicationFolder();
     if (!usableFolderName(name))
-        qWarning().noquote() << "CDataCenter: user name" << name << "cannot name a data folder";
+        KESSA_WARN() << "CDataCenter: user name" << name << "cannot name a data folder";
     else if (user.AccountKind == 0)
         folder = app + QStringLiteral("/data/users/") + name;
     else if (user.AccountKind == 1)
@@ -418,7 +423,7 @@ void CDataCenter::stopLoader()
 {
     m_cancelLoad = true;
     if (!waitForLoader(kLoaderShutdownWaitMs)) {
-        qWarning() << "CDataCenter: the loader has not ended after" << kLoaderShutdownWaitMs << "ms; waiting for it";
+        KESSA_WARN() << "CDataCenter: the loader has not ended after" << kLoaderShutdownWaitMs << "ms; waiting for it";
         waitForLoader(-1);
     }
     std::lock_guard<std::mutex> locker(m_loaderLock);
@@ -458,12 +463,14 @@ void CDataCenter::init()
             QMutexLocker locker(&m_userLock);
             m_storesFolder = folder;
         }
+        // A cloud account's groups and devices are in memory, not in a file.
+        const bool local = devices->isLocalMode();
         if (!step(LoadStep::Groups)) return;
-        devices->readAllGroups();
+        if (local) devices->readAllGroups();
         if (!step(LoadStep::RecordPlans)) return;
         loadRecordPlans();
         if (!step(LoadStep::Devices)) return;
-        devices->readAllDevices();
+        if (local) devices->readAllDevices();
         if (!step(LoadStep::Router)) return;
         links().prepareRouter();
         if (!step(LoadStep::FirstDevice)) return;
@@ -938,6 +945,9 @@ void CDataCenter::setDecoderInfo(const void* record)
     if (!record)
         return;
     QMutexLocker locker(&m_decoderLock);
+    // Nothing reads the list back: keep the newest records only.
+    if (m_decoders.size() >= size_t(kMaxDecoderInfos))
+        m_decoders.erase(m_decoders.begin());
     m_decoders.emplace_back(static_cast<const char*>(record), 424);
 }
 

@@ -1,4 +1,5 @@
 #include "api/CMonitorHandle.h"
+#include "api/KessaLog.h"
 
 #include "KessaEvents.h"
 #include "api/CAppThread.h"
@@ -548,7 +549,7 @@ void CMonitorHandle::onDeviceStatus(const LogicMsg& n)
         // The record-plan program reopens its plan windows here; the main
         // program's panes reopen on the online event.
         if (dc->getClientKind() == kRecordPlanClient)
-            qDebug() << "Record Plan" << deviceId << "online";
+            KESSA_DEBUG() << "Record Plan" << deviceId << "online";
         return;
     }
     if (!known || n.param4 == 0)
@@ -599,7 +600,7 @@ void CMonitorHandle::onVideoClosed(const LogicMsg& n)
         return;
     }
     // Indexing the file comes with the local record index.
-    qDebug() << "CMonitorHandle::onVideoClosed() recorded" << path;
+    KESSA_DEBUG() << "CMonitorHandle::onVideoClosed() recorded" << path;
 }
 
 int CMonitorHandle::onAnswer(const LogicMsg& a, const LogicMsg& r)
@@ -646,8 +647,9 @@ int CMonitorHandle::onAnswer(const LogicMsg& a, const LogicMsg& r)
             w->setManualRecording(dc->getRecordState(CDataCenter::channelKey(r.deviceId, r.channel)));
         break;
     case LOT_Request_Capture:
-        // Only a taken picture is reported; a failure answer just ends the request.
-        if (a.result == 0)
+        // Only a taken picture is reported, and only when the caller named
+        // no file (param3); a failure answer just ends the request.
+        if (a.result == 0 && r.param3 == 0)
             broker()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE, r.deviceId, r.channel, r.param1,
                                  reinterpret_cast<intptr_t>(r.payload), 0, 0);
         break;

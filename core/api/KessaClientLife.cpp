@@ -7,6 +7,11 @@
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 
+#include <QThread>
+
+#include <unistd.h>
+
+#include <cstdlib>
 #include <mutex>
 
 using namespace kessa;
@@ -14,11 +19,45 @@ using namespace kessa;
 namespace {
 // Init and UnInit run one at a time.
 std::mutex g_lifeMutex;
+
+// A host that returns from main without UnInit: the core's threads must end
+// before the exit handlers free the Qt state they use.
+void uninitAtExit()
+{
+    CAppThread* dispatcher = CAppThread::current();
+    // exit() called from the dispatcher (the event callback) cannot wait for it.
+    if (!dispatcher || QThread::currentThread() == dispatcher)
+        return;
+    Kessa_Client_UnInit();
+}
+
+// Returning from main runs the main thread's thread-local destructors
+// before any exit handler, so a guard made there ends the core while every
+// library's statics are still whole. An exit() from another thread falls
+// back to an exit handler.
+struct MainThreadExit {
+    ~MainThreadExit()
+    {
+        if (gettid() == getpid())
+            uninitAtExit();
+    }
+};
+
+void registerExitHandler()
+{
+    if (gettid() == getpid()) {
+        thread_local MainThreadExit guard;
+        (void)&guard;
+    }
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(&uninitAtExit); });
+}
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_Init(int, Kessa_Client_EventCallback callback, void* user,
                                                            int clientKind)
 {
+    registerExitHandler();
     std::lock_guard<std::mutex> lock(g_lifeMutex);
     CMessageBroker::Instance()->setEventCallback(callback, user);
     if (!CAppThread::current())

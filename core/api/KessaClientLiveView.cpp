@@ -21,6 +21,7 @@ CMonitorHandle* handle() { return CMonitorHandle::Instance(); }
 CMessageBroker* broker() { return CMessageBroker::Instance(); }
 
 constexpr int kFirstPlaybackWindow = 256;
+constexpr int kRenderWindows = CMessageBroker::kLiveWindows + CMessageBroker::kPlaybackWindows;
 // How long IsSupportOpenGL waits for the one probe the live-view module makes.
 constexpr int kOpenGLAnswerWaitMs = 2000;
 constexpr int kOpenGLPollMs = 10;
@@ -45,7 +46,9 @@ void switchSound(int window, uint8_t from, Switch change)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CreatePlayWindow(int window, uintptr_t nativeWindow, int mode)
 {
-    if (mode == 0 && window >= 0)
+    // Live windows are 0-255; the indices above belong to playback and the
+    // snapshot channel.
+    if (mode == 0 && window >= 0 && window < kFirstPlaybackWindow)
         broker()->setLiveWindowHandle(nativeWindow, window);
     else if (mode == 1)
         broker()->setPlaybackWindowHandle(nativeWindow, window);
@@ -55,7 +58,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CreatePlayWindow(int window
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartPreview(int deviceId, int window, int channel, int stream,
                                                                    uint8_t keep)
 {
-    if (window >= 0)
+    if (window >= 0 && window < kFirstPlaybackWindow)
         handle()->openVideo(deviceId, channel, window, stream, 1, 0, false, keep == 0);
     return 1;
 }
@@ -123,6 +126,12 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetVideoSize(int window, in
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetPlayRenderStatus(int window, int value, int on)
 {
+    // The range is the live and playback windows: a first window outside
+    // it, or an end below -1, is refused; an end beyond it is cut to it.
+    if (window < 0 || window >= kRenderWindows || value < -1)
+        return 0;
+    if (value > kRenderWindows)
+        value = kRenderWindows;
     return handle()->setRenderStatus(window, value, on != 0) ? 1 : 0;
 }
 

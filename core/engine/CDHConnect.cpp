@@ -1,4 +1,5 @@
 #include "engine/CDHConnect.h"
+#include "api/KessaLog.h"
 
 #include "store/CoreHelpers.h"
 
@@ -122,8 +123,7 @@ int32_t CDHConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_t 
     const int32_t kind = stream == 0 ? DHNET_RTYPE_MAIN : (stream == 1 ? DHNET_RTYPE_SUB : DHNET_RTYPE_DEFAULT);
     const int32_t handle = DhNet_RealPlay(loginHandle, channel, 0, kind);
     if (handle == 0) {
-        std::printf("NTDC !IsRealPlay() failed \n");
-        std::fflush(stdout);
+        KESSA_DEBUG() << "NTDC !IsRealPlay() failed ";
         return 0;
     }
     // The SDK calls back this object; the stream table hands the data on, so
@@ -253,7 +253,7 @@ bool CDHConnect::SearchDevice(Kessa_LanDeviceInfo* devices, int32_t capacity, in
         copyToField(d.MAC, sizeof d.MAC, fieldBytes(r.mac, sizeof r.mac));
         copyToField(d.CloudID, sizeof d.CloudID, fieldBytes(r.mac, sizeof r.mac));
         d.TCPPort = r.port;
-        qDebug().noquote() << "DH Search---->>>" << "IP:" << d.IPAddress << "Mac:" << d.MAC << "CloudSn"
+        KESSA_DEBUG() << "DH Search---->>>" << "IP:" << d.IPAddress << "Mac:" << d.MAC << "CloudSn"
                            << d.CloudID << "Port:" << d.TCPPort << "Mask:" << d.SubMask << "GateWay:" << d.GateWay;
     }
     *count = kept;

@@ -1,4 +1,5 @@
 #include "engine/CLogicMdl.h"
+#include "api/KessaLog.h"
 
 #include "engine/CConfigureMdl.h"
 #include "engine/CDevControlMdl.h"
@@ -23,7 +24,7 @@ CLogicMdl::ModuleFactory g_factory;
 // that a hang can be placed.
 void logStep(const char* step)
 {
-    qDebug().noquote() << step
+    KESSA_DEBUG() << step
                        << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "));
 }
 

@@ -1,4 +1,5 @@
 #include "engine/CLoginDeviceMdl.h"
+#include "api/KessaLog.h"
 
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
@@ -97,7 +98,7 @@ bool parseDotted(const char* text, int part[4])
 bool isInRecordPlan(int deviceId, const Kessa_DeviceInfo& device)
 {
     const bool planned = CDataCenter::Instance()->isCalendoChannel(deviceId, CCalendoManager::FromMemory);
-    qDebug().noquote() << "KessaClientType_Calendo   " + QString::fromLocal8Bit(device.Address) +
+    KESSA_DEBUG() << "KessaClientType_Calendo   " + QString::fromLocal8Bit(device.Address) +
                               (planned ? " in Record Plan" : " No in Record Plan");
     return planned;
 }
@@ -181,7 +182,7 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* parent)
 
 CLoginDeviceMdl::~CLoginDeviceMdl()
 {
-    qDebug().noquote() << "RegisterAllCallback before" << nowText();
+    KESSA_DEBUG() << "RegisterAllCallback before" << nowText();
     if (ISocketInterFace* conn = CreateVendorConnection(0, 0)) {
         conn->RegisterCallBack(CALLBACK_DISCONNECT, nullptr, nullptr);
         conn->RegisterCallBack(CALLBACK_DEVICE_MESSAGE, nullptr, nullptr);
@@ -193,23 +194,23 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
             conn->RegisterCallBack(CALLBACK_DEVICE_MESSAGE, nullptr, nullptr);
         }
     }
-    qDebug().noquote() << "StopReloginThread() before" << nowText();
+    KESSA_DEBUG() << "StopReloginThread() before" << nowText();
     m_reloginStop = true;
     m_reloginThread->waitFinished(-1);
-    qDebug().noquote() << "StopAlarmThread() before" << nowText();
+    KESSA_DEBUG() << "StopAlarmThread() before" << nowText();
     m_alarmStop = true;
     m_alarmThread->waitFinished(-1);
-    qDebug().noquote() << "StopAlarmLinkThread() before" << nowText();
+    KESSA_DEBUG() << "StopAlarmLinkThread() before" << nowText();
     m_alarmLinkStop = true;
     m_alarmLinkThread->waitFinished(-1);
-    qDebug().noquote() << "StopCheckAllDevLinkStatus() before" << nowText();
+    KESSA_DEBUG() << "StopCheckAllDevLinkStatus() before" << nowText();
     {
         std::lock_guard<std::mutex> lock(m_linkCheckMutex);
         m_linkCheckStop = true;
         m_linkCheckThread->waitFinished(-1);
     }
-    qDebug().noquote() << "WSACleanup() before" << nowText();
-    qDebug().noquote() << "WSACleanup() after" << nowText();
+    KESSA_DEBUG() << "WSACleanup() before" << nowText();
+    KESSA_DEBUG() << "WSACleanup() after" << nowText();
     delete m_linkCheckThread;
     delete m_reloginThread;
     delete m_alarmThread;
@@ -327,9 +328,9 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
     copy.LoginResult = KESSA_CLIENT_ERROR_INVALID_PARAM;
 
     Kessa_DeviceInfo reported = copy;
-    qDebug().noquote() << "pSocket->ConnectDevice() before" << copy.Address << copy.LoginType << nowText();
+    KESSA_DEBUG() << "pSocket->ConnectDevice() before" << copy.Address << copy.LoginType << nowText();
     const int32_t handle = conn->ConnectDevice(copy, &reported);
-    qDebug().noquote() << "pSocket->ConnectDevice() after" << copy.Address << copy.LoginType << nowText();
+    KESSA_DEBUG() << "pSocket->ConnectDevice() after" << copy.Address << copy.LoginType << nowText();
 
     int result;
     int32_t loginResult;

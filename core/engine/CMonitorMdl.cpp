@@ -1,4 +1,5 @@
 #include "engine/CMonitorMdl.h"
+#include "api/KessaLog.h"
 
 #include "KessaEvents.h"
 #include "api/CDataCenter.h"
@@ -9,6 +10,7 @@
 #include <QDebug>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -25,6 +27,7 @@ constexpr int kLoginAlreadyOnline = 1;
 constexpr int kLoginDone = 100;
 
 std::atomic<int> g_snapshotWaitMs{CMonitorMdl::kSnapshotWaitMs};
+constexpr int kRenderWindows = CMessageBroker::kLiveWindows + CMessageBroker::kPlaybackWindows;
 // Channels closed with their device, over the process (for the log).
 std::atomic<int> g_closedChannels{0};
 
@@ -241,7 +244,7 @@ int CMonitorMdl::isChannelRecording(int, int)
 
 int CMonitorMdl::HandleOpenVideo(const LogicMsgEnvelope& e)
 {
-    qDebug() << "CMonitorMdl::HandleOpenVideo() before";
+    KESSA_DEBUG() << "CMonitorMdl::HandleOpenVideo() before";
     const LogicMsg& m = e.msg;
     CDataCenter* dc = CDataCenter::Instance();
     if (!deviceKnown(m.deviceId))
@@ -275,7 +278,7 @@ int CMonitorMdl::HandleOpenVideo(const LogicMsgEnvelope& e)
         s->SetWnd(uintptr_t(m.pointer));
         sendVideoOpened(m, 0);
         lock.unlock();
-        qDebug() << "CMonitorMdl::HandleOpenVideo() Mid after";
+        KESSA_DEBUG() << "CMonitorMdl::HandleOpenVideo() Mid after";
         return 0;
     }
     closeOthersInWindow(key, m.window);
@@ -285,14 +288,14 @@ int CMonitorMdl::HandleOpenVideo(const LogicMsgEnvelope& e)
     s->m_stream = m.param1;
     s->m_keyWindow = m.window;
     s->SetDecodeFlag(m.param3 != 0);
-    qDebug() << "pRealsession->OpenVideo()";
+    KESSA_DEBUG() << "pRealsession->OpenVideo()";
     if (s->OpenVideo(uintptr_t(m.pointer), m.window)) {
         dc->setChannelOpenState(qkeyOf(m.deviceId, m.channel), 1, m.param1);
         result = 0;
     }
     sendVideoOpened(m, result == 0 ? 0 : -1);
     lock.unlock();
-    qDebug() << "CMonitorMdl::HandleOpenVideo() after";
+    KESSA_DEBUG() << "CMonitorMdl::HandleOpenVideo() after";
     return result;
 }
 
@@ -310,7 +313,7 @@ int CMonitorMdl::HandleLoginAnswer(const LogicMsgEnvelope& a, const LogicMsgEnve
 
 int CMonitorMdl::HandleCloseVideoByWndNo(const LogicMsgEnvelope& e)
 {
-    qDebug() << "CMonitorMdl::HandleCloseVideoByWndNo() before";
+    KESSA_DEBUG() << "CMonitorMdl::HandleCloseVideoByWndNo() before";
     const LogicMsg& m = e.msg;
     int result = -1;
     if (deviceKnown(m.deviceId)) {
@@ -326,13 +329,13 @@ int CMonitorMdl::HandleCloseVideoByWndNo(const LogicMsgEnvelope& e)
     }
     if (result == 0)
         answer(e, 0);
-    qDebug() << "CMonitorMdl::HandleCloseVideoByWndNo() after";
+    KESSA_DEBUG() << "CMonitorMdl::HandleCloseVideoByWndNo() after";
     return result;
 }
 
 int CMonitorMdl::HandleCloseVideoByCamera(const LogicMsgEnvelope& e)
 {
-    qDebug() << "CMonitorMdl::HandleCloseVideoByCamera() before";
+    KESSA_DEBUG() << "CMonitorMdl::HandleCloseVideoByCamera() before";
     const LogicMsg& m = e.msg;
     int result = -1;
     if (deviceKnown(m.deviceId)) {
@@ -351,13 +354,13 @@ int CMonitorMdl::HandleCloseVideoByCamera(const LogicMsgEnvelope& e)
     }
     if (result == 0)
         answer(e, 0);
-    qDebug() << "CMonitorMdl::HandleCloseVideoByCamera() after";
+    KESSA_DEBUG() << "CMonitorMdl::HandleCloseVideoByCamera() after";
     return result;
 }
 
 int CMonitorMdl::HandleCloseVideoByDevID(const LogicMsgEnvelope& e)
 {
-    qDebug() << "CMonitorMdl::HandleCloseVideoByDevID() before";
+    KESSA_DEBUG() << "CMonitorMdl::HandleCloseVideoByDevID() before";
     const int deviceId = e.msg.deviceId;
     int last = -1;
     CMessageBroker* broker = CMessageBroker::Instance();
@@ -368,7 +371,7 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicMsgEnvelope& e)
             ++it;
             continue;
         }
-        qDebug() << "close channel " << ++g_closedChannels;
+        KESSA_DEBUG() << "close channel " << ++g_closedChannels;
         last = s->CloseVideo(0, 0);
         const int channel = s->m_channel;
         const int window = s->m_keyWindow;
@@ -380,7 +383,7 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicMsgEnvelope& e)
     }
     answer(e, 0);
     lock.unlock();
-    qDebug() << "CMonitorMdl::HandleCloseVideoByDevID() after";
+    KESSA_DEBUG() << "CMonitorMdl::HandleCloseVideoByDevID() after";
     return last;
 }
 
@@ -404,7 +407,7 @@ int CMonitorMdl::HandleCloseDeviceChannels(const LogicMsgEnvelope& e)
 int CMonitorMdl::HandleCapture(const LogicMsgEnvelope& e, bool afterLogin)
 {
     const LogicMsg& m = e.msg;
-    qDebug() << "CMonitorMdl::HandleCapture()" << m.deviceId << m.channel << payloadText(m);
+    KESSA_DEBUG() << "CMonitorMdl::HandleCapture()" << m.deviceId << m.channel << payloadText(m);
     if (CDataCenter::Instance()->getDeviceStatus(m.deviceId) != kOnline) {
         // One login per snapshot: a device still offline after it fails the snapshot.
         if (afterLogin)
@@ -437,7 +440,7 @@ int CMonitorMdl::HandleCapture(const LogicMsgEnvelope& e, bool afterLogin)
         }
     }
     lock.unlock();
-    qDebug() << "CMonitorMdl::HandleCapture() result" << ok;
+    KESSA_DEBUG() << "CMonitorMdl::HandleCapture() result" << ok;
     // Every snapshot request is answered, so none stays pending; the handle
     // reports only a picture taken for the capture folder.
     answer(e, ok ? 0 : -1);
@@ -484,15 +487,17 @@ int CMonitorMdl::HandleDisplayRegion(const LogicMsgEnvelope& e)
 int CMonitorMdl::HandleSetRenderStatus(const LogicMsgEnvelope& e)
 {
     const LogicMsg& m = e.msg;
+    // Windows are the live and playback ones; one walk over the sessions
+    // whatever range was asked for.
     const int first = m.channel;
-    const int end = m.param1 == -1 ? first + 1 : m.param1;
+    if (first < 0 || first >= kRenderWindows)
+        return 0;
+    const int end = m.param1 == -1 ? first + 1 : std::min(m.param1, kRenderWindows);
     const bool on = m.param2 != 0;
-    for (int index = first; index < end; ++index) {
-        std::lock_guard<std::mutex> lock(m_sessionLock);
-        for (auto& [key, s] : m_sessions)
-            if (s && s->m_window == index)
-                s->SetRenderStatus(on);
-    }
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    for (auto& [key, s] : m_sessions)
+        if (s && s->m_window >= first && s->m_window < end)
+            s->SetRenderStatus(on);
     return 0;
 }
 

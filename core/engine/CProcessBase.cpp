@@ -1,4 +1,5 @@
 #include "engine/CProcessBase.h"
+#include "api/KessaLog.h"
 
 #include <QDebug>
 
@@ -35,7 +36,7 @@ void CProcessBase::StopThread(int ms)
     if (ms < 0)
         ms = kDefaultStopMs;
     if (!m_end.waitFor(*this, ms)) {
-        qWarning() << "CProcessBase::StopThread: worker still busy after" << ms << "ms";
+        KESSA_WARN() << "CProcessBase::StopThread: worker still busy after" << ms << "ms";
         exit(0);
     }
 }

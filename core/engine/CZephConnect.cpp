@@ -1,4 +1,5 @@
 #include "engine/CZephConnect.h"
+#include "api/KessaLog.h"
 
 #include "engine/CMyThread.h"
 #include "engine/ConvertSdkError.h"
@@ -185,7 +186,7 @@ int32_t CZephConnect::ConnectDevice(Kessa_DeviceInfo device, Kessa_DeviceInfo* o
     }
 
     if (handle > 0) {
-        qDebug() << "login id =" << handle;
+        KESSA_DEBUG() << "login id =" << handle;
         out->LoginResult = 1;
         loginLog(QString("ip=%1,port=%2, login succeed,device type = %3").arg(address).arg(port).arg(info.iDevType));
         out->AnalogChan = info.byChanNum;
@@ -201,7 +202,7 @@ int32_t CZephConnect::ConnectDevice(Kessa_DeviceInfo device, Kessa_DeviceInfo* o
     }
     const QString text = QString("ip=%1,port=%2,error=%3, login failed").arg(address).arg(port).arg(sdkError);
     loginLog(text);
-    qDebug().noquote() << "----->>>" << text;
+    KESSA_DEBUG() << "----->>>" << text;
     const int32_t code = LoginFailureCode(sdkError, 0);
     out->LoginResult = code;
     return code;
@@ -225,7 +226,7 @@ int32_t CZephConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_
         Ardeva_SetRealDataCallBack(handle, &OnSdkRealData, this);
         return handle;
     }
-    qDebug().noquote() << QString::asprintf("Start RealPlay Error,loginhandle=%d, channel=%d,stream = %d, error = %d",
+    KESSA_DEBUG() << QString::asprintf("Start RealPlay Error,loginhandle=%d, channel=%d,stream = %d, error = %d",
                                             loginHandle, channel, stream, Ardeva_GetLastError());
     return 0;
 }
@@ -262,7 +263,7 @@ int32_t CZephConnect::GetDevConfig(int32_t loginHandle, int32_t, int32_t command
         result = Ardeva_GetDevConfig(loginHandle, static_cast<uint32_t>(command), channel, buffer,
                                      static_cast<uint32_t>(length), &written, wait);
     }
-    qDebug() << "Get Dev Config Type =" << command << "lRet=" << result;
+    KESSA_DEBUG() << "Get Dev Config Type =" << command << "lRet=" << result;
     if (returned)
         *returned = static_cast<int32_t>(written);
     if (raw)
@@ -276,7 +277,7 @@ int32_t CZephConnect::SetDevConfig(int32_t loginHandle, int32_t, int32_t command
     const int wait = (command == 52 || command == 134 || command == 161) ? 15000 : 5000;
     const int32_t result = Ardeva_SetDevConfig(loginHandle, static_cast<uint32_t>(command), channel, buffer,
                                                static_cast<uint32_t>(length), wait);
-    qDebug() << "Set Dev Config Type =" << command << "lRet=" << result;
+    KESSA_DEBUG() << "Set Dev Config Type =" << command << "lRet=" << result;
     if (raw)
         return result;
     return ConvertSdkError(result, 0);
@@ -471,7 +472,7 @@ int32_t CZephConnect::PlaybackByTime(int32_t loginHandle, int32_t channel, int32
     span.stBeginTime = localFields(static_cast<uint32_t>(begin));
     span.stEndTime = localFields(static_cast<uint32_t>(end));
     const int32_t handle = Ardeva_PlayBackByTime(loginHandle, &span, data, user, position, user);
-    qDebug() << "CZephConnect::PlaybackByTime" << handle;
+    KESSA_DEBUG() << "CZephConnect::PlaybackByTime" << handle;
     return handle;
 }
 

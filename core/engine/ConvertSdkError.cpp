@@ -1,4 +1,5 @@
 #include "engine/ConvertSdkError.h"
+#include "api/KessaLog.h"
 
 #include "KessaResult.h"
 
@@ -102,8 +103,7 @@ int ConvertSdkError(int32_t sdkError, int family)
             return KESSA_CLIENT_SUCCESS;
         if (lookup(kMakerRows, sdkError, &code))
             return code;
-        std::printf("sdk untreased error = %d\n", sdkError);
-        std::fflush(stdout);
+        qCDebug(::kessa::lcCore, "sdk untreased error = %d", sdkError);
         return 0;
     case 2:
         return lookup(kHcRows, sdkError, &code) ? code : 0;

@@ -5,6 +5,7 @@
 // QThread aborts the process.
 #pragma once
 
+#include "api/KessaLog.h"
 #include <QDebug>
 #include <QThread>
 
@@ -33,7 +34,7 @@ public:
     {
         if (waitFor(thread, ms))
             return true;
-        qWarning() << who << "has not ended after" << ms << "ms, waiting for it";
+        KESSA_WARN() << who << "has not ended after" << ms << "ms, waiting for it";
         waitFor(thread, -1);
         return false;
     }

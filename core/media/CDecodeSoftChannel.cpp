@@ -1,4 +1,5 @@
 #include "media/CDecodeSoftChannel.h"
+#include "api/KessaLog.h"
 
 #include "KessaDeviceRecords.h"
 #include "KessaPrivateHead.h"
@@ -256,7 +257,7 @@ bool CDecodeSoftChannel::StartPreview()
         ok = callPlayer(M().Play, port, window) != 0;
         media::probeOpenGL(window);
         if (!ok)
-            qDebug("MIRELA_Play:%d", int(callPlayer(M().GetLastError, port)));
+            qCDebug(::kessa::lcCore, "MIRELA_Play:%d", int(callPlayer(M().GetLastError, port)));
         break;
     case Player::PlayCtrl: ok = callPlayer(P().Play, port, window) != 0; break;
     case Player::Dhplay: ok = callPlayer(D().Play, port, window) != 0; break;

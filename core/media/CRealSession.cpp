@@ -1,4 +1,5 @@
 #include "media/CRealSession.h"
+#include "api/KessaLog.h"
 
 #include "KessaEvents.h"
 #include "api/CDataCenter.h"
@@ -64,7 +65,7 @@ bool CRealSession::OpenVideo(uintptr_t windowHandle, int32_t windowIndex)
     auto connect = [&] {
         const int32_t result = connection->ConnectChanel(device.LoginHandle, m_channel, m_stream, windowHandle,
                                                          &CRealSession::OnRealDataCallBack, this);
-        qDebug("pSocket->ConnectChanel() result = %d", int(result));
+        qCDebug(::kessa::lcCore, "pSocket->ConnectChanel() result = %d", int(result));
         return result;
     };
 
@@ -88,11 +89,11 @@ bool CRealSession::OpenVideo(uintptr_t windowHandle, int32_t windowIndex)
     channel->SetPlayWnd(windowHandle);
     channel->SetDecodeMode(m_decodeFlag ? 1 : 0);
     const bool opened = channel->open(0, device.Vendor, true);
-    qDebug("pChannel->open() result = %d", int(opened));
+    qCDebug(::kessa::lcCore, "pChannel->open() result = %d", int(opened));
     if (!opened)
         return false;
     const bool started = channel->StartPreview();
-    qDebug("pChannel->StartPreview() result = %d", int(started));
+    qCDebug(::kessa::lcCore, "pChannel->StartPreview() result = %d", int(started));
     if (!started) {
         // Leave no half-open channel behind unless it still carries a stream.
         if (m_realHandle == 0)

@@ -1,4 +1,5 @@
 #include "store/CCalendoManager.h"
+#include "api/KessaLog.h"
 
 #include "api/CWriteLogThread.h"
 #include "store/CCoreSettings.h"
@@ -28,7 +29,7 @@ void logLine(const QString& line)
 
 void debugError(const QSqlQuery& query)
 {
-    qDebug().noquote() << "CCalendoManager:" << query.lastError().text();
+    KESSA_DEBUG() << "CCalendoManager:" << query.lastError().text();
 }
 
 // Devices columns 1..16 in table order.

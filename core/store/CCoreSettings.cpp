@@ -1,4 +1,5 @@
 #include "store/CCoreSettings.h"
+#include "api/KessaLog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,7 +42,7 @@ QByteArray keyFrom(const QSettings& settings, const char* name, const char* fall
         hex = hex && std::isxdigit(static_cast<unsigned char>(c));
     if (hex)
         return QByteArray::fromHex(text);
-    qWarning() << "CCoreSettings: setting" << name << "is not 16 hex digits; the default key is used";
+    KESSA_WARN() << "CCoreSettings: setting" << name << "is not 16 hex digits; the default key is used";
     return QByteArray::fromHex(fallback);
 }
 
@@ -96,7 +97,7 @@ QString CCoreSettings::settingsPath(const QString& folder)
         const QString other = dir.filePath(entry);
         if (QFile::rename(other, path))
             return path;
-        qWarning() << "CCoreSettings: could not adopt" << other << "as" << path;
+        KESSA_WARN() << "CCoreSettings: could not adopt" << other << "as" << path;
         return other;
     }
     return path;

@@ -1,4 +1,5 @@
 #include "store/CDeviceInfoManager.h"
+#include "api/KessaLog.h"
 
 #include "api/CDataCenter.h"
 #include "api/CWriteLogThread.h"
@@ -139,7 +140,7 @@ void CDeviceInfoManager::openCurrentFolder()
     if (m_folder.isEmpty())
         return;
     const QString path = QStringLiteral("%1/devices.db").arg(m_folder);
-    qDebug().noquote() << "CDeviceInfoManager::CreateTable  TablePath:" << path;
+    KESSA_DEBUG() << "CDeviceInfoManager::CreateTable  TablePath:" << path;
     bool opened;
     {
         QMutexLocker file(&m_fileLock);

@@ -1,4 +1,5 @@
 #include "store/CLocalDatabase.h"
+#include "api/KessaLog.h"
 
 #include "api/CMessageBroker.h"
 #include "KessaEvents.h"
@@ -6,7 +7,10 @@
 #include <QDebug>
 #include <QSqlQuery>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <set>
 #include <vector>
 
 namespace kessa {
@@ -22,6 +26,69 @@ uint64_t threadToken()
 }
 
 std::atomic<uint64_t> g_connectionSerial{0};
+
+// Every store alive, so that a thread that ends closes its connections in
+// each of them. Never freed: threads may end during the process's exit.
+std::mutex& storesLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::set<CLocalDatabase*>& liveStores()
+{
+    static auto* stores = new std::set<CLocalDatabase*>;
+    return *stores;
+}
+
+// Qt's list of named connections is taken one call at a time: its own lock
+// is invisible to ThreadSanitizer, and a connection closed by an ending
+// thread would otherwise race with the others' look-ups in its eyes.
+std::mutex& connectionListLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+QSqlDatabase addConnection(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(connectionListLock());
+    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+}
+
+QSqlDatabase findConnection(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(connectionListLock());
+    return QSqlDatabase::database(name, false);
+}
+
+void removeConnection(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(connectionListLock());
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Closes a thread's connections in every store when the thread ends. Its
+// destructor runs before Qt's own per-thread data of the thread goes.
+struct ThreadEndWatch {
+    uint64_t token = 0;
+    ~ThreadEndWatch()
+    {
+        std::lock_guard<std::mutex> lock(storesLock());
+        for (CLocalDatabase* store : liveStores())
+            store->closeThreadConnection(token);
+    }
+};
+
+// Called by a thread when it opens a connection. Not for the main thread:
+// its thread-local objects go at exit, before the stores' own shutdown that
+// closes its connections.
+void watchThreadEnd(uint64_t token)
+{
+    if (gettid() == getpid())
+        return;
+    thread_local ThreadEndWatch watch;
+    watch.token = token;
+}
 
 constexpr int kSqliteConstraintUnique = 2067;      // SQLITE_CONSTRAINT_UNIQUE
 constexpr int kSqliteConstraintPrimaryKey = 1555;  // SQLITE_CONSTRAINT_PRIMARYKEY
@@ -40,11 +107,27 @@ void raiseNow(const QByteArray& text)
 CLocalDatabase::CLocalDatabase(const QString& connectionName)
     : m_name(connectionName)
 {
+    std::lock_guard<std::mutex> lock(storesLock());
+    liveStores().insert(this);
 }
 
 CLocalDatabase::~CLocalDatabase()
 {
+    {
+        std::lock_guard<std::mutex> lock(storesLock());
+        liveStores().erase(this);
+    }
     closeFile();
+}
+
+void CLocalDatabase::closeThreadConnection(uint64_t threadToken)
+{
+    QMutexLocker locker(&m_lock);
+    auto it = m_connections.find(threadToken);
+    if (it == m_connections.end())
+        return;
+    removeConnection(it->second);
+    m_connections.erase(it);
 }
 
 QString CLocalDatabase::filePath() const
@@ -67,7 +150,7 @@ QString CLocalDatabase::lastOpenError() const
 
 QSqlDatabase CLocalDatabase::openConnection(const QString& name, QString* error) const
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase db = addConnection(name);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open()) {
@@ -94,14 +177,15 @@ bool CLocalDatabase::openFile(const QString& path)
         if (db.isOpen()) {
             m_open = true;
             m_connections[threadToken()] = name;
+            watchThreadEnd(threadToken());
             return true;
         }
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
+        removeConnection(name);
         m_openError = error.isEmpty() ? QStringLiteral("unable to open database file") : error;
         error = m_openError;
     }
-    qWarning().noquote() << "CLocalDatabase:" << m_name << "cannot open" << path << ":" << error;
+    KESSA_WARN() << "CLocalDatabase:" << m_name << "cannot open" << path << ":" << error;
     raiseDatabaseError(error);
     return false;
 }
@@ -111,7 +195,7 @@ void CLocalDatabase::closeFile()
     QMutexLocker locker(&m_lock);
     // Removing a connection closes it, whichever thread opened it.
     for (const auto& entry : m_connections)
-        QSqlDatabase::removeDatabase(entry.second);
+        removeConnection(entry.second);
     m_connections.clear();
     m_open = false;
 }
@@ -124,17 +208,18 @@ QSqlDatabase CLocalDatabase::connection()
     const uint64_t token = threadToken();
     auto it = m_connections.find(token);
     if (it != m_connections.end())
-        return QSqlDatabase::database(it->second, false);
+        return findConnection(it->second);
     const QString name = m_name + QLatin1Char('#') + QString::number(++g_connectionSerial);
     QString error;
     QSqlDatabase db = openConnection(name, &error);
     if (!db.isOpen()) {
-        qWarning().noquote() << "CLocalDatabase:" << m_name << "connection failed:" << error;
+        KESSA_WARN() << "CLocalDatabase:" << m_name << "connection failed:" << error;
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
+        removeConnection(name);
         return QSqlDatabase();
     }
     m_connections[token] = name;
+    watchThreadEnd(token);
     return db;
 }
 

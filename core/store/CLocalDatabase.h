@@ -1,7 +1,8 @@
 // The frame every local store stands on: one SQLite file reached through
 // QtSql. A Qt connection may only be used by the thread that opened it, so
 // each thread gets its own connection to the file, opened on first use; the
-// store's own lock keeps its statements one at a time. Every connection has
+// store's own lock keeps its statements one at a time. A thread's
+// connections are closed when it ends. Every connection has
 // a busy time-out and runs in WAL mode with synchronous=NORMAL.
 #ifndef KESSA_CLOCALDATABASE_H
 #define KESSA_CLOCALDATABASE_H
@@ -39,6 +40,8 @@ public:
     bool openFile(const QString& path);
     // Closes every thread's connection.
     void closeFile();
+    // Closes the connection of a thread that has ended (its token).
+    void closeThreadConnection(uint64_t threadToken);
 
     // The calling thread's connection; invalid while closed.
     QSqlDatabase connection();

@@ -41,6 +41,7 @@ public:
             m_release(entry.second);
         m_map.clear();
         m_cursor = m_map.end();
+        m_atIndex = -1;
         m_count = 0;
     }
 
@@ -51,6 +52,7 @@ public:
         QMutexLocker locker(&m_lock);
         if (!m_map.emplace(key, record).second)
             return false;
+        m_atIndex = -1;
         m_count = int(m_map.size());
         return true;
     }
@@ -66,6 +68,7 @@ public:
             it->second = record;
         } else {
             m_map.emplace(key, record);
+            m_atIndex = -1;
         }
         m_count = int(m_map.size());
     }
@@ -79,6 +82,7 @@ public:
         if (it == m_map.end())
             return false;
         T* record = it->second;
+        m_atIndex = -1;
         if (m_cursor == it)
             m_cursor = m_map.erase(it);
         else
@@ -125,14 +129,20 @@ public:
             visit(*entry.second);
     }
 
+    // A walk by position (at(0), at(1), ...) steps once per call: the last
+    // position is remembered until the map changes.
     T* at(int index) const
     {
         QMutexLocker locker(&m_lock);
         if (index < 0 || size_t(index) >= m_map.size())
             return nullptr;
-        auto it = m_map.begin();
-        std::advance(it, index);
-        return it->second;
+        if (m_atIndex < 0 || index < m_atIndex) {
+            m_atIt = m_map.begin();
+            m_atIndex = 0;
+        }
+        std::advance(m_atIt, index - m_atIndex);
+        m_atIndex = index;
+        return m_atIt->second;
     }
 
     // Iteration: the cursor moves on before a record is handed out, so the
@@ -163,6 +173,8 @@ private:
     mutable std::recursive_mutex m_lock;
     std::map<int32_t, T*> m_map;
     typename std::map<int32_t, T*>::iterator m_cursor = m_map.end();
+    mutable typename std::map<int32_t, T*>::const_iterator m_atIt = m_map.end();
+    mutable int m_atIndex = -1;  // position of m_atIt; -1 none
     std::atomic<int> m_count{0};
     Release m_release;
 };

@@ -1,4 +1,5 @@
 #include "store/CUserInfoManager.h"
+#include "api/KessaLog.h"
 
 #include "store/CCoreSettings.h"
 #include "store/CoreHelpers.h"
@@ -54,9 +55,12 @@ bool CUserInfoManager::passwordFits(const Kessa_UserInfo& record)
 void CUserInfoManager::CreateTable()
 {
     QMutexLocker locker(&m_users.mutex());
+    // An existing store keeps its accounts as they are.
+    if (connection().tables().contains(QStringLiteral("Users")))
+        return;
     QSqlQuery create(connection());
     if (!create.exec(QLatin1String(kCreateUsers))) {
-        qDebug().noquote() << "CUserInfoManager::CreateTable:" << create.lastError().text();
+        KESSA_DEBUG() << "CUserInfoManager::CreateTable:" << create.lastError().text();
         return;
     }
     QSqlQuery admins(connection());
@@ -69,7 +73,7 @@ void CUserInfoManager::CreateTable()
     insert.addBindValue(0);
     insert.addBindValue(USER_RIGHT_ALL);
     if (!insert.exec())
-        qWarning().noquote() << "CUserInfoManager: administrator not created:" << insert.lastError().text();
+        KESSA_WARN() << "CUserInfoManager: administrator not created:" << insert.lastError().text();
 }
 
 bool CUserInfoManager::readAllUsers()

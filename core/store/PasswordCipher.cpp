@@ -16,20 +16,21 @@ namespace kessa {
 namespace {
 
 // Key set-up costs 521 block encryptions; the schedule is immutable once
-// built, so one per key is shared by every thread.
-const CBlowfish& cipherFor(const QByteArray& key)
+// built, so one per key is shared by every thread. A caller holds its own
+// reference: emptying the cache never frees a schedule still in use.
+std::shared_ptr<const CBlowfish> cipherFor(const QByteArray& key)
 {
     static std::mutex lock;
-    static std::map<QByteArray, std::unique_ptr<CBlowfish>> cache;
+    static std::map<QByteArray, std::shared_ptr<const CBlowfish>> cache;
     QMutexLocker locker(&lock);
     auto it = cache.find(key);
     if (it == cache.end()) {
         if (cache.size() > 16)
             cache.clear();  // only tests change keys often; keep the map small
-        it = cache.emplace(key, std::make_unique<CBlowfish>(
+        it = cache.emplace(key, std::make_shared<const CBlowfish>(
                                     reinterpret_cast<const uint8_t*>(key.constData()), size_t(key.size()))).first;
     }
-    return *it->second;
+    return it->second;
 }
 
 int hexValue(char c)
@@ -74,13 +75,15 @@ QString encipherToHex(const QByteArray& plain, const QByteArray& key)
     const int n = plain.size() / 8 * 8;
     QByteArray buffer(n + 8, '\0');
     std::memcpy(buffer.data(), plain.constData(), size_t(plain.size()));
-    cipherFor(key).encryptEcb(reinterpret_cast<uint8_t*>(buffer.data()), size_t(buffer.size()));
+    cipherFor(key)->encryptEcb(reinterpret_cast<uint8_t*>(buffer.data()), size_t(buffer.size()));
     return QString::fromLatin1(buffer.toHex().toUpper());
 }
 
 bool decipherFromHex(const QString& hex, const QByteArray& key, QByteArray* plain)
 {
-    if (!plain || hex.size() % 2 != 0)
+    // Even an empty password enciphers to a whole block: an empty or
+    // missing text is no cipher text.
+    if (!plain || hex.isEmpty() || hex.size() % 2 != 0)
         return false;
     QByteArray bytes(hex.size() / 2, '\0');
     for (int i = 0; i < bytes.size(); ++i) {
@@ -93,7 +96,7 @@ bool decipherFromHex(const QString& hex, const QByteArray& key, QByteArray* plai
     }
     if (bytes.size() % 8 != 0)
         return false;
-    cipherFor(key).decryptEcb(reinterpret_cast<uint8_t*>(bytes.data()), size_t(bytes.size()));
+    cipherFor(key)->decryptEcb(reinterpret_cast<uint8_t*>(bytes.data()), size_t(bytes.size()));
     const int end = bytes.indexOf('\0');
     *plain = end < 0 ? bytes : bytes.left(end);
     return true;

@@ -18,7 +18,7 @@ constexpr int kMaxPasswordBytes = 63;
 // zero byte, so 8 bytes give 16 enciphered bytes (32 digits).
 QString encipherToHex(const QByteArray& plain, const QByteArray& key);
 // Hex text -> plain bytes up to the first zero byte. False (and *plain
-// untouched) on an odd digit count, a digit outside 0-9/A-F, or a byte count
+// untouched) on an empty text, an odd digit count, a digit outside 0-9/A-F, or a byte count
 // that is not a multiple of 8.
 bool decipherFromHex(const QString& hex, const QByteArray& key, QByteArray* plain);
 

@@ -1,6 +1,10 @@
 // Every row of the SDK error conversion, per family.
 #include "engine/ConvertSdkError.h"
 
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,13 +53,28 @@ TEST(ConvertSdkError, EveryRowOfEveryFamily)
     }
 }
 
+namespace {
+QStringList g_coreLines;
+void keepCoreLine(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && QString::fromLatin1(context.category) == QLatin1String("kessa.core"))
+        g_coreLines << text;
+}
+}
+
+// The line goes to the core's debug category, never to the standard output.
 TEST(ConvertSdkError, UnknownMakerErrorIsPrinted)
 {
+    const QtMessageHandler previous = qInstallMessageHandler(&keepCoreLine);
     testing::internal::CaptureStdout();
     EXPECT_EQ(ConvertSdkError(-10003, 0), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "sdk untreased error = -10003\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(g_coreLines, QStringList{"sdk untreased error = -10003"});
 
+    g_coreLines.clear();
     testing::internal::CaptureStdout();
     EXPECT_EQ(ConvertSdkError(99, 2), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(g_coreLines.isEmpty());
+    qInstallMessageHandler(previous);
 }

@@ -301,6 +301,7 @@ int main(void)
     char path[512];
     snprintf(path, sizeof path, "%s/named/shot.bmp", getenv("KESSA_TEST_TMP") ? getenv("KESSA_TEST_TMP") : "/tmp");
     remove(path);
+    const int named_mark = event_mark();
     if (Kessa_Client_CaptureByWnd(0, 0, path) != 1)
         fail("capture into a path");
     for (int i = 0; i < 3000 && !file_ready(path); ++i)
@@ -316,6 +317,15 @@ int main(void)
     mark = event_mark();
     Kessa_Client_SetColorInfo(0, colors);
     wait_event(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_COLOR_CHANGED, 0, device, &mark);
+    /* The live-view module served the named snapshot before the colour, and
+       its events come back in that order: none was raised for it. */
+    pthread_mutex_lock(&g_lock);
+    int named_events = 0;
+    for (int i = named_mark; i < g_count; ++i)
+        named_events += g_events[i].type == KESSA_CLIENT_EVENT_MEDIA && g_events[i].kind == KESSA_MEDIA_CAPTURE_DONE;
+    pthread_mutex_unlock(&g_lock);
+    if (named_events != 0)
+        fail("a snapshot into the caller's path raised %d capture events", named_events);
     int back[4] = {0, 0, 0, 0};
     Kessa_Client_GetColorInfo(0, back);
     if (memcmp(back, colors, sizeof colors) != 0)

@@ -137,12 +137,15 @@ TEST_F(Accounts, UnreadableStoredPasswordLocksTheAccount)
 {
     ASSERT_GT(dc()->addUser("eve", "pw", 1), 0);
     CDataCenter::UnInstance();
-    // Rows that no longer decipher: a lower-case text, and an empty column.
+    // Rows that no longer decipher: a lower-case text, an odd text, an empty
+    // column and a missing one.
     ASSERT_TRUE(execute(usersDb(),
                         {"UPDATE Users SET Password = lower(Password) WHERE Name = 'eve'",
-                         "INSERT INTO Users (Name, Password, Type, Right) VALUES ('mallory', 'XYZ', 1, 1)"}));
+                         "INSERT INTO Users (Name, Password, Type, Right) VALUES ('mallory', 'XYZ', 1, 1)",
+                         "INSERT INTO Users (Name, Password, Type, Right) VALUES ('trent', '', 1, 1)",
+                         "INSERT INTO Users (Name, Password, Type, Right) VALUES ('peggy', NULL, 1, 1)"}));
     dc();
-    for (const char* name : {"eve", "mallory"}) {
+    for (const char* name : {"eve", "mallory", "trent", "peggy"}) {
         EXPECT_EQ(dc()->verifyUserPassword(name, ""), -7) << name;
         EXPECT_EQ(dc()->verifyUserPassword(name, "pw"), -7) << name;
     }
@@ -174,4 +177,25 @@ TEST_F(Accounts, WalkVisitsEveryAccountWhileRemoving)
     }
     EXPECT_EQ(visited, 4);
     EXPECT_EQ(dc()->getFirstUser(), nullptr);
+}
+
+namespace {
+QStringList g_storeLines;
+void keepStoreLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_storeLines << text;
+}
+}
+
+// A start over an existing users.db keeps its accounts and says nothing
+// about the table being there.
+TEST_F(Accounts, AStartOverAnExistingFileIsQuiet)
+{
+    ASSERT_GT(dc()->addUser("carol", "pw", 1), 0);
+    g_storeLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepStoreLine);
+    restart();
+    EXPECT_EQ(dc()->verifyUserPassword("carol", "pw"), 1);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_storeLines.filter(QStringLiteral("already exists")).isEmpty()) << g_storeLines.join('\n').toStdString();
 }

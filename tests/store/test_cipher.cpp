@@ -76,6 +76,8 @@ TEST(Cipher, BadHexIsNotDeciphered)
         good.left(good.size() - 1),     // odd digit count
         QString(good).replace(0, 1, QLatin1Char('G')),
         good.left(8),                   // 4 bytes: not whole blocks
+        QString(),                      // a missing column
+        QStringLiteral(""),             // an empty column
     };
     for (const QString& hex : cases) {
         QByteArray out = "untouched";
