@@ -1,6 +1,7 @@
 // The device simulator: devices, sessions, scripted faults and the calls
 // the SDK facades turn into.
 #include "Internal.h"
+#include "ConfigStore.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -112,6 +113,7 @@ struct Simulator::Impl {
     std::map<int, std::shared_ptr<Stream>> streams;
     std::map<int, Upgrade> upgrades;
     std::map<std::string, Fault> faults;
+    std::set<int> rebootNext;          // commands whose next save needs a reboot
     std::deque<JournalEntry> journal;
     int nextId = 1;
     int rebootMs = 2000;
@@ -415,6 +417,7 @@ void Simulator::reset(bool loadDefaults)
     {
         std::lock_guard<std::mutex> lock(d->mu);
         d->faults.clear();
+        d->rebootNext.clear();
         d->journal.clear();
         d->upgrades.clear();
     }
@@ -755,10 +758,8 @@ Err Simulator::getConfig(int session, int command, int channel, uint8_t* buf, si
     std::vector<uint8_t> block;
     if (it != dev->config.end())
         block = it->second;
-    else if (command == 0)
-        block = capabilityRecord();
     else
-        block.assign(len, 0);
+        block = configDefault(*dev, d->devices, command, channel, len);
     const size_t n = std::min(len, block.size());
     std::memcpy(buf, block.data(), n);
     if (written)
@@ -768,6 +769,13 @@ Err Simulator::getConfig(int session, int command, int channel, uint8_t* buf, si
 
 Err Simulator::setConfig(int session, int command, int channel, const uint8_t* buf, size_t len)
 {
+    int answer = 0;
+    return setConfig(session, command, channel, buf, len, &answer);
+}
+
+Err Simulator::setConfig(int session, int command, int channel, const uint8_t* buf, size_t len, int* answer)
+{
+    *answer = 0;
     if (!buf || len == 0)
         return Err::BadParam;
     std::lock_guard<std::mutex> lock(d->mu);
@@ -775,8 +783,16 @@ Err Simulator::setConfig(int session, int command, int channel, const uint8_t* b
     Device* dev = d->configTarget(session, channel, &e);
     if (!dev)
         return e;
-    dev->config[{command, channel}].assign(buf, buf + len);
+    *answer = configSave(*dev, command, channel, buf, len);
+    if (*answer > 0 && d->rebootNext.erase(command))
+        *answer = -11400;
     return Err::Ok;
+}
+
+void Simulator::rebootOnNextSave(int command)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    d->rebootNext.insert(command);
 }
 
 Err Simulator::getAbility(int session, int kind, uint8_t* buf, size_t len)
@@ -1049,6 +1065,19 @@ int Simulator::openDownload(int session, int channel, int64_t begin, int64_t end
 
 // ---- device control ------------------------------------------------------
 
+bool Simulator::setLogs(int deviceId, std::vector<LogEntry> entries)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(deviceId);
+    if (it == d->devices.end())
+        return false;
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].position = int(i);
+    it->second->logs = std::move(entries);
+    it->second->logsSet = true;
+    return true;
+}
+
 std::vector<LogEntry> Simulator::queryLog(int session, int type, int64_t begin, int64_t end, int fromPosition,
                                           size_t maxCount, Err* err)
 {
@@ -1058,7 +1087,7 @@ std::vector<LogEntry> Simulator::queryLog(int session, int type, int64_t begin, 
     Device* dev = d->deviceOf(session, &e);
     if (!dev)
         return {};
-    if (dev->logs.empty())
+    if (dev->logs.empty() && !dev->logsSet)
         buildLogs(*dev);
     return firstMatches(dev->logs, maxCount, [&](const LogEntry& l) {
         return l.position >= fromPosition && (type == 0 || l.type == type) && l.time >= begin && l.time <= end;

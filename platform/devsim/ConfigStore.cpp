@@ -1,0 +1,294 @@
+// The configuration records a simulated device keeps, per device and
+// channel: defaults built from its profile, and what a save does beyond
+// storing the record.
+#include "ConfigStore.h"
+
+#include "KessaConfigRecords.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace devsim {
+
+namespace {
+
+// Commands the configuration library sends (platform/tessaro) and the raw ones of the core.
+enum : int {
+    kCapability = 0, kVersion = 1, kNetCommon = 2, kWifiSearch = 3, kRecord = 4, kSnapshot = 5, kGeneral = 6,
+    kDefaultSet = 7, kResumeDefault = 8, kEncode = 9, kDisplay = 10, kDiskGet = 28, kDiskControl = 29,
+    kAddUser = 40, kDeleteUser = 41, kAddGroup = 42, kDeleteGroup = 43, kModifyUser = 44, kModifyGroup = 45,
+    kPassword = 46, kUserManager = 47, kDigChannel = 48, kDigRemote = 49, kCommNet = 50, kUart = 60,
+    kExport = 63, kImport = 64, kDecoderState = 65, kChannelMode = 66, kChannelNames = 67, kLocalSearch = 68,
+    kSearchList = 69, kService = 1000, kDdnsStatus = 267, kDdnsRegister = 229
+};
+
+constexpr int kRebootAnswer = -11400;   // the maker's "saved, takes effect after a reboot"
+
+void putText(uint8_t* field, size_t size, const std::string& text)
+{
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(size - 1, text.size()));
+}
+
+std::string textAt(const uint8_t* p, size_t size)
+{
+    const void* end = std::memchr(p, 0, size);
+    return std::string(reinterpret_cast<const char*>(p), end ? static_cast<const uint8_t*>(end) - p : size);
+}
+
+void putAddress(uint8_t* four, const std::string& dotted)
+{
+    in_addr a{};
+    if (inet_pton(AF_INET, dotted.c_str(), &a) == 1)
+        std::memcpy(four, &a.s_addr, 4);
+}
+
+std::vector<uint8_t> versionRecord(const Device& d)
+{
+    SYSTEM_VIRSION_INFO v;
+    std::memset(&v, 0, sizeof v);
+    putText(reinterpret_cast<uint8_t*>(v.softwareVersion), sizeof v.softwareVersion, d.profile.firmware);
+    v.videoChannels = d.profile.analog;
+    v.extraChannels = d.profile.digital;
+    v.alarmInChannels = d.profile.alarmIn;
+    v.alarmOutChannels = d.profile.alarmOut;
+    v.runTime = 60 * 24;
+    v.buildYear = 2026;
+    v.buildMonth = 1;
+    v.buildDay = 15;
+    v.buildHour = 10;
+    if (!d.profile.cloudSerial.empty()) {
+        v.cloudFlag = 1;
+        putText(reinterpret_cast<uint8_t*>(v.cloudId), sizeof v.cloudId, d.profile.cloudSerial);
+        putText(reinterpret_cast<uint8_t*>(v.cloudInfo), sizeof v.cloudInfo, "cloud");
+    }
+    if (!d.profile.uuid.empty()) {
+        v.uuidValid = 1;
+        putText(reinterpret_cast<uint8_t*>(v.uuid), sizeof v.uuid, d.profile.uuid);
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    return std::vector<uint8_t>(p, p + sizeof v);
+}
+
+std::vector<uint8_t> netCommonRecord(const Device& d)
+{
+    NET_CONFIG_INFO n;
+    std::memset(&n, 0, sizeof n);
+    n.dhcpOffered = 1;
+    putAddress(n.address, d.profile.address);
+    putAddress(n.mask, d.profile.mask);
+    putAddress(n.gateway, d.profile.gateway);
+    n.httpPort = 80;
+    n.tcpPort = d.profile.port;
+    putText(reinterpret_cast<uint8_t*>(n.mac), sizeof n.mac, d.profile.mac);
+    n.rtspPort = 554;
+    const auto* p = reinterpret_cast<const uint8_t*>(&n);
+    return std::vector<uint8_t>(p, p + sizeof n);
+}
+
+// Two disks of two partitions: per disk int32 type, total MiB, free MiB,
+// partitions, then per partition total, free, first and last record time.
+std::vector<uint8_t> diskRecord()
+{
+    std::vector<uint8_t> out(size_t(Kessa_ConfigTypeInfo(KESSA_CONFIG_STORAGE)->size), 0);
+    const int32_t count = 2;
+    std::memcpy(out.data(), &count, 4);
+    const int64_t now = time(nullptr);
+    for (int disk = 0; disk < 2; ++disk) {
+        int32_t words[4 + 2 * 4] = {0, 953869, 400000 - disk * 100000, 2};
+        for (int p = 0; p < 2; ++p) {
+            words[4 + p * 4] = 476934;
+            words[5 + p * 4] = 200000 - disk * 50000;
+            words[6 + p * 4] = int32_t(now - 86400 * (3 - p));
+            words[7 + p * 4] = int32_t(now - 86400 * (2 - p));
+        }
+        std::memcpy(out.data() + 4 + disk * 256, words, sizeof words);
+    }
+    return out;
+}
+
+std::vector<uint8_t> userDatabase(const Device& d)
+{
+    std::vector<uint8_t> out(size_t(Kessa_ConfigTypeInfo(KESSA_CONFIG_USER_MANAGE)->size), 0);
+    const int32_t rights = 2;
+    std::memcpy(out.data(), &rights, 4);
+    putText(out.data() + 4, 32, "Live");
+    putText(out.data() + 36, 32, "Playback");
+    auto groups = d.config.find({kAddGroup, -1});
+    int32_t groupCount = 0;
+    if (groups != d.config.end())
+        groupCount = int32_t(std::min<size_t>(50, groups->second.size() / sizeof(_USER_GROUP_INFO)));
+    std::memcpy(out.data() + 6404, &groupCount, 4);
+    if (groupCount)
+        std::memcpy(out.data() + 6408, groups->second.data(), size_t(groupCount) * sizeof(_USER_GROUP_INFO));
+    int32_t userCount = 0;
+    for (const auto& u : d.users) {
+        if (userCount == 60)
+            break;
+        uint8_t* rec = out.data() + 329812 + size_t(userCount) * sizeof(_USER_INFO);
+        putText(rec + 6468, 32, u.first);
+        ++userCount;
+    }
+    std::memcpy(out.data() + 329808, &userCount, 4);
+    return out;
+}
+
+// The other devices the recorder finds on its LAN, 144 bytes each: name,
+// address text, port.
+std::vector<uint8_t> lanList(const Device& self, const std::map<int, std::shared_ptr<Device>>& all, size_t size)
+{
+    std::vector<uint8_t> out(size, 0);
+    size_t n = 0;
+    const size_t room = std::min<size_t>(500, size / 144);
+    for (const auto& p : all) {
+        if (p.first == self.id || !p.second->online || n >= room)
+            continue;
+        uint8_t* rec = out.data() + n * 144;
+        putText(rec, 64, p.second->profile.name);
+        putText(rec + 64, 64, p.second->profile.address);
+        const int32_t port = p.second->profile.port;
+        std::memcpy(rec + 128, &port, 4);
+        ++n;
+    }
+    return out;
+}
+
+std::vector<uint8_t> channelNames(const Device& d)
+{
+    std::vector<uint8_t> out(KESSA_CONFIG_CHANNEL_NAMES_SIZE, 0);
+    for (size_t i = 0; i < d.profile.channels.size() && i < 64; ++i)
+        putText(out.data() + i * 64, 64, d.profile.channels[i].name);
+    return out;
+}
+
+// Default-set flags: every group can be put back.
+std::vector<uint8_t> defaultSet() { return std::vector<uint8_t>(14, 1); }
+
+} // namespace
+
+std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::shared_ptr<Device>>& all, int command,
+                                   int channel, size_t len)
+{
+    switch (command) {
+    case kCapability: return Simulator::capabilityRecord();
+    case kVersion: return versionRecord(d);
+    case kNetCommon: return netCommonRecord(d);
+    case kDiskGet: return diskRecord();
+    case kDefaultSet: return defaultSet();
+    case kUserManager: return userDatabase(d);
+    case kLocalSearch:
+    case kSearchList: return lanList(d, all, len);
+    case kChannelNames: return channelNames(d);
+    case kExport: {
+        auto imported = d.config.find({kImport, -1});
+        if (imported != d.config.end())
+            return imported->second;
+        std::vector<uint8_t> file(len, 0);
+        putText(file.data(), std::min<size_t>(len, 64), "[devsim config]");
+        return file;
+    }
+    case kDdnsStatus: {
+        KESSA_DDNS_STATUS s;
+        std::memset(&s, 0, sizeof s);
+        auto reg = d.config.find({kDdnsRegister, -1});
+        if (reg != d.config.end() && !reg->second.empty()) {
+            s.connected = 1;
+            putText(reinterpret_cast<uint8_t*>(s.domain), sizeof s.domain, textAt(reg->second.data(),
+                    std::min<size_t>(64, reg->second.size())));
+        }
+        const auto* p = reinterpret_cast<const uint8_t*>(&s);
+        return std::vector<uint8_t>(p, p + sizeof s);
+    }
+    default:
+        (void)channel;
+        return std::vector<uint8_t>(len, 0);
+    }
+}
+
+int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t len)
+{
+    const std::pair<int, int> key{command, channel};
+    switch (command) {
+    case kCapability:
+    case kVersion:
+        return 1;   // read-only: accepted, changes nothing
+    case kService + 19: {
+        // The RTSP part lives inside the common network record.
+        auto it = d.config.find({kNetCommon, -1});
+        if (it == d.config.end())
+            it = d.config.emplace(std::make_pair(kNetCommon, -1), netCommonRecord(d)).first;
+        it->second.resize(std::max<size_t>(it->second.size(), KESSA_CONFIG_RTSP_OFFSET + KESSA_CONFIG_RTSP_SIZE));
+        std::memcpy(it->second.data() + KESSA_CONFIG_RTSP_OFFSET, buf, std::min<size_t>(len, KESSA_CONFIG_RTSP_SIZE));
+        return 1;
+    }
+    case kService + 1005:
+        d.config.erase({kService + 29, -1});   // clears the phone numbers of the push-message record
+        return 1;
+    case kService + 1006:
+        return 1;   // test mail sent
+    case kResumeDefault:
+        for (auto it = d.config.begin(); it != d.config.end();)
+            it = it->first.first == kImport ? std::next(it) : d.config.erase(it);
+        return 1;
+    case kDiskControl: {
+        STORAGEDEVICEINFO_CONFIG c;
+        std::memset(&c, 0, sizeof c);
+        std::memcpy(&c, buf, std::min(len, sizeof c));
+        return c.controlAction == 2 || c.controlAction == 3 ? kRebootAnswer : 1;
+    }
+    case kImport:
+        d.config[key].assign(buf, buf + len);
+        return kRebootAnswer;
+    case kChannelMode:
+        d.config[key].assign(buf, buf + len);
+        return kRebootAnswer;
+    case kDdnsRegister: {
+        // The domain name leads the registration block; the answer tells what became of it.
+        const std::string domain = textAt(buf, std::min<size_t>(len, 64));
+        if (domain.empty())
+            return -601;
+        if (domain.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-.") != std::string::npos)
+            return -901;
+        auto it = d.config.find(key);
+        const bool same = it != d.config.end() && textAt(it->second.data(), std::min<size_t>(64, it->second.size())) == domain;
+        d.config[key].assign(buf, buf + len);
+        return same ? -908 : -910;
+    }
+    case kAddUser: {
+        const std::string name = textAt(buf + 6468, std::min<size_t>(32, len > 6468 ? len - 6468 : 0));
+        if (name.empty())
+            return -1;
+        if (d.users.count(name))
+            return -1006;
+        d.users[name].password = len >= 6532 ? textAt(buf + 6500, 32) : std::string();
+        return 1;
+    }
+    case kDeleteUser: {
+        const std::string name = textAt(buf + 6468, std::min<size_t>(32, len > 6468 ? len - 6468 : 0));
+        return d.users.erase(name) ? 1 : -1008;
+    }
+    case kAddGroup: {
+        auto& list = d.config[{kAddGroup, -1}];
+        list.insert(list.end(), buf, buf + std::min(len, sizeof(_USER_GROUP_INFO)));
+        return 1;
+    }
+    case kDeleteGroup: {
+        const std::string name = textAt(buf + 36, 32);
+        auto& list = d.config[{kAddGroup, -1}];
+        for (size_t off = 0; off + sizeof(_USER_GROUP_INFO) <= list.size(); off += sizeof(_USER_GROUP_INFO))
+            if (textAt(list.data() + off + 36, 32) == name) {
+                list.erase(list.begin() + long(off), list.begin() + long(off + sizeof(_USER_GROUP_INFO)));
+                return 1;
+            }
+        return -1010;
+    }
+    default:
+        d.config[key].assign(buf, buf + len);
+        return 1;
+    }
+}
+
+} // namespace devsim
