@@ -28,7 +28,14 @@ std::map<int32_t, const CTessaroContext*>& bound()
 
 bool isMakerFamily(int vendor) { return vendor == 0 || vendor == 8 || vendor == 9; }
 
-int code(int32_t result) { return ConvertSdkError(result, 0); }
+// The save callback's own guards (-2 no device record, -3 not logged in)
+// mean the device cannot be reached; everything else is the device's answer.
+int code(int32_t result)
+{
+    if (result == -2 || result == -3)
+        return KESSA_CLIENT_ERROR_OFFLINE;
+    return ConvertSdkError(result, 0);
+}
 
 } // namespace
 
@@ -100,7 +107,7 @@ int CTessaroContext::get(int type, char* r, int channel, int extra)
     if (!row || !row->get)
         return KESSA_CLIENT_ERROR_NOT_SUPPORT;
     const int32_t id = m_deviceId;
-    if (row->path == KESSA_CONFIG_PATH_SERVICE) {
+    if (row->path == KESSA_CONFIG_PATH_SERVICE && row->getService != KESSA_CONFIG_NO_SERVICE) {
         if (type == KESSA_CONFIG_NET_DDNS) {
             const int first = Tessaro_GetNetServiceConfigInfo(r, 1001, id);
             if (first < 0)
@@ -178,7 +185,7 @@ int CTessaroContext::save(int type, char* r, int channel)
     default:
         break;
     }
-    if (row->path == KESSA_CONFIG_PATH_SERVICE)
+    if (row->path == KESSA_CONFIG_PATH_SERVICE && row->setService != KESSA_CONFIG_NO_SERVICE)
         return code(Tessaro_SaveNetServiceConfigInfo(r, row->setService, id));
     switch (type) {
     case KESSA_CONFIG_NET_COMMON: return code(Tessaro_SaveNetCommonConfigInfo(r, id));

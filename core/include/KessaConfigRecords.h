@@ -232,6 +232,8 @@ static inline int32_t Kessa_ConfigServiceSize(int32_t service)
         return KESSA_CONFIG_DDNS_ENTRY_PART;
     if (service == 19)
         return KESSA_CONFIG_RTSP_SIZE;
+    if (service == KESSA_CONFIG_NO_SERVICE)
+        return 0;
     for (size_t i = 0; i < n; ++i)
         if (rows[i].path == KESSA_CONFIG_PATH_SERVICE &&
             (rows[i].getService == service || rows[i].setService == service))
