@@ -50,6 +50,15 @@ int rawTarget(int deviceId, Kessa_DeviceInfo* d, ISocketInterFace** connection)
     return 0;
 }
 
+// A failure of a device that lost its connection meanwhile reads as offline
+// (its login is gone, whatever the SDK made of the dead handle).
+int lostIsOffline(int deviceId, int result)
+{
+    if (result < 0 && result != KESSA_CLIENT_ERROR_TIMEOUT && CDataCenter::Instance()->getDeviceStatus(deviceId) != 2)
+        return KESSA_CLIENT_ERROR_OFFLINE;
+    return result;
+}
+
 } // namespace
 
 CConfigureMdl::CConfigureMdl(CProcessBase* parent)
@@ -170,7 +179,7 @@ int CConfigureMdl::HandleGetConfig(const LogicMsgEnvelope& e)
         } else {
             const int size = type == KESSA_CONFIG_REMOTE_DEVICE_SEARCH ? minimumLength(*row, flag) : row->size;
             std::vector<char> record(size_t(size), 0);
-            result = context->get(type, record.data(), channel, flag);
+            result = lostIsOffline(m.deviceId, context->get(type, record.data(), channel, flag));
             std::memcpy(buffer, record.data(), size_t(std::min(length, size)));
         }
     }
@@ -288,7 +297,7 @@ int CConfigureMdl::HandleSetConfig(const LogicMsgEnvelope& e)
         } else {
             std::vector<char> record(size_t(row->size), 0);
             std::memcpy(record.data(), buffer, size_t(row->size));
-            result = context->save(type, record.data(), channel);
+            result = lostIsOffline(m.deviceId, context->save(type, record.data(), channel));
         }
     }
     LogicMsgEnvelope saved = MakeNotify(LOT_Notify_ConfigSaved, m.deviceId, 0, MODULE_APPLICATION);
