@@ -158,6 +158,35 @@ TEST_F(ConfigRoad, ARefreshNeverFreesAContextInUseAndALateReleaseKeepsTheNewOne)
     EXPECT_EQ(get(dev, -1, KESSA_CONFIG_GENERAL, rec.data(), 8812), 1) << "the newer registration stays";
 }
 
+TEST_F(ConfigRoad, ChannelNamesDecoderStatesAndTheFisheyeMode)
+{
+    const int dev = addDevice("127.0.5.8", 0, true, 3);
+    std::vector<char> names(KESSA_CONFIG_CHANNEL_NAMES_SIZE, 0x7F);
+    size_t from = eventCount();
+    ASSERT_EQ(Kessa_Client_GetChannelName(dev, names.data()), 1);
+    Event e;
+    ASSERT_TRUE(waitEvent([](const Event& x) { return isConfig(x, KESSA_CONFIG_EVENT_CHANNEL_NAMES); }, &e, from));
+    EXPECT_EQ(e.v[2], 1);
+    EXPECT_EQ(e.v[3], reinterpret_cast<intptr_t>(names.data()));
+    EXPECT_STREQ(names.data() + 64 * 2, "CAM3");
+
+    std::vector<char> states(13696, 0x7F);
+    from = eventCount();
+    ASSERT_EQ(Kessa_Client_GetDecoderStatus(dev, states.data()), 1);
+    ASSERT_TRUE(waitEvent([](const Event& x) { return isConfig(x, KESSA_CONFIG_EVENT_DECODER_STATUS); }, &e, from));
+    EXPECT_EQ(e.v[2], 1);
+
+    // The fisheye mode is read and written back as the device's 64-byte record of command 224.
+    sim().clearJournal();
+    EXPECT_EQ(Kessa_Client_SetFishEyeMode(dev, 0, 1), 1);
+    ASSERT_TRUE(waitFor([&] {
+        for (const devsim::JournalEntry& j : sim().journal())
+            if (j.function == "Ardeva_SetDevConfig" && j.args.find(", 224, -1, 64,") != std::string::npos)
+                return true;
+        return false;
+    }));
+}
+
 // ---- upgrades ----------------------------------------------------------------
 
 class UpgradeRoad : public ConfigRoad
@@ -165,10 +194,10 @@ class UpgradeRoad : public ConfigRoad
 protected:
     void SetUp() override
     {
-        ConfigRoad::SetUp();
         LoginTiming t;
         t.reloginPauseMs = 20;
-        CLoginDeviceMdl::setTiming(t);
+        CLoginDeviceMdl::setTiming(t);   // before the login module starts
+        ConfigRoad::SetUp();
         m_file = m_dir.path().toStdString() + "/firmware.bin";
         QFile f(QString::fromStdString(m_file));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
