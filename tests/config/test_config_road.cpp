@@ -393,4 +393,72 @@ TEST_F(ConfigRoad, AnAddressChangeWithoutLoginMovesTheDevice)
     EXPECT_STREQ(cached.IPAddress, "127.0.7.6");
 }
 
+class AddressRoad : public ConfigRoad
+{
+protected:
+    void SetUp() override
+    {
+        LoginNetwork net;
+        net.ping = [](const char*, int) { return false; };   // every candidate address is free
+        net.hostInterface = [](QString* mac, QString* address, QString* mask) {
+            if (mac)
+                *mac = "02:00:00:00:00:01";
+            if (address)
+                *address = "127.0.7.20";
+            if (mask)
+                *mask = "255.0.0.0";
+            return true;
+        };
+        CLoginDeviceMdl::setNetwork(net);
+        ConfigRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        ConfigRoad::TearDown();
+        CLoginDeviceMdl::setNetwork(LoginNetwork{});
+    }
+};
+
+TEST_F(AddressRoad, AutomaticAddressAndAnAddressChangeThroughTheLoginModule)
+{
+    const int dev = addDevice("127.0.7.10");
+    Kessa_ModifyIPInfo info;
+    std::memset(&info, 0, sizeof info);
+    size_t from = eventCount();
+    ASSERT_EQ(Kessa_Client_GetAutoGetAddress(dev, &info), 1);
+    Event e;
+    ASSERT_TRUE(waitEvent([](const Event& x) { return x.type == 1 && x.kind == 15; }, &e, from));
+    EXPECT_EQ(e.v[2], 1);
+    EXPECT_STREQ(info.LanInfo.IPAddress, "127.0.7.21");
+
+    // The device's LAN record, moved to a new address.
+    std::vector<Kessa_LanDeviceInfo> out(6);
+    int count = 6;
+    ASSERT_EQ(Kessa_Client_SearchDevice(out.data(), &count, 1, 300, 1), 0);
+    ASSERT_EQ(count, 1);
+    devsim::DeviceView view;
+    ASSERT_TRUE(sim().device(simId(dev), &view));
+    {
+        Kessa_DeviceInfo d;
+        ASSERT_TRUE(CDataCenter::Instance()->copyDeviceInfo(dev, &d));
+        std::strcpy(d.CloudID, out[0].CloudID);
+        std::strcpy(d.MAC, out[0].MAC);
+        ASSERT_GE(CDataCenter::Instance()->editDevice(dev, &d), 0);
+    }
+    std::memset(&info, 0, sizeof info);
+    info.LanInfo = out[0];
+    std::strcpy(info.LanInfo.IPAddress, "127.0.7.11");
+    std::strcpy(info.UserName, "admin");
+    std::strcpy(info.Password, "pw");
+    from = eventCount();
+    ASSERT_EQ(Kessa_Client_ModifyDeviceIP(dev, &info), 1);
+    ASSERT_TRUE(waitEvent([](const Event& x) { return x.type == 1 && x.kind == 16; }, &e, from));
+    EXPECT_EQ(e.v[2], 1);
+    ASSERT_TRUE(sim().device(simId(dev), &view));
+    EXPECT_EQ(view.profile.address, "127.0.7.11");
+    Kessa_DeviceInfo stored;
+    ASSERT_TRUE(CDataCenter::Instance()->copyDeviceInfo(dev, &stored));
+    EXPECT_STREQ(stored.Address, "127.0.7.11");
+}
+
 } // namespace configtest
