@@ -396,6 +396,42 @@ typedef struct RESUME_DEFAULT_INFO {
 } RESUME_DEFAULT_INFO;
 KESSA_ASSERT_SIZE(RESUME_DEFAULT_INFO, 14);
 
+/* One stream's encoding inside the encode record (44 bytes). */
+typedef struct ENCODE_STREAM_FORMAT {
+    int32_t compression;          /* 0: 7 H.264, 8 H.265 */
+    int32_t captureSize;          /* 4: 0 D1, 3 CIF, ... */
+    int32_t bitRateControl;       /* 8: 0 CBR, 1 VBR */
+    int32_t quality;              /* 12: 1 to 6 */
+    int32_t fps;                  /* 16 */
+    int32_t bitRate;              /* 20: kb/s */
+    int32_t gop;                  /* 24 */
+    uint8_t audioFormat[12];      /* 28 */
+    uint8_t videoEnable;          /* 40 */
+    uint8_t audioEnable;          /* 41 */
+    uint8_t padding[2];
+} ENCODE_STREAM_FORMAT;
+KESSA_ASSERT_SIZE(ENCODE_STREAM_FORMAT, 44);
+KESSA_ASSERT_OFFSET(ENCODE_STREAM_FORMAT, bitRate, 20);
+KESSA_ASSERT_OFFSET(ENCODE_STREAM_FORMAT, videoEnable, 40);
+
+/* A channel's nine stream formats; the main stream is the first, the extra stream the fourth. */
+typedef struct ENCODE_CHANNEL_RECORD {
+    ENCODE_STREAM_FORMAT streams[9];
+} ENCODE_CHANNEL_RECORD;
+KESSA_ASSERT_SIZE(ENCODE_CHANNEL_RECORD, 396);
+
+#define KESSA_ENCODE_EXTRA_STREAM      3
+#define KESSA_ENCODE_ANALOG_COUNT_AT   16
+#define KESSA_ENCODE_MAIN_FPS_AT       28
+#define KESSA_ENCODE_EXTRA_FPS_AT      32
+#define KESSA_ENCODE_ANALOG_AT         3880656   /* ENCODE_CHANNEL_RECORD per analog channel */
+#define KESSA_ENCODE_STANDARD_AT       3906116   /* 0 PAL */
+#define KESSA_ENCODE_MAIN_SIZES_AT     3915976   /* int32[32] offered capture sizes */
+#define KESSA_ENCODE_EXTRA_SIZES_AT    3916104
+#define KESSA_ENCODE_MAIN_CODECS_AT    3916232   /* int32[9] offered compressions */
+#define KESSA_ENCODE_EXTRA_CODECS_AT   3916268
+#define KESSA_ENCODE_MAX_ANALOG        64
+
 KESSA_BYTE_RECORD(ENCODE_CONFIG_INFO, 3916304);
 KESSA_BYTE_RECORD(OUTPUT_MODE_CONFIG_INFO, 1376640);
 KESSA_BYTE_RECORD(PTZ_CONFIG_INFO, 17172);

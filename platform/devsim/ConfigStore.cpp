@@ -110,6 +110,60 @@ std::vector<uint8_t> diskRecord()
     return out;
 }
 
+int captureSizeOf(const StreamSpec& s)
+{
+    if (s.width >= 704)
+        return 0;    // D1
+    if (s.height >= 288 && s.width >= 352)
+        return 3;    // CIF
+    return 8;        // QCIF
+}
+
+void putWord(std::vector<uint8_t>& out, size_t at, int32_t v) { std::memcpy(out.data() + at, &v, 4); }
+
+ENCODE_STREAM_FORMAT formatOf(const StreamSpec& s, int bitRate)
+{
+    ENCODE_STREAM_FORMAT f;
+    std::memset(&f, 0, sizeof f);
+    f.compression = s.codec == Codec::H265 ? 8 : 7;
+    f.captureSize = captureSizeOf(s);
+    f.bitRateControl = 1;
+    f.quality = 4;
+    f.fps = s.fps;
+    f.bitRate = bitRate;
+    f.gop = 2;
+    f.videoEnable = 1;
+    return f;
+}
+
+// The channels' stream profiles, in the encode record of the whole device.
+std::vector<uint8_t> encodeRecord(const Device& d)
+{
+    std::vector<uint8_t> out(sizeof(ENCODE_CONFIG_INFO), 0);
+    const int analog = std::min<int>(KESSA_ENCODE_MAX_ANALOG, int(d.profile.channels.size()));
+    putWord(out, KESSA_ENCODE_ANALOG_COUNT_AT, analog);
+    putWord(out, KESSA_ENCODE_MAIN_FPS_AT, 25);
+    putWord(out, KESSA_ENCODE_EXTRA_FPS_AT, 25);
+    for (int i = 0; i < analog; ++i) {
+        const ChannelSpec& c = d.profile.channels[size_t(i)];
+        ENCODE_CHANNEL_RECORD rec;
+        std::memset(&rec, 0, sizeof rec);
+        rec.streams[0] = formatOf(c.main, 2048);
+        rec.streams[KESSA_ENCODE_EXTRA_STREAM] = formatOf(c.sub, 512);
+        rec.streams[0].audioEnable = c.audio ? 1 : 0;
+        std::memcpy(out.data() + KESSA_ENCODE_ANALOG_AT + size_t(i) * sizeof rec, &rec, sizeof rec);
+    }
+    for (int n : {0, 3, 8}) {
+        putWord(out, KESSA_ENCODE_MAIN_SIZES_AT + size_t(n) * 4, 1);
+        putWord(out, KESSA_ENCODE_EXTRA_SIZES_AT + size_t(n) * 4, n == 0 ? 0 : 1);
+    }
+    for (int n : {7, 8}) {
+        putWord(out, KESSA_ENCODE_MAIN_CODECS_AT + size_t(n) * 4, 1);
+        putWord(out, KESSA_ENCODE_EXTRA_CODECS_AT + size_t(n) * 4, 1);
+    }
+    return out;
+}
+
 std::vector<uint8_t> userDatabase(const Device& d)
 {
     std::vector<uint8_t> out(size_t(Kessa_ConfigTypeInfo(KESSA_CONFIG_USER_MANAGE)->size), 0);
@@ -176,6 +230,7 @@ std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::sha
     case kCapability: return Simulator::capabilityRecord();
     case kVersion: return versionRecord(d);
     case kNetCommon: return netCommonRecord(d);
+    case kEncode: return encodeRecord(d);
     case kDiskGet: return diskRecord();
     case kDefaultSet: return defaultSet();
     case kUserManager: return userDatabase(d);

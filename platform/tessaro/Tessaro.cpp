@@ -237,7 +237,16 @@ int32_t Tessaro_GetCodeStreamValue(char* encodeRecord, int32_t channel, int32_t 
         return g.error;
     if (!encodeRecord || !rate || stream < 0 || stream > 1)
         return TESSARO_ERR_PARAM;
-    return rateOf(nullptr, stream, rate);
+    // The stream's own format in the record when the channel has one.
+    SDK_VIDEO_FORMAT own{};
+    if (channel >= 0 && channel < KESSA_ENCODE_MAX_ANALOG) {
+        ENCODE_STREAM_FORMAT f;
+        std::memcpy(&f, encodeRecord + KESSA_ENCODE_ANALOG_AT + size_t(channel) * sizeof(ENCODE_CHANNEL_RECORD) +
+                            size_t(stream == 0 ? 0 : KESSA_ENCODE_EXTRA_STREAM) * sizeof f, sizeof f);
+        own.nFPS = f.fps;
+        own.nBitRate = f.bitRate;
+    }
+    return rateOf(&own, stream, rate);
 }
 
 int32_t Tessaro_FrameChange(char* encodeRecord, int32_t channel, const SDK_VIDEO_FORMAT* format, int32_t stream,

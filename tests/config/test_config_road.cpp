@@ -55,7 +55,12 @@ TEST_F(ConfigRoad, EncodeRecordBringsTheQualifiedRatesOfBothStreams)
     ASSERT_NE(r1, nullptr);
     EXPECT_NE(r0, r1);
     EXPECT_EQ(r0->qualified, 1);
-    EXPECT_GT(r0->bitRate, r1->bitRate) << "the main stream carries more";
+    EXPECT_EQ(r0->bitRate, 2048) << "the channel's main stream profile";
+    EXPECT_EQ(r1->bitRate, 512);
+    const auto* channel0 = reinterpret_cast<const ENCODE_CHANNEL_RECORD*>(encode.data() + KESSA_ENCODE_ANALOG_AT);
+    EXPECT_EQ(channel0->streams[0].fps, 25);
+    EXPECT_EQ(channel0->streams[0].captureSize, 0);
+    EXPECT_EQ(channel0->streams[KESSA_ENCODE_EXTRA_STREAM].captureSize, 3);
 
     // 52: the bit rate of a stream; the caller's rate record asks for the qualified list of stream 1.
     KESSA_RATE_RECORD ask;

@@ -204,13 +204,14 @@ TEST_F(TessaroTest, ResultsAndGuards)
     // Bit-rate computations need no device.
     const int gets = ctx.gets;
     char rate[128] = {};
-    EXPECT_EQ(Tessaro_GetCodeStreamValue(rec.data(), 0, 0, rate, kDevice), 1);
+    std::vector<char> encode(sizeof(ENCODE_CONFIG_INFO), 0);   // the rates read the channel's streams from it
+    EXPECT_EQ(Tessaro_GetCodeStreamValue(encode.data(), 0, 0, rate, kDevice), 1);
     int32_t words[2];
     std::memcpy(words, rate, 8);
     EXPECT_GT(words[0], 0);
     SDK_VIDEO_FORMAT fmt{};
     fmt.nFPS = 12;
-    EXPECT_EQ(Tessaro_FrameChange(rec.data(), 0, &fmt, 1, rate, kDevice), 1);
+    EXPECT_EQ(Tessaro_FrameChange(encode.data(), 0, &fmt, 1, rate, kDevice), 1);
     std::memcpy(words, rate, 8);
     EXPECT_EQ(words[1], 12);
     EXPECT_EQ(Tessaro_FrameChange(rec.data(), 0, nullptr, 1, rate, kDevice), TESSARO_ERR_PARAM);
