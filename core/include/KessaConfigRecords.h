@@ -466,8 +466,37 @@ KESSA_BYTE_RECORD(_CONF_MODIFYGROUP, 6500);
 KESSA_BYTE_RECORD(_CONF_MODIFY_PSW, 96);
 KESSA_BYTE_RECORD(DIGIT_CHANNEL_CONFIG_INFO, 1239336);
 KESSA_BYTE_RECORD(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, 216);
+/* 65 with flag -1: one device a recorder found, 144 bytes; 500 of them in a row. */
+typedef struct SDK_CONFIG_NET_COMMON {
+    char name[64];                /* 0 */
+    uint8_t address[4];           /* 64 */
+    uint8_t mask[4];              /* 68 */
+    uint8_t gateway[4];           /* 72 */
+    int32_t values[8];            /* 76: 80 the TCP port, 96 the found-by protocol */
+    uint8_t carried;              /* 108 */
+    char mac[35];                 /* 109 */
+} SDK_CONFIG_NET_COMMON;
+KESSA_ASSERT_SIZE(SDK_CONFIG_NET_COMMON, 144);
+KESSA_ASSERT_OFFSET(SDK_CONFIG_NET_COMMON, address, 64);
+KESSA_ASSERT_OFFSET(SDK_CONFIG_NET_COMMON, values, 76);
+KESSA_ASSERT_OFFSET(SDK_CONFIG_NET_COMMON, mac, 109);
+#define KESSA_NET_COMMON_TCP_PORT 1   /* index into values: offset 80 */
+
 KESSA_BYTE_RECORD(SDK_NetDevList, 102404);
-KESSA_BYTE_RECORD(SDK_IPSetCfg, 220);
+
+/* 66: new network settings for a device the recorder found. */
+typedef struct SDK_IPSetCfg {
+    int32_t channel;              /* 0 */
+    int32_t deviceType;           /* 4 */
+    SDK_CONFIG_NET_COMMON net;    /* 8: with the new address, mask and gateway */
+    char user[32];                /* 152 */
+    char password[32];            /* 184 */
+    int32_t passwordForm;         /* 216 */
+} SDK_IPSetCfg;
+KESSA_ASSERT_SIZE(SDK_IPSetCfg, 220);
+KESSA_ASSERT_OFFSET(SDK_IPSetCfg, net, 8);
+KESSA_ASSERT_OFFSET(SDK_IPSetCfg, user, 152);
+KESSA_ASSERT_OFFSET(SDK_IPSetCfg, password, 184);
 KESSA_BYTE_RECORD(UART_CONFIG_INFO, 3256);
 KESSA_BYTE_RECORD(AUTOMAINTAIN_CONFIG, 96);
 KESSA_BYTE_RECORD(UPGRADE_CONFIG, 2988);

@@ -190,21 +190,25 @@ std::vector<uint8_t> userDatabase(const Device& d)
     return out;
 }
 
-// The other devices the recorder finds on its LAN, 144 bytes each: name,
-// address text, port.
+// The other devices the recorder finds on its LAN, one SDK_CONFIG_NET_COMMON each.
 std::vector<uint8_t> lanList(const Device& self, const std::map<int, std::shared_ptr<Device>>& all, size_t size)
 {
     std::vector<uint8_t> out(size, 0);
     size_t n = 0;
-    const size_t room = std::min<size_t>(500, size / 144);
+    const size_t room = std::min<size_t>(500, size / sizeof(SDK_CONFIG_NET_COMMON));
     for (const auto& p : all) {
         if (p.first == self.id || !p.second->online || n >= room)
             continue;
-        uint8_t* rec = out.data() + n * 144;
-        putText(rec, 64, p.second->profile.name);
-        putText(rec + 64, 64, p.second->profile.address);
-        const int32_t port = p.second->profile.port;
-        std::memcpy(rec + 128, &port, 4);
+        const DeviceSpec& s = p.second->profile;
+        SDK_CONFIG_NET_COMMON rec;
+        std::memset(&rec, 0, sizeof rec);
+        putText(reinterpret_cast<uint8_t*>(rec.name), sizeof rec.name, s.name);
+        putAddress(rec.address, s.address);
+        putAddress(rec.mask, s.mask);
+        putAddress(rec.gateway, s.gateway);
+        rec.values[KESSA_NET_COMMON_TCP_PORT] = s.port;
+        putText(reinterpret_cast<uint8_t*>(rec.mac), sizeof rec.mac, s.mac);
+        std::memcpy(out.data() + n * sizeof rec, &rec, sizeof rec);
         ++n;
     }
     return out;

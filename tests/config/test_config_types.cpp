@@ -191,6 +191,33 @@ TEST_F(ConfigRoad, ReadOnlyRecordsComeFromTheProfileAndSavesHaveTheirEffects)
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_DELETE_USER, &user, sizeof user), 1);
     EXPECT_LE(save(dev, -1, KESSA_CONFIG_DELETE_USER, &user, sizeof user), 0) << "already gone";
 
+    // 65 finds the other simulated devices; 66 moves one of them by its MAC.
+    devsim::DeviceSpec camera;
+    camera.address = "127.0.3.20";
+    camera.password = "campw";
+    const int cameraSim = sim().addDevice(camera);
+    std::vector<char> found(KESSA_CONFIG_SEARCH_LOCAL_SIZE, 0);
+    ASSERT_EQ(get(dev, -1, KESSA_CONFIG_REMOTE_DEVICE_SEARCH, found.data(), int(found.size()), -1), 1);
+    const SDK_CONFIG_NET_COMMON* hit = nullptr;
+    for (size_t off = 0; off + sizeof(SDK_CONFIG_NET_COMMON) <= found.size(); off += sizeof(SDK_CONFIG_NET_COMMON)) {
+        const auto* r = reinterpret_cast<const SDK_CONFIG_NET_COMMON*>(found.data() + off);
+        if (r->address[0] == 127 && r->address[2] == 3 && r->address[3] == 20)
+            hit = r;
+    }
+    ASSERT_NE(hit, nullptr);
+    SDK_IPSetCfg move;
+    std::memset(&move, 0, sizeof move);
+    move.net = *hit;
+    move.net.address[3] = 21;
+    std::strcpy(move.user, "admin");
+    std::strcpy(move.password, "campw");
+    EXPECT_EQ(save(dev, -1, KESSA_CONFIG_REMOTE_DEVICE_NET, &move, sizeof move), 1);
+    devsim::DeviceView moved;
+    ASSERT_TRUE(sim().device(cameraSim, &moved));
+    EXPECT_EQ(moved.profile.address, "127.0.3.21");
+    move.net.address[0] = 10;   // never off the loopback
+    EXPECT_LE(save(dev, -1, KESSA_CONFIG_REMOTE_DEVICE_NET, &move, sizeof move), 0);
+
     // A scripted reboot need of the next save of a command.
     sim().rebootOnNextSave(6);   // the general record's command
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_GENERAL, general.data(), 8812), -100);

@@ -151,6 +151,21 @@ TEST_F(TessaroTest, EveryTypedOperationGoesThroughTheCallbacks)
         SCOPED_TRACE(op.name);
         if (std::strstr(op.name, "User"))
             std::strcpy(rec.data() + 6468, "tessaro");   // the user the user operations add and delete
+        if (std::strcmp(op.name, "ModifyDeviceCommNetInfo") == 0) {
+            // Camera A, named by its MAC, keeps its address.
+            SDK_IPSetCfg set;
+            std::memset(&set, 0, sizeof set);
+            for (const devsim::DeviceView& v : devsim::Simulator::instance().devices())
+                if (v.profile.address == "127.0.0.13")
+                    std::strcpy(set.net.mac, v.profile.mac.c_str());
+            const uint8_t address[4] = {127, 0, 0, 13}, mask[4] = {255, 0, 0, 0}, gateway[4] = {127, 0, 0, 1};
+            std::memcpy(set.net.address, address, 4);
+            std::memcpy(set.net.mask, mask, 4);
+            std::memcpy(set.net.gateway, gateway, 4);
+            std::strcpy(set.user, "admin");
+            std::strcpy(set.password, "admin");
+            std::memcpy(rec.data(), &set, sizeof set);
+        }
         const int gets = ctx.gets, saves = ctx.saves;
         const int32_t r = op.call(rec.data());
         // An import and a channel-mode change are saved and take effect after a reboot.
