@@ -172,13 +172,16 @@ int CConfigureMdl::HandleGetConfig(const LogicMsgEnvelope& e)
         }
         done = true;
     }
+    // The module's own copy of the record: the qualified rates of type 41 are
+    // computed from it after the event, when the caller's buffer may be gone.
+    std::vector<char> record;
     if (!done) {
         std::shared_ptr<CTessaroContext> context = getConfigContext(std::string(), m.deviceId);
         if (!context) {
             result = 0;
         } else {
             const int size = type == KESSA_CONFIG_REMOTE_DEVICE_SEARCH ? minimumLength(*row, flag) : row->size;
-            std::vector<char> record(size_t(size), 0);
+            record.assign(size_t(size), 0);
             result = lostIsOffline(m.deviceId, context->get(type, record.data(), channel, flag));
             std::memcpy(buffer, record.data(), size_t(std::min(length, size)));
         }
@@ -192,13 +195,13 @@ int CConfigureMdl::HandleGetConfig(const LogicMsgEnvelope& e)
     got.msg.param3 = result;
     notify(got);
 
-    if (type == KESSA_CONFIG_ENCODE && result > 0) {
+    if (type == KESSA_CONFIG_ENCODE && result > 0 && !record.empty()) {
         if (std::shared_ptr<CTessaroContext> context = getConfigContext(std::string(), m.deviceId)) {
             for (int stream = 0; stream < 2; ++stream) {
                 KESSA_RATE_RECORD& rate = m_qualifiedRate[stream];
                 std::memset(&rate, 0, sizeof rate);
                 rate.qualified = 1;
-                context->getCodeStreamValue(buffer, channel, stream, reinterpret_cast<char*>(&rate));
+                context->getCodeStreamValue(record.data(), channel, stream, reinterpret_cast<char*>(&rate));
                 LogicMsgEnvelope q = MakeNotify(LOT_Notify_QualifiedRate, m.deviceId, 0, MODULE_APPLICATION);
                 q.msg.channel = channel;
                 q.msg.param1 = KESSA_CONFIG_ENCODE;

@@ -331,21 +331,41 @@ KESSA_ASSERT_OFFSET(NET_CONFIG_INFO, onvifPort, 512);
 KESSA_ASSERT_OFFSET(NET_CONFIG_INFO, rtspEnabled, 2568);
 KESSA_ASSERT_OFFSET(NET_CONFIG_INFO, rtspPort, 2640);
 
-/* 8, 10: DDNS; the first 324 bytes are the service-1001 part, the next 1,680 the entries. */
+/* 8, 10: DDNS. One entry per kind the device offers. */
+typedef struct KESSA_DDNS_ENTRY {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[65];
+    char host[64];                /* 66: the domain */
+    uint8_t reserved130[74];
+    char user[64];                /* 204 */
+    char password[64];            /* 268 */
+    uint8_t reserved332[4];
+} KESSA_DDNS_ENTRY;
+KESSA_ASSERT_SIZE(KESSA_DDNS_ENTRY, 336);
+KESSA_ASSERT_OFFSET(KESSA_DDNS_ENTRY, host, 66);
+KESSA_ASSERT_OFFSET(KESSA_DDNS_ENTRY, user, 204);
+KESSA_ASSERT_OFFSET(KESSA_DDNS_ENTRY, password, 268);
+
+/* 9: DDNS registration status. */
+typedef struct KESSA_DDNS_STATUS {
+    char text[32];                /* 0 */
+    int32_t connected;            /* 32: non-zero connected to the service */
+    uint8_t reserved[8];
+} KESSA_DDNS_STATUS;
+KESSA_ASSERT_SIZE(KESSA_DDNS_STATUS, 44);
+KESSA_ASSERT_OFFSET(KESSA_DDNS_STATUS, connected, 32);
+
+/* The first 324 bytes come from service 1001, the entries from service 2;
+   a get leaves the status bytes zero. Type 10 sends the entries. */
 typedef struct KESSA_DDNS_CONFIG {
-    uint8_t statusPart[324];      /* 0 */
-    uint8_t entries[1680];        /* 324 */
-    uint8_t reserved[44];         /* 2004 */
+    int32_t kindCount;            /* 0: at most 5 used */
+    char kindNames[5][64];        /* 4 */
+    KESSA_DDNS_ENTRY entries[5];  /* 324 */
+    KESSA_DDNS_STATUS status;     /* 2004 */
 } KESSA_DDNS_CONFIG;
 KESSA_ASSERT_SIZE(KESSA_DDNS_CONFIG, 2048);
 KESSA_ASSERT_OFFSET(KESSA_DDNS_CONFIG, entries, 324);
-
-/* 9: DDNS status. */
-typedef struct KESSA_DDNS_STATUS {
-    int32_t connected;            /* 0: 1 when a registered domain is connected */
-    char domain[40];              /* 4 */
-} KESSA_DDNS_STATUS;
-KESSA_ASSERT_SIZE(KESSA_DDNS_STATUS, 44);
+KESSA_ASSERT_OFFSET(KESSA_DDNS_CONFIG, status, 2004);
 
 KESSA_BYTE_RECORD(KESSA_NET_DAS_CONFIG, 264);
 KESSA_BYTE_RECORD(KESSA_NET_CLOUD_CONFIG, 84);

@@ -249,14 +249,23 @@ std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::sha
         putText(file.data(), std::min<size_t>(len, 64), "[devsim config]");
         return file;
     }
+    case kService + 1001: {
+        // The DDNS kinds the device offers.
+        std::vector<uint8_t> out(KESSA_CONFIG_DDNS_STATUS_PART, 0);
+        const int32_t kinds = 5;
+        std::memcpy(out.data(), &kinds, 4);
+        const char* names[5] = {"Tandro DDNS", "DynDNS", "NO-IP", "Oray", "ChangeIP"};
+        for (int i = 0; i < 5; ++i)
+            putText(out.data() + 4 + i * 64, 64, names[i]);
+        return out;
+    }
     case kDdnsStatus: {
         KESSA_DDNS_STATUS s;
         std::memset(&s, 0, sizeof s);
         auto reg = d.config.find({kDdnsRegister, -1});
         if (reg != d.config.end() && !reg->second.empty()) {
             s.connected = 1;
-            putText(reinterpret_cast<uint8_t*>(s.domain), sizeof s.domain, textAt(reg->second.data(),
-                    std::min<size_t>(64, reg->second.size())));
+            putText(reinterpret_cast<uint8_t*>(s.text), sizeof s.text, textAt(reg->second.data(), reg->second.size()));
         }
         const auto* p = reinterpret_cast<const uint8_t*>(&s);
         return std::vector<uint8_t>(p, p + sizeof s);
@@ -305,16 +314,27 @@ int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t l
         d.config[key].assign(buf, buf + len);
         return kRebootAnswer;
     case kDdnsRegister: {
-        // The domain name leads the registration block; the answer tells what became of it.
-        const std::string domain = textAt(buf, std::min<size_t>(len, 64));
-        if (domain.empty())
-            return -601;
-        if (domain.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-.") != std::string::npos)
-            return -901;
-        auto it = d.config.find(key);
-        const bool same = it != d.config.end() && textAt(it->second.data(), std::min<size_t>(64, it->second.size())) == domain;
-        d.config[key].assign(buf, buf + len);
-        return same ? -908 : -910;
+        // The entry that names a domain registers it (enabled) or removes it (disabled).
+        const size_t entries = std::min<size_t>(5, len / sizeof(KESSA_DDNS_ENTRY));
+        for (size_t i = 0; i < entries; ++i) {
+            KESSA_DDNS_ENTRY e;
+            std::memcpy(&e, buf + i * sizeof e, sizeof e);
+            const std::string domain = textAt(reinterpret_cast<const uint8_t*>(e.host), sizeof e.host);
+            if (domain.empty())
+                continue;
+            if (domain.size() < 3 || domain.size() > 16 ||
+                domain.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+                return -901;
+            auto it = d.config.find(key);
+            const bool same = it != d.config.end() && textAt(it->second.data(), it->second.size()) == domain;
+            if (!e.enabled) {
+                d.config.erase(key);
+                return -601;
+            }
+            d.config[key].assign(domain.begin(), domain.end());
+            return same ? -908 : -910;
+        }
+        return -901;
     }
     case kAddUser: {
         const std::string name = textAt(buf + 6468, std::min<size_t>(32, len > 6468 ? len - 6468 : 0));

@@ -154,20 +154,26 @@ TEST_F(ConfigRoad, ReadOnlyRecordsComeFromTheProfileAndSavesHaveTheirEffects)
     disk.controlAction = 3;
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_STORAGE, &disk, sizeof disk), -100);
 
-    // 10 registers (the device's own codes), and 9 then shows the domain connected.
+    // 8 offers five kinds; 10 registers (the device's own codes), and 9 then shows the domain connected.
     KESSA_DDNS_CONFIG ddns;
-    std::memset(&ddns, 0, sizeof ddns);
-    std::strcpy(reinterpret_cast<char*>(ddns.entries), "cam.example.net");
+    ASSERT_EQ(get(dev, -1, KESSA_CONFIG_NET_DDNS, &ddns, sizeof ddns), 1);
+    EXPECT_EQ(ddns.kindCount, 5);
+    EXPECT_STREQ(ddns.kindNames[0], "Tandro DDNS");
+    ddns.entries[0].enabled = 1;
+    std::strcpy(ddns.entries[0].host, "cam42");
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_DDNS_REGISTER, &ddns, sizeof ddns), -910);
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_DDNS_REGISTER, &ddns, sizeof ddns), -908);
     KESSA_DDNS_STATUS status;
     ASSERT_EQ(get(dev, -1, KESSA_CONFIG_DDNS_STATUS, &status, sizeof status), 1);
     EXPECT_EQ(status.connected, 1);
-    EXPECT_STREQ(status.domain, "cam.example.net");
-    std::strcpy(reinterpret_cast<char*>(ddns.entries), "bad name!");
+    EXPECT_STREQ(status.text, "cam42");
+    std::strcpy(ddns.entries[0].host, "Bad name!");
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_DDNS_REGISTER, &ddns, sizeof ddns), -901);
-    std::memset(ddns.entries, 0, sizeof ddns.entries);
+    std::strcpy(ddns.entries[0].host, "cam42");
+    ddns.entries[0].enabled = 0;
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_DDNS_REGISTER, &ddns, sizeof ddns), -601);
+    ASSERT_EQ(get(dev, -1, KESSA_CONFIG_DDNS_STATUS, &status, sizeof status), 1);
+    EXPECT_EQ(status.connected, 0);
 
     // 55 and 60 change the users the device accepts.
     _USER_INFO user;
