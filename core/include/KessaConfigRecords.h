@@ -481,9 +481,28 @@ typedef struct _USER_GROUP_INFO {
 KESSA_ASSERT_SIZE(_USER_GROUP_INFO, 6468);
 KESSA_ASSERT_OFFSET(_USER_GROUP_INFO, name, 36);
 
-KESSA_BYTE_RECORD(_CONF_MODIFYUSER, 6568);
-KESSA_BYTE_RECORD(_CONF_MODIFYGROUP, 6500);
-KESSA_BYTE_RECORD(_CONF_MODIFY_PSW, 96);
+/* 57: the user as the device holds it now, and as it shall be. */
+typedef struct _CONF_MODIFYUSER {
+    char userName[32];            /* 0 */
+    _USER_INFO userInfo;          /* 32 */
+} _CONF_MODIFYUSER;
+KESSA_ASSERT_SIZE(_CONF_MODIFYUSER, 6568);
+KESSA_ASSERT_OFFSET(_CONF_MODIFYUSER, userInfo, 32);
+
+/* 58: the group as it is named now, and as it shall be. */
+typedef struct _CONF_MODIFYGROUP {
+    char groupName[32];           /* 0 */
+    _USER_GROUP_INFO groupInfo;   /* 32 */
+} _CONF_MODIFYGROUP;
+KESSA_ASSERT_SIZE(_CONF_MODIFYGROUP, 6500);
+
+/* 59: a password change, checked against the present password. */
+typedef struct _CONF_MODIFY_PSW {
+    char userName[32];            /* 0 */
+    char oldPassword[32];         /* 32 */
+    char newPassword[32];         /* 64 */
+} _CONF_MODIFY_PSW;
+KESSA_ASSERT_SIZE(_CONF_MODIFY_PSW, 96);
 KESSA_BYTE_RECORD(DIGIT_CHANNEL_CONFIG_INFO, 1239336);
 KESSA_BYTE_RECORD(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, 216);
 /* 65 with flag -1: one device a recorder found, 144 bytes; 500 of them in a row. */

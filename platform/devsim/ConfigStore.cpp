@@ -349,6 +349,36 @@ int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t l
         const std::string name = textAt(buf + 6468, std::min<size_t>(32, len > 6468 ? len - 6468 : 0));
         return d.users.erase(name) ? 1 : -1008;
     }
+    case kModifyUser: {
+        // Renames the user; the password stays.
+        if (len < sizeof(_CONF_MODIFYUSER))
+            return -1;
+        const std::string now = textAt(buf, 32);
+        const std::string next = textAt(buf + 32 + 6468, 32);
+        auto it = d.users.find(now);
+        if (it == d.users.end())
+            return -1008;
+        if (next.empty() || next == now)
+            return 1;
+        if (d.users.count(next))
+            return -1006;
+        auto user = it->second;
+        d.users.erase(it);
+        d.users[next] = user;
+        return 1;
+    }
+    case kPassword: {
+        _CONF_MODIFY_PSW p;
+        std::memset(&p, 0, sizeof p);
+        std::memcpy(&p, buf, std::min(len, sizeof p));
+        auto it = d.users.find(textAt(reinterpret_cast<const uint8_t*>(p.userName), 32));
+        if (it == d.users.end())
+            return -1008;
+        if (it->second.password != textAt(reinterpret_cast<const uint8_t*>(p.oldPassword), 32))
+            return -1009;
+        it->second.password = textAt(reinterpret_cast<const uint8_t*>(p.newPassword), 32);
+        return 1;
+    }
     case kAddGroup: {
         auto& list = d.config[{kAddGroup, -1}];
         list.insert(list.end(), buf, buf + std::min(len, sizeof(_USER_GROUP_INFO)));

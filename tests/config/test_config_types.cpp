@@ -194,6 +194,18 @@ TEST_F(ConfigRoad, ReadOnlyRecordsComeFromTheProfileAndSavesHaveTheirEffects)
                                     "guestpw", {}, nullptr, &err);
     EXPECT_GT(session, 0);
     sim().logout(session);
+    // 59 changes the password the device accepts, after checking the present one.
+    _CONF_MODIFY_PSW psw;
+    std::memset(&psw, 0, sizeof psw);
+    std::strcpy(psw.userName, "guest");
+    std::strcpy(psw.oldPassword, "guestpw");
+    std::strcpy(psw.newPassword, "newpw");
+    EXPECT_EQ(save(dev, -1, KESSA_CONFIG_MODIFY_PASSWORD, &psw, sizeof psw), 1);
+    EXPECT_LE(save(dev, -1, KESSA_CONFIG_MODIFY_PASSWORD, &psw, sizeof psw), 0) << "the old password is gone";
+    const int again = sim().login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.3.2", 34567, "guest",
+                                  "newpw", {}, nullptr, &err);
+    EXPECT_GT(again, 0);
+    sim().logout(again);
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_DELETE_USER, &user, sizeof user), 1);
     EXPECT_LE(save(dev, -1, KESSA_CONFIG_DELETE_USER, &user, sizeof user), 0) << "already gone";
 

@@ -126,7 +126,18 @@ TEST_F(TessaroTest, EveryTypedOperationGoesThroughTheCallbacks)
         {"DeleteGroupInfo", [&](char* r) { return Tessaro_DeleteGroupInfo(r, D); }, true, 6468, -1},
         {"ModifyUserInfo", [&](char* r) { return Tessaro_ModifyUserInfo(r, D); }, true, 6568, -1},
         {"ModifyGroupInfo", [&](char* r) { return Tessaro_ModifyGroupInfo(r, D); }, true, 6500, -1},
-        {"ModifyPassword", [&](char*) { return Tessaro_ModifyPassword(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, D); }, true, 96, -1},
+        {"ModifyPassword", [&](char*) {
+             // admin's password, admin again: the device checks the present one.
+             _CONF_MODIFY_PSW p{};
+             std::strcpy(p.userName, "admin");
+             std::strcpy(p.oldPassword, "admin");
+             std::strcpy(p.newPassword, "admin");
+             int32_t w[24];
+             std::memcpy(w, &p, sizeof w);
+             return Tessaro_ModifyPassword(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11],
+                                           w[12], w[13], w[14], w[15], w[16], w[17], w[18], w[19], w[20], w[21],
+                                           w[22], w[23], D);
+         }, true, 96, -1},
         {"GetUserManagerConfigInfo", [&](char* r) { return Tessaro_GetUserManagerConfigInfo(r, D); }, false, 721972, -1},
         {"GetDigChannelInfo", [&](char* r) { return Tessaro_GetDigChannelInfo(r, D); }, false, 1239336, -1},
         {"SaveDigChannelInfo", [&](char* r) { return Tessaro_SaveDigChannelInfo(r, D); }, true, 1239336, -1},
@@ -151,6 +162,10 @@ TEST_F(TessaroTest, EveryTypedOperationGoesThroughTheCallbacks)
         SCOPED_TRACE(op.name);
         if (std::strstr(op.name, "User"))
             std::strcpy(rec.data() + 6468, "tessaro");   // the user the user operations add and delete
+        if (std::strcmp(op.name, "ModifyUserInfo") == 0) {
+            std::memset(rec.data(), 0, sizeof(_CONF_MODIFYUSER));
+            std::strcpy(rec.data(), "admin");   // keeps its name
+        }
         if (std::strcmp(op.name, "ModifyDeviceCommNetInfo") == 0) {
             // Camera A, named by its MAC, keeps its address.
             SDK_IPSetCfg set;
