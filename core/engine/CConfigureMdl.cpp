@@ -68,6 +68,8 @@ CConfigureMdl::CConfigureMdl(CProcessBase* parent)
 
 CConfigureMdl::~CConfigureMdl()
 {
+    // A running upgrade reports to this module; closing it ends its reports.
+    closeUpgradeChannel();
     std::lock_guard<std::mutex> lock(m_contextMutex);
     m_contexts.clear();
 }
@@ -422,6 +424,7 @@ int CConfigureMdl::HandleUpgrade(const LogicMsgEnvelope& e)
                 answer(e, 0);
                 return 0;
             }
+            m_upgradeChannel = r;   // the handle its reports name
             started = 2;
         }
     }
