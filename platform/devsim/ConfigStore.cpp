@@ -276,6 +276,32 @@ std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::sha
     }
 }
 
+bool netMoveOf(int command, const uint8_t* buf, size_t len, NetMove* out)
+{
+    if (command != kCommNet || len < sizeof(SDK_IPSetCfg))
+        return false;
+    SDK_IPSetCfg set;
+    std::memcpy(&set, buf, sizeof set);
+    auto dotted = [](const uint8_t* a) {
+        return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+               std::to_string(a[3]);
+    };
+    out->mac = textAt(reinterpret_cast<const uint8_t*>(set.net.mac), sizeof set.net.mac);
+    out->user = textAt(reinterpret_cast<const uint8_t*>(set.user), sizeof set.user);
+    out->password = textAt(reinterpret_cast<const uint8_t*>(set.password), sizeof set.password);
+    out->address = dotted(set.net.address);
+    out->mask = dotted(set.net.mask);
+    out->gateway = dotted(set.net.gateway);
+    const int port = set.net.values[KESSA_NET_COMMON_TCP_PORT];
+    out->port = port > 0 ? port : 34567;
+    return true;
+}
+
+int netMoveAnswer(Err e)
+{
+    return e == Err::Ok ? 1 : e == Err::WrongPassword ? -11404 : -10002;
+}
+
 int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t len)
 {
     const std::pair<int, int> key{command, channel};

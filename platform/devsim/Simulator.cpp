@@ -3,8 +3,6 @@
 #include "Internal.h"
 #include "ConfigStore.h"
 
-#include "KessaConfigRecords.h"
-
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -780,7 +778,8 @@ Err Simulator::setConfig(int session, int command, int channel, const uint8_t* b
     *answer = 0;
     if (!buf || len == 0)
         return Err::BadParam;
-    if (command == 50 && len >= sizeof(SDK_IPSetCfg)) {
+    NetMove move;
+    if (netMoveOf(command, buf, len, &move)) {
         // A recorder changes the network settings of a device it found, by its MAC.
         {
             std::lock_guard<std::mutex> lock(d->mu);
@@ -788,18 +787,9 @@ Err Simulator::setConfig(int session, int command, int channel, const uint8_t* b
             if (!d->configTarget(session, channel, &e))
                 return e;
         }
-        SDK_IPSetCfg set;
-        std::memcpy(&set, buf, sizeof set);
-        auto text = [](const char* p, size_t n) { return std::string(p, strnlen(p, n)); };
-        auto dotted = [](const uint8_t* a) {
-            return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
-                   std::to_string(a[3]);
-        };
-        int port = set.net.values[KESSA_NET_COMMON_TCP_PORT];
-        const Err e = changeNetwork(text(set.net.mac, sizeof set.net.mac), text(set.user, sizeof set.user),
-                                    text(set.password, sizeof set.password), dotted(set.net.address),
-                                    dotted(set.net.mask), dotted(set.net.gateway), port > 0 ? port : 34567);
-        *answer = e == Err::Ok ? 1 : e == Err::WrongPassword ? -11404 : -10002;
+        const Err e = changeNetwork(move.mac, move.user, move.password, move.address, move.mask, move.gateway,
+                                    move.port);
+        *answer = netMoveAnswer(e);
         return Err::Ok;
     }
     std::lock_guard<std::mutex> lock(d->mu);
