@@ -503,7 +503,49 @@ typedef struct _CONF_MODIFY_PSW {
     char newPassword[32];         /* 64 */
 } _CONF_MODIFY_PSW;
 KESSA_ASSERT_SIZE(_CONF_MODIFY_PSW, 96);
-KESSA_BYTE_RECORD(DIGIT_CHANNEL_CONFIG_INFO, 1239336);
+/* 63: a recorder's digital channels; one remote device configuration of a channel. */
+typedef struct DIGIT_REMOTE_CONFIG {
+    uint8_t tourMember;           /* 0 */
+    char userName[64];            /* 1 */
+    char password[64];            /* 65 */
+    char address[131];            /* 129: empty marks a free slot */
+    int32_t protocol;             /* 260 */
+    int32_t port;                 /* 264 */
+    uint8_t rest[336];            /* 268 */
+} DIGIT_REMOTE_CONFIG;
+KESSA_ASSERT_SIZE(DIGIT_REMOTE_CONFIG, 604);
+KESSA_ASSERT_OFFSET(DIGIT_REMOTE_CONFIG, address, 129);
+KESSA_ASSERT_OFFSET(DIGIT_REMOTE_CONFIG, port, 264);
+
+typedef struct DIGIT_CHANNEL_INFO {
+    uint8_t enable;               /* 0 */
+    uint8_t reserved1[3];
+    int32_t linkMode;             /* 4 */
+    int32_t tourTime;             /* 8 */
+    int32_t connectedConfig;      /* 12: 1-based slot, 0 none */
+    uint8_t timeSync;             /* 16 */
+    uint8_t reserved17[3];
+    DIGIT_REMOTE_CONFIG remotes[32]; /* 20 */
+    uint8_t reserved19348[8];
+} DIGIT_CHANNEL_INFO;
+KESSA_ASSERT_SIZE(DIGIT_CHANNEL_INFO, 19356);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_INFO, remotes, 20);
+
+typedef struct DIGIT_CHANNEL_CONFIG_INFO {
+    uint8_t syncLocked;           /* 0 */
+    uint8_t perChannelTimeMode;   /* 1 */
+    uint8_t timeListShown;        /* 2 */
+    uint8_t decodePriorityOffered;/* 3 */
+    int32_t channelCount;         /* 4 */
+    int32_t firstChannel;         /* 8 */
+    uint32_t decodeLevels[7];     /* 12 */
+    uint32_t decodeValue[64];     /* 40 */
+    DIGIT_CHANNEL_INFO channels[64]; /* 296 */
+    int32_t timeMode[64];         /* 1,239,080 */
+} DIGIT_CHANNEL_CONFIG_INFO;
+KESSA_ASSERT_SIZE(DIGIT_CHANNEL_CONFIG_INFO, 1239336);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_CONFIG_INFO, channels, 296);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_CONFIG_INFO, timeMode, 1239080);
 KESSA_BYTE_RECORD(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, 216);
 /* 65 with flag -1: one device a recorder found, 144 bytes; 500 of them in a row. */
 typedef struct SDK_CONFIG_NET_COMMON {
@@ -549,7 +591,19 @@ KESSA_ASSERT_SIZE(KESSA_AUTO_MAINTAIN_RECORD, 3084);
 KESSA_ASSERT_OFFSET(KESSA_AUTO_MAINTAIN_RECORD, upgrade, 96);
 
 KESSA_BYTE_RECORD(DEVICEIMPORTANDEXPORT_CONFIG, 65604);
-KESSA_BYTE_RECORD(SDK_NetDecorderChnStatusAll, 13696);
+/* 70: the states of the digital channels; the list ends at the first empty name. */
+typedef struct SDK_NetDecorderChnStatus {
+    char channelName[64];         /* 0 */
+    char maxResolution[50];       /* 64 */
+    char curResolution[50];       /* 114 */
+    char status[50];              /* 164: "Connected", ... */
+} SDK_NetDecorderChnStatus;
+KESSA_ASSERT_SIZE(SDK_NetDecorderChnStatus, 214);
+
+typedef struct SDK_NetDecorderChnStatusAll {
+    SDK_NetDecorderChnStatus entries[64];
+} SDK_NetDecorderChnStatusAll;
+KESSA_ASSERT_SIZE(SDK_NetDecorderChnStatusAll, 13696);
 KESSA_BYTE_RECORD(CHANNEL_MODE_CONFIG, 2188);
 
 /* The 128-byte bit-rate record of the bit-rate requests. */

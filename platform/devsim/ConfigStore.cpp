@@ -222,6 +222,47 @@ std::vector<uint8_t> channelNames(const Device& d)
     return out;
 }
 
+// The recorder's digital channels: each keeps one remote camera on loopback.
+std::vector<uint8_t> digitalChannels(const Device& d)
+{
+    std::vector<uint8_t> out(sizeof(DIGIT_CHANNEL_CONFIG_INFO), 0);
+    const int digital = std::min(64, std::max(0, d.profile.digital));
+    putWord(out, offsetof(DIGIT_CHANNEL_CONFIG_INFO, channelCount), digital);
+    putWord(out, offsetof(DIGIT_CHANNEL_CONFIG_INFO, firstChannel), d.profile.analog);
+    for (int i = 0; i < digital; ++i) {
+        DIGIT_CHANNEL_INFO c;
+        std::memset(&c, 0, sizeof c);
+        c.enable = 1;
+        c.connectedConfig = 1;
+        putText(reinterpret_cast<uint8_t*>(c.remotes[0].userName), sizeof c.remotes[0].userName, "admin");
+        putText(reinterpret_cast<uint8_t*>(c.remotes[0].address), sizeof c.remotes[0].address,
+                "127.0.1." + std::to_string(i + 1));
+        c.remotes[0].port = 34567;
+        std::memcpy(out.data() + offsetof(DIGIT_CHANNEL_CONFIG_INFO, channels) + size_t(i) * sizeof c, &c, sizeof c);
+    }
+    return out;
+}
+
+std::vector<uint8_t> decoderStates(const Device& d)
+{
+    std::vector<uint8_t> out(sizeof(SDK_NetDecorderChnStatusAll), 0);
+    const int digital = std::min(64, std::max(0, d.profile.digital));
+    for (int i = 0; i < digital; ++i) {
+        const size_t ch = size_t(d.profile.analog + i);
+        SDK_NetDecorderChnStatus e;
+        std::memset(&e, 0, sizeof e);
+        const StreamSpec main = ch < d.profile.channels.size() ? d.profile.channels[ch].main : StreamSpec{};
+        const std::string name = ch < d.profile.channels.size() ? d.profile.channels[ch].name : "D" + std::to_string(i + 1);
+        const std::string size = std::to_string(main.width) + "x" + std::to_string(main.height);
+        putText(reinterpret_cast<uint8_t*>(e.channelName), sizeof e.channelName, name.empty() ? "D" + std::to_string(i + 1) : name);
+        putText(reinterpret_cast<uint8_t*>(e.maxResolution), sizeof e.maxResolution, size);
+        putText(reinterpret_cast<uint8_t*>(e.curResolution), sizeof e.curResolution, size);
+        putText(reinterpret_cast<uint8_t*>(e.status), sizeof e.status, "Connected");
+        std::memcpy(out.data() + size_t(i) * sizeof e, &e, sizeof e);
+    }
+    return out;
+}
+
 // Default-set flags: every group can be put back.
 std::vector<uint8_t> defaultSet() { return std::vector<uint8_t>(14, 1); }
 
@@ -235,6 +276,8 @@ std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::sha
     case kVersion: return versionRecord(d);
     case kNetCommon: return netCommonRecord(d);
     case kEncode: return encodeRecord(d);
+    case kDigChannel: return digitalChannels(d);
+    case kDecoderState: return decoderStates(d);
     case kDiskGet: return diskRecord();
     case kDefaultSet: return defaultSet();
     case kUserManager: return userDatabase(d);

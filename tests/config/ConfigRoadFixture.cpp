@@ -66,12 +66,13 @@ void ConfigRoad::TearDown()
     sim().reset(false);
 }
 
-int ConfigRoad::addDevice(const char* address, int vendor, bool online, int analog)
+int ConfigRoad::addDevice(const char* address, int vendor, bool online, int analog, int digital)
 {
     devsim::DeviceSpec s;
     s.address = address;
     s.password = "pw";
     s.analog = analog;
+    s.digital = digital;
     s.name = std::string("sim ") + address;
     const int simDevice = sim().addDevice(s);
     Kessa_DeviceInfo d;

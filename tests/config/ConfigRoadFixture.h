@@ -34,7 +34,7 @@ protected:
     void TearDown() override;
 
     // A simulated device stored in the data centre; logged in unless told otherwise.
-    int addDevice(const char* address, int vendor = 0, bool online = true, int analog = 2);
+    int addDevice(const char* address, int vendor = 0, bool online = true, int analog = 2, int digital = 0);
     // A stored device with no simulated device behind it, its login handle forced.
     int addForeignDevice(const char* name, int vendor, int loginHandle);
     int simId(int deviceId) const;

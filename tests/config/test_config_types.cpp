@@ -242,6 +242,24 @@ TEST_F(ConfigRoad, ReadOnlyRecordsComeFromTheProfileAndSavesHaveTheirEffects)
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_GENERAL, general.data(), 8812), 1);
 }
 
+TEST_F(ConfigRoad, ARecordersDigitalChannelsAndTheirStates)
+{
+    const int nvr = addDevice("127.0.3.30", 0, true, 2, 2);
+    std::vector<char> buf(sizeof(DIGIT_CHANNEL_CONFIG_INFO), 0);
+    ASSERT_EQ(get(nvr, -1, KESSA_CONFIG_DIGITAL_CHANNEL, buf.data(), int(buf.size())), 1);
+    const auto* dig = reinterpret_cast<const DIGIT_CHANNEL_CONFIG_INFO*>(buf.data());
+    EXPECT_EQ(dig->channelCount, 2);
+    EXPECT_EQ(dig->firstChannel, 2);
+    EXPECT_EQ(dig->channels[1].enable, 1);
+    EXPECT_STREQ(dig->channels[1].remotes[0].address, "127.0.1.2");
+    std::vector<char> states(sizeof(SDK_NetDecorderChnStatusAll), 0x7F);
+    ASSERT_EQ(get(nvr, -1, KESSA_CONFIG_DIGITAL_CHANNEL_STATUS, states.data(), int(states.size())), 1);
+    const auto* all = reinterpret_cast<const SDK_NetDecorderChnStatusAll*>(states.data());
+    EXPECT_STREQ(all->entries[1].status, "Connected");
+    EXPECT_STRNE(all->entries[1].channelName, "");
+    EXPECT_STREQ(all->entries[2].channelName, "") << "the list ends";
+}
+
 TEST_F(ConfigRoad, PerChannelRecordsStayApartAcrossChannelsAndDevices)
 {
     const int a = addDevice("127.0.3.3");
