@@ -128,6 +128,11 @@ void CLoginDeviceMdl::setTiming(const LoginTiming& t)
     g_alarmIdleMs = t.alarmIdleMs;
 }
 
+bool CLoginDeviceMdl::hostInterface(QString* mac, QString* address, QString* mask)
+{
+    return pickInterface(mac, address, mask);
+}
+
 void CLoginDeviceMdl::setNetwork(const LoginNetwork& network)
 {
     std::lock_guard<std::mutex> lock(g_networkMutex);

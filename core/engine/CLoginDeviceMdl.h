@@ -108,6 +108,8 @@ public:
     static void setTiming(const LoginTiming& timing);
     static LoginTiming timing();
     static void setNetwork(const LoginNetwork& network);
+    // The interface this computer is reached by (up, IPv4, not the loopback), as the login module picks it.
+    static bool hostInterface(QString* mac, QString* address, QString* mask);
 
 private:
     int HandleLoginRequest(const LogicMsgEnvelope& envelope);

@@ -129,6 +129,55 @@ KESSA_API int KESSA_CALL Kessa_Client_isSounding(int window);
 KESSA_API int KESSA_CALL Kessa_Client_GetColorInfo(int window, int* colors);
 KESSA_API int KESSA_CALL Kessa_Client_SetColorInfo(int window, const int* colors);
 
+/* Device configuration. Records and type ids: KessaConfigRecords.h. The
+   posted calls return 1 and answer by events of type 4 (the caller's
+   buffer stays valid until its event); -1 for a null buffer or a negative
+   length, and nothing is posted. */
+KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig(int deviceId, int channel, int type, void* buffer, int length,
+                                                      int flag);
+KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig(int deviceId, int channel, int type, void* buffer, int length);
+/* In the caller's thread; type 63 with a record of at least 1,239,336 bytes only, else -1. */
+KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig_V2(int deviceId, int channel, int type, void* record,
+                                                         int length, int flag);
+KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig_V2(int deviceId, int channel, int type, void* record,
+                                                         int length);
+/* Raw device commands in the caller's thread: -1 null buffer, -2 unknown
+   device, 0 no connection, -3 not logged in, else the client code. */
+KESSA_API int KESSA_CALL Kessa_Client_DevGetConfig(int deviceId, int command, void* buffer, int length);
+KESSA_API int KESSA_CALL Kessa_Client_DevSetConfig(int deviceId, int command, const void* buffer, int length);
+/* Bit rate of a stream of the encode record; rateRecord (a KESSA_RATE_RECORD,
+   may be null) asks for the qualified list of stream 1. Event (4,3). */
+KESSA_API int KESSA_CALL Kessa_Client_GetDeviceEncodeConfigBitRateValue(int deviceId, intptr_t reserved,
+                                                                        void* encodeRecord, int channel, int stream,
+                                                                        void* rateRecord);
+/* The same after a frame-rate change; videoFormat: seven int32 words. Events (4,3) and (4,0). */
+KESSA_API int KESSA_CALL Kessa_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
+    int deviceId, intptr_t reserved, void* encodeRecord, int channel, const void* videoFormat, int stream,
+    int reserved2);
+/* buffer: 4,484 bytes. */
+KESSA_API int KESSA_CALL Kessa_Client_SearchWifiDevices(int deviceId, int channel, void* buffer);
+/* buffer: 4,096 bytes; event (4,4). */
+KESSA_API int KESSA_CALL Kessa_Client_GetChannelName(int deviceId, void* buffer);
+/* buffer: 13,696 bytes; event (4,5). */
+KESSA_API int KESSA_CALL Kessa_Client_GetDecoderStatus(int deviceId, void* buffer);
+KESSA_API int KESSA_CALL Kessa_Client_SetFishEyeMode(int deviceId, int channel, int mode);
+/* LAN search of every family in the caller's thread; *count: capacity in, records out. Returns 0. */
+KESSA_API int KESSA_CALL Kessa_Client_SearchDevice(Kessa_LanDeviceInfo* devices, int* count, unsigned char all,
+                                                   int timeoutMs, int mode);
+/* Event (1,15) / (1,16); the record stays the caller's until then. */
+KESSA_API int KESSA_CALL Kessa_Client_GetAutoGetAddress(int deviceId, Kessa_ModifyIPInfo* record);
+KESSA_API int KESSA_CALL Kessa_Client_ModifyDeviceIP(int deviceId, Kessa_ModifyIPInfo* record);
+/* key: the LAN search cache key of the device. */
+KESSA_API int KESSA_CALL Kessa_Client_ModifyIPWithoutLogin(const char* key, const char* address, int port,
+                                                           const char* mask, const char* gateway, const char* user,
+                                                           const char* password);
+/* mode 0 or 2 the standard upgrade, 1 the extended one; progress by event (4,7).
+   -1 for a missing path or one of more than 515 bytes. */
+KESSA_API int KESSA_CALL Kessa_Client_StartDeviceUpgrade(int deviceId, const char* path, int selector, int mode);
+/* Upgrades the devices one after another; -1 for fewer than one device. */
+KESSA_API int KESSA_CALL Kessa_Client_StartDeviceBatchUpgrade(const char* path, int selector, const int* deviceIds,
+                                                              int count);
+
 /* Private frame header writers. Kind 0 key frame, 1 other video frame,
    2 A-law audio, any other kind no header; then the payload. Return 1, or
    -2 without a file / buffer (the buffer holds the payload length + 16). */
@@ -136,5 +185,16 @@ KESSA_API int KESSA_CALL AddPrivateHead(KESSA_FRAME_DESC* desc, int kind, int pa
 KESSA_API int KESSA_CALL AddPrivateHead1(KESSA_FRAME_DESC* desc, unsigned char* out, int kind, int payloadLength);
 
 KESSA_END_DECLS
+
+#ifdef __cplusplus
+#include <QString>
+/* Reads a device's log page by page: device found by its name (else the
+   text is taken as its serial); direction 0 first page, 1 previous, 2 next;
+   begin and end in seconds since 1970. Entries by events (1,10), paging
+   by (1,11). Returns 0. */
+extern "C" KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceLogInfo(QString device, int reserved, int type,
+                                                                    int64_t begin, int64_t end, int direction);
+#endif
+
 
 #endif

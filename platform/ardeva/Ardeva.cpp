@@ -472,9 +472,10 @@ int32_t Ardeva_SetDevConfig(int32_t lLoginID, uint32_t dwCommand, int32_t nChann
         return t_lastError;
     if (!lpInBuffer || dwInBufferSize == 0)
         return fail<int32_t>(ARDEVA_ERR_PARAM, ARDEVA_ERR_PARAM);
+    int answer = 0;
     const Err e = sim().setConfig(lLoginID, int(dwCommand), nChannel, static_cast<const uint8_t*>(lpInBuffer),
-                                  dwInBufferSize);
-    return e == Err::Ok ? 1 : fail<int32_t>(code(e), code(e));
+                                  dwInBufferSize, &answer);
+    return e == Err::Ok ? answer : fail<int32_t>(code(e), code(e));
 }
 
 ArdevaBool Ardeva_GetDevAbility(int32_t lLoginID, void* pBuf, int32_t nAbilityKind, int32_t waittime)

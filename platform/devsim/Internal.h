@@ -91,6 +91,7 @@ struct Device {
     std::vector<RecordFile> files;   // built at first search
     bool filesBuilt = false;
     std::vector<LogEntry> logs;      // built at first query
+    bool logsSet = false;            // set by a test, maybe empty
     int64_t clockOffset = 0;
 };
 

@@ -1,6 +1,7 @@
 // The device simulator: devices, sessions, scripted faults and the calls
 // the SDK facades turn into.
 #include "Internal.h"
+#include "ConfigStore.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -115,6 +116,7 @@ struct Simulator::Impl {
     // Sessions the device dropped: their numbers stay taken until the
     // client logs them out, as an SDK keeps a lost login's handle.
     std::set<int> droppedSessions;
+    std::set<int> rebootNext;          // commands whose next save needs a reboot
     std::deque<JournalEntry> journal;
     int nextId = 1;
     int rebootMs = 2000;
@@ -447,6 +449,7 @@ void Simulator::reset(bool loadDefaults)
     {
         std::lock_guard<std::mutex> lock(d->mu);
         d->faults.clear();
+        d->rebootNext.clear();
         d->journal.clear();
         d->upgrades.clear();
     }
@@ -828,10 +831,8 @@ Err Simulator::getConfig(int session, int command, int channel, uint8_t* buf, si
     std::vector<uint8_t> block;
     if (it != dev->config.end())
         block = it->second;
-    else if (command == 0)
-        block = capabilityRecord();
     else
-        block.assign(len, 0);
+        block = configDefault(*dev, d->devices, command, channel, len);
     const size_t n = std::min(len, block.size());
     std::memcpy(buf, block.data(), n);
     if (written)
@@ -841,15 +842,44 @@ Err Simulator::getConfig(int session, int command, int channel, uint8_t* buf, si
 
 Err Simulator::setConfig(int session, int command, int channel, const uint8_t* buf, size_t len)
 {
+    int answer = 0;
+    return setConfig(session, command, channel, buf, len, &answer);
+}
+
+Err Simulator::setConfig(int session, int command, int channel, const uint8_t* buf, size_t len, int* answer)
+{
+    *answer = 0;
     if (!buf || len == 0)
         return Err::BadParam;
+    NetMove move;
+    if (netMoveOf(command, buf, len, &move)) {
+        // A recorder changes the network settings of a device it found, by its MAC.
+        {
+            std::lock_guard<std::mutex> lock(d->mu);
+            Err e;
+            if (!d->configTarget(session, channel, &e))
+                return e;
+        }
+        const Err e = changeNetwork(move.mac, move.user, move.password, move.address, move.mask, move.gateway,
+                                    move.port);
+        *answer = netMoveAnswer(e);
+        return Err::Ok;
+    }
     std::lock_guard<std::mutex> lock(d->mu);
     Err e;
     Device* dev = d->configTarget(session, channel, &e);
     if (!dev)
         return e;
-    dev->config[{command, channel}].assign(buf, buf + len);
+    *answer = configSave(*dev, command, channel, buf, len);
+    if (*answer > 0 && d->rebootNext.erase(command))
+        *answer = -11400;
     return Err::Ok;
+}
+
+void Simulator::rebootOnNextSave(int command)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    d->rebootNext.insert(command);
 }
 
 Err Simulator::getAbility(int session, int kind, uint8_t* buf, size_t len)
@@ -1151,6 +1181,19 @@ int Simulator::openDownload(int session, int channel, int64_t begin, int64_t end
 
 // ---- device control ------------------------------------------------------
 
+bool Simulator::setLogs(int deviceId, std::vector<LogEntry> entries)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(deviceId);
+    if (it == d->devices.end())
+        return false;
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].position = int(i);
+    it->second->logs = std::move(entries);
+    it->second->logsSet = true;
+    return true;
+}
+
 std::vector<LogEntry> Simulator::queryLog(int session, int type, int64_t begin, int64_t end, int fromPosition,
                                           size_t maxCount, Err* err)
 {
@@ -1160,7 +1203,7 @@ std::vector<LogEntry> Simulator::queryLog(int session, int type, int64_t begin, 
     Device* dev = d->deviceOf(session, &e);
     if (!dev)
         return {};
-    if (dev->logs.empty())
+    if (dev->logs.empty() && !dev->logsSet)
         buildLogs(*dev);
     return firstMatches(dev->logs, maxCount, [&](const LogEntry& l) {
         return l.position >= fromPosition && (type == 0 || l.type == type) && l.time >= begin && l.time <= end;

@@ -71,15 +71,11 @@ int32_t save(const char* fn, int32_t command, int32_t channel, char* record, int
     return result(b.save(command, channel, record, size, b.context));
 }
 
-struct Service {
-    int32_t number, size;
-};
-// Net services and the smaller of their get and save sizes.
-const Service kServices[] = {
-    {0, 516}, {1001, 324}, {2, 1680}, {3, 716}, {1006, 716}, {5, 216}, {6, 212}, {8, 1720}, {9, 464}, {10, 208},
-    {11, 16}, {12, 472}, {13, 420}, {14, 1380}, {19, 412}, {20, 56}, {21, 140}, {22, 264}, {23, 144}, {24, 140},
-    {25, 84}, {26, 212}, {28, 9064}, {29, 232}, {1005, 4}, {32, 228}, {35, 392}, {45, 168}, {-1004, 2104},
-};
+int32_t sizeOf(int id)
+{
+    const KessaConfigTypeInfo* row = Kessa_ConfigTypeInfo(id);
+    return row ? row->size : 0;
+}
 
 } // namespace
 
@@ -87,10 +83,7 @@ extern "C" {
 
 int32_t Tessaro_NetServiceSize(int32_t service)
 {
-    for (const Service& s : kServices)
-        if (s.number == service)
-            return s.size;
-    return 0;
+    return Kessa_ConfigServiceSize(service);
 }
 
 int32_t Tessaro_init(TessaroGetCallBack get, TessaroSaveCallBack save, void* context, int32_t deviceId)
@@ -119,60 +112,61 @@ int32_t Tessaro_UnInit(int32_t deviceId)
 #define CH_SAVE(name, cmd, size) \
     int32_t Tessaro_##name(char* r, int32_t ch, int32_t id) { return save("Tessaro_" #name, cmd, ch, r, size, id); }
 
-DEV_GET(GetSystemFunction, TESSARO_CMD_SYSTEM_FUNCTION, TESSARO_SIZE_SYSTEM_FUNCTION)
-DEV_GET(GetSystemVirsionInfo, 1, TESSARO_SIZE_VERSION)
-DEV_GET(GetNetCommonConfigInfo, 2, TESSARO_SIZE_NET_COMMON)
-DEV_SAVE(SaveNetCommonConfigInfo, 2, TESSARO_SIZE_NET_COMMON)
-DEV_GET(SearchWifiDevices, 3, TESSARO_SIZE_WIFI_SEARCH)
-DEV_GET(GetDiskInfo, 28, TESSARO_SIZE_DISK)
-DEV_SAVE(SetDiskCtlInfo, TESSARO_CMD_DISK_CONTROL, TESSARO_SIZE_DISK)
-CH_GET(GetRecordConfigInfo, 4, TESSARO_SIZE_RECORD)
-CH_SAVE(SaveRecordConfigInfo, 4, TESSARO_SIZE_RECORD)
-CH_GET(GetSnapshotConfigInfo, 5, TESSARO_SIZE_SNAPSHOT)
-CH_SAVE(SaveSnapshotConfigInfo, 5, TESSARO_SIZE_SNAPSHOT)
-DEV_GET(GetGeneralConfigInfo, 6, TESSARO_SIZE_GENERAL)
-DEV_SAVE(SaveGeneralConfigInfo, 6, TESSARO_SIZE_GENERAL)
-DEV_GET(GetDefaultSetInfo, 7, TESSARO_SIZE_DEFAULT_SET)
-DEV_SAVE(ResumeDefault, 8, TESSARO_SIZE_DEFAULT_SET)
-CH_GET(GetEncodeConfigInfo, 9, TESSARO_SIZE_ENCODE)
-CH_SAVE(SaveEncodeConfigInfo, 9, TESSARO_SIZE_ENCODE)
-DEV_GET(GetDisplayConfigInfo, 10, TESSARO_SIZE_DISPLAY)
-DEV_SAVE(SaveDisplayConfigInfo, 10, TESSARO_SIZE_DISPLAY)
-DEV_GET(GetPTZConfigInfo, 11, TESSARO_SIZE_PTZ)
-DEV_SAVE(SavePTZConfigInfo, 11, TESSARO_SIZE_PTZ)
-CH_GET(GetCameraParamInfo, 12, TESSARO_SIZE_CAMERA_PARAM)
-CH_SAVE(SaveCameraParamInfo, 12, TESSARO_SIZE_CAMERA_PARAM)
-DEV_GET(GetAbnormalAlarmConfigInfo, 13, TESSARO_SIZE_ABNORMAL_ALARM)
-DEV_SAVE(SaveAbnormalAlarmConfigInfo, 13, TESSARO_SIZE_ABNORMAL_ALARM)
-CH_GET(GetMotionAlarmConfigInfo, 14, TESSARO_SIZE_MOTION_ALARM)
-CH_SAVE(SaveMotionAlarmConfigInfo, 14, TESSARO_SIZE_MOTION_ALARM)
-CH_GET(GetShelterAlarmConfigInfo, 15, TESSARO_SIZE_SHELTER_ALARM)
-CH_SAVE(SaveShelterAlarmConfigInfo, 15, TESSARO_SIZE_SHELTER_ALARM)
-CH_GET(GetVideoLossAlarmConfigInfo, 16, TESSARO_SIZE_VIDEO_LOSS_ALARM)
-CH_SAVE(SaveVideoLossAlarmConfigInfo, 16, TESSARO_SIZE_VIDEO_LOSS_ALARM)
-CH_GET(GetAlarmOutConfigInfo, 18, TESSARO_SIZE_ALARM_OUT)
-CH_SAVE(SaveAlarmOutConfigInfo, 18, TESSARO_SIZE_ALARM_OUT)
-DEV_SAVE(AddUserInfo, 40, TESSARO_SIZE_USER)
-DEV_SAVE(DeleteUserInfo, 41, TESSARO_SIZE_USER)
-DEV_SAVE(AddGroupInfo, 42, TESSARO_SIZE_GROUP)
-DEV_SAVE(DeleteGroupInfo, 43, TESSARO_SIZE_GROUP)
-DEV_SAVE(ModifyUserInfo, 44, TESSARO_SIZE_MODIFY_USER)
-DEV_SAVE(ModifyGroupInfo, 45, TESSARO_SIZE_MODIFY_GROUP)
-DEV_GET(GetUserManagerConfigInfo, 47, TESSARO_SIZE_USER_MANAGER)
-DEV_GET(GetDigChannelInfo, 48, TESSARO_SIZE_DIG_CHANNEL)
-DEV_SAVE(SaveDigChannelInfo, 48, TESSARO_SIZE_DIG_CHANNEL)
-DEV_GET(GetDigRemoteChannelInfo, 49, TESSARO_SIZE_DIG_REMOTE)
-DEV_SAVE(ModifyDeviceCommNetInfo, 50, TESSARO_SIZE_COMM_NET)
-DEV_GET(GetUartConfigInfo, 60, TESSARO_SIZE_UART_GET)
-DEV_SAVE(SaveUartConfigInfo, 60, TESSARO_SIZE_UART_SAVE)
-DEV_GET(GetAutoMaintainConfigInfo, 61, TESSARO_SIZE_AUTO_MAINTAIN)
-DEV_GET(GetUpgradeConfigInfo, 62, TESSARO_SIZE_UPGRADE_CONFIG)
-DEV_GET(GetExportConfigInfo, 63, TESSARO_SIZE_EXPORT)
-DEV_SAVE(SaveImportConfigInfo, 64, TESSARO_SIZE_EXPORT)
-DEV_GET(GetDecorderChannelState, 65, TESSARO_SIZE_DECODER_STATE)
-DEV_GET(GetChannelModeConfigInfo, 66, TESSARO_SIZE_CHANNEL_MODE)
-DEV_SAVE(SaveChannelModeConfigInfo, 66, TESSARO_SIZE_CHANNEL_MODE)
-DEV_GET(GetChannelName, 67, TESSARO_SIZE_CHANNEL_NAME)
+DEV_GET(GetSystemFunction, TESSARO_CMD_SYSTEM_FUNCTION, sizeOf(KESSA_CONFIG_SYSTEM_FUNCTION))
+DEV_GET(GetSystemVirsionInfo, 1, sizeOf(KESSA_CONFIG_SYSTEM_VERSION))
+DEV_GET(GetNetCommonConfigInfo, 2, sizeOf(KESSA_CONFIG_NET_COMMON))
+DEV_SAVE(SaveNetCommonConfigInfo, 2, sizeOf(KESSA_CONFIG_NET_COMMON))
+DEV_GET(SearchWifiDevices, 3, sizeOf(KESSA_CONFIG_WIFI_SEARCH))
+DEV_GET(GetDiskInfo, 28, sizeOf(KESSA_CONFIG_STORAGE))
+DEV_SAVE(SetDiskCtlInfo, TESSARO_CMD_DISK_CONTROL, sizeOf(KESSA_CONFIG_STORAGE))
+CH_GET(GetRecordConfigInfo, 4, sizeOf(KESSA_CONFIG_RECORD))
+CH_SAVE(SaveRecordConfigInfo, 4, sizeOf(KESSA_CONFIG_RECORD))
+CH_GET(GetSnapshotConfigInfo, 5, sizeOf(KESSA_CONFIG_SNAPSHOT))
+CH_SAVE(SaveSnapshotConfigInfo, 5, sizeOf(KESSA_CONFIG_SNAPSHOT))
+DEV_GET(GetGeneralConfigInfo, 6, sizeOf(KESSA_CONFIG_GENERAL))
+DEV_SAVE(SaveGeneralConfigInfo, 6, sizeOf(KESSA_CONFIG_GENERAL))
+DEV_GET(GetDefaultSetInfo, 7, sizeOf(KESSA_CONFIG_RESUME_DEFAULT))
+DEV_SAVE(ResumeDefault, 8, sizeOf(KESSA_CONFIG_RESUME_DEFAULT))
+CH_GET(GetEncodeConfigInfo, 9, sizeOf(KESSA_CONFIG_ENCODE))
+CH_SAVE(SaveEncodeConfigInfo, 9, sizeOf(KESSA_CONFIG_ENCODE))
+DEV_GET(GetDisplayConfigInfo, TESSARO_CMD_DISPLAY, KESSA_CONFIG_DISPLAY_PART)
+DEV_SAVE(SaveDisplayConfigInfo, TESSARO_CMD_DISPLAY, sizeOf(KESSA_CONFIG_OUTPUT_MODE))
+DEV_GET(GetPTZConfigInfo, 11, sizeOf(KESSA_CONFIG_PTZ))
+DEV_SAVE(SavePTZConfigInfo, 11, sizeOf(KESSA_CONFIG_PTZ))
+CH_GET(GetCameraParamInfo, 12, sizeOf(KESSA_CONFIG_CAMERA_PARAM))
+CH_SAVE(SaveCameraParamInfo, 12, sizeOf(KESSA_CONFIG_CAMERA_PARAM))
+DEV_GET(GetAbnormalAlarmConfigInfo, 13, sizeOf(KESSA_CONFIG_ABNORMAL_ALARM))
+DEV_SAVE(SaveAbnormalAlarmConfigInfo, 13, sizeOf(KESSA_CONFIG_ABNORMAL_ALARM))
+CH_GET(GetMotionAlarmConfigInfo, 14, sizeOf(KESSA_CONFIG_MOTION_ALARM))
+CH_SAVE(SaveMotionAlarmConfigInfo, 14, sizeOf(KESSA_CONFIG_MOTION_ALARM))
+CH_GET(GetShelterAlarmConfigInfo, 15, sizeOf(KESSA_CONFIG_SHELTER_ALARM))
+CH_SAVE(SaveShelterAlarmConfigInfo, 15, sizeOf(KESSA_CONFIG_SHELTER_ALARM))
+CH_GET(GetVideoLossAlarmConfigInfo, 16, sizeOf(KESSA_CONFIG_VIDEO_LOSS_ALARM))
+CH_SAVE(SaveVideoLossAlarmConfigInfo, 16, sizeOf(KESSA_CONFIG_VIDEO_LOSS_ALARM))
+CH_GET(GetAlarmOutConfigInfo, 18, sizeOf(KESSA_CONFIG_ALARM_OUT))
+CH_SAVE(SaveAlarmOutConfigInfo, 18, sizeOf(KESSA_CONFIG_ALARM_OUT))
+DEV_SAVE(AddUserInfo, 40, sizeOf(KESSA_CONFIG_ADD_USER))
+DEV_SAVE(DeleteUserInfo, 41, sizeOf(KESSA_CONFIG_ADD_USER))
+DEV_SAVE(AddGroupInfo, 42, sizeOf(KESSA_CONFIG_ADD_GROUP))
+DEV_SAVE(DeleteGroupInfo, 43, sizeOf(KESSA_CONFIG_ADD_GROUP))
+DEV_SAVE(ModifyUserInfo, 44, sizeOf(KESSA_CONFIG_MODIFY_USER))
+DEV_SAVE(ModifyGroupInfo, 45, sizeOf(KESSA_CONFIG_MODIFY_GROUP))
+DEV_GET(GetUserManagerConfigInfo, 47, sizeOf(KESSA_CONFIG_USER_MANAGE))
+DEV_GET(GetDigChannelInfo, 48, sizeOf(KESSA_CONFIG_DIGITAL_CHANNEL))
+DEV_SAVE(SaveDigChannelInfo, 48, sizeOf(KESSA_CONFIG_DIGITAL_CHANNEL))
+DEV_GET(GetDigRemoteChannelInfo, 49, sizeOf(KESSA_CONFIG_DIGITAL_REMOTE_CHANNEL))
+DEV_SAVE(ModifyDeviceCommNetInfo, 50, sizeOf(KESSA_CONFIG_REMOTE_DEVICE_NET))
+DEV_GET(GetUartConfigInfo, 60, sizeOf(KESSA_CONFIG_UART))
+DEV_SAVE(SaveUartConfigInfo, 60, sizeOf(KESSA_CONFIG_UART))
+DEV_GET(GetAutoMaintainConfigInfo, TESSARO_CMD_AUTO_MAINTAIN, KESSA_CONFIG_AUTO_MAINTAIN_PART)
+DEV_SAVE(SaveAutoMaintainConfigInfo, TESSARO_CMD_AUTO_MAINTAIN, sizeOf(KESSA_CONFIG_AUTO_MAINTAIN))
+DEV_GET(GetUpgradeConfigInfo, 62, (sizeOf(KESSA_CONFIG_AUTO_MAINTAIN) - KESSA_CONFIG_AUTO_MAINTAIN_PART))
+DEV_GET(GetExportConfigInfo, 63, sizeOf(KESSA_CONFIG_IMPORT_EXPORT))
+DEV_SAVE(SaveImportConfigInfo, 64, sizeOf(KESSA_CONFIG_IMPORT_EXPORT))
+DEV_GET(GetDecorderChannelState, 65, sizeOf(KESSA_CONFIG_DIGITAL_CHANNEL_STATUS))
+DEV_GET(GetChannelModeConfigInfo, 66, sizeOf(KESSA_CONFIG_CHANNEL_MODE))
+DEV_SAVE(SaveChannelModeConfigInfo, 66, sizeOf(KESSA_CONFIG_CHANNEL_MODE))
+DEV_GET(GetChannelName, 67, KESSA_CONFIG_CHANNEL_NAMES_SIZE)
 
 int32_t Tessaro_GetNetServiceConfigInfo(char* r, int32_t service, int32_t id)
 {
@@ -191,12 +185,12 @@ int32_t Tessaro_SaveNetServiceConfigInfo(char* r, int32_t service, int32_t id)
 // Alarm-input kinds keep blocks of their own.
 int32_t Tessaro_GetAlarmInConfigInfo(char* r, int32_t ch, int32_t kind, int32_t id)
 {
-    return get("Tessaro_GetAlarmInConfigInfo", 1700 + kind, ch, r, TESSARO_SIZE_ALARM_IN, id);
+    return get("Tessaro_GetAlarmInConfigInfo", 1700 + kind, ch, r, sizeOf(KESSA_CONFIG_ALARM_IN), id);
 }
 
 int32_t Tessaro_SaveAlarmInConfigInfo(char* r, int32_t ch, int32_t kind, int32_t id)
 {
-    return save("Tessaro_SaveAlarmInConfigInfo", 1700 + kind, ch, r, TESSARO_SIZE_ALARM_IN, id);
+    return save("Tessaro_SaveAlarmInConfigInfo", 1700 + kind, ch, r, sizeOf(KESSA_CONFIG_ALARM_IN), id);
 }
 
 int32_t Tessaro_ModifyPassword(int32_t w0, int32_t w1, int32_t w2, int32_t w3, int32_t w4, int32_t w5, int32_t w6,
@@ -206,18 +200,19 @@ int32_t Tessaro_ModifyPassword(int32_t w0, int32_t w1, int32_t w2, int32_t w3, i
 {
     int32_t words[24] = {w0,  w1,  w2,  w3,  w4,  w5,  w6,  w7,  w8,  w9,  w10, w11,
                          w12, w13, w14, w15, w16, w17, w18, w19, w20, w21, w22, w23};
-    return save("Tessaro_ModifyPassword", 46, -1, reinterpret_cast<char*>(words), TESSARO_SIZE_PASSWORD, id);
+    return save("Tessaro_ModifyPassword", 46, -1, reinterpret_cast<char*>(words), sizeOf(KESSA_CONFIG_MODIFY_PASSWORD), id);
 }
 
 int32_t Tessaro_SearchLocalDeviceList(char* r, int32_t flag, int32_t id)
 {
-    return get("Tessaro_SearchLocalDeviceList", 68, flag == -1 ? -1 : flag, r, TESSARO_SIZE_DEVICE_LIST, id);
+    return get("Tessaro_SearchLocalDeviceList", 68, -1, r,
+               flag == -1 ? KESSA_CONFIG_SEARCH_LOCAL_SIZE : sizeOf(KESSA_CONFIG_REMOTE_DEVICE_SEARCH), id);
 }
 
 int32_t Tessaro_SearchDeviceList(char* list, int32_t protocol, int32_t id)
 {
     (void)protocol;
-    return get("Tessaro_SearchDeviceList", 69, -1, list, TESSARO_SIZE_DEVICE_LIST, id);
+    return get("Tessaro_SearchDeviceList", 69, -1, list, sizeOf(KESSA_CONFIG_REMOTE_DEVICE_SEARCH), id);
 }
 
 namespace {
@@ -242,7 +237,16 @@ int32_t Tessaro_GetCodeStreamValue(char* encodeRecord, int32_t channel, int32_t 
         return g.error;
     if (!encodeRecord || !rate || stream < 0 || stream > 1)
         return TESSARO_ERR_PARAM;
-    return rateOf(nullptr, stream, rate);
+    // The stream's own format in the record when the channel has one.
+    SDK_VIDEO_FORMAT own{};
+    if (channel >= 0 && channel < KESSA_ENCODE_MAX_ANALOG) {
+        ENCODE_STREAM_FORMAT f;
+        std::memcpy(&f, encodeRecord + KESSA_ENCODE_ANALOG_AT + size_t(channel) * sizeof(ENCODE_CHANNEL_RECORD) +
+                            size_t(stream == 0 ? 0 : KESSA_ENCODE_EXTRA_STREAM) * sizeof f, sizeof f);
+        own.nFPS = f.fps;
+        own.nBitRate = f.bitRate;
+    }
+    return rateOf(&own, stream, rate);
 }
 
 int32_t Tessaro_FrameChange(char* encodeRecord, int32_t channel, const SDK_VIDEO_FORMAT* format, int32_t stream,

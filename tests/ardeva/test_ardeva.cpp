@@ -357,8 +357,9 @@ TEST_F(ArdevaTest, ConfigurationAbilitiesAndAddressChange)
     EXPECT_EQ(ret, 0u);
 
     std::vector<uint8_t> block(1680, 0x5A), back(1680);
-    EXPECT_EQ(Ardeva_SetDevConfig(h, 229, -1, block.data(), uint32_t(block.size()), 5000), 1);
-    EXPECT_EQ(Ardeva_GetDevConfig(h, 229, -1, back.data(), uint32_t(back.size()), &ret, 3000), 1);
+    // Command 93 keeps a raw block as it is sent.
+    EXPECT_EQ(Ardeva_SetDevConfig(h, 93, -1, block.data(), uint32_t(block.size()), 5000), 1);
+    EXPECT_EQ(Ardeva_GetDevConfig(h, 93, -1, back.data(), uint32_t(back.size()), &ret, 3000), 1);
     EXPECT_EQ(back, block);
     EXPECT_EQ(Ardeva_GetDevConfig(h, 229, 99, back.data(), uint32_t(back.size()), &ret, 3000), ARDEVA_ERR_PARAM);
     EXPECT_EQ(Ardeva_GetDevConfig(h, 229, -1, nullptr, 10, &ret, 3000), ARDEVA_ERR_PARAM);

@@ -1,6 +1,7 @@
 /* Compiles as C11 with only the public header (all C records included),
    checks a few record sizes and helpers at run time, then calls the life cycle. */
 #include "KessaClient.h"
+#include "KessaConfigRecords.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -85,7 +85,7 @@ TEST_F(TessaroTest, EveryTypedOperationGoesThroughTheCallbacks)
     const int32_t D = kDevice;
     const Op ops[] = {
         {"GetSystemFunction", [&](char* r) { return Tessaro_GetSystemFunction(r, D); }, false, 158, -1},
-        {"GetSystemVirsionInfo", [&](char* r) { return Tessaro_GetSystemVirsionInfo(r, D); }, false, 636, -1},
+        {"GetSystemVirsionInfo", [&](char* r) { return Tessaro_GetSystemVirsionInfo(r, D); }, false, 1072, -1},
         {"GetNetCommonConfigInfo", [&](char* r) { return Tessaro_GetNetCommonConfigInfo(r, D); }, false, 2980, -1},
         {"SaveNetCommonConfigInfo", [&](char* r) { return Tessaro_SaveNetCommonConfigInfo(r, D); }, true, 2980, -1},
         {"GetNetService DDNS", [&](char* r) { return Tessaro_GetNetServiceConfigInfo(r, 2, D); }, false, 1680, -1},
@@ -103,7 +103,7 @@ TEST_F(TessaroTest, EveryTypedOperationGoesThroughTheCallbacks)
         {"ResumeDefault", [&](char* r) { return Tessaro_ResumeDefault(r, D); }, true, 14, -1},
         {"GetEncodeConfigInfo", [&](char* r) { return Tessaro_GetEncodeConfigInfo(r, 0, D); }, false, 3916304, 0},
         {"SaveEncodeConfigInfo", [&](char* r) { return Tessaro_SaveEncodeConfigInfo(r, 0, D); }, true, 3916304, 0},
-        {"GetDisplayConfigInfo", [&](char* r) { return Tessaro_GetDisplayConfigInfo(r, D); }, false, 1376640, -1},
+        {"GetDisplayConfigInfo", [&](char* r) { return Tessaro_GetDisplayConfigInfo(r, D); }, false, 1367824, -1},
         {"SaveDisplayConfigInfo", [&](char* r) { return Tessaro_SaveDisplayConfigInfo(r, D); }, true, 1376640, -1},
         {"GetPTZConfigInfo", [&](char* r) { return Tessaro_GetPTZConfigInfo(r, D); }, false, 17172, -1},
         {"SavePTZConfigInfo", [&](char* r) { return Tessaro_SavePTZConfigInfo(r, D); }, true, 17172, -1},
@@ -127,17 +127,29 @@ TEST_F(TessaroTest, EveryTypedOperationGoesThroughTheCallbacks)
         {"DeleteGroupInfo", [&](char* r) { return Tessaro_DeleteGroupInfo(r, D); }, true, 6468, -1},
         {"ModifyUserInfo", [&](char* r) { return Tessaro_ModifyUserInfo(r, D); }, true, 6568, -1},
         {"ModifyGroupInfo", [&](char* r) { return Tessaro_ModifyGroupInfo(r, D); }, true, 6500, -1},
-        {"ModifyPassword", [&](char*) { return Tessaro_ModifyPassword(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, D); }, true, 96, -1},
+        {"ModifyPassword", [&](char*) {
+             // admin's password, admin again: the device checks the present one.
+             _CONF_MODIFY_PSW p{};
+             std::strcpy(p.userName, "admin");
+             std::strcpy(p.oldPassword, "admin");
+             std::strcpy(p.newPassword, "admin");
+             int32_t w[24];
+             std::memcpy(w, &p, sizeof w);
+             return Tessaro_ModifyPassword(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11],
+                                           w[12], w[13], w[14], w[15], w[16], w[17], w[18], w[19], w[20], w[21],
+                                           w[22], w[23], D);
+         }, true, 96, -1},
         {"GetUserManagerConfigInfo", [&](char* r) { return Tessaro_GetUserManagerConfigInfo(r, D); }, false, 721972, -1},
         {"GetDigChannelInfo", [&](char* r) { return Tessaro_GetDigChannelInfo(r, D); }, false, 1239336, -1},
         {"SaveDigChannelInfo", [&](char* r) { return Tessaro_SaveDigChannelInfo(r, D); }, true, 1239336, -1},
         {"GetDigRemoteChannelInfo", [&](char* r) { return Tessaro_GetDigRemoteChannelInfo(r, D); }, false, 216, -1},
-        {"SearchLocalDeviceList", [&](char* r) { return Tessaro_SearchLocalDeviceList(r, -1, D); }, false, 102404, -1},
+        {"SearchLocalDeviceList", [&](char* r) { return Tessaro_SearchLocalDeviceList(r, -1, D); }, false, 72000, -1},
         {"SearchDeviceList", [&](char* r) { return Tessaro_SearchDeviceList(r, 0, D); }, false, 102404, -1},
         {"ModifyDeviceCommNetInfo", [&](char* r) { return Tessaro_ModifyDeviceCommNetInfo(r, D); }, true, 220, -1},
-        {"GetUartConfigInfo", [&](char* r) { return Tessaro_GetUartConfigInfo(r, D); }, false, 3316, -1},
+        {"GetUartConfigInfo", [&](char* r) { return Tessaro_GetUartConfigInfo(r, D); }, false, 3256, -1},
         {"SaveUartConfigInfo", [&](char* r) { return Tessaro_SaveUartConfigInfo(r, D); }, true, 3256, -1},
         {"GetAutoMaintainConfigInfo", [&](char* r) { return Tessaro_GetAutoMaintainConfigInfo(r, D); }, false, 96, -1},
+        {"SaveAutoMaintainConfigInfo", [&](char* r) { return Tessaro_SaveAutoMaintainConfigInfo(r, D); }, true, 3084, -1},
         {"GetUpgradeConfigInfo", [&](char* r) { return Tessaro_GetUpgradeConfigInfo(r, D); }, false, 2988, -1},
         {"GetExportConfigInfo", [&](char* r) { return Tessaro_GetExportConfigInfo(r, D); }, false, 65604, -1},
         {"SaveImportConfigInfo", [&](char* r) { return Tessaro_SaveImportConfigInfo(r, D); }, true, 65604, -1},
@@ -149,8 +161,31 @@ TEST_F(TessaroTest, EveryTypedOperationGoesThroughTheCallbacks)
     std::vector<char> rec(4 * 1024 * 1024, 0);
     for (const Op& op : ops) {
         SCOPED_TRACE(op.name);
+        if (std::strstr(op.name, "User"))
+            std::strcpy(rec.data() + 6468, "tessaro");   // the user the user operations add and delete
+        if (std::strcmp(op.name, "ModifyUserInfo") == 0) {
+            std::memset(rec.data(), 0, sizeof(_CONF_MODIFYUSER));
+            std::strcpy(rec.data(), "admin");   // keeps its name
+        }
+        if (std::strcmp(op.name, "ModifyDeviceCommNetInfo") == 0) {
+            // Camera A, named by its MAC, keeps its address.
+            SDK_IPSetCfg set;
+            std::memset(&set, 0, sizeof set);
+            for (const devsim::DeviceView& v : devsim::Simulator::instance().devices())
+                if (v.profile.address == "127.0.0.13")
+                    std::strcpy(set.net.mac, v.profile.mac.c_str());
+            const uint8_t address[4] = {127, 0, 0, 13}, mask[4] = {255, 0, 0, 0}, gateway[4] = {127, 0, 0, 1};
+            std::memcpy(set.net.address, address, 4);
+            std::memcpy(set.net.mask, mask, 4);
+            std::memcpy(set.net.gateway, gateway, 4);
+            std::strcpy(set.user, "admin");
+            std::strcpy(set.password, "admin");
+            std::memcpy(rec.data(), &set, sizeof set);
+        }
         const int gets = ctx.gets, saves = ctx.saves;
-        EXPECT_GT(op.call(rec.data()), 0);
+        const int32_t r = op.call(rec.data());
+        // An import and a channel-mode change are saved and take effect after a reboot.
+        EXPECT_TRUE(r > 0 || (r == -11400 && op.save)) << r;
         EXPECT_EQ(ctx.gets - gets, op.save ? 0 : 1);
         EXPECT_EQ(ctx.saves - saves, op.save ? 1 : 0);
         EXPECT_EQ(ctx.lastLength, op.size);
@@ -200,13 +235,14 @@ TEST_F(TessaroTest, ResultsAndGuards)
     // Bit-rate computations need no device.
     const int gets = ctx.gets;
     char rate[128] = {};
-    EXPECT_EQ(Tessaro_GetCodeStreamValue(rec.data(), 0, 0, rate, kDevice), 1);
+    std::vector<char> encode(sizeof(ENCODE_CONFIG_INFO), 0);   // the rates read the channel's streams from it
+    EXPECT_EQ(Tessaro_GetCodeStreamValue(encode.data(), 0, 0, rate, kDevice), 1);
     int32_t words[2];
     std::memcpy(words, rate, 8);
     EXPECT_GT(words[0], 0);
     SDK_VIDEO_FORMAT fmt{};
     fmt.nFPS = 12;
-    EXPECT_EQ(Tessaro_FrameChange(rec.data(), 0, &fmt, 1, rate, kDevice), 1);
+    EXPECT_EQ(Tessaro_FrameChange(encode.data(), 0, &fmt, 1, rate, kDevice), 1);
     std::memcpy(words, rate, 8);
     EXPECT_EQ(words[1], 12);
     EXPECT_EQ(Tessaro_FrameChange(rec.data(), 0, nullptr, 1, rate, kDevice), TESSARO_ERR_PARAM);

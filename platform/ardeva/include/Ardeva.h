@@ -207,9 +207,11 @@ typedef struct ARDEVA_PTZ_RECORD {
 } ARDEVA_PTZ_RECORD;
 
 /* Capability record of configuration command 0: byte flags, non-zero supported. */
+#ifndef KESSA_SDK_SYSTEM_FUNCTION_DEFINED   /* the core's configuration header has the same record */
 typedef struct SDK_SystemFunction {
     uint8_t flags[158];
 } SDK_SystemFunction;
+#endif
 ARDEVA_ASSERT(sizeof(SDK_SystemFunction) == 158, "SDK_SystemFunction");
 
 /* Alarm message of the message callback: int32 words. */

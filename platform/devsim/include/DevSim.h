@@ -227,6 +227,11 @@ public:
     // default (the capability record for command 0, else zeros).
     Err getConfig(int session, int command, int channel, uint8_t* buf, size_t len, size_t* written);
     Err setConfig(int session, int command, int channel, const uint8_t* buf, size_t len);
+    // The same with the device's answer: 1 stored, or the maker's own code
+    // (-11400 stored, takes effect after a reboot; DDNS registration codes).
+    Err setConfig(int session, int command, int channel, const uint8_t* buf, size_t len, int* answer);
+    // Scripts "the next save of this command needs a reboot" (any device).
+    void rebootOnNextSave(int command);
     Err getAbility(int session, int kind, uint8_t* buf, size_t len);
     static std::vector<uint8_t> capabilityRecord();   // 158 bytes
     // Address change by MAC, checked against the device's credentials.
@@ -261,6 +266,8 @@ public:
     // ---- device control -------------------------------------------------
     std::vector<LogEntry> queryLog(int session, int type, int64_t begin, int64_t end, int fromPosition,
                                    size_t maxCount, Err* err);
+    // Replaces the device's log (positions are renumbered from 0).
+    bool setLogs(int deviceId, std::vector<LogEntry> entries);
     Err ptz(int session, int channel, int command, int v1, int v2, int v3, bool stop);
     bool ptzState(int deviceId, int channel, PtzState* out) const;
     Err setTime(int session, int64_t localEpoch);

@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "KessaConfigRecords.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -25,51 +27,17 @@ typedef int32_t (*TessaroSaveCallBack)(int32_t command, int32_t channel, char* b
 #define TESSARO_ERR_NO_DEVICE  (-10007)   /* no Tessaro_init for the device id */
 #define TESSARO_ERR_OFFLINE    (-11306)   /* the callback found no connection */
 
-/* Record sizes. */
-#define TESSARO_SIZE_SYSTEM_FUNCTION   158
-#define TESSARO_SIZE_VERSION           636
-#define TESSARO_SIZE_NET_COMMON        2980
-#define TESSARO_SIZE_WIFI_SEARCH       4484
-#define TESSARO_SIZE_DISK              5224
-#define TESSARO_SIZE_RECORD            1372
-#define TESSARO_SIZE_SNAPSHOT          1356
-#define TESSARO_SIZE_GENERAL           8812
-#define TESSARO_SIZE_DEFAULT_SET       14
-#define TESSARO_SIZE_ENCODE            3916304
-#define TESSARO_SIZE_DISPLAY           1376640
-#define TESSARO_SIZE_PTZ               17172
-#define TESSARO_SIZE_CAMERA_PARAM      23288
-#define TESSARO_SIZE_ABNORMAL_ALARM    12828
-#define TESSARO_SIZE_MOTION_ALARM      2720
-#define TESSARO_SIZE_SHELTER_ALARM     2580
-#define TESSARO_SIZE_VIDEO_LOSS_ALARM  2576
-#define TESSARO_SIZE_ALARM_IN          166432
-#define TESSARO_SIZE_ALARM_OUT         528
-#define TESSARO_SIZE_USER              6536   /* name of a deleted user at 6,468 */
-#define TESSARO_SIZE_GROUP             6468   /* name of a deleted group at 36 */
-#define TESSARO_SIZE_MODIFY_USER       6568
-#define TESSARO_SIZE_MODIFY_GROUP      6500
-#define TESSARO_SIZE_PASSWORD          96
-#define TESSARO_SIZE_USER_MANAGER      721972
-#define TESSARO_SIZE_DIG_CHANNEL       1239336
-#define TESSARO_SIZE_DIG_REMOTE        216
-#define TESSARO_SIZE_DEVICE_LIST       102404
-#define TESSARO_SIZE_COMM_NET          220
-#define TESSARO_SIZE_UART_GET          3316
-#define TESSARO_SIZE_UART_SAVE         3256
-#define TESSARO_SIZE_AUTO_MAINTAIN     96
-#define TESSARO_SIZE_UPGRADE_CONFIG    2988   /* at offset 96 of the 3,084-byte maintenance record */
-#define TESSARO_SIZE_EXPORT            65604
-#define TESSARO_SIZE_DECODER_STATE     13696
-#define TESSARO_SIZE_CHANNEL_MODE      2188
-#define TESSARO_SIZE_CHANNEL_NAME      4096
-#define TESSARO_SIZE_RATE              128
-#define TESSARO_SIZE_VIDEO_FORMAT      28
+/* Record sizes are those of the shared configuration table
+   (KessaConfigRecords.h); the rate record is 128 bytes, the video format 28. */
+#define TESSARO_SIZE_RATE          KESSA_CONFIG_RATE_SIZE
+#define TESSARO_SIZE_VIDEO_FORMAT  28
 
 /* Device commands the library sends through the callbacks. */
 #define TESSARO_CMD_SYSTEM_FUNCTION 0
 #define TESSARO_CMD_DISK_CONTROL    29     /* the core saves it with a 300,000 ms time-out */
 #define TESSARO_CMD_NET_SERVICE     1000   /* + service number */
+#define TESSARO_CMD_AUTO_MAINTAIN   61     /* the save carries both parts, 3,084 bytes */
+#define TESSARO_CMD_DISPLAY         10
 
 /* The video format of a frame-rate change: seven int32 words. */
 typedef struct SDK_VIDEO_FORMAT {
@@ -79,7 +47,7 @@ typedef struct SDK_VIDEO_FORMAT {
 static_assert(sizeof(SDK_VIDEO_FORMAT) == 28, "SDK_VIDEO_FORMAT");
 #endif
 
-/* Net service record sizes (the smaller of the get and save forms is used both ways); 0 unknown service. */
+/* Net service record sizes, from the shared table; 0 unknown service. */
 TESSARO_API int32_t Tessaro_NetServiceSize(int32_t service);
 
 TESSARO_API int32_t Tessaro_init(TessaroGetCallBack get, TessaroSaveCallBack save, void* context, int32_t deviceId);
@@ -134,6 +102,7 @@ TESSARO_DEV(ModifyDeviceCommNetInfo)
 TESSARO_DEV(GetUartConfigInfo)
 TESSARO_DEV(SaveUartConfigInfo)
 TESSARO_DEV(GetAutoMaintainConfigInfo)
+TESSARO_DEV(SaveAutoMaintainConfigInfo)
 TESSARO_DEV(GetUpgradeConfigInfo)
 TESSARO_DEV(GetExportConfigInfo)
 TESSARO_DEV(SaveImportConfigInfo)

@@ -1,0 +1,627 @@
+/* Device configuration records: the configuration type ids, one table of
+   their record sizes and directions, and one record per id. The core, the
+   configuration library stand-in, the simulator, the GUI and the tests all
+   read this table; nobody keeps a size list of their own.
+
+   Fields are named where the core or the simulator read them; the rest of
+   a record stays bytes until a page needs it. */
+#ifndef KESSA_CONFIG_RECORDS_H
+#define KESSA_CONFIG_RECORDS_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include "KessaDefs.h"
+
+KESSA_BEGIN_DECLS
+
+enum KessaConfigType {
+    KESSA_CONFIG_SYSTEM_FUNCTION = 0,
+    KESSA_CONFIG_SYSTEM_VERSION = 1,
+    KESSA_CONFIG_NET_COMMON = 2,
+    KESSA_CONFIG_NET_DAS = 3,
+    KESSA_CONFIG_NET_CLOUD = 4,
+    KESSA_CONFIG_NET_EMAIL = 5,
+    KESSA_CONFIG_NET_EMAIL_TEST = 6,
+    KESSA_CONFIG_NET_FTP = 7,
+    KESSA_CONFIG_NET_DDNS = 8,
+    KESSA_CONFIG_DDNS_STATUS = 9,
+    KESSA_CONFIG_DDNS_REGISTER = 10,
+    KESSA_CONFIG_NET_PPPOE = 11,
+    KESSA_CONFIG_NET_RTSP = 12,
+    KESSA_CONFIG_NET_IPFILTER = 13,
+    KESSA_CONFIG_NET_NTP = 16,
+    KESSA_CONFIG_NET_ARSP = 17,
+    KESSA_CONFIG_NET_3G = 18,
+    KESSA_CONFIG_NET_MOBILE = 19,
+    KESSA_CONFIG_NET_UPNP = 20,
+    KESSA_CONFIG_NET_WIFI = 21,
+    KESSA_CONFIG_WIFI_SEARCH = 22,
+    KESSA_CONFIG_NET_ALARM_CENTER = 23,
+    KESSA_CONFIG_NET_PMS = 24,
+    KESSA_CONFIG_NET_PMS_CLEAR_PHONE = 25,
+    KESSA_CONFIG_NET_PHONE = 26,
+    KESSA_CONFIG_NET_MMS = 27,
+    KESSA_CONFIG_NET_DOMAIN_SERVER = 28,
+    KESSA_CONFIG_NET_OMNIRA = 29,
+    KESSA_CONFIG_NET_KEYBOARD = 30,
+    KESSA_CONFIG_NET_LOCAL_SDK_PLATFORM = 31,
+    KESSA_CONFIG_NET_SPVMN = 32,
+    KESSA_CONFIG_NET_VPN = 33,
+    KESSA_CONFIG_NET_IPV6 = 34,
+    KESSA_CONFIG_NET_TUTK = 35,
+    KESSA_CONFIG_STORAGE = 36,
+    KESSA_CONFIG_RECORD = 37,
+    KESSA_CONFIG_SNAPSHOT = 38,
+    KESSA_CONFIG_GENERAL = 39,
+    KESSA_CONFIG_RESUME_DEFAULT = 40,
+    KESSA_CONFIG_ENCODE = 41,
+    KESSA_CONFIG_OUTPUT_MODE = 42,
+    KESSA_CONFIG_ENCODE_SNAPSHOT = 43,
+    KESSA_CONFIG_PTZ = 44,
+    KESSA_CONFIG_CAMERA_PARAM = 45,
+    KESSA_CONFIG_ABNORMAL_ALARM = 46,
+    KESSA_CONFIG_MOTION_ALARM = 47,
+    KESSA_CONFIG_SHELTER_ALARM = 48,
+    KESSA_CONFIG_VIDEO_LOSS_ALARM = 49,
+    KESSA_CONFIG_ALARM_IN = 50,
+    KESSA_CONFIG_ALARM_OUT = 51,
+    KESSA_CONFIG_ENCODE_BITRATE = 52,
+    KESSA_CONFIG_ENCODE_BITRATE_BY_FRAME = 53,
+    KESSA_CONFIG_USER_MANAGE = 54,
+    KESSA_CONFIG_ADD_USER = 55,
+    KESSA_CONFIG_ADD_GROUP = 56,
+    KESSA_CONFIG_MODIFY_USER = 57,
+    KESSA_CONFIG_MODIFY_GROUP = 58,
+    KESSA_CONFIG_MODIFY_PASSWORD = 59,
+    KESSA_CONFIG_DELETE_USER = 60,
+    KESSA_CONFIG_DELETE_GROUP = 61,
+    KESSA_CONFIG_USER_MANAGE_INFO = 62,
+    KESSA_CONFIG_DIGITAL_CHANNEL = 63,
+    KESSA_CONFIG_DIGITAL_REMOTE_CHANNEL = 64,
+    KESSA_CONFIG_REMOTE_DEVICE_SEARCH = 65,
+    KESSA_CONFIG_REMOTE_DEVICE_NET = 66,
+    KESSA_CONFIG_UART = 67,
+    KESSA_CONFIG_AUTO_MAINTAIN = 68,
+    KESSA_CONFIG_IMPORT_EXPORT = 69,
+    KESSA_CONFIG_DIGITAL_CHANNEL_STATUS = 70,
+    KESSA_CONFIG_CHANNEL_MODE = 71,
+    KESSA_CONFIG_RAW_SET_93 = 93
+};
+
+/* How the core reaches a type. */
+enum KessaConfigPath {
+    KESSA_CONFIG_PATH_NONE = 0,     /* not assigned: get 0, save -25 */
+    KESSA_CONFIG_PATH_LIBRARY = 1,  /* a typed operation of the configuration library */
+    KESSA_CONFIG_PATH_SERVICE = 2,  /* the library's network-service operation with a service number */
+    KESSA_CONFIG_PATH_RAW = 3,      /* a raw command on the device's own connection */
+    KESSA_CONFIG_PATH_OWN = 4       /* its own request (bit rates) */
+};
+
+/* One row of the table. size is the record the caller passes (its minimum
+   length); 0 for type 93, whose length is the caller's. */
+typedef struct KessaConfigTypeInfo {
+    int32_t id;
+    int32_t size;
+    uint8_t get;         /* read with a get request */
+    uint8_t set;         /* written with a save request */
+    uint8_t perChannel;  /* the record describes one channel */
+    uint8_t path;        /* KessaConfigPath */
+    int32_t getService;  /* service number of a service get (path 2) */
+    int32_t setService;  /* service number of a service save (path 2) */
+} KessaConfigTypeInfo;
+
+#define KESSA_CONFIG_NO_SERVICE (-0x7FFF)
+
+/* Sizes the core treats specially. */
+#define KESSA_CONFIG_SEARCH_LOCAL_SIZE  72000   /* type 65 with flag -1: 500 records of 144 bytes */
+#define KESSA_CONFIG_DIG_CHANNEL_SIZE   1239336
+#define KESSA_CONFIG_DDNS_STATUS_PART   324     /* type 8: bytes 0-323 from service 1001 */
+#define KESSA_CONFIG_DDNS_ENTRY_PART    1680    /* type 8: bytes 324-2003 from service 2 */
+#define KESSA_CONFIG_RTSP_OFFSET        2568    /* type 12 saves the 412 bytes from here */
+#define KESSA_CONFIG_RTSP_SIZE          412
+#define KESSA_CONFIG_DISPLAY_PART       1367824 /* type 42: the general record follows the display part */
+#define KESSA_CONFIG_AUTO_MAINTAIN_PART 96      /* type 68: the upgrade record follows */
+#define KESSA_CONFIG_RATE_SIZE          128
+#define KESSA_CONFIG_CHANNEL_NAMES_SIZE 4096
+#define KESSA_CONFIG_FISHEYE_SIZE       64      /* raw command 224 */
+#define KESSA_CONFIG_MAX_ID             93
+
+#define KESSA_CFG_ROW(id, size, g, s, ch, path, gs, ss) {id, size, g, s, ch, path, gs, ss}
+#define KESSA_NS KESSA_CONFIG_NO_SERVICE
+
+/* The table, in id order; unassigned ids have no row. */
+static inline const KessaConfigTypeInfo* Kessa_ConfigTypeTable(size_t* count)
+{
+    static const KessaConfigTypeInfo rows[] = {
+        KESSA_CFG_ROW(0, 158, 1, 0, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(1, 1072, 1, 0, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(2, 2980, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(3, 264, 1, 1, 0, 2, 22, 22),
+        KESSA_CFG_ROW(4, 84, 1, 1, 0, 2, 25, 25),
+        KESSA_CFG_ROW(5, 716, 1, 1, 0, 2, 3, 3),
+        KESSA_CFG_ROW(6, 716, 0, 1, 0, 2, KESSA_NS, 1006),
+        KESSA_CFG_ROW(7, 472, 1, 1, 0, 2, 12, 12),
+        KESSA_CFG_ROW(8, 2048, 1, 1, 0, 2, 1001, 2),
+        KESSA_CFG_ROW(9, 44, 1, 0, 0, 3, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(10, 2048, 0, 1, 0, 3, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(11, 212, 1, 1, 0, 2, 6, 6),
+        KESSA_CFG_ROW(12, 2980, 1, 1, 0, 2, KESSA_NS, 19),
+        KESSA_CFG_ROW(13, 516, 1, 1, 0, 2, 0, 0),
+        KESSA_CFG_ROW(16, 216, 1, 1, 0, 2, 5, 5),
+        KESSA_CFG_ROW(17, 1720, 1, 1, 0, 2, 8, 8),
+        KESSA_CFG_ROW(18, 464, 1, 1, 0, 2, 9, 9),
+        KESSA_CFG_ROW(19, 208, 1, 1, 0, 2, 10, 10),
+        KESSA_CFG_ROW(20, 16, 1, 1, 0, 2, 11, 11),
+        KESSA_CFG_ROW(21, 420, 1, 1, 0, 2, 13, 13),
+        KESSA_CFG_ROW(22, 4484, 1, 0, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(23, 1380, 1, 1, 0, 2, 14, 14),
+        KESSA_CFG_ROW(24, 232, 1, 1, 0, 2, 29, 29),
+        KESSA_CFG_ROW(25, 4, 0, 1, 0, 2, KESSA_NS, 1005),
+        KESSA_CFG_ROW(26, 56, 1, 1, 0, 2, 20, 20),
+        KESSA_CFG_ROW(27, 140, 1, 1, 0, 2, 21, 21),
+        KESSA_CFG_ROW(28, 228, 1, 1, 0, 2, 32, 32),
+        KESSA_CFG_ROW(29, 140, 1, 1, 0, 2, 24, 24),
+        KESSA_CFG_ROW(30, 2104, 1, 1, 0, 2, -1004, -1004),
+        KESSA_CFG_ROW(31, 144, 1, 1, 0, 2, 23, 23),
+        KESSA_CFG_ROW(32, 9064, 1, 1, 0, 2, 28, 28),
+        KESSA_CFG_ROW(33, 212, 1, 1, 0, 2, 26, 26),
+        KESSA_CFG_ROW(34, 168, 1, 1, 0, 2, 45, 45),
+        KESSA_CFG_ROW(35, 392, 1, 1, 0, 2, 35, 35),
+        KESSA_CFG_ROW(36, 5224, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(37, 1372, 1, 1, 1, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(38, 1356, 1, 1, 1, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(39, 8812, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(40, 14, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(41, 3916304, 1, 1, 1, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(42, 1376640, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(43, 3916304, 1, 1, 1, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(44, 17172, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(45, 23288, 1, 1, 1, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(46, 12828, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(47, 2720, 1, 1, 1, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(48, 2580, 1, 1, 1, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(49, 2576, 1, 1, 1, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(50, 166432, 1, 1, 1, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(51, 528, 1, 1, 1, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(52, 3916304, 1, 0, 1, 4, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(53, 3916304, 1, 0, 1, 4, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(54, 721972, 1, 0, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(55, 6536, 0, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(56, 6468, 0, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(57, 6568, 0, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(58, 6500, 0, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(59, 96, 0, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(60, 6536, 0, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(61, 6468, 0, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(62, 721972, 1, 0, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(63, 1239336, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(64, 216, 1, 0, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(65, 102404, 1, 0, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(66, 220, 0, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(67, 3256, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(68, 3084, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(69, 65604, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(70, 13696, 1, 0, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(71, 2188, 1, 1, 0, 1, KESSA_NS, KESSA_NS),
+        KESSA_CFG_ROW(93, 0, 0, 1, 1, 3, KESSA_NS, KESSA_NS),
+    };
+    if (count)
+        *count = sizeof rows / sizeof rows[0];
+    return rows;
+}
+
+/* The row of an id; NULL for an id that is not assigned. */
+static inline const KessaConfigTypeInfo* Kessa_ConfigTypeInfo(int id)
+{
+    size_t n = 0;
+    const KessaConfigTypeInfo* rows = Kessa_ConfigTypeTable(&n);
+    for (size_t i = 0; i < n; ++i)
+        if (rows[i].id == id)
+            return &rows[i];
+    return NULL;
+}
+
+/* Record size of a network service as the library sends it; 0 unknown. */
+static inline int32_t Kessa_ConfigServiceSize(int32_t service)
+{
+    size_t n = 0;
+    const KessaConfigTypeInfo* rows = Kessa_ConfigTypeTable(&n);
+    if (service == 1001)
+        return KESSA_CONFIG_DDNS_STATUS_PART;
+    if (service == 2)
+        return KESSA_CONFIG_DDNS_ENTRY_PART;
+    if (service == 19)
+        return KESSA_CONFIG_RTSP_SIZE;
+    if (service == KESSA_CONFIG_NO_SERVICE)
+        return 0;
+    for (size_t i = 0; i < n; ++i)
+        if (rows[i].path == KESSA_CONFIG_PATH_SERVICE &&
+            (rows[i].getService == service || rows[i].setService == service))
+            return rows[i].size;
+    return 0;
+}
+
+/* ---- records ------------------------------------------------------------ */
+
+#define KESSA_BYTE_RECORD(name, bytes) \
+    typedef struct name { uint8_t data[bytes]; } name; \
+    KESSA_ASSERT_SIZE(name, bytes)
+
+/* 0: capability flags, non-zero supported (the maker's SDK header has the same record). */
+#if !defined(ARDEVA_H)
+#define KESSA_SDK_SYSTEM_FUNCTION_DEFINED 1
+typedef struct SDK_SystemFunction {
+    uint8_t flags[158];
+} SDK_SystemFunction;
+#endif
+KESSA_ASSERT_SIZE(SDK_SystemFunction, 158);
+
+/* 1: version. */
+typedef struct SYSTEM_VIRSION_INFO {
+    char softwareVersion[64];     /* 0 */
+    int32_t videoChannels;        /* 64 */
+    int32_t extraChannels;        /* 68 */
+    int32_t alarmInChannels;      /* 72 */
+    int32_t alarmOutChannels;     /* 76 */
+    int32_t runTime;              /* 80: minutes */
+    uint8_t cloudFlag;            /* 84 */
+    uint8_t reserved85[3];
+    int32_t buildYear;            /* 88 */
+    int32_t buildMonth;           /* 92 */
+    int32_t buildDay;             /* 96 */
+    int32_t reserved100;
+    int32_t buildHour;            /* 104 */
+    int32_t buildMinute;          /* 108 */
+    int32_t buildSecond;          /* 112 */
+    int32_t reserved116;
+    int32_t natStatus;            /* 120 */
+    char natText[256];            /* 124 */
+    char cloudId[128];            /* 380 */
+    char cloudInfo[128];          /* 508 */
+    int32_t modelInfoValid;       /* 636 */
+    char modelName[32];           /* 640 */
+    int32_t hardwareVersion;      /* 672 */
+    int32_t uuidValid;            /* 676 */
+    uint8_t reserved680[72];
+    char uuid[320];               /* 752 */
+} SYSTEM_VIRSION_INFO;
+KESSA_ASSERT_SIZE(SYSTEM_VIRSION_INFO, 1072);
+KESSA_ASSERT_OFFSET(SYSTEM_VIRSION_INFO, videoChannels, 64);
+KESSA_ASSERT_OFFSET(SYSTEM_VIRSION_INFO, buildYear, 88);
+KESSA_ASSERT_OFFSET(SYSTEM_VIRSION_INFO, buildHour, 104);
+KESSA_ASSERT_OFFSET(SYSTEM_VIRSION_INFO, natStatus, 120);
+KESSA_ASSERT_OFFSET(SYSTEM_VIRSION_INFO, cloudId, 380);
+KESSA_ASSERT_OFFSET(SYSTEM_VIRSION_INFO, modelInfoValid, 636);
+KESSA_ASSERT_OFFSET(SYSTEM_VIRSION_INFO, uuidValid, 676);
+KESSA_ASSERT_OFFSET(SYSTEM_VIRSION_INFO, uuid, 752);
+
+/* 2, 12: common network record; addresses are four bytes in address order. */
+typedef struct NET_CONFIG_INFO {
+    uint8_t dhcpOffered;          /* 0 */
+    uint8_t reserved1;
+    uint8_t onvifOffered;         /* 2 */
+    uint8_t reserved3[65];
+    uint8_t address[4];           /* 68 */
+    uint8_t mask[4];              /* 72 */
+    uint8_t gateway[4];           /* 76 */
+    int32_t httpPort;             /* 80 */
+    int32_t tcpPort;              /* 84 */
+    uint8_t reserved88[20];
+    int32_t transferPolicy;       /* 108 */
+    uint8_t highSpeedDownload;    /* 112 */
+    char mac[35];                 /* 113 */
+    uint8_t dhcpEnabled;          /* 148 */
+    uint8_t reserved149[131];
+    uint8_t dns1[4];              /* 280 */
+    uint8_t dns2[4];              /* 284 */
+    uint8_t reserved288[224];
+    int32_t onvifPort;            /* 512 */
+    uint8_t reserved516[2052];
+    uint8_t rtspEnabled;          /* 2568: the RTSP part, 412 bytes */
+    uint8_t reserved2569[71];
+    uint32_t rtspPort;            /* 2640 */
+    uint8_t reserved2644[336];
+} NET_CONFIG_INFO;
+KESSA_ASSERT_SIZE(NET_CONFIG_INFO, 2980);
+KESSA_ASSERT_OFFSET(NET_CONFIG_INFO, address, 68);
+KESSA_ASSERT_OFFSET(NET_CONFIG_INFO, tcpPort, 84);
+KESSA_ASSERT_OFFSET(NET_CONFIG_INFO, mac, 113);
+KESSA_ASSERT_OFFSET(NET_CONFIG_INFO, dhcpEnabled, 148);
+KESSA_ASSERT_OFFSET(NET_CONFIG_INFO, onvifPort, 512);
+KESSA_ASSERT_OFFSET(NET_CONFIG_INFO, rtspEnabled, 2568);
+KESSA_ASSERT_OFFSET(NET_CONFIG_INFO, rtspPort, 2640);
+
+/* 8, 10: DDNS. One entry per kind the device offers. */
+typedef struct KESSA_DDNS_ENTRY {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[65];
+    char host[64];                /* 66: the domain */
+    uint8_t reserved130[74];
+    char user[64];                /* 204 */
+    char password[64];            /* 268 */
+    uint8_t reserved332[4];
+} KESSA_DDNS_ENTRY;
+KESSA_ASSERT_SIZE(KESSA_DDNS_ENTRY, 336);
+KESSA_ASSERT_OFFSET(KESSA_DDNS_ENTRY, host, 66);
+KESSA_ASSERT_OFFSET(KESSA_DDNS_ENTRY, user, 204);
+KESSA_ASSERT_OFFSET(KESSA_DDNS_ENTRY, password, 268);
+
+/* 9: DDNS registration status. */
+typedef struct KESSA_DDNS_STATUS {
+    char text[32];                /* 0 */
+    int32_t connected;            /* 32: non-zero connected to the service */
+    uint8_t reserved[8];
+} KESSA_DDNS_STATUS;
+KESSA_ASSERT_SIZE(KESSA_DDNS_STATUS, 44);
+KESSA_ASSERT_OFFSET(KESSA_DDNS_STATUS, connected, 32);
+
+/* The first 324 bytes come from service 1001, the entries from service 2;
+   a get leaves the status bytes zero. Type 10 sends the entries. */
+typedef struct KESSA_DDNS_CONFIG {
+    int32_t kindCount;            /* 0: at most 5 used */
+    char kindNames[5][64];        /* 4 */
+    KESSA_DDNS_ENTRY entries[5];  /* 324 */
+    KESSA_DDNS_STATUS status;     /* 2004 */
+} KESSA_DDNS_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_DDNS_CONFIG, 2048);
+KESSA_ASSERT_OFFSET(KESSA_DDNS_CONFIG, entries, 324);
+KESSA_ASSERT_OFFSET(KESSA_DDNS_CONFIG, status, 2004);
+
+KESSA_BYTE_RECORD(KESSA_NET_DAS_CONFIG, 264);
+KESSA_BYTE_RECORD(KESSA_NET_CLOUD_CONFIG, 84);
+KESSA_BYTE_RECORD(KESSA_NET_EMAIL_CONFIG, 716);
+KESSA_BYTE_RECORD(KESSA_NET_FTP_CONFIG, 472);
+KESSA_BYTE_RECORD(KESSA_NET_PPPOE_CONFIG, 212);
+KESSA_BYTE_RECORD(KESSA_NET_IPFILTER_CONFIG, 516);
+KESSA_BYTE_RECORD(KESSA_NET_NTP_CONFIG, 216);
+KESSA_BYTE_RECORD(KESSA_NET_ARSP_CONFIG, 1720);
+KESSA_BYTE_RECORD(KESSA_NET_3G_CONFIG, 464);
+KESSA_BYTE_RECORD(KESSA_NET_MOBILE_CONFIG, 208);
+KESSA_BYTE_RECORD(KESSA_NET_UPNP_CONFIG, 16);
+KESSA_BYTE_RECORD(KESSA_NET_WIFI_CONFIG, 420);
+KESSA_BYTE_RECORD(SDK_NetWifiDeviceAll, 4484);
+KESSA_BYTE_RECORD(KESSA_NET_ALARM_CENTER_CONFIG, 1380);
+KESSA_BYTE_RECORD(KESSA_NET_PMS_CONFIG, 232);
+KESSA_BYTE_RECORD(KESSA_NET_PHONE_CONFIG, 56);
+KESSA_BYTE_RECORD(KESSA_NET_MMS_CONFIG, 140);
+KESSA_BYTE_RECORD(KESSA_NET_DOMAIN_SERVER_CONFIG, 228);
+KESSA_BYTE_RECORD(KESSA_NET_OMNIRA_CONFIG, 140);
+KESSA_BYTE_RECORD(KESSA_NET_KEYBOARD_CONFIG, 2104);
+KESSA_BYTE_RECORD(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, 144);
+KESSA_BYTE_RECORD(KESSA_NET_SPVMN_CONFIG, 9064);
+KESSA_BYTE_RECORD(KESSA_NET_VPN_CONFIG, 212);
+KESSA_BYTE_RECORD(KESSA_NET_IPV6_CONFIG, 168);
+KESSA_BYTE_RECORD(KESSA_NET_TUTK_CONFIG, 392);
+
+/* 36: disks and the control block the save applies. */
+typedef struct STORAGEDEVICEINFO_CONFIG {
+    int32_t diskCount;            /* 0 */
+    uint8_t disks[5200];          /* 4 */
+    int32_t controlAction;        /* 5204: 0 none, 1 type change, 2 partition, 3 format, 4 recover */
+    int32_t controlDisk;          /* 5208 */
+    int32_t controlPartition;     /* 5212 */
+    int32_t controlType;          /* 5216 */
+    int32_t reserved;             /* 5220 */
+} STORAGEDEVICEINFO_CONFIG;
+KESSA_ASSERT_SIZE(STORAGEDEVICEINFO_CONFIG, 5224);
+KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, controlAction, 5204);
+
+KESSA_BYTE_RECORD(RECORDSETTING_CONFIG, 1372);
+KESSA_BYTE_RECORD(SDK_SnapshotConfig, 1356);
+KESSA_BYTE_RECORD(GENERAL_CONFIG_INFO, 8812);
+
+/* 40: one flag per group of settings to put back to factory values. */
+typedef struct RESUME_DEFAULT_INFO {
+    uint8_t flags[14];
+} RESUME_DEFAULT_INFO;
+KESSA_ASSERT_SIZE(RESUME_DEFAULT_INFO, 14);
+
+/* One stream's encoding inside the encode record (44 bytes). */
+typedef struct ENCODE_STREAM_FORMAT {
+    int32_t compression;          /* 0: 7 H.264, 8 H.265 */
+    int32_t captureSize;          /* 4: 0 D1, 3 CIF, ... */
+    int32_t bitRateControl;       /* 8: 0 CBR, 1 VBR */
+    int32_t quality;              /* 12: 1 to 6 */
+    int32_t fps;                  /* 16 */
+    int32_t bitRate;              /* 20: kb/s */
+    int32_t gop;                  /* 24 */
+    uint8_t audioFormat[12];      /* 28 */
+    uint8_t videoEnable;          /* 40 */
+    uint8_t audioEnable;          /* 41 */
+    uint8_t padding[2];
+} ENCODE_STREAM_FORMAT;
+KESSA_ASSERT_SIZE(ENCODE_STREAM_FORMAT, 44);
+KESSA_ASSERT_OFFSET(ENCODE_STREAM_FORMAT, bitRate, 20);
+KESSA_ASSERT_OFFSET(ENCODE_STREAM_FORMAT, videoEnable, 40);
+
+/* A channel's nine stream formats; the main stream is the first, the extra stream the fourth. */
+typedef struct ENCODE_CHANNEL_RECORD {
+    ENCODE_STREAM_FORMAT streams[9];
+} ENCODE_CHANNEL_RECORD;
+KESSA_ASSERT_SIZE(ENCODE_CHANNEL_RECORD, 396);
+
+#define KESSA_ENCODE_EXTRA_STREAM      3
+#define KESSA_ENCODE_ANALOG_COUNT_AT   16
+#define KESSA_ENCODE_MAIN_FPS_AT       28
+#define KESSA_ENCODE_EXTRA_FPS_AT      32
+#define KESSA_ENCODE_ANALOG_AT         3880656   /* ENCODE_CHANNEL_RECORD per analog channel */
+#define KESSA_ENCODE_STANDARD_AT       3906116   /* 0 PAL */
+#define KESSA_ENCODE_MAIN_SIZES_AT     3915976   /* int32[32] offered capture sizes */
+#define KESSA_ENCODE_EXTRA_SIZES_AT    3916104
+#define KESSA_ENCODE_MAIN_CODECS_AT    3916232   /* int32[9] offered compressions */
+#define KESSA_ENCODE_EXTRA_CODECS_AT   3916268
+#define KESSA_ENCODE_MAX_ANALOG        64
+
+KESSA_BYTE_RECORD(ENCODE_CONFIG_INFO, 3916304);
+KESSA_BYTE_RECORD(OUTPUT_MODE_CONFIG_INFO, 1376640);
+KESSA_BYTE_RECORD(PTZ_CONFIG_INFO, 17172);
+KESSA_BYTE_RECORD(CAMERA_PARAM_INFO, 23288);
+KESSA_BYTE_RECORD(ABNORMAL_ALARM_CONFIG_INFO, 12828);
+KESSA_BYTE_RECORD(MOTION_ALARM_CONFIG_INFO, 2720);
+KESSA_BYTE_RECORD(SHELTER_ALARM_CONFIG_INFO, 2580);
+KESSA_BYTE_RECORD(VIDEO_LOSS_ALARM_CONFIG_INFO, 2576);
+KESSA_BYTE_RECORD(ALARM_IN_CONFIG_INFO, 166432);
+KESSA_BYTE_RECORD(ALARM_OUT_CONFIG_INFO, 528);
+KESSA_BYTE_RECORD(_USER_MANAGE_INFO, 721972);
+
+/* 55, 60: a device user; a deletion names it at 6,468. */
+typedef struct _USER_INFO {
+    uint8_t data[6468];
+    char deleteName[68];          /* 6468 */
+} _USER_INFO;
+KESSA_ASSERT_SIZE(_USER_INFO, 6536);
+KESSA_ASSERT_OFFSET(_USER_INFO, deleteName, 6468);
+
+/* 56, 61: a group; a deletion names it at 36. */
+typedef struct _USER_GROUP_INFO {
+    uint8_t head[36];
+    char name[32];                /* 36 */
+    uint8_t rest[6400];
+} _USER_GROUP_INFO;
+KESSA_ASSERT_SIZE(_USER_GROUP_INFO, 6468);
+KESSA_ASSERT_OFFSET(_USER_GROUP_INFO, name, 36);
+
+/* 57: the user as the device holds it now, and as it shall be. */
+typedef struct _CONF_MODIFYUSER {
+    char userName[32];            /* 0 */
+    _USER_INFO userInfo;          /* 32 */
+} _CONF_MODIFYUSER;
+KESSA_ASSERT_SIZE(_CONF_MODIFYUSER, 6568);
+KESSA_ASSERT_OFFSET(_CONF_MODIFYUSER, userInfo, 32);
+
+/* 58: the group as it is named now, and as it shall be. */
+typedef struct _CONF_MODIFYGROUP {
+    char groupName[32];           /* 0 */
+    _USER_GROUP_INFO groupInfo;   /* 32 */
+} _CONF_MODIFYGROUP;
+KESSA_ASSERT_SIZE(_CONF_MODIFYGROUP, 6500);
+
+/* 59: a password change, checked against the present password. */
+typedef struct _CONF_MODIFY_PSW {
+    char userName[32];            /* 0 */
+    char oldPassword[32];         /* 32 */
+    char newPassword[32];         /* 64 */
+} _CONF_MODIFY_PSW;
+KESSA_ASSERT_SIZE(_CONF_MODIFY_PSW, 96);
+/* 63: a recorder's digital channels; one remote device configuration of a channel. */
+typedef struct DIGIT_REMOTE_CONFIG {
+    uint8_t tourMember;           /* 0 */
+    char userName[64];            /* 1 */
+    char password[64];            /* 65 */
+    char address[131];            /* 129: empty marks a free slot */
+    int32_t protocol;             /* 260 */
+    int32_t port;                 /* 264 */
+    uint8_t rest[336];            /* 268 */
+} DIGIT_REMOTE_CONFIG;
+KESSA_ASSERT_SIZE(DIGIT_REMOTE_CONFIG, 604);
+KESSA_ASSERT_OFFSET(DIGIT_REMOTE_CONFIG, address, 129);
+KESSA_ASSERT_OFFSET(DIGIT_REMOTE_CONFIG, port, 264);
+
+typedef struct DIGIT_CHANNEL_INFO {
+    uint8_t enable;               /* 0 */
+    uint8_t reserved1[3];
+    int32_t linkMode;             /* 4 */
+    int32_t tourTime;             /* 8 */
+    int32_t connectedConfig;      /* 12: 1-based slot, 0 none */
+    uint8_t timeSync;             /* 16 */
+    uint8_t reserved17[3];
+    DIGIT_REMOTE_CONFIG remotes[32]; /* 20 */
+    uint8_t reserved19348[8];
+} DIGIT_CHANNEL_INFO;
+KESSA_ASSERT_SIZE(DIGIT_CHANNEL_INFO, 19356);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_INFO, remotes, 20);
+
+typedef struct DIGIT_CHANNEL_CONFIG_INFO {
+    uint8_t syncLocked;           /* 0 */
+    uint8_t perChannelTimeMode;   /* 1 */
+    uint8_t timeListShown;        /* 2 */
+    uint8_t decodePriorityOffered;/* 3 */
+    int32_t channelCount;         /* 4 */
+    int32_t firstChannel;         /* 8 */
+    uint32_t decodeLevels[7];     /* 12 */
+    uint32_t decodeValue[64];     /* 40 */
+    DIGIT_CHANNEL_INFO channels[64]; /* 296 */
+    int32_t timeMode[64];         /* 1,239,080 */
+} DIGIT_CHANNEL_CONFIG_INFO;
+KESSA_ASSERT_SIZE(DIGIT_CHANNEL_CONFIG_INFO, 1239336);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_CONFIG_INFO, channels, 296);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_CONFIG_INFO, timeMode, 1239080);
+KESSA_BYTE_RECORD(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO, 216);
+/* 65 with flag -1: one device a recorder found, 144 bytes; 500 of them in a row. */
+typedef struct SDK_CONFIG_NET_COMMON {
+    char name[64];                /* 0 */
+    uint8_t address[4];           /* 64 */
+    uint8_t mask[4];              /* 68 */
+    uint8_t gateway[4];           /* 72 */
+    int32_t values[8];            /* 76: 80 the TCP port, 96 the found-by protocol */
+    uint8_t carried;              /* 108 */
+    char mac[35];                 /* 109 */
+} SDK_CONFIG_NET_COMMON;
+KESSA_ASSERT_SIZE(SDK_CONFIG_NET_COMMON, 144);
+KESSA_ASSERT_OFFSET(SDK_CONFIG_NET_COMMON, address, 64);
+KESSA_ASSERT_OFFSET(SDK_CONFIG_NET_COMMON, values, 76);
+KESSA_ASSERT_OFFSET(SDK_CONFIG_NET_COMMON, mac, 109);
+#define KESSA_NET_COMMON_TCP_PORT 1   /* index into values: offset 80 */
+
+KESSA_BYTE_RECORD(SDK_NetDevList, 102404);
+
+/* 66: new network settings for a device the recorder found. */
+typedef struct SDK_IPSetCfg {
+    int32_t channel;              /* 0 */
+    int32_t deviceType;           /* 4 */
+    SDK_CONFIG_NET_COMMON net;    /* 8: with the new address, mask and gateway */
+    char user[32];                /* 152 */
+    char password[32];            /* 184 */
+    int32_t passwordForm;         /* 216 */
+} SDK_IPSetCfg;
+KESSA_ASSERT_SIZE(SDK_IPSetCfg, 220);
+KESSA_ASSERT_OFFSET(SDK_IPSetCfg, net, 8);
+KESSA_ASSERT_OFFSET(SDK_IPSetCfg, user, 152);
+KESSA_ASSERT_OFFSET(SDK_IPSetCfg, password, 184);
+KESSA_BYTE_RECORD(UART_CONFIG_INFO, 3256);
+KESSA_BYTE_RECORD(AUTOMAINTAIN_CONFIG, 96);
+KESSA_BYTE_RECORD(UPGRADE_CONFIG, 2988);
+
+/* 68: both parts, read by one get and written by one save. */
+typedef struct KESSA_AUTO_MAINTAIN_RECORD {
+    AUTOMAINTAIN_CONFIG maintain; /* 0 */
+    UPGRADE_CONFIG upgrade;       /* 96 */
+} KESSA_AUTO_MAINTAIN_RECORD;
+KESSA_ASSERT_SIZE(KESSA_AUTO_MAINTAIN_RECORD, 3084);
+KESSA_ASSERT_OFFSET(KESSA_AUTO_MAINTAIN_RECORD, upgrade, 96);
+
+KESSA_BYTE_RECORD(DEVICEIMPORTANDEXPORT_CONFIG, 65604);
+/* 70: the states of the digital channels; the list ends at the first empty name. */
+typedef struct SDK_NetDecorderChnStatus {
+    char channelName[64];         /* 0 */
+    char maxResolution[50];       /* 64 */
+    char curResolution[50];       /* 114 */
+    char status[50];              /* 164: "Connected", ... */
+} SDK_NetDecorderChnStatus;
+KESSA_ASSERT_SIZE(SDK_NetDecorderChnStatus, 214);
+
+typedef struct SDK_NetDecorderChnStatusAll {
+    SDK_NetDecorderChnStatus entries[64];
+} SDK_NetDecorderChnStatusAll;
+KESSA_ASSERT_SIZE(SDK_NetDecorderChnStatusAll, 13696);
+KESSA_BYTE_RECORD(CHANNEL_MODE_CONFIG, 2188);
+
+/* The 128-byte bit-rate record of the bit-rate requests. */
+typedef struct KESSA_RATE_RECORD {
+    int32_t bitRate;              /* 0: kbit/s */
+    int32_t frameRate;            /* 4 */
+    int32_t reserved8[4];
+    int32_t answered;             /* 24: 1 once the library filled it for a bit-rate request */
+    int32_t qualified;            /* 28: 1 asks for the qualified list */
+    uint8_t reserved32[96];
+} KESSA_RATE_RECORD;
+KESSA_ASSERT_SIZE(KESSA_RATE_RECORD, 128);
+KESSA_ASSERT_OFFSET(KESSA_RATE_RECORD, answered, 24);
+KESSA_ASSERT_OFFSET(KESSA_RATE_RECORD, qualified, 28);
+
+#undef KESSA_NS
+#undef KESSA_CFG_ROW
+
+KESSA_END_DECLS
+
+#endif

@@ -1,0 +1,472 @@
+// The configuration records a simulated device keeps, per device and
+// channel: defaults built from its profile, and what a save does beyond
+// storing the record.
+#include "ConfigStore.h"
+
+#include "KessaConfigRecords.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace devsim {
+
+namespace {
+
+// Commands the configuration library sends (platform/tessaro) and the raw ones of the core.
+enum : int {
+    kCapability = 0, kVersion = 1, kNetCommon = 2, kWifiSearch = 3, kRecord = 4, kSnapshot = 5, kGeneral = 6,
+    kDefaultSet = 7, kResumeDefault = 8, kEncode = 9, kDisplay = 10, kDiskGet = 28, kDiskControl = 29,
+    kAddUser = 40, kDeleteUser = 41, kAddGroup = 42, kDeleteGroup = 43, kModifyUser = 44, kModifyGroup = 45,
+    kPassword = 46, kUserManager = 47, kDigChannel = 48, kDigRemote = 49, kCommNet = 50, kUart = 60,
+    kExport = 63, kImport = 64, kDecoderState = 65, kChannelMode = 66, kChannelNames = 67, kLocalSearch = 68,
+    kSearchList = 69, kService = 1000, kDdnsStatus = 267, kDdnsRegister = 229
+};
+
+constexpr int kRebootAnswer = -11400;   // the maker's "saved, takes effect after a reboot"
+
+void putText(uint8_t* field, size_t size, const std::string& text)
+{
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(size - 1, text.size()));
+}
+
+std::string textAt(const uint8_t* p, size_t size)
+{
+    const void* end = std::memchr(p, 0, size);
+    return std::string(reinterpret_cast<const char*>(p), end ? static_cast<const uint8_t*>(end) - p : size);
+}
+
+void putAddress(uint8_t* four, const std::string& dotted)
+{
+    in_addr a{};
+    if (inet_pton(AF_INET, dotted.c_str(), &a) == 1)
+        std::memcpy(four, &a.s_addr, 4);
+}
+
+std::vector<uint8_t> versionRecord(const Device& d)
+{
+    SYSTEM_VIRSION_INFO v;
+    std::memset(&v, 0, sizeof v);
+    putText(reinterpret_cast<uint8_t*>(v.softwareVersion), sizeof v.softwareVersion, d.profile.firmware);
+    v.videoChannels = d.profile.analog;
+    v.extraChannels = d.profile.digital;
+    v.alarmInChannels = d.profile.alarmIn;
+    v.alarmOutChannels = d.profile.alarmOut;
+    v.runTime = 60 * 24;
+    v.buildYear = 2026;
+    v.buildMonth = 1;
+    v.buildDay = 15;
+    v.buildHour = 10;
+    if (!d.profile.cloudSerial.empty()) {
+        v.cloudFlag = 1;
+        putText(reinterpret_cast<uint8_t*>(v.cloudId), sizeof v.cloudId, d.profile.cloudSerial);
+        putText(reinterpret_cast<uint8_t*>(v.cloudInfo), sizeof v.cloudInfo, "cloud");
+    }
+    if (!d.profile.uuid.empty()) {
+        v.uuidValid = 1;
+        putText(reinterpret_cast<uint8_t*>(v.uuid), sizeof v.uuid, d.profile.uuid);
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    return std::vector<uint8_t>(p, p + sizeof v);
+}
+
+std::vector<uint8_t> netCommonRecord(const Device& d)
+{
+    NET_CONFIG_INFO n;
+    std::memset(&n, 0, sizeof n);
+    n.dhcpOffered = 1;
+    putAddress(n.address, d.profile.address);
+    putAddress(n.mask, d.profile.mask);
+    putAddress(n.gateway, d.profile.gateway);
+    n.httpPort = 80;
+    n.tcpPort = d.profile.port;
+    putText(reinterpret_cast<uint8_t*>(n.mac), sizeof n.mac, d.profile.mac);
+    n.rtspPort = 554;
+    const auto* p = reinterpret_cast<const uint8_t*>(&n);
+    return std::vector<uint8_t>(p, p + sizeof n);
+}
+
+// Two disks of two partitions: per disk int32 type, total MiB, free MiB,
+// partitions, then per partition total, free, first and last record time.
+std::vector<uint8_t> diskRecord()
+{
+    std::vector<uint8_t> out(size_t(Kessa_ConfigTypeInfo(KESSA_CONFIG_STORAGE)->size), 0);
+    const int32_t count = 2;
+    std::memcpy(out.data(), &count, 4);
+    const int64_t now = time(nullptr);
+    for (int disk = 0; disk < 2; ++disk) {
+        int32_t words[4 + 2 * 4] = {0, 953869, 400000 - disk * 100000, 2};
+        for (int p = 0; p < 2; ++p) {
+            words[4 + p * 4] = 476934;
+            words[5 + p * 4] = 200000 - disk * 50000;
+            words[6 + p * 4] = int32_t(now - 86400 * (3 - p));
+            words[7 + p * 4] = int32_t(now - 86400 * (2 - p));
+        }
+        std::memcpy(out.data() + 4 + disk * 256, words, sizeof words);
+    }
+    return out;
+}
+
+int captureSizeOf(const StreamSpec& s)
+{
+    if (s.width >= 704)
+        return 0;    // D1
+    if (s.height >= 288 && s.width >= 352)
+        return 3;    // CIF
+    return 8;        // QCIF
+}
+
+void putWord(std::vector<uint8_t>& out, size_t at, int32_t v) { std::memcpy(out.data() + at, &v, 4); }
+
+ENCODE_STREAM_FORMAT formatOf(const StreamSpec& s, int bitRate)
+{
+    ENCODE_STREAM_FORMAT f;
+    std::memset(&f, 0, sizeof f);
+    f.compression = s.codec == Codec::H265 ? 8 : 7;
+    f.captureSize = captureSizeOf(s);
+    f.bitRateControl = 1;
+    f.quality = 4;
+    f.fps = s.fps;
+    f.bitRate = bitRate;
+    f.gop = 2;
+    f.videoEnable = 1;
+    return f;
+}
+
+// The channels' stream profiles, in the encode record of the whole device.
+std::vector<uint8_t> encodeRecord(const Device& d)
+{
+    std::vector<uint8_t> out(sizeof(ENCODE_CONFIG_INFO), 0);
+    const int analog = std::min<int>(KESSA_ENCODE_MAX_ANALOG, int(d.profile.channels.size()));
+    putWord(out, KESSA_ENCODE_ANALOG_COUNT_AT, analog);
+    putWord(out, KESSA_ENCODE_MAIN_FPS_AT, 25);
+    putWord(out, KESSA_ENCODE_EXTRA_FPS_AT, 25);
+    for (int i = 0; i < analog; ++i) {
+        const ChannelSpec& c = d.profile.channels[size_t(i)];
+        ENCODE_CHANNEL_RECORD rec;
+        std::memset(&rec, 0, sizeof rec);
+        rec.streams[0] = formatOf(c.main, 2048);
+        rec.streams[KESSA_ENCODE_EXTRA_STREAM] = formatOf(c.sub, 512);
+        rec.streams[0].audioEnable = c.audio ? 1 : 0;
+        std::memcpy(out.data() + KESSA_ENCODE_ANALOG_AT + size_t(i) * sizeof rec, &rec, sizeof rec);
+    }
+    for (int n : {0, 3, 8}) {
+        putWord(out, KESSA_ENCODE_MAIN_SIZES_AT + size_t(n) * 4, 1);
+        putWord(out, KESSA_ENCODE_EXTRA_SIZES_AT + size_t(n) * 4, n == 0 ? 0 : 1);
+    }
+    for (int n : {7, 8}) {
+        putWord(out, KESSA_ENCODE_MAIN_CODECS_AT + size_t(n) * 4, 1);
+        putWord(out, KESSA_ENCODE_EXTRA_CODECS_AT + size_t(n) * 4, 1);
+    }
+    return out;
+}
+
+std::vector<uint8_t> userDatabase(const Device& d)
+{
+    std::vector<uint8_t> out(size_t(Kessa_ConfigTypeInfo(KESSA_CONFIG_USER_MANAGE)->size), 0);
+    const int32_t rights = 2;
+    std::memcpy(out.data(), &rights, 4);
+    putText(out.data() + 4, 32, "Live");
+    putText(out.data() + 36, 32, "Playback");
+    auto groups = d.config.find({kAddGroup, -1});
+    int32_t groupCount = 0;
+    if (groups != d.config.end())
+        groupCount = int32_t(std::min<size_t>(50, groups->second.size() / sizeof(_USER_GROUP_INFO)));
+    std::memcpy(out.data() + 6404, &groupCount, 4);
+    if (groupCount)
+        std::memcpy(out.data() + 6408, groups->second.data(), size_t(groupCount) * sizeof(_USER_GROUP_INFO));
+    int32_t userCount = 0;
+    for (const auto& u : d.users) {
+        if (userCount == 60)
+            break;
+        uint8_t* rec = out.data() + 329812 + size_t(userCount) * sizeof(_USER_INFO);
+        putText(rec + 6468, 32, u.first);
+        ++userCount;
+    }
+    std::memcpy(out.data() + 329808, &userCount, 4);
+    return out;
+}
+
+// The other devices the recorder finds on its LAN, one SDK_CONFIG_NET_COMMON each.
+std::vector<uint8_t> lanList(const Device& self, const std::map<int, std::shared_ptr<Device>>& all, size_t size)
+{
+    std::vector<uint8_t> out(size, 0);
+    size_t n = 0;
+    const size_t room = std::min<size_t>(500, size / sizeof(SDK_CONFIG_NET_COMMON));
+    for (const auto& p : all) {
+        if (p.first == self.id || !p.second->online || n >= room)
+            continue;
+        const DeviceSpec& s = p.second->profile;
+        SDK_CONFIG_NET_COMMON rec;
+        std::memset(&rec, 0, sizeof rec);
+        putText(reinterpret_cast<uint8_t*>(rec.name), sizeof rec.name, s.name);
+        putAddress(rec.address, s.address);
+        putAddress(rec.mask, s.mask);
+        putAddress(rec.gateway, s.gateway);
+        rec.values[KESSA_NET_COMMON_TCP_PORT] = s.port;
+        putText(reinterpret_cast<uint8_t*>(rec.mac), sizeof rec.mac, s.mac);
+        std::memcpy(out.data() + n * sizeof rec, &rec, sizeof rec);
+        ++n;
+    }
+    return out;
+}
+
+std::vector<uint8_t> channelNames(const Device& d)
+{
+    std::vector<uint8_t> out(KESSA_CONFIG_CHANNEL_NAMES_SIZE, 0);
+    for (size_t i = 0; i < d.profile.channels.size() && i < 64; ++i)
+        putText(out.data() + i * 64, 64, d.profile.channels[i].name);
+    return out;
+}
+
+// The recorder's digital channels: each keeps one remote camera on loopback.
+std::vector<uint8_t> digitalChannels(const Device& d)
+{
+    std::vector<uint8_t> out(sizeof(DIGIT_CHANNEL_CONFIG_INFO), 0);
+    const int digital = std::min(64, std::max(0, d.profile.digital));
+    putWord(out, offsetof(DIGIT_CHANNEL_CONFIG_INFO, channelCount), digital);
+    putWord(out, offsetof(DIGIT_CHANNEL_CONFIG_INFO, firstChannel), d.profile.analog);
+    for (int i = 0; i < digital; ++i) {
+        DIGIT_CHANNEL_INFO c;
+        std::memset(&c, 0, sizeof c);
+        c.enable = 1;
+        c.connectedConfig = 1;
+        putText(reinterpret_cast<uint8_t*>(c.remotes[0].userName), sizeof c.remotes[0].userName, "admin");
+        putText(reinterpret_cast<uint8_t*>(c.remotes[0].address), sizeof c.remotes[0].address,
+                "127.0.1." + std::to_string(i + 1));
+        c.remotes[0].port = 34567;
+        std::memcpy(out.data() + offsetof(DIGIT_CHANNEL_CONFIG_INFO, channels) + size_t(i) * sizeof c, &c, sizeof c);
+    }
+    return out;
+}
+
+std::vector<uint8_t> decoderStates(const Device& d)
+{
+    std::vector<uint8_t> out(sizeof(SDK_NetDecorderChnStatusAll), 0);
+    const int digital = std::min(64, std::max(0, d.profile.digital));
+    for (int i = 0; i < digital; ++i) {
+        const size_t ch = size_t(d.profile.analog + i);
+        SDK_NetDecorderChnStatus e;
+        std::memset(&e, 0, sizeof e);
+        const StreamSpec main = ch < d.profile.channels.size() ? d.profile.channels[ch].main : StreamSpec{};
+        const std::string name = ch < d.profile.channels.size() ? d.profile.channels[ch].name : "D" + std::to_string(i + 1);
+        const std::string size = std::to_string(main.width) + "x" + std::to_string(main.height);
+        putText(reinterpret_cast<uint8_t*>(e.channelName), sizeof e.channelName, name.empty() ? "D" + std::to_string(i + 1) : name);
+        putText(reinterpret_cast<uint8_t*>(e.maxResolution), sizeof e.maxResolution, size);
+        putText(reinterpret_cast<uint8_t*>(e.curResolution), sizeof e.curResolution, size);
+        putText(reinterpret_cast<uint8_t*>(e.status), sizeof e.status, "Connected");
+        std::memcpy(out.data() + size_t(i) * sizeof e, &e, sizeof e);
+    }
+    return out;
+}
+
+// Default-set flags: every group can be put back.
+std::vector<uint8_t> defaultSet() { return std::vector<uint8_t>(14, 1); }
+
+} // namespace
+
+std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::shared_ptr<Device>>& all, int command,
+                                   int channel, size_t len)
+{
+    switch (command) {
+    case kCapability: return Simulator::capabilityRecord();
+    case kVersion: return versionRecord(d);
+    case kNetCommon: return netCommonRecord(d);
+    case kEncode: return encodeRecord(d);
+    case kDigChannel: return digitalChannels(d);
+    case kDecoderState: return decoderStates(d);
+    case kDiskGet: return diskRecord();
+    case kDefaultSet: return defaultSet();
+    case kUserManager: return userDatabase(d);
+    case kLocalSearch:
+    case kSearchList: return lanList(d, all, len);
+    case kChannelNames: return channelNames(d);
+    case kExport: {
+        auto imported = d.config.find({kImport, -1});
+        if (imported != d.config.end())
+            return imported->second;
+        std::vector<uint8_t> file(len, 0);
+        putText(file.data(), std::min<size_t>(len, 64), "[devsim config]");
+        return file;
+    }
+    case kService + 1001: {
+        // The DDNS kinds the device offers.
+        std::vector<uint8_t> out(KESSA_CONFIG_DDNS_STATUS_PART, 0);
+        const int32_t kinds = 5;
+        std::memcpy(out.data(), &kinds, 4);
+        const char* names[5] = {"Tandro DDNS", "DynDNS", "NO-IP", "Oray", "ChangeIP"};
+        for (int i = 0; i < 5; ++i)
+            putText(out.data() + 4 + i * 64, 64, names[i]);
+        return out;
+    }
+    case kDdnsStatus: {
+        KESSA_DDNS_STATUS s;
+        std::memset(&s, 0, sizeof s);
+        auto reg = d.config.find({kDdnsRegister, -1});
+        if (reg != d.config.end() && !reg->second.empty()) {
+            s.connected = 1;
+            putText(reinterpret_cast<uint8_t*>(s.text), sizeof s.text, textAt(reg->second.data(), reg->second.size()));
+        }
+        const auto* p = reinterpret_cast<const uint8_t*>(&s);
+        return std::vector<uint8_t>(p, p + sizeof s);
+    }
+    default:
+        (void)channel;
+        return std::vector<uint8_t>(len, 0);
+    }
+}
+
+bool netMoveOf(int command, const uint8_t* buf, size_t len, NetMove* out)
+{
+    if (command != kCommNet || len < sizeof(SDK_IPSetCfg))
+        return false;
+    SDK_IPSetCfg set;
+    std::memcpy(&set, buf, sizeof set);
+    auto dotted = [](const uint8_t* a) {
+        return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+               std::to_string(a[3]);
+    };
+    out->mac = textAt(reinterpret_cast<const uint8_t*>(set.net.mac), sizeof set.net.mac);
+    out->user = textAt(reinterpret_cast<const uint8_t*>(set.user), sizeof set.user);
+    out->password = textAt(reinterpret_cast<const uint8_t*>(set.password), sizeof set.password);
+    out->address = dotted(set.net.address);
+    out->mask = dotted(set.net.mask);
+    out->gateway = dotted(set.net.gateway);
+    const int port = set.net.values[KESSA_NET_COMMON_TCP_PORT];
+    out->port = port > 0 ? port : 34567;
+    return true;
+}
+
+int netMoveAnswer(Err e)
+{
+    return e == Err::Ok ? 1 : e == Err::WrongPassword ? -11404 : -10002;
+}
+
+int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t len)
+{
+    const std::pair<int, int> key{command, channel};
+    switch (command) {
+    case kCapability:
+    case kVersion:
+        return 1;   // read-only: accepted, changes nothing
+    case kService + 19: {
+        // The RTSP part lives inside the common network record.
+        auto it = d.config.find({kNetCommon, -1});
+        if (it == d.config.end())
+            it = d.config.emplace(std::make_pair(kNetCommon, -1), netCommonRecord(d)).first;
+        it->second.resize(std::max<size_t>(it->second.size(), KESSA_CONFIG_RTSP_OFFSET + KESSA_CONFIG_RTSP_SIZE));
+        std::memcpy(it->second.data() + KESSA_CONFIG_RTSP_OFFSET, buf, std::min<size_t>(len, KESSA_CONFIG_RTSP_SIZE));
+        return 1;
+    }
+    case kService + 1005:
+        d.config.erase({kService + 29, -1});   // clears the phone numbers of the push-message record
+        return 1;
+    case kService + 1006:
+        return 1;   // test mail sent
+    case kResumeDefault:
+        for (auto it = d.config.begin(); it != d.config.end();)
+            it = it->first.first == kImport ? std::next(it) : d.config.erase(it);
+        return 1;
+    case kDiskControl: {
+        STORAGEDEVICEINFO_CONFIG c;
+        std::memset(&c, 0, sizeof c);
+        std::memcpy(&c, buf, std::min(len, sizeof c));
+        return c.controlAction == 2 || c.controlAction == 3 ? kRebootAnswer : 1;
+    }
+    case kImport:
+        d.config[key].assign(buf, buf + len);
+        return kRebootAnswer;
+    case kChannelMode:
+        d.config[key].assign(buf, buf + len);
+        return kRebootAnswer;
+    case kDdnsRegister: {
+        // The entry that names a domain registers it (enabled) or removes it (disabled).
+        const size_t entries = std::min<size_t>(5, len / sizeof(KESSA_DDNS_ENTRY));
+        for (size_t i = 0; i < entries; ++i) {
+            KESSA_DDNS_ENTRY e;
+            std::memcpy(&e, buf + i * sizeof e, sizeof e);
+            const std::string domain = textAt(reinterpret_cast<const uint8_t*>(e.host), sizeof e.host);
+            if (domain.empty())
+                continue;
+            if (domain.size() < 3 || domain.size() > 16 ||
+                domain.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+                return -901;
+            auto it = d.config.find(key);
+            const bool same = it != d.config.end() && textAt(it->second.data(), it->second.size()) == domain;
+            if (!e.enabled) {
+                d.config.erase(key);
+                return -601;
+            }
+            d.config[key].assign(domain.begin(), domain.end());
+            return same ? -908 : -910;
+        }
+        return -901;
+    }
+    case kAddUser: {
+        const std::string name = textAt(buf + 6468, std::min<size_t>(32, len > 6468 ? len - 6468 : 0));
+        if (name.empty())
+            return -1;
+        if (d.users.count(name))
+            return -1006;
+        d.users[name].password = len >= 6532 ? textAt(buf + 6500, 32) : std::string();
+        return 1;
+    }
+    case kDeleteUser: {
+        const std::string name = textAt(buf + 6468, std::min<size_t>(32, len > 6468 ? len - 6468 : 0));
+        return d.users.erase(name) ? 1 : -1008;
+    }
+    case kModifyUser: {
+        // Renames the user; the password stays.
+        if (len < sizeof(_CONF_MODIFYUSER))
+            return -1;
+        const std::string now = textAt(buf, 32);
+        const std::string next = textAt(buf + 32 + 6468, 32);
+        auto it = d.users.find(now);
+        if (it == d.users.end())
+            return -1008;
+        if (next.empty() || next == now)
+            return 1;
+        if (d.users.count(next))
+            return -1006;
+        auto user = it->second;
+        d.users.erase(it);
+        d.users[next] = user;
+        return 1;
+    }
+    case kPassword: {
+        _CONF_MODIFY_PSW p;
+        std::memset(&p, 0, sizeof p);
+        std::memcpy(&p, buf, std::min(len, sizeof p));
+        auto it = d.users.find(textAt(reinterpret_cast<const uint8_t*>(p.userName), 32));
+        if (it == d.users.end())
+            return -1008;
+        if (it->second.password != textAt(reinterpret_cast<const uint8_t*>(p.oldPassword), 32))
+            return -1009;
+        it->second.password = textAt(reinterpret_cast<const uint8_t*>(p.newPassword), 32);
+        return 1;
+    }
+    case kAddGroup: {
+        auto& list = d.config[{kAddGroup, -1}];
+        list.insert(list.end(), buf, buf + std::min(len, sizeof(_USER_GROUP_INFO)));
+        return 1;
+    }
+    case kDeleteGroup: {
+        const std::string name = textAt(buf + 36, 32);
+        auto& list = d.config[{kAddGroup, -1}];
+        for (size_t off = 0; off + sizeof(_USER_GROUP_INFO) <= list.size(); off += sizeof(_USER_GROUP_INFO))
+            if (textAt(list.data() + off + 36, 32) == name) {
+                list.erase(list.begin() + long(off), list.begin() + long(off + sizeof(_USER_GROUP_INFO)));
+                return 1;
+            }
+        return -1010;
+    }
+    default:
+        d.config[key].assign(buf, buf + len);
+        return 1;
+    }
+}
+
+} // namespace devsim

@@ -1,0 +1,76 @@
+// Bad arguments of every configuration export: refused in the caller's
+// thread, nothing posted.
+#include "ConfigRoadFixture.h"
+
+#include <QString>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace configtest {
+
+TEST_F(ConfigRoad, BadArgumentsOfEveryExportAreRefusedAndPostNothing)
+{
+    char buf[64] = {};
+    std::vector<char> dig(KESSA_CONFIG_DIG_CHANNEL_SIZE);
+    Kessa_LanDeviceInfo lan[4];
+    int count = 4, negative = -3;
+    const std::string longPath(516, 'p');
+    const int ids[2] = {1, 2};
+    const struct Row {
+        const char* name;
+        std::function<int()> call;
+        int expected;
+    } rows[] = {
+        {"GetDeviceConfig null", [&] { return Kessa_Client_GetDeviceConfig(1, 0, 39, nullptr, 8812, -1); }, -1},
+        {"GetDeviceConfig length", [&] { return Kessa_Client_GetDeviceConfig(1, 0, 39, buf, -1, -1); }, -1},
+        {"SetDeviceConfig null", [&] { return Kessa_Client_SetDeviceConfig(1, 0, 39, nullptr, 8812); }, -1},
+        {"SetDeviceConfig length", [&] { return Kessa_Client_SetDeviceConfig(1, 0, 39, buf, -5); }, -1},
+        {"GetDeviceConfig_V2 type", [&] { return Kessa_Client_GetDeviceConfig_V2(1, 0, 62, dig.data(), int(dig.size()), 0); }, -1},
+        {"GetDeviceConfig_V2 null", [&] { return Kessa_Client_GetDeviceConfig_V2(1, 0, 63, nullptr, int(dig.size()), 0); }, -1},
+        {"SetDeviceConfig_V2 short", [&] { return Kessa_Client_SetDeviceConfig_V2(1, 0, 63, dig.data(), int(dig.size()) - 1); }, -1},
+        {"DevGetConfig null", [&] { return Kessa_Client_DevGetConfig(1, 93, nullptr, 10); }, -1},
+        {"DevGetConfig length", [&] { return Kessa_Client_DevGetConfig(1, 93, buf, -1); }, -1},
+        {"DevSetConfig null", [&] { return Kessa_Client_DevSetConfig(1, 93, nullptr, 10); }, -1},
+        {"BitRate null", [&] { return Kessa_Client_GetDeviceEncodeConfigBitRateValue(1, 0, nullptr, 0, 0, nullptr); }, -1},
+        {"BitRate stream", [&] { return Kessa_Client_GetDeviceEncodeConfigBitRateValue(1, 0, buf, 0, 2, nullptr); }, -1},
+        {"ByFrame format", [&] { return Kessa_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(1, 0, buf, 0, nullptr, 0, 0); }, -1},
+        {"ByFrame record", [&] { return Kessa_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(1, 0, nullptr, 0, buf, 0, 0); }, -1},
+        {"SearchWifiDevices", [&] { return Kessa_Client_SearchWifiDevices(1, 0, nullptr); }, -1},
+        {"GetChannelName", [&] { return Kessa_Client_GetChannelName(1, nullptr); }, -1},
+        {"GetDecoderStatus", [&] { return Kessa_Client_GetDecoderStatus(1, nullptr); }, -1},
+        {"SearchDevice records", [&] { return Kessa_Client_SearchDevice(nullptr, &count, 1, 100, 0); }, -1},
+        {"SearchDevice count", [&] { return Kessa_Client_SearchDevice(lan, nullptr, 1, 100, 0); }, -1},
+        {"SearchDevice capacity", [&] { return Kessa_Client_SearchDevice(lan, &negative, 1, 100, 0); }, -1},
+        {"SearchDevice time-out", [&] { return Kessa_Client_SearchDevice(lan, &count, 1, -1, 0); }, -1},
+        {"GetAutoGetAddress", [&] { return Kessa_Client_GetAutoGetAddress(1, nullptr); }, -1},
+        {"ModifyDeviceIP", [&] { return Kessa_Client_ModifyDeviceIP(1, nullptr); }, -1},
+        {"ModifyIPWithoutLogin key", [&] { return Kessa_Client_ModifyIPWithoutLogin(nullptr, "127.0.0.9", 34567, "", "", "", ""); }, -1},
+        {"ModifyIPWithoutLogin address", [&] { return Kessa_Client_ModifyIPWithoutLogin("k", "not an address", 34567, "", "", "", ""); }, -1},
+        {"ModifyIPWithoutLogin port", [&] { return Kessa_Client_ModifyIPWithoutLogin("k", "127.0.0.9", 0, "", "", "", ""); }, -1},
+        {"QueryDeviceLogInfo unknown", [&] { return Kessa_Client_QueryDeviceLogInfo(QStringLiteral("nobody"), 0, 0, 0, 0, 0); }, 0},
+        {"StartDeviceUpgrade null", [&] { return Kessa_Client_StartDeviceUpgrade(1, nullptr, 0, 0); }, -1},
+        {"StartDeviceUpgrade empty", [&] { return Kessa_Client_StartDeviceUpgrade(1, "", 0, 0); }, -1},
+        {"StartDeviceUpgrade long", [&] { return Kessa_Client_StartDeviceUpgrade(1, longPath.c_str(), 0, 0); }, -1},
+        {"StartDeviceBatchUpgrade ids", [&] { return Kessa_Client_StartDeviceBatchUpgrade("f", 0, nullptr, 2); }, -1},
+        {"StartDeviceBatchUpgrade count", [&] { return Kessa_Client_StartDeviceBatchUpgrade("f", 0, ids, 0); }, -1},
+        {"StartDeviceBatchUpgrade path", [&] { return Kessa_Client_StartDeviceBatchUpgrade(nullptr, 0, ids, 2); }, -1},
+        {"StartDeviceBatchUpgrade long", [&] { return Kessa_Client_StartDeviceBatchUpgrade(longPath.c_str(), 0, ids, 2); }, -1},
+    };
+    const size_t from = eventCount();
+    for (const Row& r : rows)
+        EXPECT_EQ(r.call(), r.expected) << r.name;
+    EXPECT_EQ(negative, 0);
+    // A request after them is the first thing the dispatcher reports.
+    std::vector<char> general(8812);
+    ASSERT_EQ(Kessa_Client_GetDeviceConfig(4242, -1, KESSA_CONFIG_GENERAL, general.data(), 8812, -1), 1);
+    Event first;
+    ASSERT_TRUE(waitEvent([](const Event&) { return true; }, &first, from));
+    EXPECT_EQ(first.type, KESSA_CLIENT_EVENT_CONFIG);
+    EXPECT_EQ(first.v[0], 4242);
+    EXPECT_EQ(first.v[2], KESSA_CONFIG_GENERAL);
+}
+
+} // namespace configtest
