@@ -178,9 +178,18 @@ void CMessageBox::showEvent(QShowEvent* event)
     centreBox();
     m_box->show();
     m_box->raise();
-    m_box->activateWindow();
     if (!m_custom.isEmpty())
         m_custom.front()->setFocus(Qt::ActiveWindowFocusReason);
+    // The keyboard belongs to the box (the backdrop has nothing to focus);
+    // after the dialog's own activation.
+    QTimer::singleShot(0, m_box, [box = m_box] { box->activateWindow(); });
+}
+
+bool CMessageBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && m_box->isVisible())
+        QTimer::singleShot(0, m_box, [box = m_box] { box->activateWindow(); });
+    return QDialog::event(event);
 }
 
 void CMessageBox::resizeEvent(QResizeEvent* event)

@@ -53,6 +53,7 @@ private slots:
     void _q_buttonClicked(QAbstractButton* button);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
