@@ -2,6 +2,12 @@
 
 #include <QToolButton>
 
+namespace {
+// The maximise button's tooltips, looked up in this class's context.
+[[maybe_unused]] const char* const kTips[] = {QT_TRANSLATE_NOOP("CDialogTitle", "Max"),
+                                              QT_TRANSLATE_NOOP("CDialogTitle", "Normal")};
+} // namespace
+
 CDialogTitle::CDialogTitle(QWidget* owner) : CTitleBar(owner)
 {
     // Hidden without the flag: a double click still toggles maximised.

@@ -68,7 +68,7 @@ QDialog#LoginDlg { background-color: #LoginBack; }
 QDialog#WizardDlg, QWidget#CWizardDlg { background-color: #WizardBack; }
 
 /* Message boxes */
-QFrame#CMessageBox { background: transparent; border: none; }
+QFrame#CMessageBox { background: transparent; border: 1px solid #HighlightColor; border-radius: 10px; }
 QLabel#qt_msgbox_label { color: #StaticText; background: transparent; min-height: 40px; }
 QLabel#msgboxex_icon_label { background: transparent; }
 QDialogButtonBox#msgbox_buttonbox { background: transparent; }

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -88,7 +90,12 @@ QString screenshot(const QWidget* widget, const QString& name, const QString& th
 {
     const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/") + theme;
     QDir().mkpath(folder);
-    const QWidget* window = widget->window();
+    QWidget* window = const_cast<QWidget*>(widget->window());
+    // What the window shows now must have reached the X server.
+    window->repaint();
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
     const QRect area = window->frameGeometry();
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());

@@ -13,6 +13,7 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -55,6 +56,31 @@ class DeliveredSkinsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void translationsAndSounds()
+    {
+        const QString app = QCoreApplication::applicationDirPath();
+        const QStringList languages = QDir(app + "/translations").entryList({"*.qm"}, QDir::Files);
+        QVERIFY(languages.contains("en_US.qm"));
+        QVERIFY(languages.contains("de_DE.qm"));
+        for (const QString& qm : languages) {
+            QTranslator translator;
+            QVERIFY2(translator.load(app + "/translations/" + qm), qPrintable(qm));
+            const QString language = QFileInfo(qm).completeBaseName();
+            if (language == "de_DE")
+                QCOMPARE(translator.translate("CMainIni", "CloudID"), QString("Cloud-ID"));
+            // Each language shipped has its alarm sounds: 16-bit PCM WAV files.
+            for (const char* sound : {"lost.wav", "outAlarm.wav", "motion.wav", "cover.wav"}) {
+                QFile wav(app + "/sound/" + language + "/" + sound);
+                QVERIFY2(wav.open(QIODevice::ReadOnly), qPrintable(wav.fileName()));
+                const QByteArray bytes = wav.readAll();
+                QVERIFY(bytes.size() > 44 + 1000);
+                QCOMPARE(bytes.left(4), QByteArray("RIFF"));
+                QCOMPARE(bytes.mid(8, 8), QByteArray("WAVEfmt "));
+                QCOMPARE(bytes.mid(36, 4), QByteArray("data"));
+            }
+        }
+    }
+
     void deliveredSkins_data()
     {
         QTest::addColumn<QString>("theme");

@@ -298,6 +298,7 @@ private slots:
         window->move(100, 100);
         auto* title = new CDialogTitle(window.get());
         title->setSkinPath(skinPath());
+        title->setTitleColor(skinColor(BoxDialogTitleText));
         title->setTitle("Colour");
         title->setGeometry(0, 0, 420, 35);
         window->show();
@@ -418,8 +419,8 @@ private slots:
         auto* layout = new QVBoxLayout(window.get());
         auto* drawer = new CDrawerBox(window.get());
         layout->addWidget(drawer);
-        auto* decoders = new QLabel("decoder list");
-        auto* cameras = new QLabel("camera list");
+        auto* decoders = new QLabel("Decoder 1\nDecoder 2");
+        auto* cameras = new QLabel("Camera 1\nCamera 2\nCamera 3");
         CDrawerBoxItem* first = drawer->addItem("Decoder", decoders);
         CDrawerBoxItem* second = drawer->addItem("Cameras", cameras);
         CDrawerBoxItem* bare = drawer->addItem("Nothing", nullptr);
