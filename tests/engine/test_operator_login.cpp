@@ -180,5 +180,8 @@ TEST_F(OperatorLoginTest, AgainstTheCloudStandIn)
     EXPECT_EQ(user(), "demo");
     EXPECT_EQ(kind(), 1);
     EXPECT_GT(dc()->getDeviceCount(), 0);
-    EXPECT_NE(dc()->getDeviceByCloudID("sim-cloud-nvr16"), nullptr);
+    // The cloud's list arrived. The recorder may already have logged in, and
+    // a login writes back the serial the device reports in place of the
+    // cloud's identity: either form shows the device is there.
+    EXPECT_TRUE(dc()->getDeviceByCloudID("sim-cloud-nvr16") || dc()->getDeviceByCloudID("SIMNVR160000001"));
 }
