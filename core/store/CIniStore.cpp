@@ -579,9 +579,7 @@ QStringList CIniStore::allKeys() const
 {
     QStringList keys;
     for (const Document::Entry& e : m_doc->entries)
-        keys.append(e.group == QLatin1String("General") && m_doc->sections.at(e.section).header < 0
-                        ? e.key
-                        : e.group + QLatin1Char('/') + e.key);
+        keys.append(Document::same(e.group, QStringLiteral("General")) ? e.key : e.group + QLatin1Char('/') + e.key);
     return keys;
 }
 

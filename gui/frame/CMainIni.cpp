@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
+#include <QThread>
 #include <QVariant>
 
 #include <atomic>
@@ -142,7 +143,7 @@ QVariant typed(Kind kind, const QVariant& v)
 
 struct Cache
 {
-    bool loaded = false;
+    std::atomic<bool> loaded{false};
     QVariant values[SlotCount];
     int alarmCap = 30000;
     int fluency = 4;
@@ -195,7 +196,10 @@ void set(Slot slot, const QVariant& value)
 
 bool gate(const std::atomic<bool>& flag)
 {
-    if (!cache().loaded)
+    // Core threads only read the flag; loading is the GUI thread's (start-up
+    // loads before the core delivers events).
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!cache().loaded && (!app || QThread::currentThread() == app->thread()))
         CMainIni::loadData();
     return flag.load();
 }
