@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -94,17 +95,18 @@ private slots:
     void deliveredSkins()
     {
         QFETCH(QString, theme);
-        // The program's own folder, with the theme chosen in a copy of its settings.
-        CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
-        const QString config = CMainIni::applicationConfigPath();
-        const QByteArray saved = QFile::exists(config) ? [&] { QFile f(config); f.open(QIODevice::ReadOnly); return f.readAll(); }() : QByteArray();
-        QVERIFY(kessa::CIniStore::write(config, {{"GUI/theme", theme}}));
+        // A folder of the test's own whose skin/ is the build's: the build's
+        // settings file is never written, other tests may use it meanwhile.
+        QTemporaryDir app;
+        QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + "/skin", app.path() + "/skin"));
+        CMainIni::setApplicationFolder(app.path());
+        QVERIFY(kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{"GUI/theme", theme}}));
         CMainIni::resetCache();
 
         g_warnings.clear();
         g_previous = qInstallMessageHandler(collect);
         applySkin();
-        QCOMPARE(skinPath(), QCoreApplication::applicationDirPath() + "/skin/" + theme);
+        QCOMPARE(skinPath(), app.path() + "/skin/" + theme);
         for (int role = 0; role < 38; ++role) {
             if (!skinColorName(role))
                 continue;
@@ -152,12 +154,6 @@ private slots:
             QVERIFY2(!w.contains("style", Qt::CaseInsensitive), qPrintable(w));
 
         qApp->setStyleSheet(QString());
-        QFile::remove(config);
-        if (!saved.isNull()) {
-            QFile f(config);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(saved);
-        }
         CMainIni::setApplicationFolder(QString());
     }
 };
