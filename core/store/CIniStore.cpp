@@ -314,8 +314,11 @@ struct CIniStore::Document
     QList<Section> sections;
     QList<Entry> entries;
 
-    void setText(const QString& text)
+    void setText(QString text)
     {
+        // A file saved by a Windows editor may start with a byte-order mark.
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
         lines = text.split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.back().isEmpty())
             lines.removeLast();

@@ -113,6 +113,13 @@ private slots:
 
     void toastPostedFromAWorkerShowsOnTheGuiThread()
     {
+        // The first text stands centred over the active window, near its bottom.
+        std::unique_ptr<QWidget> active(frameWindow({600, 400}));
+        active->move(300, 200);
+        active->show();
+        active->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(active.get()));
+
         // Before anything made the toast: a worker's post must not make it there.
         FancyMessageBox* seenOnWorker = reinterpret_cast<FancyMessageBox*>(1);
         std::unique_ptr<QThread> worker(QThread::create([&] {
@@ -130,6 +137,9 @@ private slots:
         font.setWeight(QFont::Bold);
         font.setPointSize(10);
         QCOMPARE(toast->size(), QSize(QFontMetrics(font).horizontalAdvance("Capture Failed!") + 20, 50));
+        const QRect over = active->frameGeometry();
+        QVERIFY(qAbs(toast->x() + toast->width() / 2 - over.center().x()) <= 1);
+        QCOMPARE(toast->y(), over.bottom() - 50 - 40);
 
         // Later posts from a worker arrive through the signal, same look.
         std::unique_ptr<QThread> again(QThread::create([] { FancyMessageBox::Instance()->postMessage("Saved"); }));

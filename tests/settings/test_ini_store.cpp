@@ -126,6 +126,9 @@ TEST_F(IniStoreTest, GroupsAndKeysCompareWithoutCase)
     // key leaves one copy.
     ASSERT_TRUE(writeText(file(), "[GUI]\nx=1\n\n[Gui]\nX=2\nshowtheme=true\n"));
     EXPECT_EQ(CIniStore(file()).value("gui/x").toInt(), 1);
+    // Hand-edited files: a byte-order mark and Windows line ends.
+    ASSERT_TRUE(writeText(file("bom.ini"), "\xEF\xBB\xBF[Gui]\r\nTheme=blue\r\n"));
+    EXPECT_EQ(CIniStore(file("bom.ini")).value("GUI/theme").toString(), "blue");
     ASSERT_TRUE(CIniStore::write(file(), {{"Gui/x", 3}}));
     EXPECT_EQ(readText(file()), "[GUI]\nx=3\n\n[Gui]\nshowtheme=true\n");
 }
