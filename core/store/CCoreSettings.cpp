@@ -34,7 +34,7 @@ QString defaultApplicationFolder()
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
-QByteArray keyFrom(const QSettings& settings, const char* name, const char* fallback)
+QByteArray keyFrom(const CIniStore& settings, const char* name, const char* fallback)
 {
     const QByteArray text = settings.value(QLatin1String(name), QLatin1String(fallback)).toString().toLatin1();
     bool hex = text.size() == 16;
@@ -50,7 +50,7 @@ Secrets& secrets()
 {
     if (!g_secrets.loaded) {
         const QString path = CCoreSettings::settingsPath(g_appFolder.isEmpty() ? defaultApplicationFolder() : g_appFolder);
-        QSettings settings(path, QSettings::IniFormat);
+        const CIniStore settings(path);
         g_secrets.deviceKey = keyFrom(settings, CCoreSettings::kDeviceKeySetting, CCoreSettings::kDefaultDeviceKey);
         g_secrets.userKey = keyFrom(settings, CCoreSettings::kUserKeySetting, CCoreSettings::kDefaultUserKey);
         g_secrets.adminPassword = settings.value(QLatin1String(CCoreSettings::kAdminPasswordSetting),
@@ -84,28 +84,12 @@ QString CCoreSettings::settingsPath(const QString& folder)
         QMutexLocker locker(&g_lock);
         base = g_appFolder.isEmpty() ? defaultApplicationFolder() : g_appFolder;
     }
-    const QString path = base + QLatin1Char('/') + QLatin1String(kFileName);
-    static std::mutex adoptLock;
-    QMutexLocker locker(&adoptLock);
-    if (QFileInfo::exists(path))
-        return path;
-    const QDir dir(base);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& entry : entries) {
-        if (entry.compare(QLatin1String(kFileName), Qt::CaseInsensitive) != 0)
-            continue;
-        const QString other = dir.filePath(entry);
-        if (QFile::rename(other, path))
-            return path;
-        KESSA_WARN() << "CCoreSettings: could not adopt" << other << "as" << path;
-        return other;
-    }
-    return path;
+    return CIniStore::filePath(base);
 }
 
-std::unique_ptr<QSettings> CCoreSettings::open(const QString& folder)
+std::unique_ptr<CIniStore> CCoreSettings::open(const QString& folder)
 {
-    return std::make_unique<QSettings>(settingsPath(folder), QSettings::IniFormat);
+    return std::make_unique<CIniStore>(settingsPath(folder));
 }
 
 QByteArray CCoreSettings::devicePasswordKey()

@@ -1,11 +1,13 @@
 // The core's INI settings files. Every settings path the core uses goes
 // through settingsPath(), which spells the file "config.ini" and adopts a
 // file of another letter case (a "Config.ini" written elsewhere) on first use.
+// Files are opened through the shared store (CIniStore), so the core's writes
+// change only its own keys of files the programs write too.
 #ifndef KESSA_CCORESETTINGS_H
 #define KESSA_CCORESETTINGS_H
 
 #include <QByteArray>
-#include <QSettings>
+#include "store/CIniStore.h"
 #include <QString>
 
 #include <memory>
@@ -24,10 +26,10 @@ public:
     // folder + "/config.ini" (adopting another case). An empty folder means
     // the application folder: nothing is ever written at the file-system root.
     static QString settingsPath(const QString& folder);
-    static std::unique_ptr<QSettings> open(const QString& folder);
+    static std::unique_ptr<CIniStore> open(const QString& folder);
 
     // Settings of the application folder.
-    static std::unique_ptr<QSettings> openApplication() { return open(applicationFolder()); }
+    static std::unique_ptr<CIniStore> openApplication() { return open(applicationFolder()); }
 
     // Cipher keys (8 bytes, stored as 16 hex digits) and the default
     // administrator password, from the application settings; read once and

@@ -5,7 +5,6 @@
 #include "store/CoreHelpers.h"
 
 #include <QMutexLocker>
-#include <QSettings>
 
 #include <cstring>
 

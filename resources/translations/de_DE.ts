@@ -1,0 +1,51 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en_US">
+<context>
+    <name>CDialogTitle</name>
+    <message>
+        <source>Max</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+</context>
+<context>
+    <name>CLoadingWidget</name>
+    <message>
+        <source>Upgrade</source>
+        <translation>Aktualisierung</translation>
+    </message>
+</context>
+<context>
+    <name>CMainIni</name>
+    <message>
+        <source>CloudID</source>
+        <translation>Cloud-ID</translation>
+    </message>
+</context>
+<context>
+    <name>CTitleBar</name>
+    <message>
+        <source>Min</source>
+        <translation>Minimieren</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>QDialogButtonBox</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+</TS>
