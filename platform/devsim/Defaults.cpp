@@ -120,6 +120,7 @@ bool Simulator::readSetFile(const std::string& path, std::vector<DeviceSpec>* ou
         s.alarmIn = o.value("alarmIn").toInt(s.alarmIn);
         s.alarmOut = o.value("alarmOut").toInt(s.alarmOut);
         s.recordDays = o.value("recordDays").toInt(s.recordDays);
+        s.recordFileSeconds = o.value("recordFileSeconds").toInt(s.recordFileSeconds);
         ChannelSpec c;
         c.main = readStream(o.value("main").toObject(), c.main);
         c.sub = readStream(o.value("sub").toObject(), c.sub);

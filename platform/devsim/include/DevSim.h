@@ -77,7 +77,8 @@ struct DeviceSpec {
     int alarmOut = 0;
     std::vector<ChannelSpec> channels;   // one per analog + digital channel; filled with defaults when short
     std::string firmware = "V4.02.R11.00000001";
-    int recordDays = 3;                  // hourly record files over the last full days and today
+    int recordDays = 3;                  // record files over the last full days and today
+    int recordFileSeconds = 3600;        // length of one record file (hourly by default)
     int lockAfterWrongPasswords = 5;     // 0: never lock
 };
 
