@@ -34,7 +34,7 @@ RecordFileEntry entryOf(const QSqlQuery& q)
     e.EndTime = int32_t(q.value(4).toLongLong());
     e.RecordType = uint8_t(q.value(5).toInt());
     e.FileSize = q.value(6).toInt();
-    const QByteArray path = q.value(7).toByteArray();
+    const QByteArray path = q.value(7).toString().toLocal8Bit();
     std::memcpy(e.FilePath, path.constData(), std::min<size_t>(size_t(path.size()), sizeof e.FilePath - 1));
     e.Provider = q.value(8).toInt();
     return e;
@@ -55,6 +55,13 @@ QStringList toRoots(const std::list<std::string>& disks)
         if (!d.empty())
             roots << QString::fromLocal8Bit(d.c_str());
     return roots;
+}
+
+// Texts are bound as (never null) text, so that NOT NULL holds and rows
+// compare with text.
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
 }
 
 bool execOrLog(QSqlQuery& q, const char* where)
@@ -147,8 +154,8 @@ bool CStorageManager::addRecordFile(const RecordFileEntry& entry)
     q.addBindValue(qint64(entry.EndTime));
     q.addBindValue(int(entry.RecordType));
     q.addBindValue(entry.FileSize);
-    q.addBindValue(driver.toLocal8Bit());
-    q.addBindValue(path);
+    q.addBindValue(text(driver));
+    q.addBindValue(text(QString::fromLocal8Bit(path)));
     q.addBindValue(entry.Provider);
     return execOrLog(q, "CStorageManager::addRecordFile");
 }
@@ -215,7 +222,7 @@ QByteArray CStorageManager::recordPath(int deviceId, int channel, int64_t begin)
     q.addBindValue(qint64(begin));
     if (!execOrLog(q, "CStorageManager::recordPath") || !q.next())
         return {};
-    return q.value(0).toByteArray();
+    return q.value(0).toString().toLocal8Bit();
 }
 
 bool CStorageManager::deleteRecordByPath(const QByteArray& path)
@@ -223,7 +230,7 @@ bool CStorageManager::deleteRecordByPath(const QByteArray& path)
     QMutexLocker locker(&m_dbLock);
     QSqlQuery q(connection());
     q.prepare(QStringLiteral("DELETE FROM ManualRecord WHERE FilePath = ?"));
-    q.addBindValue(path);
+    q.addBindValue(text(QString::fromLocal8Bit(path)));
     execOrLog(q, "CStorageManager::deleteRecordByPath");
     return true;
 }
@@ -248,7 +255,7 @@ int CStorageManager::selectRecycleCandidates(QList<RecordFileEntry>* out, const 
     q.prepare(QStringLiteral("SELECT %1, FileDriver FROM ManualRecord WHERE (%2) AND %3 ORDER BY ID")
                   .arg(QLatin1String(kColumns), holes.join(QStringLiteral(" OR ")), typeCondition));
     for (const QString& d : drivers)
-        q.addBindValue(d.toLocal8Bit());
+        q.addBindValue(text(d));
     if (!execOrLog(q, "CStorageManager::selectRecycleCandidates"))
         return 0;
     int listed = 0;
@@ -268,7 +275,7 @@ bool CStorageManager::safeToDelete(const QString& path, const QString& root) con
     const QFileInfo file(path);
     const QString canonical = file.canonicalFilePath();
     const QString records = QFileInfo(trimmedRoot(root) + QStringLiteral("/Records")).canonicalFilePath();
-    if (canonical.isEmpty() || records.isEmpty() || !file.isFile())
+    if (canonical.isEmpty() || records.isEmpty())
         return false;
     return canonical.startsWith(records + QLatin1Char('/')) && isRecordFileName(file.fileName());
 }
