@@ -316,7 +316,7 @@ void buildFiles(Device& d)
             dt.tm_isdst = -1;
             const int64_t dayStart = mktime(&dt);
             (void)today;
-            const int64_t length = std::clamp<int64_t>(d.profile.recordFileSeconds, 60, 86400);
+            const int64_t length = std::clamp<int64_t>(d.profile.recordFileSeconds, 2, 86400);
             for (int64_t slot = 0; slot * length < 86400; ++slot) {
                 const int64_t b = dayStart + slot * length, e = std::min(b + length, dayStart + 86400);
                 if (e > now)

@@ -244,6 +244,9 @@ public:
     int openDownload(int session, int channel, int64_t begin, int64_t end, const std::string& path,
                      PositionFn pos, Err* err);
     void setDownloadSeconds(int s);
+    // Pause after each tenth of a download (default 20 ms); a long pause
+    // keeps downloads running for tests that act on a running one.
+    static void setDownloadStepMs(int ms);
 
     // ---- device control -------------------------------------------------
     std::vector<LogEntry> queryLog(int session, int type, int64_t begin, int64_t end, int fromPosition,
