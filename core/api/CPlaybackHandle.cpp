@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QThread>
 
 #include <chrono>
 #include <cstring>
@@ -88,13 +87,16 @@ void CPlaybackHandle::UnInstance()
 
 CPlaybackHandle::CPlaybackHandle()
 {
-    // Some callers run no Qt event loop: the file-end slot has a thread of its own.
-    m_ownThread = new QThread;
-    m_ownThread->setObjectName(QStringLiteral("PlaybackHandle"));
-    moveToThread(m_ownThread);
-    connect(this, &CPlaybackHandle::Sig_FileEnd, this, &CPlaybackHandle::Slot_FileEnd);
-    m_ownThread->start();
+    // Some callers run no Qt event loop: the file ends queue up for a thread of the handle's own.
+    connect(this, &CPlaybackHandle::Sig_FileEnd, this, [this](int window) {
+        {
+            std::lock_guard<std::mutex> lock(m_loopLock);
+            m_fileEnds.push_back(window);
+        }
+        m_loopWake.notify_all();
+    }, Qt::DirectConnection);
     m_positionThread = std::thread([this] { PositionLoop(); });
+    m_fileEndThread = std::thread([this] { FileEndLoop(); });
 }
 
 CPlaybackHandle::~CPlaybackHandle()
@@ -106,8 +108,8 @@ CPlaybackHandle::~CPlaybackHandle()
     m_loopWake.notify_all();
     if (m_positionThread.joinable())
         m_positionThread.join();
-    m_ownThread->quit();
-    m_ownThread->wait();
+    if (m_fileEndThread.joinable())
+        m_fileEndThread.join();
     QList<int> local;
     {
         std::lock_guard<std::mutex> lock(m_localLock);
@@ -115,7 +117,6 @@ CPlaybackHandle::~CPlaybackHandle()
     }
     for (int w : local)
         StopPlayback(w);
-    delete m_ownThread;
 }
 
 void CPlaybackHandle::post(LogicMsg& msg)
@@ -667,6 +668,21 @@ void CPlaybackHandle::PositionLoop()
         positionPass();
         lock.lock();
         m_loopWake.wait_for(lock, std::chrono::milliseconds(kPositionPeriodMs), [this] { return m_stop; });
+    }
+}
+
+void CPlaybackHandle::FileEndLoop()
+{
+    std::unique_lock<std::mutex> lock(m_loopLock);
+    for (;;) {
+        m_loopWake.wait(lock, [this] { return m_stop || !m_fileEnds.empty(); });
+        if (m_stop)
+            return;
+        const int window = m_fileEnds.front();
+        m_fileEnds.pop_front();
+        lock.unlock();
+        Slot_FileEnd(window);
+        lock.lock();
     }
 }
 

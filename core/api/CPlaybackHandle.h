@@ -3,8 +3,8 @@
 // and handed to the playback module; a local recording file is played on
 // the window's decode channel in the caller's thread. The handle's position
 // thread reports the position of every playback window once a second, and
-// the handle's own thread (with an event loop) moves local lists on to
-// their next file.
+// the handle's own file-end thread moves local lists on to their next
+// file.
 #pragma once
 
 #include "api/CPlaybackRegistry.h"
@@ -18,10 +18,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <thread>
-
-class QThread;
 
 namespace kessa {
 
@@ -94,7 +93,11 @@ private:
     std::condition_variable m_loopWake;
     bool m_stop = false;
     std::thread m_positionThread;
-    QThread* m_ownThread = nullptr;
+    // The file-end thread: callers need not run a Qt event loop (or have an
+    // application object), so the queued ends are served here.
+    std::deque<int> m_fileEnds;  // under m_loopLock
+    std::thread m_fileEndThread;
+    void FileEndLoop();
 };
 
 } // namespace kessa

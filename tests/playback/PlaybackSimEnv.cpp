@@ -125,10 +125,12 @@ bool PlaybackSim::waitFor(std::function<bool()> condition, int seconds)
         lock.lock();
         if (met)
             return true;
-        if (m_changed.wait_until(lock, end) == std::cv_status::timeout) {
+        if (std::chrono::steady_clock::now() >= end) {
             lock.unlock();
             return condition();
         }
+        // Woken by every event; conditions on the core's state are looked at again soon.
+        m_changed.wait_for(lock, std::chrono::milliseconds(20));
     }
 }
 
