@@ -12,15 +12,16 @@
 #include <QTime>
 
 #include <cstring>
+#include <set>
 
 namespace kessa {
 
 namespace {
 
-// The module that query callbacks may reach; cleared (under the lock, so
-// after every running callback) when the module goes.
+// The modules that query callbacks may reach; a module leaves (under the
+// lock, so after every running callback) when it goes.
 std::mutex g_queryLock;
-CPlayBackMdl* g_queryTarget = nullptr;
+std::set<CPlayBackMdl*> g_queryTargets;
 
 int64_t epochOf(const RecordFileTime& t)
 {
@@ -40,15 +41,14 @@ CPlayBackMdl::CPlayBackMdl(CProcessBase* parent)
     : CProcessBase(parent, false)
 {
     std::lock_guard<std::mutex> lock(g_queryLock);
-    g_queryTarget = this;
+    g_queryTargets.insert(this);
 }
 
 CPlayBackMdl::~CPlayBackMdl()
 {
     {
         std::lock_guard<std::mutex> lock(g_queryLock);
-        if (g_queryTarget == this)
-            g_queryTarget = nullptr;
+        g_queryTargets.erase(this);
     }
     stopAllSessions();
 }
@@ -249,7 +249,7 @@ void CPlayBackMdl::onQueryResult(int32_t loginHandle, const RecordFileItem* item
 {
     std::lock_guard<std::mutex> lock(g_queryLock);
     CPlayBackMdl* self = static_cast<CPlayBackMdl*>(user);
-    if (!self || self != g_queryTarget)
+    if (!self || !g_queryTargets.count(self))
         return;
     int deviceId = 0;
     {
