@@ -505,3 +505,61 @@ TEST_F(PlaybackSim, LocalFilesPlayInTurnAndAMotionEntryStopsAtItsEnd)
     EXPECT_GE(last, t + 7);
     EXPECT_LT(last, t + 12) << "stopped at the entry's end, not the file's";
 }
+
+namespace {
+
+// Video chunks of a finished AVI file (one with its index); -1 before that.
+int aviVideoFrames(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return -1;
+    std::vector<char> bytes;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    const std::string data(bytes.begin(), bytes.end());
+    const size_t movi = data.find("movi");
+    if (movi == std::string::npos || data.find("idx1", movi) == std::string::npos)
+        return -1;
+    int frames = 0;
+    for (size_t at = movi + 4; at + 8 <= data.size();) {
+        const std::string id = data.substr(at, 4);
+        uint32_t size = 0;
+        std::memcpy(&size, data.data() + at + 4, 4);
+        if (id == "idx1")
+            break;
+        if (id.size() == 4 && (id.compare(2, 2, "dc") == 0 || id.compare(2, 2, "db") == 0))
+            ++frames;
+        at += 8 + size + (size & 1);
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST_F(PlaybackSim, ConvertingADownloadToAviKeepsItsFrames)
+{
+    devsim::Simulator::instance().setDownloadSeconds(2);
+    const int dev = addDevice(recorder("Convert", "127.0.6.10", 3600));
+    Kessa_DownloadByTimeInfo span;
+    std::memset(&span, 0, sizeof span);
+    span.DeviceID = dev;
+    span.BeginTime = dayStart(-1) + 3600;
+    span.EndTime = span.BeginTime + 30;
+    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", "to convert");
+    ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS, 1,
+                           [](const Event& e) { return e.v[5] == 1000; }));
+    const std::string source = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS).back().text4;
+    const int frames = decodedFrames(source);
+    EXPECT_EQ(frames, 2 * 25);
+    const std::string target = source + ".avi";
+    ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(source),
+                                                            QString::fromStdString(target)),
+              1);
+    ASSERT_TRUE(waitFor([&] { return aviVideoFrames(target) >= 0; }, 30));
+    EXPECT_EQ(aviVideoFrames(target), frames);
+}
