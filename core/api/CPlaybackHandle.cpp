@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -101,6 +102,11 @@ CPlaybackHandle::CPlaybackHandle()
 
 CPlaybackHandle::~CPlaybackHandle()
 {
+    shutdown();
+}
+
+void CPlaybackHandle::shutdown()
+{
     {
         std::lock_guard<std::mutex> lock(m_loopLock);
         m_stop = true;
@@ -110,10 +116,10 @@ CPlaybackHandle::~CPlaybackHandle()
         m_positionThread.join();
     if (m_fileEndThread.joinable())
         m_fileEndThread.join();
-    QList<int> local;
+    std::vector<int> local;
     {
         std::lock_guard<std::mutex> lock(m_localLock);
-        local = m_localWindows;
+        local.swap(m_localWindows);
     }
     for (int w : local)
         StopPlayback(w);
@@ -127,13 +133,13 @@ void CPlaybackHandle::post(LogicMsg& msg)
 void CPlaybackHandle::remember(int window)
 {
     std::lock_guard<std::mutex> lock(m_localLock);
-    m_positionWindows.insert(window, window);
+    m_positionWindows.insert(window);
 }
 
 void CPlaybackHandle::forget(int window)
 {
     std::lock_guard<std::mutex> lock(m_localLock);
-    m_positionWindows.remove(window);
+    m_positionWindows.erase(window);
 }
 
 // ---- remote playback -------------------------------------------------------------
@@ -206,7 +212,7 @@ void CPlaybackHandle::AdvanceFile(int requestId, bool lastFile)
 
 bool CPlaybackHandle::PlayLocalFiles(const PlaybackRequest& r, bool fromExport)
 {
-    if (r.entries.isEmpty())
+    if (r.entries.empty())
         return false;
     CPlayWindowInfo* w = windowOf(r.window);
     if (!w)
@@ -262,9 +268,9 @@ bool CPlaybackHandle::PlayLocalFiles(const PlaybackRequest& r, bool fromExport)
     w->setPlayStatus(1);
     {
         std::lock_guard<std::mutex> lock(m_localLock);
-        if (!m_localWindows.contains(r.window))
-            m_localWindows.append(r.window);
-        m_positionWindows.insert(r.window, r.window);
+        if (std::find(m_localWindows.begin(), m_localWindows.end(), r.window) == m_localWindows.end())
+            m_localWindows.push_back(r.window);
+        m_positionWindows.insert(r.window);
     }
     raise(KESSA_MEDIA_PLAYBACK_STOPPED, current.deviceId, current.channel, 0, 0, r.window, 0);
     return true;
@@ -596,7 +602,7 @@ int CPlaybackHandle::onNotify(const LogicMsg& n)
             return 0;
         CPlayWindowInfo* w = windowOf(r.window);
         if (w && w->sessionId() == id && value == 1000)
-            AdvanceFile(id, r.currentIndex + 1 >= r.entries.size());
+            AdvanceFile(id, size_t(r.currentIndex) + 1 >= r.entries.size());
     } else if (mode == 2) {
         if (!CPlaybackRegistry::Instance()->getPlaybackSession(id, nullptr))
             return 0;
@@ -657,7 +663,7 @@ void CPlaybackHandle::Slot_FileEnd(int window)
     }
     StopPlayback(window);
     std::lock_guard<std::mutex> lock(m_localLock);
-    m_localWindows.removeAll(window);
+    m_localWindows.erase(std::remove(m_localWindows.begin(), m_localWindows.end(), window), m_localWindows.end());
 }
 
 void CPlaybackHandle::PositionLoop()
@@ -688,12 +694,12 @@ void CPlaybackHandle::FileEndLoop()
 
 void CPlaybackHandle::positionPass()
 {
-    QMap<int, int> windows;
+    std::vector<int> windows;
     {
         std::lock_guard<std::mutex> lock(m_localLock);
-        windows = m_positionWindows;
+        windows.assign(m_positionWindows.begin(), m_positionWindows.end());
     }
-    for (int window : windows.keys()) {
+    for (int window : windows) {
         std::shared_ptr<CDecodeChannel> c = channelOf(window);
         PlaybackRequest r;
         CPlayWindowInfo* w = windowOf(window);

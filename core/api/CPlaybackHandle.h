@@ -10,8 +10,6 @@
 #include "api/CPlaybackRegistry.h"
 #include "api/LogicMsg.h"
 
-#include <QList>
-#include <QMap>
 #include <QObject>
 #include <QSemaphore>
 
@@ -20,7 +18,9 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace kessa {
 
@@ -37,6 +37,9 @@ public:
     static CPlaybackHandle* Instance();
     static CPlaybackHandle* existing();
     static void UnInstance();
+    // Ends the handle's threads and its local playbacks; the core's
+    // shutdown calls it while the broker still lives. Idempotent.
+    void shutdown();
 
     bool PlaybackByFile(const PlaybackRequest& request);
     bool PlayLocalFiles(const PlaybackRequest& request, bool fromExport = true);
@@ -86,8 +89,8 @@ private:
 
     QSemaphore m_answers{0};
     std::mutex m_localLock;
-    QList<int> m_localWindows;
-    QMap<int, int> m_positionWindows;
+    std::vector<int> m_localWindows;
+    std::set<int> m_positionWindows;
 
     std::mutex m_loopLock;
     std::condition_variable m_loopWake;

@@ -8,7 +8,7 @@
 #include "KessaClient.h"
 #include "KessaRecordFileRecords.h"
 
-#include <QList>
+#include <vector>
 
 #include <cstdint>
 #include <functional>
@@ -26,14 +26,14 @@ struct PlaybackRequest {
     int64_t startTime = 0;      // where the first file begins playing; 0 at its start
     int32_t currentIndex = 0;
     int32_t vendorType = 0;
-    QList<RecordFileEntry> entries;
+    std::vector<RecordFileEntry> entries;  // copied whole: readers get copies
     uint8_t downloadFlag = 0;   // handed to a download session
     uint8_t spareFlag = 0;
     Kessa_Client_PlaybackPosCallback callback = nullptr;
     void* user = nullptr;
 
-    bool hasCurrent() const { return currentIndex >= 0 && currentIndex < entries.size(); }
-    const RecordFileEntry* current() const { return hasCurrent() ? &entries.at(currentIndex) : nullptr; }
+    bool hasCurrent() const { return currentIndex >= 0 && size_t(currentIndex) < entries.size(); }
+    const RecordFileEntry* current() const { return hasCurrent() ? &entries[size_t(currentIndex)] : nullptr; }
 };
 
 struct TimeDownloadRequest {

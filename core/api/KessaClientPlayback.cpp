@@ -115,7 +115,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_PlaybackByFile(int window, 
     r.callback = callback;
     r.user = user;
     for (int i = 0; i < count; ++i) {
-        r.entries.append(entryOf(records[i]));
+        r.entries.push_back(entryOf(records[i]));
         r.vendorType = records[i].Provider;
     }
     if (records[0].Source != 0) {
@@ -197,7 +197,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartDownloadRecordFile(con
     r.channel = record->Channel;
     r.window = -1;
     r.vendorType = record->Provider;
-    r.entries.append(entryOf(*record));
+    r.entries.push_back(entryOf(*record));
     r.callback = callback;
     r.user = user;
     handle()->StartDownloadRecordFile(r, folder);

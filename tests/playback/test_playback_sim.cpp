@@ -479,7 +479,9 @@ TEST_F(PlaybackSim, LocalFilesPlayInTurnAndAMotionEntryStopsAtItsEnd)
     EXPECT_EQ(Kessa_Client_GetPlaySpeed(256), 512);
     ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_STOPPED, 2,
                            [](const Event& e) { return e.v[2] == 0 && e.v[4] == 256; }));
-    EXPECT_EQ(Kessa_Client_GetPlaySpeed(256), 512) << "the next file keeps the speed";
+    // The next file gets the speed back by the same slower step.
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_SPEED, 2,
+                           [](const Event& e) { return e.v[2] == 512 && e.v[5] == 0; }));
     ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_STOPPED, 3,
                            [](const Event& e) { return e.v[2] == 1 && e.v[4] == 256; }));
     EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_STOPPED,

@@ -114,7 +114,7 @@ protected:
         e.EndTime = 1600;
         e.FileSize = 1000;
         std::snprintf(e.FilePath, sizeof e.FilePath, "%s", "/idea0/a.h264");
-        r.entries.append(e);
+        r.entries.push_back(e);
         return r;
     }
 
