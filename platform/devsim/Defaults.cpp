@@ -8,7 +8,7 @@
 //     "user": "admin", "password": "...", "deviceType": 0,
 //     "analog": 4, "digital": 0, "alarmIn": 4, "alarmOut": 1, "audio": true,
 //     "main": { "width": 704, "height": 576, "codec": "h264" | "h265", "fps": 25 },
-//     "sub":  { ... }, "recordDays": 3 } ] }
+//     "sub":  { ... }, "recordDays": 3, "recordFileSeconds": 3600 } ] }
 #include "DevSim.h"
 
 #include <QFile>
