@@ -188,7 +188,7 @@ TEST_F(PlaybackUnits, DownloadNamesAndTooLongPaths)
         EXPECT_EQ(CPlaybackSession::safeFileName(c.in), c.out) << c.in;
 
     CPlaybackSession s(&listener);
-    const std::string folder(230, 'f');
+    const std::string folder(240, 'f');  // with the shortest name, still over 256 bytes
     EXPECT_EQ(s.OpenByFile(true, fileRequest(), false, 0, ("/" + folder).c_str()), 0);
     EXPECT_EQ(connection.downloads.load(), 0);
     ASSERT_GT(s.OpenByFile(true, fileRequest(), false, 0, "/downloads"), 0);
