@@ -144,15 +144,17 @@ struct PlaybackWindow {
 static void BM_LocalSearchOver10000Records(benchmark::State& state)
 {
     PlaybackCore core;
-    const QString file = core.dir.path() + QStringLiteral("/20251217000000000.avi");
-    {
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write("x");
-    }
     kessa::CStorageManager* index = kessa::CStorageManager::Instance();
     const int64_t t0 = 1766000000;
+    // Ten window folders of a thousand recordings each, every one a file.
     for (int i = 0; i < 10000; ++i) {
+        const QString folder = core.dir.path() + QStringLiteral("/Records/%1").arg(i % 10 + 1);
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/%1.avi").arg(20251217000000000LL + i);
+        {
+            QFile f(file);
+            f.open(QIODevice::WriteOnly);
+        }
         RecordFileEntry e;
         std::memset(&e, 0, sizeof e);
         e.DeviceID = 1;
@@ -237,19 +239,25 @@ static void BM_DownloadThroughTheCoreAgainstDirect(benchmark::State& state)
     const int64_t begin = yesterday() + 7200, end = begin + 60;
     const int session = sim.login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.0.13", 34567, "admin",
                                   "admin", {}, nullptr, nullptr);
-    double direct = 0, through = 0;
-    int runs = 0;
-    for (auto _ : state) {
+    const std::string path = core.dir.path().toStdString() + "/direct.h264";
+    auto writeDirectly = [&] {
         std::atomic<bool> done{false};
-        const std::string path = core.dir.path().toStdString() + "/direct.h264";
-        auto t = Clock::now();
+        const auto t = Clock::now();
         const int id = sim.openDownload(session, 0, begin, end, path, [&](int, int64_t, int64_t d) {
             if (d == -1)
                 done = true;
         }, nullptr);
         waitUntil([&] { return done.load(); });
-        direct += std::chrono::duration<double>(Clock::now() - t).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - t).count();
         sim.closeStream(id);
+        return seconds;
+    };
+    writeDirectly();  // the simulator encodes its video at first use
+    double direct = 0, through = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        direct += writeDirectly();
+        Clock::time_point t;
 
         Kessa_DownloadByTimeInfo span;
         std::memset(&span, 0, sizeof span);

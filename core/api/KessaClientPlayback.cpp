@@ -72,7 +72,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByChannel(i
     if (!records || !count)
         return -1;
     QList<RecordFileEntry> found;
-    const int listed = CStorageManager::Instance()->queryRecordFiles(deviceId, channel, begin, end, &found, recordType);
+    const int listed = CStorageManager::Instance()->queryRecordFiles(deviceId, channel, begin, end, &found, recordType,
+                                                                     std::max(*count, 0));
     if (listed <= 0)
         return 0;
     const int copied = std::clamp(*count, 0, int(found.size()));

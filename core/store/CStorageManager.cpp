@@ -15,6 +15,13 @@
 
 #include <cstring>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace kessa {
 
 namespace {
@@ -71,6 +78,44 @@ bool execOrLog(QSqlQuery& q, const char* where)
     KESSA_DEBUG() << where << q.lastError().text();
     return false;
 }
+
+// Whether files exist, for one search: recordings sit in a few folders, so
+// each folder is listed once instead of looking every path up.
+class FileExistence
+{
+public:
+    bool exists(const char* path)
+    {
+        const char* slash = std::strrchr(path, '/');
+        if (!slash || slash == path)
+            return ::access(path, F_OK) == 0;
+        const std::string folder(path, size_t(slash - path));
+        auto it = m_folders.find(folder);
+        if (it == m_folders.end())
+            it = m_folders.emplace(folder, list(folder)).first;
+        if (!it->second.listed)
+            return ::access(path, F_OK) == 0;
+        return it->second.names.count(slash + 1) != 0;
+    }
+
+private:
+    struct Folder {
+        bool listed = false;
+        std::unordered_set<std::string> names;
+    };
+    static Folder list(const std::string& folder)
+    {
+        Folder f;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            f.listed = true;
+            while (const dirent* e = ::readdir(d))
+                f.names.emplace(e->d_name);
+            ::closedir(d);
+        }
+        return f;
+    }
+    std::unordered_map<std::string, Folder> m_folders;
+};
 
 } // namespace
 
@@ -161,33 +206,59 @@ bool CStorageManager::addRecordFile(const RecordFileEntry& entry)
 }
 
 int CStorageManager::queryRecordFiles(int deviceId, int channel, int64_t begin, int64_t end,
-                                      QList<RecordFileEntry>* out, int recordType)
+                                      QList<RecordFileEntry>* out, int recordType, int keep)
 {
     QMutexLocker locker(&m_dbLock);
-    QSqlQuery q(connection());
-    q.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT %1 FROM ManualRecord WHERE DevID = ? AND Channel = ? AND StartTime <= ? "
-                                 "AND EndTime >= ?").arg(QLatin1String(kColumns));
-    if (recordType != 0)
-        sql += QStringLiteral(" AND Type = ?");
-    sql += QStringLiteral(" ORDER BY ID");
-    q.prepare(sql);
-    q.addBindValue(deviceId);
-    q.addBindValue(channel);
-    q.addBindValue(qint64(end));
-    q.addBindValue(qint64(begin));
-    if (recordType != 0)
-        q.addBindValue(recordType);
-    if (!execOrLog(q, "CStorageManager::queryRecordFiles"))
-        return 0;
+    // Rows the caller keeps are read whole; the rest are only counted, from
+    // two narrow columns (QtSql reads every selected column of each row).
+    auto run = [&](const QString& columns, int64_t afterId, QSqlQuery* q) {
+        QString sql = QStringLiteral("SELECT %1 FROM ManualRecord WHERE DevID = ? AND Channel = ? AND StartTime <= ? "
+                                     "AND EndTime >= ? AND ID > ?").arg(columns);
+        if (recordType != 0)
+            sql += QStringLiteral(" AND Type = ?");
+        sql += QStringLiteral(" ORDER BY ID");
+        q->setForwardOnly(true);
+        q->prepare(sql);
+        q->addBindValue(deviceId);
+        q->addBindValue(channel);
+        q->addBindValue(qint64(end));
+        q->addBindValue(qint64(begin));
+        q->addBindValue(qint64(afterId));
+        if (recordType != 0)
+            q->addBindValue(recordType);
+        return execOrLog(*q, "CStorageManager::queryRecordFiles");
+    };
+    FileExistence files;
     int listed = 0;
-    while (q.next()) {
-        RecordFileEntry e = entryOf(q);
-        if (e.RecordType != LOCAL_RECORD_MOTION && !QFile::exists(QString::fromLocal8Bit(e.FilePath)))
-            continue;
-        if (out)
+    int64_t lastId = 0;
+    bool more = true;
+    if (out && keep > 0) {
+        QSqlQuery q(connection());
+        if (!run(QLatin1String(kColumns) + QStringLiteral(", ID"), 0, &q))
+            return 0;
+        more = false;
+        while (q.next()) {
+            lastId = q.value(9).toLongLong();
+            RecordFileEntry e = entryOf(q);
+            if (e.RecordType != LOCAL_RECORD_MOTION && !files.exists(e.FilePath))
+                continue;
             out->append(e);
-        ++listed;
+            if (++listed == keep) {
+                more = true;
+                break;
+            }
+        }
+    }
+    if (!more)
+        return listed;
+    QSqlQuery rest(connection());
+    // The path as bytes: no text conversion per row.
+    if (!run(QStringLiteral("Type, CAST(FilePath AS BLOB)"), lastId, &rest))
+        return listed;
+    while (rest.next()) {
+        if (rest.value(0).toInt() == LOCAL_RECORD_MOTION
+            || files.exists(rest.value(1).toByteArray().constData()))
+            ++listed;
     }
     return listed;
 }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <climits>
 #include <mutex>
 #include <set>
 #include <string>
@@ -41,8 +42,9 @@ public:
     bool addRecordFile(const RecordFileEntry& entry);
     // Rows of the channel overlapping [begin, end] (type 0: every type),
     // oldest first; rows whose file is gone are skipped except motion rows.
+    // Only the first `keep` listed rows are put into out; the rest are counted.
     int queryRecordFiles(int deviceId, int channel, int64_t begin, int64_t end, QList<RecordFileEntry>* out,
-                         int recordType);
+                         int recordType, int keep = INT_MAX);
     bool getManualRecordSpan(int deviceId, int channel, int32_t start, int64_t* begin, int64_t* end);
     // The full path of the recording of the channel that begins at begin.
     QByteArray recordPath(int deviceId, int channel, int64_t begin);
