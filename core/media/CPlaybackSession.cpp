@@ -273,6 +273,8 @@ int32_t CPlaybackSession::OpenByTime(bool download, const TimeDownloadRequest& r
     if (!lookUp(request.deviceId, &t))
         return -1;
     m_mode = PlayTime;
+    if (request.end <= request.begin)
+        return 0;  // an empty span plays and downloads nothing
     m_deviceId = request.deviceId;
     m_channel = request.channel;
     m_cookie = request.downloadId;

@@ -162,6 +162,11 @@ TEST_F(PlaybackSim, RemotePlaybackByFileWithItsControls)
     EXPECT_GE(p.back().played, files[0].BeginTime);
     EXPECT_LE(p.back().played, files[0].BeginTime + 10);
     EXPECT_GT(p.back().played, p.front().played) << "the picture's time runs";
+    int width = 0, height = 0;
+    EXPECT_EQ(Kessa_Client_GetVideoSize(256, &width, &height), 1);
+    EXPECT_EQ(width, 704);
+    EXPECT_EQ(height, 576);
+    EXPECT_EQ(Kessa_Client_GetVideoSize(300, &width, &height), 0) << "no such playback window";
 
     // Pause holds the reported time.
     EXPECT_EQ(Kessa_Client_PasuePlayback(256), 1);

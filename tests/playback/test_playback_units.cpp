@@ -219,6 +219,9 @@ TEST_F(PlaybackUnits, SessionReportsBecomeProgressNotifications)
     t.channel = 1;
     t.begin = 100;
     t.end = 200;
+    TimeDownloadRequest empty = t;
+    empty.end = empty.begin;
+    EXPECT_EQ(s.OpenByTime(true, empty, 0, 0, "/downloads", "record name"), 0) << "a zero-length span";
     ASSERT_GT(s.OpenByTime(true, t, 0, 0, "/downloads", "record name"), 0);
     struct Case { int type; int32_t value; int state; };
     const Case cases[] = {{4, 500, 4}, {4, 1000, 5}, {4, -1, 5}, {4, 300, 4}, {3, 700, 4}, {9, 0, 4}};
