@@ -20,7 +20,7 @@
 
 #define WIN_W 640
 #define WIN_H 360
-#define WAIT_S 60
+#define WAIT_S 120  /* a guard against hangs only: the first encoding of a loop is slow under load */
 #define MAX_EVENTS 1024
 #define MAX_FILES 64
 
