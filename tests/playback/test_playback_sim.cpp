@@ -107,8 +107,6 @@ TEST_F(PlaybackSim, DhnetsdkDeviceSearchesADay)
 
 namespace {
 
-bool mediaEvent(const Event& e, int window) { return e.v[2] == window; }
-
 // A record of the channel's span that no search returned: the device plays
 // any span of its recordings.
 Kessa_RecordInfo spanRecord(int device, int channel, int64_t begin, int64_t end, const char* name)
@@ -280,7 +278,6 @@ TEST_F(PlaybackSim, AListAdvancesFileByFileAndABusyChannelIsRefused)
     EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_OPENED, [](const Event& e) { return e.v[2] == 258; }),
               3);
     EXPECT_EQ(Kessa_Client_GetPlayStatus(258, &state), KESSA_CLIENT_ERROR_WINDOW_NOT_PLAYING);
-    (void)mediaEvent;
 }
 
 // Downloads by file and by time: progress to 1000, the by-file download
