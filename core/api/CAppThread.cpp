@@ -95,6 +95,9 @@ CAppThread::~CAppThread()
     // The loader reaches the router and the broker: it ends before they go.
     if (CDataCenter* dataCenter = CDataCenter::Existing())
         dataCenter->stopLoader();
+    // The playback handle's threads raise events through the broker.
+    if (CPlaybackHandle* playback = CPlaybackHandle::existing())
+        playback->shutdown();
     CMessageBroker::UnInstance();
     KESSA_DEBUG() << "CMonitorHandle::UnInstance" << "before";
     CMonitorHandle::UnInstance();

@@ -9,6 +9,7 @@
 #include "store/CCalendoManager.h"
 #include "store/CDeviceInfoManager.h"
 #include "store/CRecordSettingManager.h"
+#include "store/CStorageManager.h"
 #include "store/CTourInfoManager.h"
 #include "store/CViewProjectInfoManager.h"
 
@@ -52,9 +53,18 @@ void CDataCenter::loadXmlFiles()
     m_backupPeriod.load((folder + QStringLiteral("/backupPeriod.xml")).toLocal8Bit().constData());
 }
 
-// Loader step 10: CStorageManager::readAllPlans (storage.db), once the local
-// record index is part of the core.
-void CDataCenter::loadWindowSchedules() {}
+// Loader step 10: CStorageManager::readAllPlans (storage.db). The recording
+// settings write their schedules back through the index's Plan rows.
+void CDataCenter::loadWindowSchedules()
+{
+    CStorageManager* index = CStorageManager::Instance();
+    index->followDataFolder();
+    CRecordSettingManager::Instance()->setPlanWriter([](const Kessa_WindowRecordSchedule& schedule) {
+        CStorageManager* store = CStorageManager::existingInstance();
+        return store && store->writePlan(schedule);
+    });
+    index->readAllPlans();
+}
 
 // Loader step 11: CAlarmManager::readAllAlarmSettings (alarmSetting.db).
 void CDataCenter::loadAlarmSettings()
@@ -89,6 +99,8 @@ void CDataCenter::reopenCompanionStores()
         tours->reopen();
     if (CAlarmManager* alarms = CAlarmManager::existingInstance())
         alarms->reopen();
+    if (CStorageManager* index = CStorageManager::existingInstance())
+        index->reopen();
 }
 
 // Shutdown, after the devices store and before the accounts store, in this
@@ -99,6 +111,8 @@ void CDataCenter::deleteCompanionStores()
     CAlarmManager::UnInstance();
     CViewProjectInfoManager::UnInstance();
     CCalendoManager::UnInstance();
+    CRecordSettingManager::Instance()->setPlanWriter({});
+    CStorageManager::UnInstance();
     CTourInfoManager::UnInstance();
 }
 

@@ -2,6 +2,7 @@
 // before any login, and tear them down in a fixed order.
 #include "KessaClient.h"
 
+#include "api/CNetManager.h"
 #include "api/CAlarmHandle.h"
 #include "api/CAppThread.h"
 #include "api/CDataCenter.h"
@@ -60,6 +61,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_Init(int, Kessa_Client_Even
     registerExitHandler();
     std::lock_guard<std::mutex> lock(g_lifeMutex);
     CMessageBroker::Instance()->setEventCallback(callback, user);
+    CNetManager::Instance()->setCallback(callback, user);
     if (!CAppThread::current())
         CAppThread::setCurrent(new CAppThread());
     CDataCenter::Instance()->setClientKind(clientKind);
@@ -69,6 +71,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_Init(int, Kessa_Client_Even
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_UnInit(void)
 {
     std::lock_guard<std::mutex> lock(g_lifeMutex);
+    CNetManager::Instance()->setCallback(nullptr, nullptr);
     if (CAppThread* dispatcher = CAppThread::current()) {
         dispatcher->stopAndWait();
         // The alarm thread feeds only the dispatcher, which has ended; stop it

@@ -5,6 +5,7 @@
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 #include "api/CMonitorHandle.h"
+#include "api/CPlaybackHandle.h"
 #include "api/CPlayWindowInfo.h"
 #include "store/CDeviceInfoManager.h"
 
@@ -112,15 +113,20 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DisplayRegion(int window, i
                                                                     int bottom, int value1, int value2, void*,
                                                                     int enable)
 {
-    if (window < 0 || window >= kFirstPlaybackWindow)
-        return 0;  // playback windows: the playback handle
+    if (window >= kFirstPlaybackWindow)
+        return CPlaybackHandle::Instance()->DisplayRegion(window, left, top, right, bottom, value1, value2, enable != 0)
+                   ? 1 : 0;
+    if (window < 0)
+        return 0;
     return handle()->displayRegion(window, left, top, right, bottom, value1, value2, enable != 0) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetVideoSize(int window, int* width, int* height)
 {
-    if (window < 0 || window >= kFirstPlaybackWindow)
-        return 0;  // playback windows: the playback handle
+    if (window >= kFirstPlaybackWindow)
+        return CPlaybackHandle::Instance()->GetVideoSize(window, width, height) ? 1 : 0;
+    if (window < 0)
+        return 0;
     return handle()->getVideoSize(window, width, height) ? 1 : 0;
 }
 
@@ -171,16 +177,23 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CaptureByChannel(int device
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_OpenSound(int window)
 {
-    if (window >= kFirstPlaybackWindow)
-        return 1;  // playback windows: the playback handle
+    if (window >= kFirstPlaybackWindow) {
+        if (CPlayWindowInfo* w = broker()->getPlaybackWindow(window))
+            w->setSound(CPlaybackHandle::Instance()->OpenSound(window) ? 1 : 0);
+        return 1;
+    }
     switchSound(window, 0, [](CPlayWindowInfo* w, int i) { w->setSound(handle()->openSound(i) ? 1 : 0); });
     return 1;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CloseSound(int window)
 {
-    if (window >= kFirstPlaybackWindow)
-        return 1;  // playback windows: the playback handle
+    if (window >= kFirstPlaybackWindow) {
+        CPlayWindowInfo* w = broker()->getPlaybackWindow(window);
+        if (w && w->sound() == 1 && CPlaybackHandle::Instance()->CloseSound(window))
+            w->setSound(0);
+        return 1;
+    }
     switchSound(window, 1, [](CPlayWindowInfo* w, int i) {
         if (handle()->closeSound(i))
             w->setSound(0);

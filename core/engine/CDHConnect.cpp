@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <ctime>
 #include <vector>
 
@@ -193,18 +195,65 @@ int32_t CDHConnect::QueryRecordFile(RecordQueryCondition condition, RecordQueryC
     return 1;
 }
 
-int32_t CDHConnect::PlaybackByRecordFile(int32_t, int32_t, const RecordFileEntry*, PlayPositionCallBack,
-                                         PlayDataCallBack, void*, int32_t)
+namespace {
+
+// The SDK's data callback returns nothing; the caller's returns a word. The
+// thunk finds the caller's callback by its user pointer.
+std::mutex g_playDataLock;
+std::map<void*, PlayDataCallBack> g_playData;
+
+void playDataThunk(int32_t handle, int32_t type, uint8_t* buffer, int32_t length, void* user)
 {
-    // Playback by file needs the record-file entry of the playback
-    // registry, which this build does not have yet.
-    return 0;
+    PlayDataCallBack callback = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_playDataLock);
+        auto it = g_playData.find(user);
+        if (it != g_playData.end())
+            callback = it->second;
+    }
+    if (callback)
+        callback(handle, type, buffer, length, user);
 }
 
-int32_t CDHConnect::DownLoadByRecordFile(int32_t, int32_t, const RecordFileEntry*, const char*,
-                                         PlayPositionCallBack, void*)
+} // namespace
+
+int32_t CDHConnect::PlaybackByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileEntry* entry,
+                                         PlayPositionCallBack position, PlayDataCallBack data, void* user, int32_t)
 {
-    return 0;
+    if (!entry)
+        return 0;
+    const DHNET_TIME begin = localFields(static_cast<uint32_t>(entry->BeginTime));
+    const DHNET_TIME end = localFields(static_cast<uint32_t>(entry->EndTime));
+    {
+        std::lock_guard<std::mutex> lock(g_playDataLock);
+        g_playData[user] = data;
+    }
+    return DhNet_PlayBackByTime(loginHandle, channel, &begin, &end, 0, position, user, data ? &playDataThunk : nullptr,
+                                user);
+}
+
+int32_t CDHConnect::DownLoadByRecordFile(int32_t loginHandle, int32_t, const RecordFileEntry* entry,
+                                         const char* path, PlayPositionCallBack position, void* user)
+{
+    if (!entry)
+        return 0;
+    // The file's name carries where it lies on the device (see fileNameOf).
+    DHNET_RECORDFILE_INFO file;
+    std::memset(&file, 0, sizeof file);
+    char tail[8] = {};
+    const char* name = entry->FilePath;
+    const int n = std::sscanf(name, "/idea0/%4d-%2d-%2d/%3d/%2d.%2d.%2d-%2d.%2d.%2d[%x %x][%x %x][%x]%7s",
+                              &file.begin.year, &file.begin.month, &file.begin.day, &file.channel, &file.begin.hour,
+                              &file.begin.minute, &file.begin.second, &file.end.hour, &file.end.minute,
+                              &file.end.second, &file.driveNo, &file.startCluster, &file.partition, &file.recordType,
+                              &file.importance, tail);
+    if (n < 15)
+        return 0;
+    file.end.year = file.begin.year;
+    file.end.month = file.begin.month;
+    file.end.day = file.begin.day;
+    file.size = static_cast<uint32_t>(entry->FileSize);
+    return DhNet_DownloadByRecordFile(loginHandle, &file, path, position, user);
 }
 
 int32_t CDHConnect::PausePlayback(int32_t handle, int32_t, int32_t, bool pause)

@@ -17,6 +17,9 @@ CMyThread::~CMyThread()
     if (isRunning()) {
         exit(0);
         m_end.join(*this, 0, "CMyThread");
+    } else {
+        // Ended already: this wait orders its last writes before the delete.
+        m_end.waitFor(*this, 0);
     }
     m_function = nullptr;
     m_user = nullptr;

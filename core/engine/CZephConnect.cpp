@@ -2,6 +2,7 @@
 #include "api/KessaLog.h"
 
 #include "engine/CMyThread.h"
+#include "api/KessaLog.h"
 #include "engine/ConvertSdkError.h"
 #include "store/CCoreSettings.h"
 #include "store/CoreHelpers.h"
@@ -436,18 +437,46 @@ int32_t CZephConnect::RecordTypeOfName(const char* name)
 
 // ---- playback and download -------------------------------------------------
 
-int32_t CZephConnect::PlaybackByRecordFile(int32_t, int32_t, const RecordFileEntry*, PlayPositionCallBack,
-                                           PlayDataCallBack, void*, int32_t)
+namespace {
+
+// The SDK's file record of an entry: channel, size, name and the local
+// calendar fields of its span.
+bool fileRecordOf(const RecordFileEntry* entry, ARDEVA_FILE_DATA* file)
 {
-    // Playback by file needs the record-file entry of the local record
-    // index, which this build does not have yet.
-    return 0;
+    if (!entry)
+        return false;
+    std::memset(file, 0, sizeof *file);
+    file->ch = entry->Channel;
+    file->size = entry->FileSize;
+    copyToField(file->sFileName, sizeof file->sFileName,
+                fieldBytes(entry->FilePath, sizeof entry->FilePath));
+    file->stBeginTime = localFields(static_cast<uint32_t>(entry->BeginTime));
+    file->stEndTime = localFields(static_cast<uint32_t>(entry->EndTime));
+    return true;
 }
 
-int32_t CZephConnect::DownLoadByRecordFile(int32_t, int32_t, const RecordFileEntry*, const char*,
-                                           PlayPositionCallBack, void*)
+} // namespace
+
+int32_t CZephConnect::PlaybackByRecordFile(int32_t loginHandle, int32_t, const RecordFileEntry* entry,
+                                           PlayPositionCallBack position, PlayDataCallBack data, void* user,
+                                           int32_t)
 {
-    return 0;
+    ARDEVA_FILE_DATA file;
+    if (!fileRecordOf(entry, &file))
+        return 0;
+    const int32_t handle = Ardeva_PlayBackByName(loginHandle, &file, position, data, user);
+    KESSA_DEBUG() << "CZephConnect::PlaybackByRecordFile" << handle << loginHandle
+                  << fieldBytes(file.sFileName, sizeof file.sFileName);
+    return handle;
+}
+
+int32_t CZephConnect::DownLoadByRecordFile(int32_t loginHandle, int32_t, const RecordFileEntry* entry,
+                                           const char* path, PlayPositionCallBack position, void* user)
+{
+    ARDEVA_FILE_DATA file;
+    if (!fileRecordOf(entry, &file))
+        return 0;
+    return Ardeva_GetFileByName(loginHandle, &file, path, position, user, nullptr);
 }
 
 int32_t CZephConnect::DownLoadByTime(int32_t loginHandle, int32_t channel, int32_t begin, int32_t end,

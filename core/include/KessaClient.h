@@ -178,6 +178,52 @@ KESSA_API int KESSA_CALL Kessa_Client_StartDeviceUpgrade(int deviceId, const cha
 KESSA_API int KESSA_CALL Kessa_Client_StartDeviceBatchUpgrade(const char* path, int selector, const int* deviceIds,
                                                               int count);
 
+/* ---- Record search, playback and download ----
+   Playback windows are 256 and up (registered with Kessa_Client_CreatePlayWindow
+   mode 1). Positions are per mille; speeds 1024 = normal. */
+/* Posts the search and returns 0; each file found arrives as (1,12), a
+   failed, empty or refused search as one (1,12) with a negative value. */
+KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceRecord(int deviceId, int channel, int64_t begin, int64_t end,
+                                                        int recordType, int extra);
+/* -1 null array or count; else the number found (0 none, count unchanged),
+   with *count (in: capacity) set to the number copied. */
+KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t begin,
+                                                                int64_t end, int recordType,
+                                                                Kessa_RecordInfo* records, int* count);
+/* -1 null array or count below 1, -37 no playback window; 1 (device files,
+   or local files that started), 0 local files that did not start. */
+KESSA_API int KESSA_CALL Kessa_Client_PlaybackByFile(int window, const Kessa_RecordInfo* records, int count,
+                                                     int startTime, int reserved,
+                                                     Kessa_Client_PlaybackPosCallback callback, void* user);
+KESSA_API int KESSA_CALL Kessa_Client_StopPlayback(int window);
+/* -1 null out, -23 no record or idle; else the play status, *state the window state. */
+KESSA_API int KESSA_CALL Kessa_Client_GetPlayStatus(int window, int* state);
+KESSA_API int KESSA_CALL Kessa_Client_GetPlaySpeed(int window);
+KESSA_API int KESSA_CALL Kessa_Client_GetPlaybackStatus(int window);
+KESSA_API int KESSA_CALL Kessa_Client_PasuePlayback(int window);
+KESSA_API int KESSA_CALL Kessa_Client_FastPlayback(int window);
+KESSA_API int KESSA_CALL Kessa_Client_SlowPlayback(int window);
+/* 0 for a position outside 0-1000. */
+KESSA_API int KESSA_CALL Kessa_Client_SeekPlayback(int window, int position);
+KESSA_API int KESSA_CALL Kessa_Client_PlaybackNextFrame(int window);
+KESSA_API int KESSA_CALL Kessa_Client_PlaybackPreFrame(int window);
+/* -1 null or local record or a download folder over 170 bytes; else 1. */
+KESSA_API int KESSA_CALL Kessa_Client_StartDownloadRecordFile(const Kessa_RecordInfo* record,
+                                                              Kessa_Client_PlaybackPosCallback callback, void* user);
+/* -1 null, end not after begin, or a download folder over 170 bytes; else 1. */
+KESSA_API int KESSA_CALL Kessa_Client_DownloadByTime(const Kessa_DownloadByTimeInfo* info,
+                                                     Kessa_Client_PlaybackPosCallback callback, void* user);
+KESSA_API int KESSA_CALL Kessa_Client_StopDownloadRecordFile(int downloadId);
+/* -1 null, empty or (set) over 170 bytes; else 1. */
+KESSA_API int KESSA_CALL Kessa_Client_SetDownloadPath(const char* folder);
+KESSA_API int KESSA_CALL Kessa_Client_GetDownloadPath(char* buffer, int length);
+KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByWnd(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                                                             intptr_t, intptr_t, intptr_t);
+KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByWnd(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                                                            intptr_t, intptr_t, intptr_t);
+KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByChannel(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                                                                 intptr_t, intptr_t, intptr_t, intptr_t);
+
 /* Private frame header writers. Kind 0 key frame, 1 other video frame,
    2 A-law audio, any other kind no header; then the payload. Return 1, or
    -2 without a file / buffer (the buffer holds the payload length + 16). */
@@ -194,7 +240,9 @@ KESSA_END_DECLS
    by (1,11). Returns 0. */
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceLogInfo(QString device, int reserved, int type,
                                                                     int64_t begin, int64_t end, int direction);
+/* A recorded stream file converted into an AVI file; -1 for an empty path
+   or a target equal to the source, else 1. */
+extern "C" KESSA_API int KESSA_CALL Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString source, QString target);
 #endif
-
 
 #endif

@@ -15,6 +15,12 @@ typedef void (KESSA_CALL *Kessa_Client_EventCallback)(int type, int kind,
     intptr_t value1, intptr_t value2, intptr_t value3,
     intptr_t value4, intptr_t value5, intptr_t value6, void* user);
 
+/* Position of a playback window: (window, position per mille of the current
+   file or -1 when the playback has ended, played time low word, high word,
+   user pointer). */
+typedef void (KESSA_CALL *Kessa_Client_PlaybackPosCallback)(int window, int position, int timeLow, int timeHigh,
+                                                            void* user);
+
 /* Event types. */
 enum Kessa_Client_EventType {
     KESSA_CLIENT_EVENT_DEVICE = 1,

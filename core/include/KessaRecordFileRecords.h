@@ -101,6 +101,43 @@ KESSA_ASSERT_OFFSET(RecordFileItem, End, 152);
 KESSA_ASSERT_OFFSET(RecordFileItem, LastWord, 184);
 KESSA_ASSERT_OFFSET(RecordFileItem, Extra, 188);
 
+/* One record file in memory: a row of the local record index or an entry of
+   a playback or download list. Not a wire record; the path has room for any
+   path the core builds (256 bytes). */
+#define KESSA_RECORD_ENTRY_PATH 256
+typedef struct RecordFileEntry {
+    int32_t DeviceID;
+    uint8_t LocalFlag;       /* 1 when made from a Kessa_RecordInfo of source 0 */
+    uint8_t RecordType;      /* as ManualRecord.Type / Kessa_RecordInfo.RecordType */
+    uint8_t Channel;
+    uint8_t Reserved;
+    int32_t WndIndex;
+    int32_t BeginTime;       /* seconds since 1970 */
+    int32_t EndTime;
+    char FilePath[KESSA_RECORD_ENTRY_PATH];
+    int32_t FileSize;        /* KiB for local files */
+    int32_t Provider;        /* vendor type */
+} RecordFileEntry;
+
+/* The span of a record file a download by time asks for (140 bytes). */
+#pragma pack(push, 4)
+typedef struct Kessa_DownloadByTimeInfo {
+    int32_t DeviceID;
+    int32_t Channel;
+    int32_t RecordType;
+    int32_t Reserved;
+    int64_t BeginTime;       /* seconds since 1970 */
+    int64_t EndTime;
+    char FilePath[108];      /* the record file's name, NUL-terminated */
+} Kessa_DownloadByTimeInfo;
+#pragma pack(pop)
+
+KESSA_ASSERT_SIZE(Kessa_DownloadByTimeInfo, 140);
+KESSA_ASSERT_OFFSET(Kessa_DownloadByTimeInfo, RecordType, 8);
+KESSA_ASSERT_OFFSET(Kessa_DownloadByTimeInfo, BeginTime, 16);
+KESSA_ASSERT_OFFSET(Kessa_DownloadByTimeInfo, EndTime, 24);
+KESSA_ASSERT_OFFSET(Kessa_DownloadByTimeInfo, FilePath, 32);
+
 KESSA_END_DECLS
 
 #endif

@@ -8,7 +8,7 @@
 //     "user": "admin", "password": "...", "deviceType": 0,
 //     "analog": 4, "digital": 0, "alarmIn": 4, "alarmOut": 1, "audio": true,
 //     "main": { "width": 704, "height": 576, "codec": "h264" | "h265", "fps": 25 },
-//     "sub":  { ... }, "recordDays": 3 } ] }
+//     "sub":  { ... }, "recordDays": 3, "recordFileSeconds": 3600 } ] }
 #include "DevSim.h"
 
 #include <QFile>
@@ -120,6 +120,7 @@ bool Simulator::readSetFile(const std::string& path, std::vector<DeviceSpec>* ou
         s.alarmIn = o.value("alarmIn").toInt(s.alarmIn);
         s.alarmOut = o.value("alarmOut").toInt(s.alarmOut);
         s.recordDays = o.value("recordDays").toInt(s.recordDays);
+        s.recordFileSeconds = o.value("recordFileSeconds").toInt(s.recordFileSeconds);
         ChannelSpec c;
         c.main = readStream(o.value("main").toObject(), c.main);
         c.sub = readStream(o.value("sub").toObject(), c.sub);

@@ -117,6 +117,7 @@ void runLive(Stream& s);
 void runPlayback(Stream& s);
 void runDownload(Stream& s, int downloadSeconds);
 void runTalk(Stream& s);
+int downloadStepMs();
 
 // Builds the device's form of one frame into out: the private frame header
 // for the maker's family, the bare payload otherwise.

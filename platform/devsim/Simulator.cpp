@@ -350,17 +350,18 @@ void buildFiles(Device& d)
             dt.tm_isdst = -1;
             const int64_t dayStart = mktime(&dt);
             (void)today;
-            for (int h = 0; h < 24; ++h) {
-                const int64_t b = dayStart + h * 3600, e = b + 3600;
+            const int64_t length = std::clamp<int64_t>(d.profile.recordFileSeconds, 2, 86400);
+            for (int64_t slot = 0; slot * length < 86400; ++slot) {
+                const int64_t b = dayStart + slot * length, e = std::min(b + length, dayStart + 86400);
                 if (e > now)
                     break;
                 RecordFile f;
                 f.channel = ch;
-                const int k = (h + ch) % 6;
+                const int k = int((slot + ch) % 6);
                 f.type = types[k];
                 f.begin = b;
                 f.end = e;
-                f.size = uint32_t(3600 * 64 * 1024);
+                f.size = uint32_t((e - b) * 64 * 1024);
                 int y, mo, dd, hh, mi, ss, y2, mo2, dd2, hh2, mi2, ss2;
                 localFields(b, &y, &mo, &dd, &hh, &mi, &ss);
                 localFields(e, &y2, &mo2, &dd2, &hh2, &mi2, &ss2);

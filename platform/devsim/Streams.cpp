@@ -228,7 +228,7 @@ void runDownload(Stream& s, int downloadSeconds)
         if ((i + 1) % std::max<int64_t>(1, frames / steps) == 0) {
             reportPosition(s, total, total * (i + 1) / frames);
             std::unique_lock<std::mutex> lk(s.mu);
-            if (s.cv.wait_for(lk, std::chrono::milliseconds(20), [&] { return s.stop; })) {
+            if (s.cv.wait_for(lk, std::chrono::milliseconds(downloadStepMs()), [&] { return s.stop; })) {
                 stopped = true;
                 break;
             }

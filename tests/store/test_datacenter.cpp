@@ -189,8 +189,8 @@ TEST_F(DataCentre, UnwritableFoldersGiveTheErrorEvent)
     dc()->setUserFolder(userRecord("admin"));
     dc()->startLoadThread();
     ASSERT_TRUE(dc()->waitForLoader(10000));
-    EXPECT_EQ(EventRecorder::get().count(KESSA_CLIENT_EVENT_MESSAGE, KESSA_MESSAGE_DB_ERROR), 6)
-        << "devices, calendo, view, tour and alarmSetting databases";
+    EXPECT_EQ(EventRecorder::get().count(KESSA_CLIENT_EVENT_MESSAGE, KESSA_MESSAGE_DB_ERROR), 7)
+        << "devices, calendo, view, tour, storage and alarmSetting databases";
     EXPECT_EQ(add("cam", "127.0.0.1"), 0);
 }
 

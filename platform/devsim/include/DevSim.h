@@ -77,7 +77,8 @@ struct DeviceSpec {
     int alarmOut = 0;
     std::vector<ChannelSpec> channels;   // one per analog + digital channel; filled with defaults when short
     std::string firmware = "V4.02.R11.00000001";
-    int recordDays = 3;                  // hourly record files over the last full days and today
+    int recordDays = 3;                  // record files over the last full days and today
+    int recordFileSeconds = 3600;        // length of one record file (hourly by default)
     int lockAfterWrongPasswords = 5;     // 0: never lock
     int lockSeconds = 1800;              // a lock-out by wrong passwords ends after this; 0: only a script unlocks
     int maxStreams = 0;                  // live, playback and download streams at once; 0: no limit (else Busy)
@@ -262,6 +263,9 @@ public:
     int openDownload(int session, int channel, int64_t begin, int64_t end, const std::string& path,
                      PositionFn pos, Err* err);
     void setDownloadSeconds(int s);
+    // Pause after each tenth of a download (default 20 ms); a long pause
+    // keeps downloads running for tests that act on a running one.
+    static void setDownloadStepMs(int ms);
 
     // ---- device control -------------------------------------------------
     std::vector<LogEntry> queryLog(int session, int type, int64_t begin, int64_t end, int fromPosition,

@@ -1,0 +1,476 @@
+#include "store/CStorageManager.h"
+
+#include "api/KessaLog.h"
+#include "store/CRecordSettingManager.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cstring>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kessa {
+
+namespace {
+
+CStoreInstance<CStorageManager> g_instance;
+
+const char* kColumns = "Wnd, DevID, Channel, StartTime, EndTime, Type, FileSize, FilePath, Provider";
+
+RecordFileEntry entryOf(const QSqlQuery& q)
+{
+    RecordFileEntry e;
+    std::memset(&e, 0, sizeof e);
+    e.WndIndex = q.value(0).toInt() & 0xFF;
+    e.DeviceID = q.value(1).toInt();
+    e.Channel = uint8_t(q.value(2).toInt());
+    e.BeginTime = int32_t(q.value(3).toLongLong());
+    e.EndTime = int32_t(q.value(4).toLongLong());
+    e.RecordType = uint8_t(q.value(5).toInt());
+    e.FileSize = q.value(6).toInt();
+    const QByteArray path = q.value(7).toString().toLocal8Bit();
+    std::memcpy(e.FilePath, path.constData(), std::min<size_t>(size_t(path.size()), sizeof e.FilePath - 1));
+    e.Provider = q.value(8).toInt();
+    return e;
+}
+
+QString trimmedRoot(const QString& root)
+{
+    QString r = QDir::cleanPath(root);
+    while (r.size() > 1 && r.endsWith(QLatin1Char('/')))
+        r.chop(1);
+    return r;
+}
+
+QStringList toRoots(const std::list<std::string>& disks)
+{
+    QStringList roots;
+    for (const std::string& d : disks)
+        if (!d.empty())
+            roots << QString::fromLocal8Bit(d.c_str());
+    return roots;
+}
+
+// Texts are bound as (never null) text, so that NOT NULL holds and rows
+// compare with text.
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+bool execOrLog(QSqlQuery& q, const char* where)
+{
+    if (q.exec())
+        return true;
+    KESSA_DEBUG() << where << q.lastError().text();
+    return false;
+}
+
+// Whether files exist, for one search: recordings sit in a few folders, so
+// each folder is listed once instead of looking every path up.
+class FileExistence
+{
+public:
+    bool exists(const char* path)
+    {
+        const char* slash = std::strrchr(path, '/');
+        if (!slash || slash == path)
+            return ::access(path, F_OK) == 0;
+        const std::string folder(path, size_t(slash - path));
+        auto it = m_folders.find(folder);
+        if (it == m_folders.end())
+            it = m_folders.emplace(folder, list(folder)).first;
+        if (!it->second.listed)
+            return ::access(path, F_OK) == 0;
+        return it->second.names.count(slash + 1) != 0;
+    }
+
+private:
+    struct Folder {
+        bool listed = false;
+        std::unordered_set<std::string> names;
+    };
+    static Folder list(const std::string& folder)
+    {
+        Folder f;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            f.listed = true;
+            while (const dirent* e = ::readdir(d))
+                f.names.emplace(e->d_name);
+            ::closedir(d);
+        }
+        return f;
+    }
+    std::unordered_map<std::string, Folder> m_folders;
+};
+
+} // namespace
+
+CStorageManager* CStorageManager::Instance() { return g_instance.get(); }
+void CStorageManager::UnInstance() { g_instance.reset(); }
+CStorageManager* CStorageManager::existingInstance() { return g_instance.existing(); }
+
+CStorageManager::CStorageManager()
+    : CUserDataStore(QStringLiteral("storage"), QStringLiteral("storage.db"))
+{
+    reopen();
+}
+
+CStorageManager::~CStorageManager()
+{
+    closeFile();
+}
+
+bool CStorageManager::createTables_()
+{
+    QMutexLocker locker(&m_dbLock);
+    QSqlQuery query(connection());
+    query.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ManualRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT, Wnd INTEGER NOT NULL, "
+        "DevID INTEGER NOT NULL, Channel INTEGER NOT NULL, Date INTEGER NOT NULL, StartTime INTEGER NOT NULL, "
+        "EndTime INTEGER NOT NULL, Type INTEGER NOT NULL, FileSize INTEGER NOT NULL, "
+        "FileDriver VARCHAR(256) NOT NULL, FilePath VARCHAR(256) NOT NULL, Provider INTEGER NOT NULL)"));
+    query.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS Plan (Wnd INTEGER PRIMARY KEY AUTOINCREMENT, Enable INTEGER NOT NULL, "
+        "DaysOfWeek INTEGER NOT NULL, Begin INTEGER NOT NULL, End INTEGER NOT NULL, bDaysWeek INTEGER NOT NULL, "
+        "bMon INTEGER NOT NULL, bTue INTEGER NOT NULL, bWedn INTEGER NOT NULL, bThur INTEGER NOT NULL, "
+        "bFri INTEGER NOT NULL, bSat INTEGER NOT NULL, bSun INTEGER NOT NULL)"));
+    // The search and the span lookup go by device and channel.
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordChannel ON ManualRecord (DevID, Channel)"));
+    return true;
+}
+
+QStringList CStorageManager::configuredRoots()
+{
+    CRecordSettingManager* settings = CRecordSettingManager::Instance();
+    std::lock_guard<std::mutex> lock(settings->lock());
+    return toRoots(storeClientKind() == 1 ? settings->planDisks : settings->recordDisks);
+}
+
+QString CStorageManager::rootOf(const QString& path, const QStringList& roots)
+{
+    const QString clean = QDir::cleanPath(path);
+    QString best;
+    for (const QString& root : roots) {
+        const QString r = trimmedRoot(root);
+        if (r.isEmpty())
+            continue;
+        const bool inside = r == QLatin1String("/") ? clean.startsWith(QLatin1Char('/'))
+                                                     : clean.startsWith(r + QLatin1Char('/'));
+        if (inside && r.size() > best.size())
+            best = r;
+    }
+    return best;
+}
+
+bool CStorageManager::isRecordFileName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{14}(\\d{3})?\\.(avi|h264|h265)$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool CStorageManager::addRecordFile(const RecordFileEntry& entry)
+{
+    const QByteArray path(entry.FilePath, int(strnlen(entry.FilePath, sizeof entry.FilePath)));
+    const QString driver = rootOf(QString::fromLocal8Bit(path), configuredRoots());
+    const QDate date = QDateTime::fromSecsSinceEpoch(entry.BeginTime).date();
+    QMutexLocker locker(&m_dbLock);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("INSERT INTO ManualRecord (Wnd, DevID, Channel, Date, StartTime, EndTime, Type, "
+                             "FileSize, FileDriver, FilePath, Provider) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(entry.WndIndex & 0xFF);
+    q.addBindValue(entry.DeviceID);
+    q.addBindValue(int(entry.Channel));
+    q.addBindValue(date.year() * 10000 + date.month() * 100 + date.day());
+    q.addBindValue(qint64(entry.BeginTime));
+    q.addBindValue(qint64(entry.EndTime));
+    q.addBindValue(int(entry.RecordType));
+    q.addBindValue(entry.FileSize);
+    q.addBindValue(text(driver));
+    q.addBindValue(text(QString::fromLocal8Bit(path)));
+    q.addBindValue(entry.Provider);
+    return execOrLog(q, "CStorageManager::addRecordFile");
+}
+
+int CStorageManager::queryRecordFiles(int deviceId, int channel, int64_t begin, int64_t end,
+                                      QList<RecordFileEntry>* out, int recordType, int keep)
+{
+    QMutexLocker locker(&m_dbLock);
+    // Rows the caller keeps are read whole; the rest are only counted, from
+    // two narrow columns (QtSql reads every selected column of each row).
+    auto run = [&](const QString& columns, int64_t afterId, QSqlQuery* q) {
+        QString sql = QStringLiteral("SELECT %1 FROM ManualRecord WHERE DevID = ? AND Channel = ? AND StartTime <= ? "
+                                     "AND EndTime >= ? AND ID > ?").arg(columns);
+        if (recordType != 0)
+            sql += QStringLiteral(" AND Type = ?");
+        sql += QStringLiteral(" ORDER BY ID");
+        q->setForwardOnly(true);
+        q->prepare(sql);
+        q->addBindValue(deviceId);
+        q->addBindValue(channel);
+        q->addBindValue(qint64(end));
+        q->addBindValue(qint64(begin));
+        q->addBindValue(qint64(afterId));
+        if (recordType != 0)
+            q->addBindValue(recordType);
+        return execOrLog(*q, "CStorageManager::queryRecordFiles");
+    };
+    FileExistence files;
+    int listed = 0;
+    int64_t lastId = 0;
+    bool more = true;
+    if (out && keep > 0) {
+        QSqlQuery q(connection());
+        if (!run(QLatin1String(kColumns) + QStringLiteral(", ID"), 0, &q))
+            return 0;
+        more = false;
+        while (q.next()) {
+            lastId = q.value(9).toLongLong();
+            RecordFileEntry e = entryOf(q);
+            if (e.RecordType != LOCAL_RECORD_MOTION && !files.exists(e.FilePath))
+                continue;
+            out->append(e);
+            if (++listed == keep) {
+                more = true;
+                break;
+            }
+        }
+    }
+    if (!more)
+        return listed;
+    QSqlQuery rest(connection());
+    // The path as bytes: no text conversion per row.
+    if (!run(QStringLiteral("Type, CAST(FilePath AS BLOB)"), lastId, &rest))
+        return listed;
+    while (rest.next()) {
+        if (rest.value(0).toInt() == LOCAL_RECORD_MOTION
+            || files.exists(rest.value(1).toByteArray().constData()))
+            ++listed;
+    }
+    return listed;
+}
+
+bool CStorageManager::getManualRecordSpan(int deviceId, int channel, int32_t start, int64_t* begin, int64_t* end)
+{
+    QMutexLocker locker(&m_dbLock);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("SELECT StartTime, EndTime FROM ManualRecord WHERE DevID = ? AND Channel = ? AND "
+                             "StartTime = ? AND EndTime > ? ORDER BY ID LIMIT 1"));
+    q.addBindValue(deviceId);
+    q.addBindValue(channel);
+    q.addBindValue(qint64(start));
+    q.addBindValue(qint64(start));
+    if (!execOrLog(q, "CStorageManager::getManualRecordSpan") || !q.next())
+        return false;
+    if (begin)
+        *begin = q.value(0).toLongLong();
+    if (end)
+        *end = q.value(1).toLongLong();
+    return true;
+}
+
+QByteArray CStorageManager::recordPath(int deviceId, int channel, int64_t begin)
+{
+    QMutexLocker locker(&m_dbLock);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("SELECT FilePath FROM ManualRecord WHERE DevID = ? AND Channel = ? AND StartTime = ? "
+                             "ORDER BY ID LIMIT 1"));
+    q.addBindValue(deviceId);
+    q.addBindValue(channel);
+    q.addBindValue(qint64(begin));
+    if (!execOrLog(q, "CStorageManager::recordPath") || !q.next())
+        return {};
+    return q.value(0).toString().toLocal8Bit();
+}
+
+bool CStorageManager::deleteRecordByPath(const QByteArray& path)
+{
+    QMutexLocker locker(&m_dbLock);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("DELETE FROM ManualRecord WHERE FilePath = ?"));
+    q.addBindValue(text(QString::fromLocal8Bit(path)));
+    execOrLog(q, "CStorageManager::deleteRecordByPath");
+    return true;
+}
+
+int CStorageManager::selectRecycleCandidates(QList<RecordFileEntry>* out, const QStringList& roots)
+{
+    QStringList drivers;
+    for (const QString& r : roots) {
+        const QString t = trimmedRoot(r);
+        if (!t.isEmpty())
+            drivers << t;
+    }
+    if (drivers.isEmpty())
+        return 0;
+    QMutexLocker locker(&m_dbLock);
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    QStringList holes;
+    for (int i = 0; i < drivers.size(); ++i)
+        holes << QStringLiteral("FileDriver = ?");
+    const QString typeCondition = storeClientKind() == 1 ? QStringLiteral("Type <> 4") : QStringLiteral("Type = 4");
+    q.prepare(QStringLiteral("SELECT %1, FileDriver FROM ManualRecord WHERE (%2) AND %3 ORDER BY ID")
+                  .arg(QLatin1String(kColumns), holes.join(QStringLiteral(" OR ")), typeCondition));
+    for (const QString& d : drivers)
+        q.addBindValue(text(d));
+    if (!execOrLog(q, "CStorageManager::selectRecycleCandidates"))
+        return 0;
+    int listed = 0;
+    while (listed < kRecycleBatch && q.next()) {
+        RecordFileEntry e = entryOf(q);
+        if (m_stuck.count(e.FilePath))
+            continue;
+        if (out)
+            out->append(e);
+        ++listed;
+    }
+    return listed;
+}
+
+bool CStorageManager::safeToDelete(const QString& path, const QString& root) const
+{
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    const QString records = QFileInfo(trimmedRoot(root) + QStringLiteral("/Records")).canonicalFilePath();
+    if (canonical.isEmpty() || records.isEmpty())
+        return false;
+    return canonical.startsWith(records + QLatin1Char('/')) && isRecordFileName(file.fileName());
+}
+
+void CStorageManager::removeFile()
+{
+    removeFileOn(configuredRoots());
+}
+
+void CStorageManager::removeFileOn(const QStringList& roots)
+{
+    QList<RecordFileEntry> candidates;
+    selectRecycleCandidates(&candidates, roots);
+    for (const RecordFileEntry& e : candidates) {
+        const QByteArray path(e.FilePath);
+        const QString file = QString::fromLocal8Bit(path);
+        if (!QFile::exists(file)) {
+            KESSA_DEBUG() << "RemoveFile()" << "Files is not Exists." << file;
+            deleteRecordByPath(path);
+            continue;
+        }
+        const QString root = rootOf(file, roots);
+        if (root.isEmpty() || !safeToDelete(file, root)) {
+            // Not one of our recordings under a record root: the row goes, the file stays.
+            KESSA_DEBUG() << "RemoveFile()" << "not a record file of a record root, kept:" << file;
+            deleteRecordByPath(path);
+            continue;
+        }
+        if (QFile::remove(file)) {
+            KESSA_DEBUG() << "RemoveFile()" << "Files is Exists." << file;
+            deleteRecordByPath(path);
+        } else {
+            KESSA_DEBUG() << "RemoveFile()" << "cannot delete" << file;
+            QMutexLocker locker(&m_dbLock);
+            m_stuck.insert(path.toStdString());
+        }
+    }
+}
+
+namespace {
+
+void bindPlanColumns(QSqlQuery& q, const Kessa_WindowRecordSchedule& s)
+{
+    q.addBindValue(int(s.Enable));
+    q.addBindValue(int(s.DaysOfWeek));
+    q.addBindValue(s.Begin);
+    q.addBindValue(s.End);
+    q.addBindValue(int(s.bDaysWeek));
+    q.addBindValue(int(s.bMon));
+    q.addBindValue(int(s.bTue));
+    q.addBindValue(int(s.bWedn));
+    q.addBindValue(int(s.bThur));
+    q.addBindValue(int(s.bFri));
+    q.addBindValue(int(s.bSat));
+    q.addBindValue(int(s.bSun));
+}
+
+} // namespace
+
+bool CStorageManager::insertPlan(const Kessa_WindowRecordSchedule& schedule)
+{
+    QMutexLocker locker(&m_dbLock);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("INSERT INTO Plan (Wnd, Enable, DaysOfWeek, Begin, End, bDaysWeek, bMon, bTue, bWedn, "
+                             "bThur, bFri, bSat, bSun) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(schedule.Wnd);
+    bindPlanColumns(q, schedule);
+    return execOrLog(q, "CStorageManager::insertPlan");
+}
+
+bool CStorageManager::updatePlan(const Kessa_WindowRecordSchedule& schedule)
+{
+    QMutexLocker locker(&m_dbLock);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("UPDATE Plan SET Enable = ?, DaysOfWeek = ?, Begin = ?, End = ?, bDaysWeek = ?, "
+                             "bMon = ?, bTue = ?, bWedn = ?, bThur = ?, bFri = ?, bSat = ?, bSun = ? WHERE Wnd = ?"));
+    bindPlanColumns(q, schedule);
+    q.addBindValue(schedule.Wnd);
+    return execOrLog(q, "CStorageManager::updatePlan") && q.numRowsAffected() > 0;
+}
+
+bool CStorageManager::writePlan(const Kessa_WindowRecordSchedule& schedule)
+{
+    QMutexLocker locker(&m_dbLock);
+    return updatePlan(schedule) || insertPlan(schedule);
+}
+
+bool CStorageManager::readAllPlans()
+{
+    std::vector<Kessa_WindowRecordSchedule> rows;
+    {
+        QMutexLocker locker(&m_dbLock);
+        QSqlQuery q(connection());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT Wnd, Enable, Begin, End, bDaysWeek, bMon, bTue, bWedn, bThur, bFri, "
+                                   "bSat, bSun FROM Plan")))
+            return false;
+        while (q.next()) {
+            Kessa_WindowRecordSchedule s;
+            std::memset(&s, 0, sizeof s);
+            s.Wnd = q.value(0).toInt();
+            s.Enable = uint8_t(q.value(1).toInt());
+            s.Begin = q.value(2).toInt();
+            s.End = q.value(3).toInt();
+            s.bDaysWeek = uint8_t(q.value(4).toInt());
+            s.bMon = uint8_t(q.value(5).toInt());
+            s.bTue = uint8_t(q.value(6).toInt());
+            s.bWedn = uint8_t(q.value(7).toInt());
+            s.bThur = uint8_t(q.value(8).toInt());
+            s.bFri = uint8_t(q.value(9).toInt());
+            s.bSat = uint8_t(q.value(10).toInt());
+            s.bSun = uint8_t(q.value(11).toInt());
+            s.DaysOfWeek = 1;
+            rows.push_back(s);
+        }
+    }
+    CRecordSettingManager* settings = CRecordSettingManager::Instance();
+    std::lock_guard<std::mutex> lock(settings->lock());
+    for (const Kessa_WindowRecordSchedule& row : rows) {
+        CWindowScheduleEntry* entry = settings->scheduleEntry(row.Wnd, true);
+        std::lock_guard<std::mutex> entryLock(entry->lock);
+        entry->schedule = row;
+    }
+    return true;
+}
+
+} // namespace kessa

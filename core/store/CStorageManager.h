@@ -1,0 +1,91 @@
+// The local record index: "storage.db" in the logged-in operator's data
+// folder. Table ManualRecord has one row per closed local recording file;
+// table Plan keeps the per-window recording schedules of the recording
+// settings. The index answers the local record search, gives local playback
+// the span and full path of a recording and frees disk space by deleting
+// the oldest recordings.
+#ifndef KESSA_CSTORAGEMANAGER_H
+#define KESSA_CSTORAGEMANAGER_H
+
+#include "KessaCalendoRecords.h"
+#include "KessaRecordFileRecords.h"
+#include "store/CUserDataStore.h"
+#include "store/StoreContext.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <climits>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace kessa {
+
+class CStorageManager : public CUserDataStore
+{
+    Q_OBJECT
+public:
+    // At most this many files go per recycle run.
+    static constexpr int kRecycleBatch = 10;
+
+    static CStorageManager* Instance();
+    static void UnInstance();
+    static CStorageManager* existingInstance();
+
+    bool createTables_();
+
+    // One ManualRecord row; FileDriver is the configured record root that
+    // holds the path (empty when none does).
+    bool addRecordFile(const RecordFileEntry& entry);
+    // Rows of the channel overlapping [begin, end] (type 0: every type),
+    // oldest first; rows whose file is gone are skipped except motion rows.
+    // Only the first `keep` listed rows are put into out; the rest are counted.
+    int queryRecordFiles(int deviceId, int channel, int64_t begin, int64_t end, QList<RecordFileEntry>* out,
+                         int recordType, int keep = INT_MAX);
+    bool getManualRecordSpan(int deviceId, int channel, int32_t start, int64_t* begin, int64_t* end);
+    // The full path of the recording of the channel that begins at begin.
+    QByteArray recordPath(int deviceId, int channel, int64_t begin);
+    bool deleteRecordByPath(const QByteArray& path);
+    // At most kRecycleBatch rows on the given record roots of the client
+    // kind's types, oldest first, leaving out files that could not be
+    // deleted before in this process.
+    int selectRecycleCandidates(QList<RecordFileEntry>* out, const QStringList& roots);
+    // One recycle run over the record roots of the recording settings.
+    void removeFile();
+    // The same over given roots (the run above takes the settings' list).
+    void removeFileOn(const QStringList& roots);
+
+    // The Plan table.
+    bool insertPlan(const Kessa_WindowRecordSchedule& schedule);
+    bool updatePlan(const Kessa_WindowRecordSchedule& schedule);
+    // Updates the window's row, inserting it when it has none.
+    bool writePlan(const Kessa_WindowRecordSchedule& schedule);
+    bool readAllPlans();
+
+    // The names local recordings get: a time stamp and a stream extension.
+    static bool isRecordFileName(const QString& name);
+    // The root among roots that holds the path, as a whole path component.
+    static QString rootOf(const QString& path, const QStringList& roots);
+
+private:
+    CStorageManager();
+    ~CStorageManager() override;
+    friend class CStoreInstance<CStorageManager>;
+
+    std::recursive_mutex& storeLock() const override { return m_dbLock; }
+    void dropRows() override {}
+    void createTables() override { createTables_(); }
+
+    static QStringList configuredRoots();
+    bool safeToDelete(const QString& path, const QString& root) const;
+
+    mutable std::recursive_mutex m_dbLock;
+    std::set<std::string> m_stuck;  // under m_dbLock
+};
+
+} // namespace kessa
+
+#endif

@@ -1,0 +1,17 @@
+// Pace of simulated downloads.
+#include "Internal.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace devsim {
+
+namespace {
+std::atomic<int> g_downloadStepMs{20};
+}
+
+int downloadStepMs() { return g_downloadStepMs.load(); }
+
+void Simulator::setDownloadStepMs(int ms) { g_downloadStepMs = std::clamp(ms, 0, 60000); }
+
+} // namespace devsim

@@ -1,0 +1,569 @@
+// Record search, remote playback and downloads through the real core, the
+// maker's-protocol and dhnetsdk connections and the device simulator.
+#include "PlaybackSimEnv.h"
+
+#include "api/CDataCenter.h"
+#include "store/CStorageManager.h"
+#include "api/CMessageBroker.h"
+#include "engine/CLogicMdl.h"
+#include "engine/CPlayBackMdl.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <set>
+
+using namespace playbacktest;
+
+namespace {
+
+devsim::DeviceSpec recorder(const char* name, const char* address, int fileSeconds, int days = 1)
+{
+    devsim::DeviceSpec s;
+    s.name = name;
+    s.address = address;
+    s.analog = 2;
+    s.recordDays = days;
+    s.recordFileSeconds = fileSeconds;
+    return s;
+}
+
+int recordTypeOfName(const std::string& name)
+{
+    if (name.find("[M]") != std::string::npos)
+        return 2;
+    if (name.find("[H]") != std::string::npos)
+        return 4;
+    if (name.find("[A]") != std::string::npos)
+        return 1;
+    return 3;
+}
+
+bool failure(const Event& e) { return e.v[3] == 0 && e.v[2] < 0; }
+
+} // namespace
+
+// A day of ten-minute files on channel 1: each of the 144 arrives once, in
+// order, over pages of 64, with its fields filled.
+TEST_F(PlaybackSim, SearchDeliversEveryFileOfTheDayOnceInOrder)
+{
+    const int dev = addDevice(recorder("Ten minutes", "127.0.6.1", 600));
+    const std::vector<Kessa_RecordInfo> files = search(dev, 1, -1, 144);
+    ASSERT_EQ(files.size(), 144u);
+    std::set<std::string> names;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const Kessa_RecordInfo& r = files[i];
+        EXPECT_EQ(r.DeviceID, dev);
+        EXPECT_EQ(r.Channel, 1);
+        EXPECT_EQ(r.Source, 1);
+        EXPECT_EQ(r.WndIndex, 0);
+        EXPECT_EQ(r.BeginTime, dayStart(-1) + int64_t(i) * 600) << i;
+        EXPECT_EQ(r.EndTime, r.BeginTime + 600) << i;
+        EXPECT_EQ(r.RecordType, recordTypeOfName(r.FilePath)) << r.FilePath;
+        EXPECT_GT(r.FileSize, 0);
+        names.insert(r.FilePath);
+    }
+    EXPECT_EQ(names.size(), 144u) << "no file twice";
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, failure), 0);
+}
+
+// An empty day, an unknown and an offline device each give one failure -1.
+TEST_F(PlaybackSim, FailedSearchesRaiseOneFailureEach)
+{
+    const int dev = addDevice(recorder("Failing", "127.0.6.2", 3600));
+    EXPECT_EQ(Kessa_Client_QueryDeviceRecord(dev, 0, dayStart(1), dayStart(2) - 1, 0, 0), 0);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, 1));
+    EXPECT_EQ(Kessa_Client_QueryDeviceRecord(9999, 0, dayStart(-1), dayStart(0), 0, 0), 0);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, 2));
+
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    ASSERT_TRUE(sim.setOnline(sim.findDevice(devsim::Family::Maker, "127.0.6.2", 34567), false));
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_OFFLINE, 1));
+    ASSERT_TRUE(waitFor([&] {
+        Kessa_DeviceInfo d;
+        return Kessa_Client_GetDeviceInfo(dev, &d) == 1 && d.LoginHandle <= 0;
+    }));
+    EXPECT_EQ(Kessa_Client_QueryDeviceRecord(dev, 0, dayStart(-1), dayStart(0), 0, 0), 0);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, 3));
+    const std::vector<Event> all = events(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND);
+    ASSERT_EQ(all.size(), 3u);
+    const int devices[] = {dev, 9999, dev};
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].v[0], devices[i]) << i;
+        EXPECT_EQ(all[i].v[2], -1) << i;
+        EXPECT_EQ(all[i].v[3], 0) << i << ": no payload with a failure";
+    }
+}
+
+TEST_F(PlaybackSim, DhnetsdkDeviceSearchesADay)
+{
+    const int dev = addDevice("127.0.0.17", 37777, KESSA_VENDOR_DHNET);
+    const std::vector<Kessa_RecordInfo> files = search(dev, 0, -1, 24);
+    ASSERT_EQ(files.size(), 24u);
+    EXPECT_EQ(files[0].BeginTime, dayStart(-1));
+    EXPECT_EQ(files[23].EndTime, dayStart(0));
+    EXPECT_EQ(std::string(files[0].FilePath).rfind("/idea0/", 0), 0u);
+}
+
+namespace {
+
+// A record of the channel's span that no search returned: the device plays
+// any span of its recordings.
+Kessa_RecordInfo spanRecord(int device, int channel, int64_t begin, int64_t end, const char* name)
+{
+    Kessa_RecordInfo r;
+    std::memset(&r, 0, sizeof r);
+    r.DeviceID = device;
+    r.Channel = channel;
+    r.Source = 1;
+    r.RecordType = 3;
+    r.FileSize = int32_t((end - begin) * 64);
+    std::snprintf(r.FilePath, sizeof r.FilePath, "%s", name);
+    r.BeginTime = begin;
+    r.EndTime = end;
+    return r;
+}
+
+} // namespace
+
+// By file: opened (3,8) and started (3,15); a report every second; pause
+// raises (3,14) and holds the reports; seek lands near its position; five
+// faster steps give three (3,16); stop raises (3,9) and (3,15) value 1.
+TEST_F(PlaybackSim, RemotePlaybackByFileWithItsControls)
+{
+    const int dev = addDevice(recorder("Player", "127.0.6.3", 600));
+    const std::vector<Kessa_RecordInfo> files = search(dev, 0, -1, 144);
+    ASSERT_EQ(files.size(), 144u);
+    clear();
+    EXPECT_EQ(Kessa_Client_PlaybackByFile(256, &files[0], 1, 0, 0, &PlaybackSim::onPosition, this), 1);
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_STOPPED, [&](const Event& e) {
+                  return e.v[0] == dev && e.v[2] == 0 && e.v[4] == 256 && e.v[5] == 1;
+              }),
+              1)
+        << "raised before the call returned";
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_OPENED, 1,
+                           [&](const Event& e) { return e.v[0] == dev && e.v[1] == 0 && e.v[2] == 256; }));
+    int state = 0;
+    EXPECT_EQ(Kessa_Client_GetPlayStatus(256, &state), 1);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(Kessa_Client_GetPlaySpeed(256), KESSA_CLIENT_ERROR_WINDOW_NOT_PLAYING) << "device playback";
+
+    auto played = [&] {
+        std::vector<Position> p;
+        for (const Position& x : positions(256))
+            if (x.played > 0)
+                p.push_back(x);
+        return p;
+    };
+    ASSERT_TRUE(waitFor([&] { return played().size() >= 3; }));
+    std::vector<Position> p = played();
+    EXPECT_GE(p.back().played, files[0].BeginTime);
+    EXPECT_LE(p.back().played, files[0].BeginTime + 10);
+    EXPECT_GT(p.back().played, p.front().played) << "the picture's time runs";
+    int width = 0, height = 0;
+    EXPECT_EQ(Kessa_Client_GetVideoSize(256, &width, &height), 1);
+    EXPECT_EQ(width, 704);
+    EXPECT_EQ(height, 576);
+    EXPECT_EQ(Kessa_Client_GetVideoSize(300, &width, &height), 0) << "no such playback window";
+
+    // Pause holds the reported time.
+    EXPECT_EQ(Kessa_Client_PasuePlayback(256), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_PAUSED, 1,
+                           [&](const Event& e) { return e.v[2] == 1; }));
+    EXPECT_EQ(Kessa_Client_GetPlaybackStatus(256), 2);
+    const size_t atPause = played().size();
+    ASSERT_TRUE(waitFor([&] { return played().size() >= atPause + 3; }));
+    p = played();
+    EXPECT_EQ(p[p.size() - 1].played, p[p.size() - 2].played) << "paused";
+    EXPECT_EQ(Kessa_Client_PasuePlayback(256), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_PAUSED, 1,
+                           [&](const Event& e) { return e.v[2] == 0; }));
+
+    // Seek to the middle.
+    EXPECT_EQ(Kessa_Client_SeekPlayback(256, 500), 1);
+    EXPECT_EQ(Kessa_Client_SeekPlayback(256, 1001), 0);
+    EXPECT_EQ(Kessa_Client_SeekPlayback(256, -1), 0);
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<Position> q = played();
+        return !q.empty() && q.back().position >= 490 && q.back().position <= 530;
+    })) << played().back().position;
+
+    // Frame steps, then pause resumes from stepping.
+    EXPECT_EQ(Kessa_Client_PlaybackNextFrame(256), 1);
+    EXPECT_EQ(Kessa_Client_GetPlaybackStatus(256), 4);
+    EXPECT_EQ(Kessa_Client_PlaybackPreFrame(256), 1);
+    EXPECT_EQ(Kessa_Client_PasuePlayback(256), 1);
+    EXPECT_EQ(Kessa_Client_GetPlaybackStatus(256), 1);
+
+    // Faster: three steps, then refused.
+    const int results[] = {1, 1, 1, 0, 0};
+    for (int r : results)
+        EXPECT_EQ(Kessa_Client_FastPlayback(256), r);
+    const std::vector<Event> speeds = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_SPEED);
+    ASSERT_EQ(speeds.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(speeds[size_t(i)].v[2], 2048 << i);
+        EXPECT_EQ(speeds[size_t(i)].v[5], 1) << "remote";
+    }
+
+    EXPECT_EQ(Kessa_Client_StopPlayback(256), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_CLOSED, 1,
+                           [&](const Event& e) { return e.v[0] == dev && e.v[2] == 256; }));
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_STOPPED,
+                    [&](const Event& e) { return e.v[2] == 1 && e.v[4] == 256 && e.v[5] == 1; }),
+              1);
+    EXPECT_EQ(Kessa_Client_GetPlayStatus(256, &state), KESSA_CLIENT_ERROR_WINDOW_NOT_PLAYING);
+}
+
+// A start time inside the file: the reports begin there.
+TEST_F(PlaybackSim, RemotePlaybackFromAChosenTime)
+{
+    const int dev = addDevice(recorder("From a time", "127.0.6.4", 600));
+    const std::vector<Kessa_RecordInfo> files = search(dev, 0, -1, 144);
+    ASSERT_EQ(files.size(), 144u);
+    clear();
+    const int64_t start = files[5].BeginTime + 300;
+    EXPECT_EQ(Kessa_Client_PlaybackByFile(257, &files[5], 1, int(start), 0, &PlaybackSim::onPosition, this), 1);
+    ASSERT_TRUE(waitFor([&] {
+        for (const Position& x : positions(257))
+            if (x.played > 0)
+                return true;
+        return false;
+    }));
+    for (const Position& x : positions(257)) {
+        if (x.played <= 0)
+            continue;
+        EXPECT_GE(x.played, start);
+        EXPECT_LE(x.played, start + 5);
+        EXPECT_GE(x.position, 495);
+        EXPECT_LE(x.position, 510);
+        break;
+    }
+    Kessa_Client_StopPlayback(257);
+}
+
+// A list of three short spans plays one after the other, then reports -1;
+// a second window on the playing channel is refused and stopped while the
+// first plays on.
+TEST_F(PlaybackSim, AListAdvancesFileByFileAndABusyChannelIsRefused)
+{
+    const int dev = addDevice(recorder("List", "127.0.6.5", 3600));
+    const int64_t t = dayStart(-1) + 10 * 3600;
+    const Kessa_RecordInfo list[3] = {spanRecord(dev, 0, t, t + 3, "first"), spanRecord(dev, 0, t + 3, t + 6, "second"),
+                                      spanRecord(dev, 0, t + 6, t + 9, "third")};
+    clear();
+    ASSERT_EQ(Kessa_Client_PlaybackByFile(258, list, 3, 0, 0, &PlaybackSim::onPosition, this), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_OPENED, 1));
+
+    // The same channel in another window: busy.
+    ASSERT_EQ(Kessa_Client_PlaybackByFile(259, list, 1, 0, 0, &PlaybackSim::onPosition, this), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_STOPPED, 1,
+                           [](const Event& e) { return e.v[2] == 1 && e.v[4] == 259; }));
+    int state = 0;
+    EXPECT_EQ(Kessa_Client_GetPlayStatus(259, &state), KESSA_CLIENT_ERROR_WINDOW_NOT_PLAYING);
+    EXPECT_EQ(Kessa_Client_GetPlayStatus(258, &state), 1) << "the first window plays on";
+
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_OPENED, 3,
+                           [](const Event& e) { return e.v[2] == 258; }, 60));
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<Position> p = positions(258);
+        return !p.empty() && p.back().position == -1;
+    }));
+    std::vector<int64_t> times;
+    for (const Position& x : positions(258))
+        if (x.played > 0)
+            times.push_back(x.played);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(times.back(), t + 6) << "the third span played";
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_OPENED, [](const Event& e) { return e.v[2] == 258; }),
+              3);
+    EXPECT_EQ(Kessa_Client_GetPlayStatus(258, &state), KESSA_CLIENT_ERROR_WINDOW_NOT_PLAYING);
+}
+
+// Downloads by file and by time: progress to 1000, the by-file download
+// closes with (3,12) -2, and the files decode to the simulated seconds.
+TEST_F(PlaybackSim, DownloadsByFileAndByTimeRunToTheEnd)
+{
+    devsim::Simulator::instance().setDownloadSeconds(4);
+    const int dev = addDevice(recorder("Downloads", "127.0.6.6", 600));
+    const std::vector<Kessa_RecordInfo> files = search(dev, 0, -1, 144);
+    ASSERT_EQ(files.size(), 144u);
+    const QString folder = kessa::CDataCenter::Instance()->getDownloadPath();
+    clear();
+
+    ASSERT_EQ(Kessa_Client_StartDownloadRecordFile(&files[2], nullptr, nullptr), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS, 1,
+                           [](const Event& e) { return e.v[5] == 1000; }));
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE, 1));
+    const Event done = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS).back();
+    EXPECT_EQ(done.v[0], dev);
+    EXPECT_EQ(done.text4, files[2].FilePath);
+    const Event closed = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE).front();
+    EXPECT_EQ(closed.v[2], -2);
+    EXPECT_EQ(closed.text4, files[2].FilePath);
+    int previous = 0;
+    for (const Event& e : events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS)) {
+        EXPECT_GE(e.v[5], previous);
+        previous = int(e.v[5]);
+    }
+    const QFileInfo byFile(QString::fromStdString(done.text5));
+    EXPECT_EQ(byFile.absolutePath(), QDir(folder).absolutePath());
+    EXPECT_EQ(decodedFrames(done.text5), 4 * 25);
+
+    Kessa_DownloadByTimeInfo span;
+    std::memset(&span, 0, sizeof span);
+    span.DeviceID = dev;
+    span.Channel = 0;
+    span.BeginTime = files[3].BeginTime + 60;
+    span.EndTime = span.BeginTime + 2;
+    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", files[3].FilePath);
+    ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS, 1,
+                           [](const Event& e) { return e.v[5] == 1000; }));
+    const Event timeDone = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS).back();
+    EXPECT_EQ(timeDone.text5, files[3].FilePath);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(timeDone.text4)).absolutePath(), QDir(folder).absolutePath());
+    EXPECT_EQ(decodedFrames(timeDone.text4), 2 * 25);
+}
+
+// A running download of one kind refuses the other kind on its channel; a
+// stop before the end closes with -2 and the record's path.
+TEST_F(PlaybackSim, DownloadsOfOneChannelExcludeEachOther)
+{
+    devsim::Simulator::setDownloadStepMs(60000);
+    const int dev = addDevice(recorder("Busy", "127.0.6.7", 600));
+    const std::vector<Kessa_RecordInfo> files = search(dev, 0, -1, 144);
+    ASSERT_EQ(files.size(), 144u);
+    clear();
+    ASSERT_EQ(Kessa_Client_StartDownloadRecordFile(&files[7], nullptr, nullptr), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS, 1));
+    const int id = int(events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS).front().v[2]);
+
+    Kessa_DownloadByTimeInfo span;
+    std::memset(&span, 0, sizeof span);
+    span.DeviceID = dev;
+    span.BeginTime = files[8].BeginTime;
+    span.EndTime = files[8].EndTime;
+    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", files[8].FilePath);
+    ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_STATE, 1));
+    EXPECT_EQ(events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_STATE)[0].v[2], -1);
+    EXPECT_EQ(events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_STATE)[0].text4, files[8].FilePath);
+
+    ASSERT_EQ(Kessa_Client_StopDownloadRecordFile(id), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE, 1));
+    EXPECT_EQ(events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE)[0].v[2], -2);
+    EXPECT_EQ(events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE)[0].text4, files[7].FilePath);
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS,
+                    [](const Event& e) { return e.v[5] == 1000; }),
+              0);
+
+    // The reverse: by time runs, by file is refused.
+    clear();
+    ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS, 1));
+    ASSERT_EQ(Kessa_Client_StartDownloadRecordFile(&files[9], nullptr, nullptr), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE, 1));
+    EXPECT_EQ(events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE)[0].v[2], -1);
+    EXPECT_EQ(events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE)[0].text4, files[9].FilePath);
+}
+
+// Download names built from the device name stay in the download folder,
+// and a folder that leaves no room for the names is refused.
+TEST_F(PlaybackSim, DownloadPathsStayInTheirFolder)
+{
+    devsim::Simulator::instance().setDownloadSeconds(1);
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    ASSERT_GT(sim.addDevice(recorder("any", "127.0.6.8", 3600)), 0);
+    const int dev = Kessa_Client_AddDeviceByIP("127.0.6.8", 34567, "admin", "admin", 0, "../x/y", 0);
+    ASSERT_GT(dev, 0);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_ONLINE, 1,
+                           [&](const Event& e) { return e.v[0] == dev && e.v[2] == 1; }));
+    const std::vector<Kessa_RecordInfo> files = search(dev, 0, -1, 24);
+    ASSERT_EQ(files.size(), 24u);
+    const QString folder = kessa::CDataCenter::Instance()->getDownloadPath();
+    clear();
+    ASSERT_EQ(Kessa_Client_StartDownloadRecordFile(&files[0], nullptr, nullptr), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS, 1,
+                           [](const Event& e) { return e.v[5] == 1000; }));
+    const Event done = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS).back();
+    const QFileInfo file(QString::fromStdString(done.text5));
+    EXPECT_TRUE(file.exists());
+    EXPECT_EQ(file.absolutePath(), QDir(folder).absolutePath());
+    EXPECT_TRUE(file.fileName().startsWith(QStringLiteral("___x_y_1_"))) << file.fileName().toStdString();
+
+    kessa::CDataCenter::Instance()->setDownloadPath(QString(171, QLatin1Char('d')).prepend(QLatin1Char('/')));
+    EXPECT_EQ(Kessa_Client_StartDownloadRecordFile(&files[1], nullptr, nullptr), -1);
+    Kessa_DownloadByTimeInfo span;
+    std::memset(&span, 0, sizeof span);
+    span.DeviceID = dev;
+    span.BeginTime = files[1].BeginTime;
+    span.EndTime = files[1].EndTime;
+    EXPECT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), -1);
+    kessa::CDataCenter::Instance()->setDownloadPath(folder);
+}
+
+namespace {
+
+// Downloads spans of the channel into the download folder; their paths.
+std::vector<std::string> downloadSpans(PlaybackSim& t, int device, const std::vector<std::pair<int64_t, int64_t>>& spans,
+                                       std::function<bool(std::function<bool()>)> wait,
+                                       std::function<std::vector<Event>()> progress)
+{
+    std::vector<std::string> paths;
+    for (const auto& s : spans) {
+        Kessa_DownloadByTimeInfo span;
+        std::memset(&span, 0, sizeof span);
+        span.DeviceID = device;
+        span.BeginTime = s.first;
+        span.EndTime = s.second;
+        std::snprintf(span.FilePath, sizeof span.FilePath, "span %lld", static_cast<long long>(s.first));
+        const size_t before = progress().size();
+        EXPECT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+        EXPECT_TRUE(wait([&] { return progress().size() > before; }));
+        paths.push_back(progress().back().text4);
+        // The finished download closes itself; the next one waits for that.
+        EXPECT_TRUE(wait([&] {
+            auto* module = dynamic_cast<kessa::CPlayBackMdl*>(
+                kessa::CMessageBroker::Instance()->getRouter()->module(kessa::MODULE_PLAYBACK));
+            return module && !module->hasSession(device, 0, 3);
+        }));
+    }
+    (void)t;
+    return paths;
+}
+
+} // namespace
+
+// Local files of the index play in turn, with -1 between them and the speed
+// kept; a motion entry stops at its end time although its file goes on.
+TEST_F(PlaybackSim, LocalFilesPlayInTurnAndAMotionEntryStopsAtItsEnd)
+{
+    devsim::Simulator::instance().setDownloadSeconds(2);
+    const int dev = addDevice(recorder("Local", "127.0.6.9", 3600));
+    const int64_t t = dayStart(-1) + 8 * 3600;
+    auto finished = [&] {
+        std::vector<Event> out;
+        for (const Event& e : events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS))
+            if (e.v[5] == 1000)
+                out.push_back(e);
+        return out;
+    };
+    const std::vector<std::string> paths = downloadSpans(
+        *this, dev, {{t, t + 2}, {t + 2, t + 4}, {t + 4, t + 6}, {t + 6, t + 26}},
+        [&](std::function<bool()> c) { return waitFor(c); }, finished);
+    ASSERT_EQ(paths.size(), 4u);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        RecordFileEntry e;
+        std::memset(&e, 0, sizeof e);
+        e.DeviceID = dev;
+        e.WndIndex = 3;
+        e.BeginTime = int32_t(t + 2 * int64_t(i));
+        e.EndTime = e.BeginTime + 2;
+        e.RecordType = i < 3 ? 4 : 2;
+        e.Provider = KESSA_VENDOR_ZEPH;
+        std::snprintf(e.FilePath, sizeof e.FilePath, "%s", paths[i].c_str());
+        ASSERT_TRUE(kessa::CStorageManager::Instance()->addRecordFile(e));
+    }
+    Kessa_RecordInfo local[8];
+    int n = 8;
+    ASSERT_EQ(Kessa_Client_QureyLocalRecordByChannel(dev, 0, t, t + 5, 4, local, &n), 3);
+    ASSERT_EQ(n, 3);
+    clear();
+    ASSERT_EQ(Kessa_Client_PlaybackByFile(256, local, 3, 0, 0, &PlaybackSim::onPosition, this), 1);
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_STOPPED,
+                    [](const Event& e) { return e.v[2] == 0 && e.v[4] == 256 && e.v[5] == 0; }),
+              1);
+    int state = 0;
+    EXPECT_EQ(Kessa_Client_GetPlayStatus(256, &state), 1);
+    EXPECT_EQ(state, 3);
+    EXPECT_EQ(Kessa_Client_SlowPlayback(256), 1);
+    EXPECT_EQ(Kessa_Client_GetPlaySpeed(256), 512);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_STOPPED, 2,
+                           [](const Event& e) { return e.v[2] == 0 && e.v[4] == 256; }));
+    // The next file gets the speed back by the same slower step.
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_SPEED, 2,
+                           [](const Event& e) { return e.v[2] == 512 && e.v[5] == 0; }));
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_STOPPED, 3,
+                           [](const Event& e) { return e.v[2] == 1 && e.v[4] == 256; }));
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_STOPPED,
+                    [](const Event& e) { return e.v[2] == 0 && e.v[4] == 256; }),
+              3);
+    EXPECT_EQ(Kessa_Client_GetPlayStatus(256, &state), KESSA_CLIENT_ERROR_WINDOW_NOT_PLAYING);
+    int ends = 0;
+    for (const Position& p : positions(256))
+        ends += p.position == -1;
+
+    EXPECT_GE(ends, 3) << "-1 after each file";
+
+    // The motion entry: 2 s of a 20 s file.
+    n = 8;
+    ASSERT_EQ(Kessa_Client_QureyLocalRecordByChannel(dev, 0, t + 6, t + 7, 2, local, &n), 1);
+    clear();
+    ASSERT_EQ(Kessa_Client_PlaybackByFile(257, local, 1, 0, 0, &PlaybackSim::onPosition, this), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_STOPPED, 1,
+                           [](const Event& e) { return e.v[2] == 1 && e.v[4] == 257; }, 30));
+    int64_t last = 0;
+    for (const Position& p : positions(257))
+        last = std::max(last, p.played);
+    EXPECT_GE(last, t + 7);
+    EXPECT_LT(last, t + 12) << "stopped at the entry's end, not the file's";
+}
+
+namespace {
+
+// Video chunks of a finished AVI file (one with its index); -1 before that.
+int aviVideoFrames(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return -1;
+    std::vector<char> bytes;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    const std::string data(bytes.begin(), bytes.end());
+    const size_t movi = data.find("movi");
+    if (movi == std::string::npos || data.find("idx1", movi) == std::string::npos)
+        return -1;
+    int frames = 0;
+    for (size_t at = movi + 4; at + 8 <= data.size();) {
+        const std::string id = data.substr(at, 4);
+        uint32_t size = 0;
+        std::memcpy(&size, data.data() + at + 4, 4);
+        if (id == "idx1")
+            break;
+        if (id.size() == 4 && (id.compare(2, 2, "dc") == 0 || id.compare(2, 2, "db") == 0))
+            ++frames;
+        at += 8 + size + (size & 1);
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST_F(PlaybackSim, ConvertingADownloadToAviKeepsItsFrames)
+{
+    devsim::Simulator::instance().setDownloadSeconds(2);
+    const int dev = addDevice(recorder("Convert", "127.0.6.10", 3600));
+    Kessa_DownloadByTimeInfo span;
+    std::memset(&span, 0, sizeof span);
+    span.DeviceID = dev;
+    span.BeginTime = dayStart(-1) + 3600;
+    span.EndTime = span.BeginTime + 30;
+    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", "to convert");
+    ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS, 1,
+                           [](const Event& e) { return e.v[5] == 1000; }));
+    const std::string source = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS).back().text4;
+    const int frames = decodedFrames(source);
+    EXPECT_EQ(frames, 2 * 25);
+    const std::string target = source + ".avi";
+    ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(source),
+                                                            QString::fromStdString(target)),
+              1);
+    ASSERT_TRUE(waitFor([&] { return aviVideoFrames(target) >= 0; }, 30));
+    EXPECT_EQ(aviVideoFrames(target), frames);
+}
