@@ -129,6 +129,14 @@ KESSA_API int KESSA_CALL Kessa_Client_isSounding(int window);
 KESSA_API int KESSA_CALL Kessa_Client_GetColorInfo(int window, int* colors);
 KESSA_API int KESSA_CALL Kessa_Client_SetColorInfo(int window, const int* colors);
 
+/* ---- Device control ----
+   Each returns 1; the outcome arrives as events: talk (1,5) started and
+   (1,6) stopped, reboot (1,7) and clock (1,9) with the device's result. */
+KESSA_API int KESSA_CALL Kessa_Client_StartTalk(int deviceId);
+KESSA_API int KESSA_CALL Kessa_Client_StopTalk(int deviceId);
+KESSA_API int KESSA_CALL Kessa_Client_RebootDevice(int deviceId);
+KESSA_API int KESSA_CALL Kessa_Client_SycDeviceTime(int deviceId);
+
 /* Private frame header writers. Kind 0 key frame, 1 other video frame,
    2 A-law audio, any other kind no header; then the payload. Return 1, or
    -2 without a file / buffer (the buffer holds the payload length + 16). */

@@ -1,6 +1,7 @@
 // The device simulator: devices, sessions, scripted faults and the calls
 // the SDK facades turn into.
 #include "Internal.h"
+#include "TalkHooks.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -418,6 +419,7 @@ void Simulator::reset(bool loadDefaults)
         d->journal.clear();
         d->upgrades.clear();
     }
+    talkReset();
     if (loadDefaults) {
         std::vector<DeviceSpec> set;
         if (!readSetFile(defaultSetPath(), &set))
@@ -926,6 +928,7 @@ Err Simulator::sendTalk(int talkId, const uint8_t* data, size_t len)
             return Err::Busy;
         s->talkQueue.emplace_back(data, data + len);
     }
+    talkReceived(s->deviceId, data, len);
     s->cv.notify_all();
     return Err::Ok;
 }
@@ -1144,6 +1147,26 @@ Err Simulator::setTime(int session, int64_t localEpoch)
         return Err::BadParam;
     dev->clockOffset = localEpoch - int64_t(time(nullptr));
     return Err::Ok;
+}
+
+bool Simulator::setClockOffset(int deviceId, int64_t seconds)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(deviceId);
+    if (it == d->devices.end())
+        return false;
+    it->second->clockOffset = seconds;
+    return true;
+}
+
+bool Simulator::deviceTime(int deviceId, int64_t* localEpoch) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(deviceId);
+    if (it == d->devices.end() || !localEpoch)
+        return false;
+    *localEpoch = int64_t(time(nullptr)) + it->second->clockOffset;
+    return true;
 }
 
 Err Simulator::reboot(int session)

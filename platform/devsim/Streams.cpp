@@ -1,5 +1,6 @@
 // Stream threads: live, playback, download and talk echo.
 #include "Internal.h"
+#include "TalkHooks.h"
 
 #include "KessaPrivateHead.h"
 
@@ -250,7 +251,8 @@ void runTalk(Stream& s)
         std::lock_guard<std::recursive_mutex> lock(s.deliverMu);
         if (s.talkSink) {
             const auto fn = s.talkSink;
-            fn(s.id, data.data(), data.size());
+            const std::vector<uint8_t> answer = talkAnswer(s.deviceId, data);
+            fn(s.id, answer.data(), answer.size());
         }
     }
 }

@@ -250,6 +250,9 @@ public:
     Err ptz(int session, int channel, int command, int v1, int v2, int v3, bool stop);
     bool ptzState(int deviceId, int channel, PtzState* out) const;
     Err setTime(int session, int64_t localEpoch);
+    // The device clock as an offset from the host's (tests), and its local time now.
+    bool setClockOffset(int deviceId, int64_t seconds);
+    bool deviceTime(int deviceId, int64_t* localEpoch) const;
     Err reboot(int session);                      // offline for the reboot time, then back
     // Firmware upgrade: progress (total, sent) with sent rising to total,
     // then (total, -1) done; the device reboots with the new firmware.

@@ -496,20 +496,20 @@ void Port::playerLoop(FileRefCallback refCb, void *refUser)
 
         shown = 0;
         if (p.kind == kAudio) {
-            if (audio && audio->hasDevice()) {
-                const int codec = p.codec;
-                if (codec == 12) {
-                    pcm.resize(p.data.size() / 2);
-                    std::memcpy(pcm.data(), p.data.data(), pcm.size() * 2);
-                } else {
-                    pcm.resize(p.data.size());
-                    for (size_t i = 0; i < p.data.size(); ++i)
-                        pcm[i] = codec == 14   ? alawToPcm(p.data[i])
-                                 : codec == 10 ? ulawToPcm(p.data[i])
-                                               : int16_t((p.data[i] - 128) << 8);
-                }
-                audio->write(pcm.data(), pcm.size(), volume);
+            const int codec = p.codec;
+            if (codec == 12) {
+                pcm.resize(p.data.size() / 2);
+                std::memcpy(pcm.data(), p.data.data(), pcm.size() * 2);
+            } else {
+                pcm.resize(p.data.size());
+                for (size_t i = 0; i < p.data.size(); ++i)
+                    pcm[i] = codec == 14   ? alawToPcm(p.data[i])
+                             : codec == 10 ? ulawToPcm(p.data[i])
+                                           : int16_t((int(p.data[i]) - 128) * 256);
             }
+            Engine::instance().keepDecodedPcm(id, pcm.data(), pcm.size());
+            if (audio && audio->hasDevice())
+                audio->write(pcm.data(), pcm.size(), volume);
         } else if (p.raw) {
             int codec = decoder.codec();
             if (codec < 0)
