@@ -3,6 +3,7 @@
 #include "KessaClient.h"
 
 #include "api/CDevCtrlHandle.h"
+#include "api/CMessageBroker.h"
 #include "api/CMonitorHandle.h"
 
 using namespace kessa;
@@ -35,4 +36,16 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SycDeviceTime(int deviceId)
 {
     devCtrl()->syncTime(deviceId);
     return 1;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartTour(int windowBase)
+{
+    if (windowBase < 0 || windowBase >= CMessageBroker::kLiveWindows)
+        return 0;
+    return CMonitorHandle::Instance()->startTour(windowBase) ? 1 : 0;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopTour(void)
+{
+    return CMonitorHandle::Instance()->stopTour() ? 1 : 0;
 }

@@ -117,6 +117,11 @@ KESSA_API int KESSA_CALL Kessa_Client_SetFluencylevel(int level);
 /* 1 when an OpenGL context can be made on live window 0 (tested once). */
 KESSA_API int KESSA_CALL Kessa_Client_IsSupportOpenGL(void);
 KESSA_API int KESSA_CALL Kessa_Client_IsTouring(void);
+/* Shows the stored tour projects in turn from live window windowBase on
+   (entry i of a project in window windowBase + i); 1, or 0 for a base
+   outside the live windows. StopTour closes every live window; 1. */
+KESSA_API int KESSA_CALL Kessa_Client_StartTour(int windowBase);
+KESSA_API int KESSA_CALL Kessa_Client_StopTour(void);
 /* path null or empty: "<capture folder>/<time>.bmp", reported by event (3,2). */
 KESSA_API int KESSA_CALL Kessa_Client_CaptureByWnd(int window, intptr_t reserved, const char* path);
 KESSA_API int KESSA_CALL Kessa_Client_CaptureByChannel(int deviceId, int channel, intptr_t reserved,

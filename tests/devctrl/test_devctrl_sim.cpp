@@ -401,3 +401,221 @@ TEST_F(DevCtrlSim, BadDeviceIds)
 }
 
 } // namespace
+
+// ---- tour --------------------------------------------------------------
+
+#include "engine/CMonitorProcess.h"
+#include "api/CMessageBroker.h"
+#include "api/CPlayWindowInfo.h"
+#include "store/CTourInfoManager.h"
+
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// A clock the test drives in lock step with the tour thread: each step lets
+// one sleep pass (advancing the time by its length) and returns when the
+// thread sleeps again, so everything the thread did in between is done.
+class StepClock : public kessa::ITourClock
+{
+public:
+    explicit StepClock(int64_t startSeconds) : m_ms(startSeconds * 1000) {}
+    int64_t nowSeconds() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ms / 1000;
+    }
+    int64_t nowMs()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ms;
+    }
+    void sleepMs(int ms, const std::atomic<uint8_t>& running) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_sleeps;
+        m_cond.notify_all();
+        m_cond.wait(lock, [&] { return m_go || running.load() != 1; });
+        if (m_go) {
+            m_go = false;
+            m_ms += ms;
+        }
+    }
+    void wake() override
+    {
+        { std::lock_guard<std::mutex> lock(m_mutex); }
+        m_cond.notify_all();
+    }
+    // Waits for the thread's first sleep.
+    bool waitSleeping()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, std::chrono::seconds(30), [&] { return m_sleeps > m_seen; }) && (m_seen = m_sleeps, true);
+    }
+    bool step()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_go = true;
+        m_cond.notify_all();
+        const bool ok = m_cond.wait_for(lock, std::chrono::seconds(30), [&] { return m_sleeps > m_seen; });
+        m_seen = m_sleeps;
+        return ok;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    int64_t m_ms;
+    uint64_t m_sleeps = 0, m_seen = 0;
+    bool m_go = false;
+};
+
+Kessa_ProjectInfo project(int stay, int mode, std::initializer_list<std::array<int, 4>> entries)
+{
+    Kessa_ProjectInfo p;
+    std::memset(&p, 0, sizeof p);
+    p.StayTime = stay;
+    p.WindowMode = mode;
+    for (const auto& e : entries) {
+        Kessa_ProjectWindow& w = p.windows[e[0]];
+        w.isValid = 1;
+        w.DeviceID = e[1];
+        w.Channel = e[2];
+        w.Stream = e[3];
+    }
+    return p;
+}
+
+class TourSim : public DevCtrlSim
+{
+protected:
+    static constexpr int64_t kStart = 1700000000;
+    void SetUp() override
+    {
+        DevCtrlSim::SetUp();
+        CMonitorProcess::resetSwitchTime();
+        CMonitorProcess::setClock(&clock);
+        for (int i = 0; i < 8; ++i)
+            Kessa_Client_CreatePlayWindow(i, 0, 0);
+    }
+    void TearDown() override
+    {
+        Kessa_Client_StopTour();
+        DevCtrlSim::TearDown();
+        CMonitorProcess::setClock(nullptr);
+        CMonitorProcess::resetSwitchTime();
+    }
+    CPlayWindowInfo* window(int i) { return CMessageBroker::Instance()->getWindow(i); }
+    std::vector<intptr_t> modes()
+    {
+        std::vector<intptr_t> out;
+        for (const roadtest::Event& e : sink.events())
+            if (e.type == KESSA_CLIENT_EVENT_MEDIA && e.kind == KESSA_MEDIA_TOUR_WINDOW_MODE)
+                out.push_back(e.v[2]);
+        return out;
+    }
+    // Steps until the next switch; its time in ms since the start.
+    int64_t nextSwitch(int limitSteps = 1000)
+    {
+        const size_t before = modes().size();
+        for (int i = 0; i < limitSteps; ++i) {
+            if (!clock.step())
+                return -1;
+            if (modes().size() > before)
+                return clock.nowMs() - kStart * 1000;
+        }
+        return -1;
+    }
+    // Waits until the live-view module has answered n opens, so that no
+    // late answer marks a window the tour has closed since.
+    void settle(int n)
+    {
+        ASSERT_TRUE(eventually([&] {
+            int got = 0;
+            for (const roadtest::Event& e : sink.events())
+                got += e.type == KESSA_CLIENT_EVENT_REALPLAY && e.kind == KESSA_REALPLAY_RESULT;
+            return got >= n;
+        }));
+    }
+    // Windows 0-7: the device shown, 0 when closed.
+    std::vector<int> shown()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < 8; ++i)
+            out.push_back(window(i)->state() == 1 ? window(i)->deviceId() : 0);
+        return out;
+    }
+
+    StepClock clock{kStart};
+};
+
+TEST_F(TourSim, FourProjectsInTurnOnAFakeClock)
+{
+    const int a = addOnline("127.0.0.13");
+    const int b = addOnline("127.0.0.14");
+    CTourInfoManager* store = CTourInfoManager::Instance();
+    Kessa_ProjectInfo p1 = project(10, 4, {{0, a, 0, 1}, {1, a, 0, 1}, {2, b, 0, 1}, {3, b, 0, 1}});
+    Kessa_ProjectInfo p2 = project(5, 1, {{0, b, 0, 1}});
+    Kessa_ProjectInfo p3 = project(20, 9, {});          // every entry invalid: the windows close
+    Kessa_ProjectInfo p4 = project(3, 16, {{5, a, 0, 1}});
+    for (Kessa_ProjectInfo* p : {&p1, &p2, &p3, &p4})
+        ASSERT_TRUE(store->appendProject(*p));
+
+    EXPECT_EQ(Kessa_Client_StartTour(0), 1);
+    EXPECT_EQ(Kessa_Client_IsTouring(), 1);
+    ASSERT_TRUE(clock.waitSleeping());
+    // The first step takes the time; a switch happens once the switch time
+    // lies in the past (whole seconds), and each stay counts from there.
+    EXPECT_EQ(nextSwitch(), 1000);
+    settle(4);
+    EXPECT_EQ(shown(), (std::vector<int>{a, a, b, b, 0, 0, 0, 0}));
+    EXPECT_EQ(nextSwitch(), 12000);
+    settle(5);
+    EXPECT_EQ(shown(), (std::vector<int>{b, 0, 0, 0, 0, 0, 0, 0}));
+    // Listing the projects moves the store's cursor, not the tour's.
+    ASSERT_NE(store->getFirstProject(), nullptr);
+    store->getNextProject();
+    store->getNextProject();
+    EXPECT_EQ(nextSwitch(), 18000);
+    EXPECT_EQ(shown(), (std::vector<int>(8, 0)));
+    EXPECT_EQ(nextSwitch(), 39000);
+    settle(6);
+    EXPECT_EQ(shown(), (std::vector<int>{0, 0, 0, 0, 0, a, 0, 0}));
+    EXPECT_EQ(nextSwitch(), 43000);   // round two starts with the first project
+    settle(10);
+    EXPECT_EQ(modes(), (std::vector<intptr_t>{4, 1, 9, 16, 4}));
+
+    // A restart within the stay (switch time 53 s) keeps the switch time.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(clock.step());
+    EXPECT_EQ(Kessa_Client_StopTour(), 1);
+    EXPECT_EQ(Kessa_Client_IsTouring(), 0);
+    EXPECT_EQ(shown(), (std::vector<int>(8, 0)));
+    EXPECT_EQ(Kessa_Client_StartTour(0), 1);
+    ASSERT_TRUE(clock.waitSleeping());
+    EXPECT_EQ(nextSwitch(), 54000);
+    EXPECT_EQ(modes().back(), 4);
+    settle(14);
+    EXPECT_EQ(shown(), (std::vector<int>{a, a, b, b, 0, 0, 0, 0}));
+    EXPECT_EQ(Kessa_Client_StopTour(), 1);
+    EXPECT_EQ(shown(), (std::vector<int>(8, 0)));
+}
+
+TEST_F(TourSim, WithoutProjectsNothingSwitches)
+{
+    EXPECT_EQ(Kessa_Client_StartTour(2), 1);
+    ASSERT_TRUE(clock.waitSleeping());
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(clock.step());
+    EXPECT_TRUE(modes().empty());
+    EXPECT_EQ(Kessa_Client_StopTour(), 1);
+    // Bad window bases are refused.
+    for (int base : {-1, 256, 100000})
+        EXPECT_EQ(Kessa_Client_StartTour(base), 0) << base;
+    EXPECT_EQ(Kessa_Client_IsTouring(), 0);
+}
+
+} // namespace
