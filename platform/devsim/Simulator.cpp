@@ -1,6 +1,7 @@
 // The device simulator: devices, sessions, scripted faults and the calls
 // the SDK facades turn into.
 #include "Internal.h"
+#include "PtzHooks.h"
 #include "TalkHooks.h"
 
 #include <algorithm>
@@ -1077,52 +1078,7 @@ Err Simulator::ptz(int session, int channel, int command, int v1, int v2, int v3
         return e;
     if (channel < 0 || channel >= int(dev->ptz.size()) || command < 0)
         return Err::BadParam;
-    PtzState& p = dev->ptz[size_t(channel)];
-    (void)v3;
-    const int speed = std::max(1, v1);
-    if (command <= 13) {
-        if (stop) {
-            p.moving = -1;
-            return Err::Ok;
-        }
-        p.moving = command;
-        switch (command) {
-        case 0: p.tilt += speed; break;
-        case 1: p.tilt -= speed; break;
-        case 2: p.pan -= speed; break;
-        case 3: p.pan += speed; break;
-        case 4: p.tilt += speed; p.pan -= speed; break;
-        case 5: p.tilt += speed; p.pan += speed; break;
-        case 6: p.tilt -= speed; p.pan -= speed; break;
-        case 7: p.tilt -= speed; p.pan += speed; break;
-        case 8: ++p.zoom; break;
-        case 9: --p.zoom; break;
-        case 10: ++p.focus; break;
-        case 11: --p.focus; break;
-        case 12: ++p.iris; break;
-        case 13: --p.iris; break;
-        }
-        return Err::Ok;
-    }
-    // Presets and tours: the preset number is the second value, as the core sends it.
-    const int preset = v2;
-    auto has = std::find(p.presets.begin(), p.presets.end(), preset);
-    switch (command) {
-    case 17:
-        if (has == p.presets.end())
-            p.presets.push_back(preset);
-        return Err::Ok;
-    case 18:
-        if (has != p.presets.end())
-            p.presets.erase(has);
-        return Err::Ok;
-    case 19:
-        return has == p.presets.end() ? Err::BadParam : Err::Ok;
-    case 28: p.tourRunning = v2; return Err::Ok;
-    case 29: p.tourRunning = -1; return Err::Ok;
-    default:
-        return Err::Ok;   // tours and other commands are accepted
-    }
+    return applyPtz(dev->ptz[size_t(channel)], command, v1, v2, v3, stop, nowMs());
 }
 
 bool Simulator::ptzState(int deviceId, int channel, PtzState* out) const
@@ -1131,6 +1087,7 @@ bool Simulator::ptzState(int deviceId, int channel, PtzState* out) const
     auto it = d->devices.find(deviceId);
     if (it == d->devices.end() || channel < 0 || channel >= int(it->second->ptz.size()))
         return false;
+    advanceCruise(it->second->ptz[size_t(channel)], nowMs());
     if (out)
         *out = it->second->ptz[size_t(channel)];
     return true;

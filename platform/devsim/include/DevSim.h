@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,11 +139,27 @@ struct LogEntry {
     int position = 0;          // running number from 0
 };
 
+struct PtzPosition {
+    int pan = 0, tilt = 0, zoom = 0;
+    bool operator==(const PtzPosition& o) const { return pan == o.pan && tilt == o.tilt && zoom == o.zoom; }
+};
+
+struct CruisePoint {
+    int preset = 0;
+    int stay = 0;              // seconds (at least one is taken)
+    bool operator==(const CruisePoint& o) const { return preset == o.preset && stay == o.stay; }
+};
+
 struct PtzState {
     int pan = 0, tilt = 0, zoom = 0, focus = 0, iris = 0;
     int moving = -1;           // the running move command, -1 when still
-    std::vector<int> presets;  // preset numbers set
-    int tourRunning = -1;
+    std::vector<int> presets;  // preset numbers set, in the order set
+    int tourRunning = -1;      // the running cruise, -1 none
+    std::map<int, PtzPosition> presetPositions;       // by preset number
+    std::map<int, std::vector<CruisePoint>> cruises;  // by cruise number
+    int cruisePoint = -1;      // index of the point the running cruise is at
+    int64_t cruiseStartMs = 0; // when the running cruise started (simulator time)
+    PtzPosition position() const { return {pan, tilt, zoom}; }
 };
 
 struct JournalEntry {

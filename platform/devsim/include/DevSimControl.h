@@ -28,6 +28,11 @@ TalkRecord talkRecord(int deviceId);
 void clearTalkRecord(int deviceId);
 void setTalkAnswer(int deviceId, TalkAnswer answer);   // Echo by default
 
+// How long one second of a cruise point's stay lasts on the simulated
+// devices, in ms (tests shorten it); 1,000 by default.
+void setCruiseSecondMs(int ms);
+int cruiseSecondMs();
+
 // Decodes a talk frame (00 00 01, marker F0/FA, codec, 02, 16-bit length,
 // data): codec 14 A-law, 10 mu-law, 7 16-bit PCM bytes each lowered by 128.
 // False for a malformed frame.
