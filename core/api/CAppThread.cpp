@@ -94,6 +94,9 @@ CAppThread::~CAppThread()
     // The loader reaches the router and the broker: it ends before they go.
     if (CDataCenter* dataCenter = CDataCenter::Existing())
         dataCenter->stopLoader();
+    // So does a running tour, which reaches the broker's windows and events.
+    if (CMonitorHandle* monitor = CMonitorHandle::Existing())
+        monitor->stopTourThread();
     CMessageBroker::UnInstance();
     qDebug() << "CMonitorHandle::UnInstance" << "before";
     CMonitorHandle::UnInstance();

@@ -113,6 +113,11 @@ bool CMonitorHandle::stopTour()
     return true;
 }
 
+void CMonitorHandle::stopTourThread()
+{
+    m_tour->StopTour();
+}
+
 bool CMonitorHandle::isTouring() const
 {
     return broker()->touring() == 1;

@@ -61,6 +61,8 @@ public:
     bool stopTour();
     bool isTouring() const;
     CMonitorProcess* tourThread() const { return m_tour; }
+    // Ends the tour thread only (shutdown), leaving windows and flag alone.
+    void stopTourThread();
 
     // ---- direct reads ----
     bool getVideoSize(int windowIndex, int* width, int* height);

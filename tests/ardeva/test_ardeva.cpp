@@ -587,7 +587,7 @@ TEST_F(ArdevaTest, PtzTalkClockAlarmsAndReboot)
     const int id = sim().findDevice(devsim::Family::Maker, "127.0.0.11", 34567);
     EXPECT_EQ(Ardeva_PTZControl(h, 1, 3, 0, 4), 1);
     EXPECT_EQ(Ardeva_PTZControl(h, 1, 3, 1, 4), 1);
-    EXPECT_EQ(Ardeva_PTZControlEx(h, 1, 17, 0, 5, 0, 0), 1);
+    EXPECT_EQ(Ardeva_PTZControlEx(h, 1, 17, 5, 0, 0, 0), 1);   // the preset is value 1
     ARDEVA_PTZ_RECORD rec{1, 2, 3, 0};
     EXPECT_EQ(Ardeva_PTZControlRecord(h, 1, &rec), 1);
     EXPECT_EQ(Ardeva_PTZControlRecord(h, 1, nullptr), 0);

@@ -604,6 +604,20 @@ TEST_F(TourSim, FourProjectsInTurnOnAFakeClock)
     EXPECT_EQ(shown(), (std::vector<int>(8, 0)));
 }
 
+// A tour on the system clock that is still running when the core shuts
+// down: the shutdown ends it before the windows and the broker go.
+TEST_F(DevCtrlSim, ShutdownEndsARunningTour)
+{
+    const int a = addOnline("127.0.0.13");
+    Kessa_ProjectInfo p = project(1, 4, {{0, a, 0, 1}});
+    ASSERT_TRUE(CTourInfoManager::Instance()->appendProject(p));
+    Kessa_Client_CreatePlayWindow(0, 0, 0);
+    CMonitorProcess::resetSwitchTime();
+    EXPECT_EQ(Kessa_Client_StartTour(0), 1);
+    ASSERT_TRUE(waitCount(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_TOUR_WINDOW_MODE, 0, 2));
+    // TearDown shuts the core down with the tour running.
+}
+
 TEST_F(TourSim, WithoutProjectsNothingSwitches)
 {
     EXPECT_EQ(Kessa_Client_StartTour(2), 1);
