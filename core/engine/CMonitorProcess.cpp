@@ -78,7 +78,7 @@ bool CMonitorProcess::StopTour()
 {
     m_running.store(0);
     tourClock().wake();
-    return wait();
+    return m_end.waitFor(*this, -1);
 }
 
 void CMonitorProcess::run()
@@ -89,6 +89,7 @@ void CMonitorProcess::run()
             break;
         tourClock().sleepMs(kStepSleepMs, m_running);
     }
+    m_end.mark();
 }
 
 void CMonitorProcess::showProject(const Kessa_ProjectInfo& project)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KessaProjectRecords.h"
+#include "engine/ThreadEnd.h"
 
 #include <QThread>
 
@@ -59,6 +60,7 @@ private:
 
     std::atomic<uint8_t> m_running{0};
     std::atomic<int> m_windowBase{0};
+    ThreadEnd m_end;
 };
 
 } // namespace kessa
