@@ -222,6 +222,7 @@ bool CDecodeSoftChannel::StartPreview()
         SetPlayCallBack(1, 0, 0);
         SetPlayCallBack(3, 0, 0);
         callPlayer(M().SetDisplayBuf, port, kDisplayBuffers);
+        allowRenderThread(true);
         ok = callPlayer(M().Play, port, window) != 0;
         media::probeOpenGL(window);
         if (!ok)

@@ -81,6 +81,9 @@ public:
     void releaseRenderThread();
     // Tests: the thread, without making one.
     std::shared_ptr<COpenGLThread> renderThread();
+    // A render thread is made only while the maker's player previews into
+    // the window: a callback late after the stop must not make a new one.
+    void allowRenderThread(bool allowed);
 
     // The stream's codec as the frame parser saw it (-1 not yet).
     int codec() const;
@@ -100,6 +103,7 @@ private:
     // The fisheye renderer, apart from the input path's lock.
     std::mutex m_renderMutex;
     std::shared_ptr<COpenGLThread> m_renderThread;
+    bool m_renderAllowed = false;
     QPointer<QObject> m_renderWidget;
     QMetaObject::Connection m_renderConnections[3];
 

@@ -18,7 +18,7 @@ bool openGLUsable() { return CDataCenter::Instance()->getOpenGLState() > 0; }
 std::shared_ptr<COpenGLThread> CDecodeSoftChannel::getRenderThread()
 {
     std::lock_guard<std::mutex> lock(m_renderMutex);
-    if (m_renderThread)
+    if (m_renderThread || !m_renderAllowed)
         return m_renderThread;
     const uintptr_t window = m_window.load();
     auto thread = std::make_shared<COpenGLThread>(int(m_port.load()), window, nullptr);
@@ -42,11 +42,18 @@ std::shared_ptr<COpenGLThread> CDecodeSoftChannel::renderThread()
     return m_renderThread;
 }
 
+void CDecodeSoftChannel::allowRenderThread(bool allowed)
+{
+    std::lock_guard<std::mutex> lock(m_renderMutex);
+    m_renderAllowed = allowed;
+}
+
 void CDecodeSoftChannel::releaseRenderThread()
 {
     std::shared_ptr<COpenGLThread> thread;
     {
         std::lock_guard<std::mutex> lock(m_renderMutex);
+        m_renderAllowed = false;
         thread.swap(m_renderThread);
         if (!thread)
             return;

@@ -1,6 +1,7 @@
 // The device simulator: devices, sessions, scripted faults and the calls
 // the SDK facades turn into.
 #include "Internal.h"
+#include "FisheyeHooks.h"
 #include "PtzHooks.h"
 #include "TalkHooks.h"
 
@@ -845,6 +846,7 @@ int Simulator::openLive(int session, int channel, int stream, FrameSink sink, Er
         d->stamp(*s, session, *dev, Stream::Live, channel);
         s->audio = c.audio;
         s->profile = stream == 0 ? c.main : c.sub;
+        s->fisheyeSei = fisheyeSeiFor(c, s->profile);
         s->sink = std::move(sink);
     }
     return d->launch(s, [s] { runLive(*s); }, &e);

@@ -1,5 +1,6 @@
 // Stream threads: live, playback, download and talk echo.
 #include "Internal.h"
+#include "FisheyeHooks.h"
 #include "TalkHooks.h"
 
 #include "KessaPrivateHead.h"
@@ -122,7 +123,8 @@ void runLive(Stream& s)
         const int64_t t = nowMs();
         if (loop && !loop->frames.empty()) {
             const EncodedFrame& ef = loop->frames[idx];
-            deliver(s, buf, ef.key ? Frame::Key : Frame::Video, ef.data.data(), ef.data.size(), t);
+            const std::vector<uint8_t>& picture = withFisheyeInfo(s, ef);
+            deliver(s, buf, ef.key ? Frame::Key : Frame::Video, picture.data(), picture.size(), t);
             idx = (idx + 1) % loop->frames.size();
         }
         if (s.audio) {

@@ -418,12 +418,17 @@ TEST_F(Fisheye, ChannelMakesAndReleasesItsRenderThread)
     CDecodeSoftChannel channel(kPort);
     channel.SetPlayWnd(uintptr_t(m_window));
     EXPECT_EQ(channel.getRenderThread(), nullptr);
+    EXPECT_EQ(channel.renderThread(), nullptr) << "not previewing: none is made";
+    channel.allowRenderThread(true);
+    EXPECT_EQ(channel.getRenderThread(), nullptr);
     auto thread = channel.getRenderThread();
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(thread->port(), kPort);
     channel.releaseRenderThread();
     EXPECT_EQ(channel.renderThread(), nullptr);
     EXPECT_FALSE(thread->isRunning());
+    EXPECT_EQ(channel.getRenderThread(), nullptr);
+    EXPECT_EQ(channel.renderThread(), nullptr) << "released: a late callback makes none";
     dc->setOpenGLState(state);
 }
 

@@ -56,6 +56,9 @@ struct ChannelSpec {
     StreamSpec main;
     StreamSpec sub{352, 288, Codec::H264, 25};
     bool audio = false;
+    // A fisheye lens: the six information words its key frames carry (mode
+    // in byte 1 of the first word; all zero for an ordinary lens).
+    int32_t fisheye[6] = {0, 0, 0, 0, 0, 0};
 };
 
 struct DeviceSpec {

@@ -1,6 +1,7 @@
 #include "Port.h"
 
 #include "Audio.h"
+#include "FisheyeSei.h"
 #include "Decoder.h"
 
 #include <algorithm>
@@ -179,6 +180,12 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
         queuedBytes += p.data.size();
         ++(f.kind == kVideo ? queuedVideo : queuedAudio);
         queue.push_back(std::move(p));
+        // A fisheye camera's key frames carry its lens: reported as information kind 4.
+        Kessa_FisheyeInfo fisheye;
+        if (f.key && f.kind == kVideo && findFisheyeSei(f.payload(), f.payloadLength(), &fisheye)) {
+            const auto *b = reinterpret_cast<const uint8_t *>(fisheye.words);
+            infos.emplace_back(4, std::vector<uint8_t>(b, b + sizeof fisheye.words));
+        }
     }
     cv.notify_all();
     return true;
