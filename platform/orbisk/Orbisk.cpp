@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,10 +48,9 @@ struct View {
     float az0 = 0, az1 = 360;           // cylinder span
 };
 
-const char* kFragment = R"(#version 120
-uniform sampler2D uY;
-uniform sampler2D uU;
-uniform sampler2D uV;
+// Where each target pixel looks in the picture: (x, y) as texture
+// coordinates and whether the pixel shows the picture at all.
+const char* kLookup = R"(
 uniform vec2 uTexSize;
 uniform vec3 uLens;          // centre x, centre y, radius (picture pixels)
 uniform float uRimAngle;     // radians from the axis at the rim
@@ -62,28 +62,20 @@ uniform vec3 uR[6];
 uniform vec3 uUp[6];
 uniform vec4 uP[6];          // perspective: tan x, tan y; raw: turn, zoom; cylinder: az0, az1
 
-vec3 sampleAt(vec2 px) {
+vec3 at(vec2 px, bool inside) {
     vec2 t = px / uTexSize;
-    if (t.x < 0.0 || t.y < 0.0 || t.x > 1.0 || t.y > 1.0)
-        return vec3(0.0);
-    float y = texture2D(uY, t).r;
-    float u = texture2D(uU, t).r - 0.5;
-    float v = texture2D(uV, t).r - 0.5;
-    float c = 1.164 * (y - 0.0625);
-    return clamp(vec3(c + 1.596 * v, c - 0.392 * u - 0.813 * v, c + 2.017 * u), 0.0, 1.0);
+    bool ok = inside && t.x >= 0.0 && t.y >= 0.0 && t.x <= 1.0 && t.y <= 1.0;
+    return vec3(t, ok ? 1.0 : 0.0);
 }
 
 vec3 alongRay(vec3 d) {
     float theta = acos(clamp(d.z, -1.0, 1.0));
-    if (theta > uRimAngle)
-        return vec3(0.0);
     float r = uLens.z * theta / uRimAngle;
     float phi = atan(d.y, d.x);
-    return sampleAt(uLens.xy + r * vec2(cos(phi), sin(phi)));
+    return at(uLens.xy + r * vec2(cos(phi), sin(phi)), theta <= uRimAngle);
 }
 
-void main() {
-    vec3 colour = vec3(0.0);
+vec3 lookup() {
     for (int i = 0; i < 6; ++i) {
         if (i >= uCount)
             break;
@@ -92,26 +84,52 @@ void main() {
         if (q.x < 0.0 || q.y < 0.0 || q.x >= 1.0 || q.y >= 1.0)
             continue;
         vec2 uv = q * 2.0 - 1.0;    // v up
-        if (uKind[i] == 1) {
-            vec3 d = normalize(uF[i] + uv.x * uP[i].x * uR[i] + uv.y * uP[i].y * uUp[i]);
-            colour = alongRay(d);
-        } else if (uKind[i] == 2) {
+        if (uKind[i] == 1)
+            return alongRay(normalize(uF[i] + uv.x * uP[i].x * uR[i] + uv.y * uP[i].y * uUp[i]));
+        if (uKind[i] == 2) {
             float az = radians(uP[i].x + q.x * (uP[i].y - uP[i].x));
             float theta = uRimAngle * (0.25 + 0.75 * q.y);
-            colour = alongRay(vec3(sin(theta) * cos(az), sin(theta) * sin(az), cos(theta)));
-        } else {
-            float side = min(rc.z, rc.w);
-            vec2 p = (gl_FragCoord.xy - rc.xy - 0.5 * rc.zw) / (0.5 * side);
-            p.y = -p.y;             // picture rows go down
-            float c = cos(uP[i].x), s = sin(uP[i].x);
-            p = vec2(c * p.x - s * p.y, s * p.x + c * p.y) * uP[i].y;
-            if (length(p) <= 1.0)
-                colour = sampleAt(uLens.xy + uLens.z * p);
+            return alongRay(vec3(sin(theta) * cos(az), sin(theta) * sin(az), cos(theta)));
         }
-        break;
+        float side = min(rc.z, rc.w);
+        vec2 p = (gl_FragCoord.xy - rc.xy - 0.5 * rc.zw) / (0.5 * side);
+        p.y = -p.y;                 // picture rows go down
+        float c = cos(uP[i].x), s = sin(uP[i].x);
+        p = vec2(c * p.x - s * p.y, s * p.x + c * p.y) * uP[i].y;
+        return at(uLens.xy + uLens.z * p, length(p) <= 1.0);
     }
-    gl_FragColor = vec4(colour, 1.0);
+    return vec3(0.0);
 }
+)";
+
+const char* kColour = R"(
+uniform sampler2D uY;
+uniform sampler2D uU;
+uniform sampler2D uV;
+vec4 colourAt(vec3 m) {
+    if (m.z < 0.5)
+        return vec4(0.0, 0.0, 0.0, 1.0);
+    float y = texture2D(uY, m.xy).r;
+    float u = texture2D(uU, m.xy).r - 0.5;
+    float v = texture2D(uV, m.xy).r - 0.5;
+    float c = 1.164 * (y - 0.0625);
+    return vec4(clamp(vec3(c + 1.596 * v, c - 0.392 * u - 0.813 * v, c + 2.017 * u), 0.0, 1.0), 1.0);
+}
+)";
+
+// Straight: every pixel works out its ray each frame.
+const char* kDirectMain = R"(
+void main() { gl_FragColor = colourAt(lookup()); }
+)";
+// Into the map (a float texture of the target's size), when the view changes.
+const char* kMapMain = R"(
+void main() { gl_FragColor = vec4(lookup(), 1.0); }
+)";
+// Each frame: the map, then the picture.
+const char* kMappedMain = R"(
+uniform sampler2D uMap;
+uniform vec2 uTarget;
+void main() { gl_FragColor = colourAt(texture2D(uMap, gl_FragCoord.xy / uTarget).xyz); }
 )";
 
 } // namespace
@@ -139,9 +157,14 @@ struct OrbiskRenderer {
     int lastW = 0, lastH = 0;
 
     // GL objects (GL thread only).
-    GLuint program = 0, tex[3] = {0, 0, 0};
+    GLuint program = 0, mapProgram = 0, mappedProgram = 0, tex[3] = {0, 0, 0};
+    GLuint mapTex = 0, mapFbo = 0;
     int texW = 0, texH = 0;
     bool prepared = false;
+    bool redTextures = false;
+    // The map is drawn again when the view (version) or a size changed.
+    uint64_t version = 1, mapVersion = 0;
+    int mapW = 0, mapH = 0, mapTexW = 0, mapTexH = 0;
 
     void layout();
     void basis(const View& v, float f[3], float r[3], float u[3]) const;
@@ -149,6 +172,7 @@ struct OrbiskRenderer {
 
 void OrbiskRenderer::layout()
 {
+    ++version;
     views.clear();
     const bool axisVertical = mount == 0 || mount == 2 || mount > 3;
     const float tilt = axisVertical ? 50.0f : 0.0f;
@@ -284,6 +308,14 @@ void Orbisk_Release(ORBISK_HANDLE h)
     // GL objects go with the context the caller still has current.
     if (h->prepared && glDeleteProgram) {
         glDeleteProgram(h->program);
+        if (h->mapProgram)
+            glDeleteProgram(h->mapProgram);
+        if (h->mappedProgram)
+            glDeleteProgram(h->mappedProgram);
+        if (h->mapFbo)
+            glDeleteFramebuffers(1, &h->mapFbo);
+        if (h->mapTex)
+            glDeleteTextures(1, &h->mapTex);
         glDeleteTextures(3, h->tex);
     }
     delete h;
@@ -295,12 +327,14 @@ int32_t Orbisk_SetAttribute(ORBISK_HANDLE h, const char* name, const char* value
     return h && name ? 1 : 0;
 }
 
-int32_t Orbisk_Prepare(ORBISK_HANDLE h)
+namespace {
+
+GLuint link(std::initializer_list<const char*> parts)
 {
-    journal("Orbisk_Prepare");
-    if (!h || !glCreateShader)
-        return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragment);
+    std::string text = "#version 120\n";
+    for (const char* p : parts)
+        text += p;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, text.c_str());
     if (!fs)
         return 0;
     GLuint prog = glCreateProgram();
@@ -313,7 +347,30 @@ int32_t Orbisk_Prepare(ORBISK_HANDLE h)
         glDeleteProgram(prog);
         return 0;
     }
-    h->program = prog;
+    return prog;
+}
+
+} // namespace
+
+int32_t Orbisk_Prepare(ORBISK_HANDLE h)
+{
+    journal("Orbisk_Prepare");
+    if (!h || !glCreateShader)
+        return 0;
+    h->program = link({kLookup, kColour, kDirectMain});
+    if (!h->program)
+        return 0;
+    // The map path needs float textures and frame buffers; without them
+    // every frame works out its rays.
+    if (GLEW_VERSION_3_0 || (GLEW_ARB_texture_float && GLEW_ARB_framebuffer_object)) {
+        h->mapProgram = link({kLookup, kMapMain});
+        h->mappedProgram = link({kColour, kMappedMain});
+        if (h->mapProgram && h->mappedProgram) {
+            glGenTextures(1, &h->mapTex);
+            glGenFramebuffers(1, &h->mapFbo);
+        }
+    }
+    h->redTextures = GLEW_VERSION_3_0 || GLEW_ARB_texture_rg;
     glGenTextures(3, h->tex);
     for (GLuint t : h->tex) {
         glBindTexture(GL_TEXTURE_2D, t);
@@ -333,6 +390,7 @@ int32_t Orbisk_Init(ORBISK_HANDLE h, int32_t width, int32_t height)
         return 0;
     std::lock_guard<std::mutex> lock(h->mu);
     h->width = width;
+    ++h->version;
     h->height = height;
     return 1;
 }
@@ -352,6 +410,70 @@ int32_t Orbisk_SetYUV420PTexture(ORBISK_HANDLE h, const uint8_t* yuv, int32_t si
     return 1;
 }
 
+namespace {
+
+void fullRect()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRectf(-1, -1, 1, 1);
+}
+
+void bindPicture(const OrbiskRenderer& h, GLuint p)
+{
+    for (int i = 0; i < 3; ++i) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D, h.tex[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(glGetUniformLocation(p, "uY"), 0);
+    glUniform1i(glGetUniformLocation(p, "uU"), 1);
+    glUniform1i(glGetUniformLocation(p, "uV"), 2);
+}
+
+void setLookupUniforms(const OrbiskRenderer& h, GLuint p, int W, int H)
+{
+    // Lens: the fisheye parameters scaled to the picture, or the inscribed circle.
+    float cx = h.texW / 2.0f, cy = h.texH / 2.0f, radius = std::min(h.texW, h.texH) / 2.0f;
+    if (h.fec[2] > 0 && h.fec[3] > 0 && h.fec[4] > 0) {
+        const float sx = float(h.texW) / h.fec[3], sy = float(h.texH) / h.fec[4];
+        cx = h.fec[0] * sx;
+        cy = h.fec[1] * sy;
+        radius = h.fec[2] * std::min(sx, sy);
+    }
+    const float rim = float((h.type == 1 ? 110.0 : 90.0) * kPi / 180);
+    glUniform2f(glGetUniformLocation(p, "uTexSize"), float(h.texW), float(h.texH));
+    glUniform3f(glGetUniformLocation(p, "uLens"), cx, cy, radius);
+    glUniform1f(glGetUniformLocation(p, "uRimAngle"), rim);
+    const int n = std::min(int(h.views.size()), kMaxViews);
+    glUniform1i(glGetUniformLocation(p, "uCount"), n);
+    for (int i = 0; i < n; ++i) {
+        const View& v = h.views[size_t(i)];
+        const std::string k = std::to_string(i);
+        auto loc = [&](const char* name) { return glGetUniformLocation(p, (std::string(name) + "[" + k + "]").c_str()); };
+        const float x0 = v.x * W, w = v.w * W, hv = v.h * H, y0 = H - (v.y * H + hv);
+        glUniform1i(loc("uKind"), v.kind);
+        glUniform4f(loc("uRect"), x0, y0, w, hv);
+        float f[3], r[3], u[3];
+        h.basis(v, f, r, u);
+        glUniform3f(loc("uF"), f[0], f[1], f[2]);
+        glUniform3f(loc("uR"), r[0], r[1], r[2]);
+        glUniform3f(loc("uUp"), u[0], u[1], u[2]);
+        if (v.kind == kPerspective) {
+            const float tx = std::tan(float(v.fov * kPi / 360));
+            glUniform4f(loc("uP"), tx, tx * hv / std::max(1.0f, w), 0, 0);
+        } else if (v.kind == kCylinder) {
+            glUniform4f(loc("uP"), v.pan + v.az0, v.pan + v.az1, 0, 0);
+        } else {
+            glUniform4f(loc("uP"), float(v.pan * kPi / 180), v.fov / 90.0f, 0, 0);
+        }
+    }
+}
+
+} // namespace
+
 int32_t Orbisk_Drawself(ORBISK_HANDLE h)
 {
     if (!h || !h->prepared)
@@ -367,10 +489,13 @@ int32_t Orbisk_Drawself(ORBISK_HANDLE h)
         for (int i = 0; i < 3; ++i) {
             const int pw = i ? w / 2 : w, ph = i ? hh / 2 : hh;
             glBindTexture(GL_TEXTURE_2D, h->tex[i]);
+            // One-channel textures: red where the context has it (a plain copy), else luminance.
+            const GLenum format = h->redTextures ? GL_RED : GL_LUMINANCE;
+            const GLint internal = h->redTextures ? GL_R8 : GL_LUMINANCE;
             if (w != h->texW || hh != h->texH)
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, pw, ph, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, planes[i]);
+                glTexImage2D(GL_TEXTURE_2D, 0, internal, pw, ph, 0, format, GL_UNSIGNED_BYTE, planes[i]);
             else
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_LUMINANCE, GL_UNSIGNED_BYTE, planes[i]);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, format, GL_UNSIGNED_BYTE, planes[i]);
         }
         h->texW = w;
         h->texH = hh;
@@ -379,56 +504,46 @@ int32_t Orbisk_Drawself(ORBISK_HANDLE h)
     glViewport(0, 0, W, H);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (h->texW > 0) {
-        // Lens: the fisheye parameters scaled to the picture, or the inscribed circle.
-        float cx = h->texW / 2.0f, cy = h->texH / 2.0f, radius = std::min(h->texW, h->texH) / 2.0f;
-        if (h->fec[2] > 0 && h->fec[3] > 0 && h->fec[4] > 0) {
-            const float sx = float(h->texW) / h->fec[3], sy = float(h->texH) / h->fec[4];
-            cx = h->fec[0] * sx;
-            cy = h->fec[1] * sy;
-            radius = h->fec[2] * std::min(sx, sy);
-        }
-        const float rim = float((h->type == 1 ? 110.0 : 90.0) * kPi / 180);
-        GLuint p = h->program;
-        glUseProgram(p);
-        for (int i = 0; i < 3; ++i) {
-            glActiveTexture(GLenum(GL_TEXTURE0 + i));
-            glBindTexture(GL_TEXTURE_2D, h->tex[i]);
-        }
-        glActiveTexture(GL_TEXTURE0);
-        glUniform1i(glGetUniformLocation(p, "uY"), 0);
-        glUniform1i(glGetUniformLocation(p, "uU"), 1);
-        glUniform1i(glGetUniformLocation(p, "uV"), 2);
-        glUniform2f(glGetUniformLocation(p, "uTexSize"), float(h->texW), float(h->texH));
-        glUniform3f(glGetUniformLocation(p, "uLens"), cx, cy, radius);
-        glUniform1f(glGetUniformLocation(p, "uRimAngle"), rim);
-        const int n = std::min(int(h->views.size()), kMaxViews);
-        glUniform1i(glGetUniformLocation(p, "uCount"), n);
-        for (int i = 0; i < n; ++i) {
-            const View& v = h->views[size_t(i)];
-            const std::string k = std::to_string(i);
-            auto loc = [&](const char* name) { return glGetUniformLocation(p, (std::string(name) + "[" + k + "]").c_str()); };
-            const float x0 = v.x * W, w = v.w * W, hv = v.h * H, y0 = H - (v.y * H + hv);
-            glUniform1i(loc("uKind"), v.kind);
-            glUniform4f(loc("uRect"), x0, y0, w, hv);
-            float f[3], r[3], u[3];
-            h->basis(v, f, r, u);
-            glUniform3f(loc("uF"), f[0], f[1], f[2]);
-            glUniform3f(loc("uR"), r[0], r[1], r[2]);
-            glUniform3f(loc("uUp"), u[0], u[1], u[2]);
-            if (v.kind == kPerspective) {
-                const float tx = std::tan(float(v.fov * kPi / 360));
-                glUniform4f(loc("uP"), tx, tx * hv / std::max(1.0f, w), 0, 0);
-            } else if (v.kind == kCylinder) {
-                glUniform4f(loc("uP"), v.pan + v.az0, v.pan + v.az1, 0, 0);
-            } else {
-                glUniform4f(loc("uP"), float(v.pan * kPi / 180), v.fov / 90.0f, 0, 0);
+        const bool mapped = h->mapFbo != 0;
+        if (!mapped || h->mapVersion != h->version || h->mapW != W || h->mapH != H || h->mapTexW != h->texW
+            || h->mapTexH != h->texH) {
+            GLuint p = mapped ? h->mapProgram : h->program;
+            if (mapped) {
+                glBindTexture(GL_TEXTURE_2D, h->mapTex);
+                if (h->mapW != W || h->mapH != H) {
+                    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, W, H, 0, GL_RGBA, GL_FLOAT, nullptr);
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                }
+                glBindFramebuffer(GL_FRAMEBUFFER, h->mapFbo);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, h->mapTex, 0);
+                glDisable(GL_DEPTH_TEST);
+            }
+            glUseProgram(p);
+            setLookupUniforms(*h, p, W, H);
+            if (!mapped)
+                bindPicture(*h, p);
+            fullRect();
+            if (mapped) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                h->mapVersion = h->version;
+                h->mapW = W;
+                h->mapH = H;
+                h->mapTexW = h->texW;
+                h->mapTexH = h->texH;
             }
         }
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glRectf(-1, -1, 1, 1);
+        if (mapped) {
+            GLuint p = h->mappedProgram;
+            glUseProgram(p);
+            bindPicture(*h, p);
+            glActiveTexture(GL_TEXTURE3);
+            glBindTexture(GL_TEXTURE_2D, h->mapTex);
+            glActiveTexture(GL_TEXTURE0);
+            glUniform1i(glGetUniformLocation(p, "uMap"), 3);
+            glUniform2f(glGetUniformLocation(p, "uTarget"), float(W), float(H));
+            fullRect();
+        }
         glUseProgram(0);
     }
     ++h->drawn;
@@ -449,6 +564,7 @@ int32_t Orbisk_SetType(ORBISK_HANDLE h, int32_t type)
         return 0;
     std::lock_guard<std::mutex> lock(h->mu);
     h->type = type;
+    ++h->version;
     return 1;
 }
 
@@ -506,6 +622,7 @@ int32_t Orbisk_SetFecParams(ORBISK_HANDLE h, uint16_t a, uint16_t b, uint16_t c,
     std::lock_guard<std::mutex> lock(h->mu);
     const uint16_t v[5] = {a, b, c, d, e};
     std::memcpy(h->fec, v, sizeof v);
+    ++h->version;
     return 1;
 }
 
@@ -539,6 +656,7 @@ void turn(OrbiskRenderer& h, float dx, float dy)
 {
     if (h.views.empty())
         return;
+    ++h.version;
     View& v = h.views[size_t(h.focus)];
     const float perPixel = v.fov / std::max(1.0f, v.w * float(std::max(1, h.width)));
     v.pan = std::fmod(v.pan - dx * perPixel + 360.0f, 360.0f);
@@ -603,6 +721,7 @@ int32_t Orbisk_OnTouchPinchScale(ORBISK_HANDLE h, float scale)
     if (h->views.empty())
         return 1;
     View& v = h->views[size_t(h->focus)];
+    ++h->version;
     v.fov = std::clamp(v.fov / scale, 20.0f, v.kind == kRaw ? 90.0f : 120.0f);
     return 1;
 }
@@ -614,6 +733,7 @@ int32_t Orbisk_AutoAdjust(ORBISK_HANDLE h)
         return 0;
     std::lock_guard<std::mutex> lock(h->mu);
     const bool axisVertical = h->mount == 0 || h->mount == 2;
+    ++h->version;
     for (View& v : h->views)
         v.tilt = axisVertical ? std::clamp(v.tilt, 10.0f, 85.0f) : std::clamp(v.tilt, -60.0f, 60.0f);
     return 1;
