@@ -244,7 +244,14 @@ void normalize(float v[3])
 }
 } // namespace
 
+void basisFor(int mount, const View& v, float f[3], float r[3], float u[3]);
+
 void OrbiskRenderer::basis(const View& v, float f[3], float r[3], float u[3]) const
+{
+    basisFor(mount, v, f, r, u);
+}
+
+void basisFor(int mount, const View& v, float f[3], float r[3], float u[3])
 {
     const float p = float(v.pan * kPi / 180), tl = float(v.tilt * kPi / 180);
     float up[3];
@@ -433,18 +440,26 @@ void bindPicture(const OrbiskRenderer& h, GLuint p)
     glUniform1i(glGetUniformLocation(p, "uV"), 2);
 }
 
-void setLookupUniforms(const OrbiskRenderer& h, GLuint p, int W, int H)
+// What a draw needs of the renderer's state, copied under its lock so that
+// no GL call runs with the lock held.
+struct DrawState {
+    std::vector<View> views;
+    uint16_t fec[5];
+    int type = 0, mount = 0;
+};
+
+void setLookupUniforms(const OrbiskRenderer& gl, const DrawState& h, GLuint p, int W, int H)
 {
     // Lens: the fisheye parameters scaled to the picture, or the inscribed circle.
-    float cx = h.texW / 2.0f, cy = h.texH / 2.0f, radius = std::min(h.texW, h.texH) / 2.0f;
+    float cx = gl.texW / 2.0f, cy = gl.texH / 2.0f, radius = std::min(gl.texW, gl.texH) / 2.0f;
     if (h.fec[2] > 0 && h.fec[3] > 0 && h.fec[4] > 0) {
-        const float sx = float(h.texW) / h.fec[3], sy = float(h.texH) / h.fec[4];
+        const float sx = float(gl.texW) / h.fec[3], sy = float(gl.texH) / h.fec[4];
         cx = h.fec[0] * sx;
         cy = h.fec[1] * sy;
         radius = h.fec[2] * std::min(sx, sy);
     }
     const float rim = float((h.type == 1 ? 110.0 : 90.0) * kPi / 180);
-    glUniform2f(glGetUniformLocation(p, "uTexSize"), float(h.texW), float(h.texH));
+    glUniform2f(glGetUniformLocation(p, "uTexSize"), float(gl.texW), float(gl.texH));
     glUniform3f(glGetUniformLocation(p, "uLens"), cx, cy, radius);
     glUniform1f(glGetUniformLocation(p, "uRimAngle"), rim);
     const int n = std::min(int(h.views.size()), kMaxViews);
@@ -457,7 +472,7 @@ void setLookupUniforms(const OrbiskRenderer& h, GLuint p, int W, int H)
         glUniform1i(loc("uKind"), v.kind);
         glUniform4f(loc("uRect"), x0, y0, w, hv);
         float f[3], r[3], u[3];
-        h.basis(v, f, r, u);
+        basisFor(h.mount, v, f, r, u);
         glUniform3f(loc("uF"), f[0], f[1], f[2]);
         glUniform3f(loc("uR"), r[0], r[1], r[2]);
         glUniform3f(loc("uUp"), u[0], u[1], u[2]);
@@ -478,13 +493,34 @@ int32_t Orbisk_Drawself(ORBISK_HANDLE h)
 {
     if (!h || !h->prepared)
         return 0;
-    std::unique_lock<std::mutex> lock(h->mu);
-    if (h->slotFresh) {
-        h->slotFresh = false;
-        ++h->uploaded;
-        const int w = h->slotW, hh = h->slotH;
-        const uint8_t* planes[3] = {h->slot.data(), h->slot.data() + size_t(w) * hh,
-                                    h->slot.data() + size_t(w) * hh * 5 / 4};
+    // Take the picture and the state; the GL work runs without the lock.
+    thread_local std::vector<uint8_t> upload;
+    DrawState st;
+    bool fresh = false, readBack = false;
+    int w = 0, hh = 0, W = 0, H = 0;
+    uint64_t version = 0;
+    {
+        std::lock_guard<std::mutex> lock(h->mu);
+        if (h->slotFresh) {
+            h->slotFresh = false;
+            ++h->uploaded;
+            upload.swap(h->slot);
+            w = h->slotW;
+            hh = h->slotH;
+            fresh = true;
+        }
+        st.views = h->views;
+        std::memcpy(st.fec, h->fec, sizeof st.fec);
+        st.type = h->type;
+        st.mount = h->mount;
+        W = h->width;
+        H = h->height;
+        version = h->version;
+        readBack = h->readBack;
+    }
+    if (fresh) {
+        const uint8_t* planes[3] = {upload.data(), upload.data() + size_t(w) * hh,
+                                    upload.data() + size_t(w) * hh * 5 / 4};
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         for (int i = 0; i < 3; ++i) {
             const int pw = i ? w / 2 : w, ph = i ? hh / 2 : hh;
@@ -499,13 +535,16 @@ int32_t Orbisk_Drawself(ORBISK_HANDLE h)
         }
         h->texW = w;
         h->texH = hh;
+        // The buffer goes back for the next picture unless a newer one came.
+        std::lock_guard<std::mutex> lock(h->mu);
+        if (!h->slotFresh)
+            h->slot.swap(upload);
     }
-    const int W = h->width, H = h->height;
     glViewport(0, 0, W, H);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (h->texW > 0) {
         const bool mapped = h->mapFbo != 0;
-        if (!mapped || h->mapVersion != h->version || h->mapW != W || h->mapH != H || h->mapTexW != h->texW
+        if (!mapped || h->mapVersion != version || h->mapW != W || h->mapH != H || h->mapTexW != h->texW
             || h->mapTexH != h->texH) {
             GLuint p = mapped ? h->mapProgram : h->program;
             if (mapped) {
@@ -520,13 +559,13 @@ int32_t Orbisk_Drawself(ORBISK_HANDLE h)
                 glDisable(GL_DEPTH_TEST);
             }
             glUseProgram(p);
-            setLookupUniforms(*h, p, W, H);
+            setLookupUniforms(*h, st, p, W, H);
             if (!mapped)
                 bindPicture(*h, p);
             fullRect();
             if (mapped) {
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                h->mapVersion = h->version;
+                h->mapVersion = version;
                 h->mapW = W;
                 h->mapH = H;
                 h->mapTexW = h->texW;
@@ -546,11 +585,16 @@ int32_t Orbisk_Drawself(ORBISK_HANDLE h)
         }
         glUseProgram(0);
     }
-    ++h->drawn;
-    if (h->readBack) {
-        h->lastDraw.resize(size_t(W) * size_t(H) * 4);
+    std::vector<uint8_t> pixels;
+    if (readBack) {
+        pixels.resize(size_t(W) * size_t(H) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, h->lastDraw.data());
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    std::lock_guard<std::mutex> lock(h->mu);
+    ++h->drawn;
+    if (readBack) {
+        h->lastDraw.swap(pixels);
         h->lastW = W;
         h->lastH = H;
     }
