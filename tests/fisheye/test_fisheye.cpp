@@ -197,7 +197,10 @@ protected:
     {
         const std::vector<int32_t> on = fisheyeInfo(1);
         t.onPlayerInfo(kPort, 4, on.data());
-        const bool started = eventually([&] { return t.renderer() != nullptr; });
+        // Started once the information of the frame (the last command) is applied.
+        const bool started = eventually([&] {
+            return t.renderer() != nullptr && journal().find("Orbisk_SetFecParams") != std::string::npos;
+        });
         keepDriverLoaded();
         return started;
     }
