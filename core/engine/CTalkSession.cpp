@@ -79,6 +79,10 @@ bool CTalkSession::StopTalk()
     Kessa_DeviceInfo record;
     if (takeDeviceRecord(&record))
         return stopWith(record);
+    // A device removed while it talks: the copy taken at the start still
+    // names its connection, so capture, port and voice talk end too.
+    if (isTalking())
+        return stopWith(m_device);
     m_talkHandle.store(0);
     std::memset(&m_device, 0, sizeof m_device);
     return true;

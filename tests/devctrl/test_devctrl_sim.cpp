@@ -108,6 +108,11 @@ LogicMsgEnvelope request(int type, int deviceId, int channel = 0)
     return e;
 }
 
+LogicMsgEnvelope MakeStopDeviceTalk(int deviceId)
+{
+    return CProcessBase::MakeNotify(LOT_Request_StopDeviceTalk, deviceId, MODULE_ROUTER, MODULE_DEVICE_CONTROL);
+}
+
 class DevCtrlSim : public ::testing::Test
 {
 protected:
@@ -318,6 +323,41 @@ TEST_F(DevCtrlSim, SecondTalkStopsTheFirst)
     ASSERT_TRUE(waitCount(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_TALK_STOPPED, b, 1));
     EXPECT_EQ(count(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_TALK_STOPPED, a), 1);
     EXPECT_TRUE(captureFree());
+}
+
+TEST_F(DevCtrlSim, RemovingATalkingDeviceEndsItsTalk)
+{
+    const int dev = addOnline("127.0.0.13");
+    const int sd = simId("127.0.0.13");
+    Kessa_Client_StartTalk(dev);
+    ASSERT_TRUE(eventually([&] { return devsim::talkRecord(sd).framesReceived >= 2; }));
+    Kessa_Client_RemoveDevice(dev);
+    ASSERT_TRUE(waitCount(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_TALK_STOPPED, dev, 1));
+    EXPECT_TRUE(captureFree());
+    EXPECT_TRUE(talkPortFree());
+    // And the next talk starts.
+    const int other = addOnline("127.0.0.14");
+    Kessa_Client_StartTalk(other);
+    ASSERT_TRUE(waitCount(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_TALK_STARTED, other, 1));
+}
+
+// A talk whose device has left the data centre by the time the stop comes
+// still ends: capture, port and voice talk (the module on the test thread).
+TEST_F(DevCtrlSim, StopAfterTheDeviceLeftTheDataCentre)
+{
+    const int dev = addOnline("127.0.0.13");
+    const int sd = simId("127.0.0.13");
+    ParentRecorder parent;
+    CDevControlMdl module(&parent);
+    ASSERT_EQ(module.HandleRequest(request(LOT_Request_StartTalk, dev, 2)), 0);
+    ASSERT_TRUE(eventually([&] { return devsim::talkRecord(sd).framesReceived >= 2; }));
+    Kessa_Client_RemoveDevice(dev);
+    Kessa_DeviceInfo gone;
+    ASSERT_TRUE(eventually([&] { return !CDataCenter::Instance()->copyDeviceInfo(dev, &gone); }));
+    module.HandleNotify(MakeStopDeviceTalk(dev));
+    EXPECT_TRUE(captureFree());
+    EXPECT_TRUE(talkPortFree());
+    EXPECT_EQ(journalCount("Ardeva_StopVoiceCom"), 1);
 }
 
 // Refused starts answer -3 and leave capture and port closed; the module is
