@@ -98,6 +98,9 @@ CAppThread::~CAppThread()
     // The playback handle's threads raise events through the broker.
     if (CPlaybackHandle* playback = CPlaybackHandle::existing())
         playback->shutdown();
+    // So does a running tour, which reaches the broker's windows and events.
+    if (CMonitorHandle* monitor = CMonitorHandle::Existing())
+        monitor->stopTourThread();
     CMessageBroker::UnInstance();
     KESSA_DEBUG() << "CMonitorHandle::UnInstance" << "before";
     CMonitorHandle::UnInstance();

@@ -1,6 +1,8 @@
 #include "api/CMonitorHandle.h"
 #include "api/KessaLog.h"
 
+#include "engine/CMonitorProcess.h"
+
 #include "KessaEvents.h"
 #include "api/CAppThread.h"
 #include "api/CDataCenter.h"
@@ -79,6 +81,48 @@ void setPayloadPath(LogicMsg& m, const QString& path)
 }
 
 } // namespace
+
+CMonitorHandle::CMonitorHandle()
+    : m_tour(new CMonitorProcess())
+{
+}
+
+CMonitorHandle::~CMonitorHandle()
+{
+    m_tour->StopTour();
+    delete m_tour;
+}
+
+bool CMonitorHandle::startTour(int windowBase)
+{
+    m_tour->StopTour();
+    m_tour->setWindowBase(0);
+    closeAllVideos();
+    broker()->setTouring(0);
+    m_tour->setWindowBase(windowBase);
+    m_tour->StartTour();
+    broker()->setTouring(1);
+    return true;
+}
+
+bool CMonitorHandle::stopTour()
+{
+    m_tour->StopTour();
+    m_tour->setWindowBase(0);
+    closeAllVideos();
+    broker()->setTouring(0);
+    return true;
+}
+
+void CMonitorHandle::stopTourThread()
+{
+    m_tour->StopTour();
+}
+
+bool CMonitorHandle::isTouring() const
+{
+    return broker()->touring() == 1;
+}
 
 CMonitorHandle* CMonitorHandle::Instance()
 {

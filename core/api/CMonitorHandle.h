@@ -13,6 +13,7 @@
 
 namespace kessa {
 
+class CMonitorProcess;
 class CPlayWindowInfo;
 
 class CMonitorHandle
@@ -55,6 +56,14 @@ public:
     int isSupportOpenGL();
     bool sendPtzCommand(int windowIndex, int command, int valueA, int valueB);
 
+    // ---- tour (any caller's thread) ----
+    bool startTour(int windowBase);
+    bool stopTour();
+    bool isTouring() const;
+    CMonitorProcess* tourThread() const { return m_tour; }
+    // Ends the tour thread only (shutdown), leaving windows and flag alone.
+    void stopTourThread();
+
     // ---- direct reads ----
     bool getVideoSize(int windowIndex, int* width, int* height);
     bool getColorInfo(int windowIndex, int* brightness, int* contrast, int* saturation, int* hue);
@@ -72,10 +81,13 @@ public:
     static QString defaultCapturePath();
 
 private:
-    CMonitorHandle() = default;
-    ~CMonitorHandle() = default;
+    CMonitorHandle();
+    // Stops a running tour, waiting for its thread.
+    ~CMonitorHandle();
 
     static int post(LogicMsg& msg);
+
+    CMonitorProcess* m_tour;
 };
 
 } // namespace kessa

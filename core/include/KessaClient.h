@@ -117,6 +117,11 @@ KESSA_API int KESSA_CALL Kessa_Client_SetFluencylevel(int level);
 /* 1 when an OpenGL context can be made on live window 0 (tested once). */
 KESSA_API int KESSA_CALL Kessa_Client_IsSupportOpenGL(void);
 KESSA_API int KESSA_CALL Kessa_Client_IsTouring(void);
+/* Shows the stored tour projects in turn from live window windowBase on
+   (entry i of a project in window windowBase + i); 1, or 0 for a base
+   outside the live windows. StopTour closes every live window; 1. */
+KESSA_API int KESSA_CALL Kessa_Client_StartTour(int windowBase);
+KESSA_API int KESSA_CALL Kessa_Client_StopTour(void);
 /* path null or empty: "<capture folder>/<time>.bmp", reported by event (3,2). */
 KESSA_API int KESSA_CALL Kessa_Client_CaptureByWnd(int window, intptr_t reserved, const char* path);
 KESSA_API int KESSA_CALL Kessa_Client_CaptureByChannel(int deviceId, int channel, intptr_t reserved,
@@ -223,6 +228,14 @@ KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByWnd(intptr_t, intptr_t, 
                                                             intptr_t, intptr_t, intptr_t);
 KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByChannel(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
                                                                  intptr_t, intptr_t, intptr_t, intptr_t);
+
+/* ---- Device control ----
+   Each returns 1; the outcome arrives as events: talk (1,5) started and
+   (1,6) stopped, reboot (1,7) and clock (1,9) with the device's result. */
+KESSA_API int KESSA_CALL Kessa_Client_StartTalk(int deviceId);
+KESSA_API int KESSA_CALL Kessa_Client_StopTalk(int deviceId);
+KESSA_API int KESSA_CALL Kessa_Client_RebootDevice(int deviceId);
+KESSA_API int KESSA_CALL Kessa_Client_SycDeviceTime(int deviceId);
 
 /* Private frame header writers. Kind 0 key frame, 1 other video frame,
    2 A-law audio, any other kind no header; then the payload. Return 1, or

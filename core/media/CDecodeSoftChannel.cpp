@@ -83,6 +83,7 @@ CDecodeSoftChannel::~CDecodeSoftChannel()
         else
             close();
     }
+    releaseRenderThread();
     std::lock_guard<std::mutex> lock(m_mutex);
     destroyParserLocked();
 }
@@ -254,6 +255,7 @@ bool CDecodeSoftChannel::StartPreview()
         SetPlayCallBack(1, 0, 0);
         SetPlayCallBack(3, 0, 0);
         callPlayer(M().SetDisplayBuf, port, kDisplayBuffers);
+        allowRenderThread(true);
         ok = callPlayer(M().Play, port, window) != 0;
         media::probeOpenGL(window);
         if (!ok)
@@ -277,7 +279,7 @@ bool CDecodeSoftChannel::StopPreview()
     switch (openPlayerFor(MAKER_FILE, true, true)) {
     case Player::Maker:
         ok = callPlayer(M().Stop, port) != 0;
-        // The fisheye renderer thread of the channel is released here.
+        releaseRenderThread();
         break;
     case Player::PlayCtrl: ok = callPlayer(P().Stop, port) != 0; break;
     case Player::Dhplay: ok = callPlayer(D().Stop, port) != 0; break;
@@ -542,9 +544,8 @@ int CDecodeSoftChannel::SetPlayCallBack(int kind, intptr_t value1, intptr_t valu
 
 // The fisheye renderer takes the pictures and the information frames; a
 // channel without one has nothing to do with them.
-void CDecodeSoftChannel::onDraw(int32_t, const uint8_t*, int32_t, int32_t, int32_t, void*) {}
+// onDraw and onInfoFrame: CDecodeSoftChannelRender.cpp.
 void CDecodeSoftChannel::onDecoded(int32_t, const uint8_t*, int32_t, const MIRELA_FRAME_INFO*, void*) {}
-void CDecodeSoftChannel::onInfoFrame(int32_t, int32_t, const void*, void*) {}
 
 int CDecodeSoftChannel::ResizeFrameBuffer(int width, int height)
 {

@@ -8,12 +8,18 @@
 #include "Fluvio.h"
 #include "Mirela.h"
 
+#include <QMetaObject>
+#include <QPointer>
+
 #include <initializer_list>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace kessa {
+
+class COpenGLThread;
 
 class CDecodeSoftChannel : public CDecodeChannel
 {
@@ -67,6 +73,18 @@ public:
     int OpenFrameParser() override;
     int CloseFrameParser() override;
 
+    // The fisheye renderer thread: made (and reset) on the first call,
+    // which returns none; later calls return it.
+    std::shared_ptr<COpenGLThread> getRenderThread();
+    // Tells the window the fisheye view is off, undoes the connections and
+    // deletes the thread (once no callback holds it).
+    void releaseRenderThread();
+    // Tests: the thread, without making one.
+    std::shared_ptr<COpenGLThread> renderThread();
+    // A render thread is made only while the maker's player previews into
+    // the window: a callback late after the stop must not make a new one.
+    void allowRenderThread(bool allowed);
+
     // The stream's codec as the frame parser saw it (-1 not yet).
     int codec() const;
     bool hasFrameParser() const;
@@ -81,6 +99,13 @@ private:
     static void onDraw(int32_t port, const uint8_t* yuv, int32_t size, int32_t width, int32_t height, void* user);
     static void onDecoded(int32_t port, const uint8_t* yuv, int32_t size, const MIRELA_FRAME_INFO* info, void* user);
     static void onInfoFrame(int32_t port, int32_t kind, const void* data, void* user);
+
+    // The fisheye renderer, apart from the input path's lock.
+    std::mutex m_renderMutex;
+    std::shared_ptr<COpenGLThread> m_renderThread;
+    bool m_renderAllowed = false;
+    QPointer<QObject> m_renderWidget;
+    QMetaObject::Connection m_renderConnections[3];
 
     // Guards the frame parser, the picture buffer and (later) the record files.
     mutable std::mutex m_mutex;

@@ -34,6 +34,13 @@ public:
     Kessa_ProjectInfo* getFirstProject() { return m_projects.first(); }
     Kessa_ProjectInfo* getNextProject() { return m_projects.next(); }
     int projectCount() const { return m_projects.count(); }
+    // Copies of every project in tour order, without moving the cursor.
+    std::vector<Kessa_ProjectInfo> copyProjects() const
+    {
+        std::vector<Kessa_ProjectInfo> out;
+        m_projects.forEach([&](const Kessa_ProjectInfo& p) { out.push_back(p); });
+        return out;
+    }
 
     // Stores a new project under the next free tour index and writes that
     // index into the record. Nothing is stored when any row fails.

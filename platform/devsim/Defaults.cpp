@@ -10,6 +10,7 @@
 //     "main": { "width": 704, "height": 576, "codec": "h264" | "h265", "fps": 25 },
 //     "sub":  { ... }, "recordDays": 3, "recordFileSeconds": 3600 } ] }
 #include "DevSim.h"
+#include "DevSimControl.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -66,7 +67,7 @@ std::vector<DeviceSpec> Simulator::builtInSet()
     const StreamSpec d1{704, 576, Codec::H264, 25}, cif{352, 288, Codec::H264, 25};
     const StreamSpec d1h5{704, 576, Codec::H265, 25}, cifh5{352, 288, Codec::H265, 25};
     const StreamSpec hd{1280, 720, Codec::H264, 25}, hdh5{1280, 720, Codec::H265, 25};
-    return {
+    std::vector<DeviceSpec> set{
         make(Family::Maker, "Recorder 16", "127.0.0.11", 34567, 16, 4, 2, d1, cif, 0, "SIMNVR160000001",
              "SIMUUID-NVR16-0001", "sim-cloud-nvr16", true),
         make(Family::Maker, "Recorder 4", "127.0.0.12", 34567, 4, 4, 1, d1h5, cifh5, 0, "SIMNVR040000001",
@@ -78,7 +79,11 @@ std::vector<DeviceSpec> Simulator::builtInSet()
         make(Family::Onvif, "ONVIF camera", "127.0.0.15", 80, 1, 0, 1, d1, cif, 1, "SIMONV010000001", "", "", false),
         make(Family::HcNet, "HC camera", "127.0.0.16", 8000, 1, 0, 1, d1, cif, 1, "SIMHCN010000001", "", "", false),
         make(Family::DhNet, "DH camera", "127.0.0.17", 37777, 1, 0, 1, d1, cif, 1, "SIMDHN010000001", "", "", false),
+        make(Family::Maker, "Fisheye camera", "127.0.0.18", 34567, 1, 0, 0, d1, cif, 1, "SIMFEC010000001",
+             "SIMUUID-FEC01-0001", "sim-cloud-fec01", false),
     };
+    addFisheyeLens(set.back().channels[0]);
+    return set;
 }
 
 std::string Simulator::defaultSetPath()

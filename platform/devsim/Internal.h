@@ -47,6 +47,7 @@ struct Stream {
     int channel = 0;
     bool audio = false;
     StreamSpec profile;
+    std::vector<uint8_t> fisheyeSei;   // put in front of every key frame (empty: none)
 
     // Delivery: held while a frame is handed out, so clearing the sink waits for it.
     std::recursive_mutex deliverMu;

@@ -2,6 +2,9 @@
 // the SDK facades turn into.
 #include "Internal.h"
 #include "ConfigStore.h"
+#include "FisheyeHooks.h"
+#include "PtzHooks.h"
+#include "TalkHooks.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -454,6 +457,7 @@ void Simulator::reset(bool loadDefaults)
         d->journal.clear();
         d->upgrades.clear();
     }
+    talkReset();
     if (loadDefaults) {
         std::vector<DeviceSpec> set;
         if (!readSetFile(defaultSetPath(), &set))
@@ -951,6 +955,7 @@ int Simulator::openLive(int session, int channel, int stream, FrameSink sink, Er
         d->stamp(*s, session, *dev, Stream::Live, channel);
         s->audio = c.audio;
         s->profile = stream == 0 ? c.main : c.sub;
+        s->fisheyeSei = fisheyeSeiFor(c, s->profile);
         s->sink = std::move(sink);
     }
     return d->launch(s, [s] { runLive(*s); }, &e);
@@ -1047,6 +1052,7 @@ Err Simulator::sendTalk(int talkId, const uint8_t* data, size_t len)
             return Err::Busy;
         s->talkQueue.emplace_back(data, data + len);
     }
+    talkReceived(s->deviceId, data, len);
     s->cv.notify_all();
     return Err::Ok;
 }
@@ -1220,52 +1226,7 @@ Err Simulator::ptz(int session, int channel, int command, int v1, int v2, int v3
         return e;
     if (channel < 0 || channel >= int(dev->ptz.size()) || command < 0)
         return Err::BadParam;
-    PtzState& p = dev->ptz[size_t(channel)];
-    (void)v3;
-    const int speed = std::max(1, v1);
-    if (command <= 13) {
-        if (stop) {
-            p.moving = -1;
-            return Err::Ok;
-        }
-        p.moving = command;
-        switch (command) {
-        case 0: p.tilt += speed; break;
-        case 1: p.tilt -= speed; break;
-        case 2: p.pan -= speed; break;
-        case 3: p.pan += speed; break;
-        case 4: p.tilt += speed; p.pan -= speed; break;
-        case 5: p.tilt += speed; p.pan += speed; break;
-        case 6: p.tilt -= speed; p.pan -= speed; break;
-        case 7: p.tilt -= speed; p.pan += speed; break;
-        case 8: ++p.zoom; break;
-        case 9: --p.zoom; break;
-        case 10: ++p.focus; break;
-        case 11: --p.focus; break;
-        case 12: ++p.iris; break;
-        case 13: --p.iris; break;
-        }
-        return Err::Ok;
-    }
-    // Presets and tours: the preset number is the second value, as the core sends it.
-    const int preset = v2;
-    auto has = std::find(p.presets.begin(), p.presets.end(), preset);
-    switch (command) {
-    case 17:
-        if (has == p.presets.end())
-            p.presets.push_back(preset);
-        return Err::Ok;
-    case 18:
-        if (has != p.presets.end())
-            p.presets.erase(has);
-        return Err::Ok;
-    case 19:
-        return has == p.presets.end() ? Err::BadParam : Err::Ok;
-    case 28: p.tourRunning = v2; return Err::Ok;
-    case 29: p.tourRunning = -1; return Err::Ok;
-    default:
-        return Err::Ok;   // tours and other commands are accepted
-    }
+    return applyPtz(dev->ptz[size_t(channel)], command, v1, v2, v3, stop, nowMs());
 }
 
 bool Simulator::ptzState(int deviceId, int channel, PtzState* out) const
@@ -1274,6 +1235,7 @@ bool Simulator::ptzState(int deviceId, int channel, PtzState* out) const
     auto it = d->devices.find(deviceId);
     if (it == d->devices.end() || channel < 0 || channel >= int(it->second->ptz.size()))
         return false;
+    advanceCruise(it->second->ptz[size_t(channel)], nowMs());
     if (out)
         *out = it->second->ptz[size_t(channel)];
     return true;
@@ -1290,6 +1252,26 @@ Err Simulator::setTime(int session, int64_t localEpoch)
         return Err::BadParam;
     dev->clockOffset = localEpoch - int64_t(time(nullptr));
     return Err::Ok;
+}
+
+bool Simulator::setClockOffset(int deviceId, int64_t seconds)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(deviceId);
+    if (it == d->devices.end())
+        return false;
+    it->second->clockOffset = seconds;
+    return true;
+}
+
+bool Simulator::deviceTime(int deviceId, int64_t* localEpoch) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(deviceId);
+    if (it == d->devices.end() || !localEpoch)
+        return false;
+    *localEpoch = int64_t(time(nullptr)) + it->second->clockOffset;
+    return true;
 }
 
 Err Simulator::reboot(int session)

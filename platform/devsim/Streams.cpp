@@ -1,5 +1,7 @@
 // Stream threads: live, playback, download and talk echo.
 #include "Internal.h"
+#include "FisheyeHooks.h"
+#include "TalkHooks.h"
 
 #include "KessaPrivateHead.h"
 
@@ -129,7 +131,8 @@ void runLive(Stream& s)
         const int64_t t = nowMs();
         if (loop && !loop->frames.empty()) {
             const EncodedFrame& ef = loop->frames[idx];
-            if (!deliver(s, buf, ef.key ? Frame::Key : Frame::Video, ef.data.data(), ef.data.size(), t))
+            const std::vector<uint8_t>& picture = withFisheyeInfo(s, ef);
+            if (!deliver(s, buf, ef.key ? Frame::Key : Frame::Video, picture.data(), picture.size(), t))
                 s.awaitKey = true;
             else if (ef.key)
                 s.awaitKey = false;
@@ -261,7 +264,8 @@ void runTalk(Stream& s)
         std::lock_guard<std::recursive_mutex> lock(s.deliverMu);
         if (s.talkSink) {
             const auto fn = s.talkSink;
-            fn(s.id, data.data(), data.size());
+            const std::vector<uint8_t> answer = talkAnswer(s.deviceId, data);
+            fn(s.id, answer.data(), answer.size());
         }
     }
 }

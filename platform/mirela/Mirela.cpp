@@ -1,6 +1,10 @@
 // The maker's player: argument checks over the shared play engine.
 #include "Mirela.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "Audio.h"
 #include "PlayEngine.h"
 
@@ -132,6 +136,23 @@ uint32_t MIRELA_GetLastError(int32_t port) { return engine().lastError(port); }
 int32_t MIRELA_TestInjectInfoFrame(int32_t port, int32_t kind, const void *data, uint32_t length)
 {
     return engine().injectInfo(port, kind, data, length);
+}
+
+int32_t MIRELA_TestSetCaptureSource(const int16_t *samples, uint32_t count)
+{
+    if (!samples && count)
+        return 0;
+    kessa::play::AudioCapture::instance().setSource(std::vector<int16_t>(samples, samples + count));
+    return 1;
+}
+
+uint32_t MIRELA_TestGetDecodedPcm(int32_t port, int16_t *out, uint32_t capacity)
+{
+    const std::vector<int16_t> pcm = engine().decodedPcm(port);
+    const uint32_t n = std::min<uint32_t>(capacity, uint32_t(pcm.size()));
+    if (out && n)
+        std::memcpy(out, pcm.data(), size_t(n) * 2);
+    return uint32_t(pcm.size());
 }
 
 } // extern "C"

@@ -249,11 +249,11 @@ TEST_F(SentraTest, PtzCommandsUseTheLibraryNumbering)
     ASSERT_TRUE(sim.ptzState(recorder, 1, &p));
     EXPECT_EQ(p.moving, -1);
 
-    EXPECT_EQ(Sentra_PTZControl(h, 1, SENTRA_PTZ_PRESET_SET, 0, 7, 0, 0, 0), 1);
+    EXPECT_EQ(Sentra_PTZControl(h, 1, SENTRA_PTZ_PRESET_SET, 7, 0, 0, 0, 0), 1);
     ASSERT_TRUE(sim.ptzState(recorder, 1, &p));
     EXPECT_EQ(p.presets, std::vector<int>{7});
-    EXPECT_EQ(Sentra_PTZControl(h, 1, SENTRA_PTZ_PRESET_GOTO, 0, 7, 0, 0, 0), 1);
-    EXPECT_EQ(Sentra_PTZControl(h, 1, SENTRA_PTZ_PRESET_CLEAR, 0, 7, 0, 0, 0), 1);
+    EXPECT_EQ(Sentra_PTZControl(h, 1, SENTRA_PTZ_PRESET_GOTO, 7, 0, 0, 0, 0), 1);
+    EXPECT_EQ(Sentra_PTZControl(h, 1, SENTRA_PTZ_PRESET_CLEAR, 7, 0, 0, 0, 0), 1);
     ASSERT_TRUE(sim.ptzState(recorder, 1, &p));
     EXPECT_TRUE(p.presets.empty());
 

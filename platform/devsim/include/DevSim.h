@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ struct ChannelSpec {
     StreamSpec main;
     StreamSpec sub{352, 288, Codec::H264, 25};
     bool audio = false;
+    // A fisheye lens: the six information words its key frames carry (mode
+    // in byte 1 of the first word; all zero for an ordinary lens).
+    int32_t fisheye[6] = {0, 0, 0, 0, 0, 0};
 };
 
 struct DeviceSpec {
@@ -142,11 +146,27 @@ struct LogEntry {
     int position = 0;          // running number from 0
 };
 
+struct PtzPosition {
+    int pan = 0, tilt = 0, zoom = 0;
+    bool operator==(const PtzPosition& o) const { return pan == o.pan && tilt == o.tilt && zoom == o.zoom; }
+};
+
+struct CruisePoint {
+    int preset = 0;
+    int stay = 0;              // seconds (at least one is taken)
+    bool operator==(const CruisePoint& o) const { return preset == o.preset && stay == o.stay; }
+};
+
 struct PtzState {
     int pan = 0, tilt = 0, zoom = 0, focus = 0, iris = 0;
     int moving = -1;           // the running move command, -1 when still
-    std::vector<int> presets;  // preset numbers set
-    int tourRunning = -1;
+    std::vector<int> presets;  // preset numbers set, in the order set
+    int tourRunning = -1;      // the running cruise, -1 none
+    std::map<int, PtzPosition> presetPositions;       // by preset number
+    std::map<int, std::vector<CruisePoint>> cruises;  // by cruise number
+    int cruisePoint = -1;      // index of the point the running cruise is at
+    int64_t cruiseStartMs = 0; // when the running cruise started (simulator time)
+    PtzPosition position() const { return {pan, tilt, zoom}; }
 };
 
 struct JournalEntry {
@@ -275,6 +295,9 @@ public:
     Err ptz(int session, int channel, int command, int v1, int v2, int v3, bool stop);
     bool ptzState(int deviceId, int channel, PtzState* out) const;
     Err setTime(int session, int64_t localEpoch);
+    // The device clock as an offset from the host's (tests), and its local time now.
+    bool setClockOffset(int deviceId, int64_t seconds);
+    bool deviceTime(int deviceId, int64_t* localEpoch) const;
     Err reboot(int session);                      // offline for the reboot time, then back
     // Firmware upgrade: progress (total, sent) with sent rising to total,
     // then (total, -1) done; the device reboots with the new firmware.

@@ -184,6 +184,14 @@ MIRELA_API uint32_t MIRELA_GetLastError(int32_t port);
 /* Test hook: delivers an information frame (kind 4: 24 bytes, kind 8: 64
  * bytes) through the port's information-frame callback on its player thread. */
 MIRELA_API int32_t MIRELA_TestInjectInfoFrame(int32_t port, int32_t kind, const void *data, uint32_t length);
+/* Test hook: the capture delivers these samples, looped, in place of the
+ * microphone or its tone; no samples (count 0) restores them. Takes effect
+ * at the next start. */
+MIRELA_API int32_t MIRELA_TestSetCaptureSource(const int16_t *samples, uint32_t count);
+/* Test hook: the samples the port decoded from its audio frames since its
+ * stream was opened (the last 80,000, kept after it closes). Copies up to
+ * capacity of them into out and returns how many there are. */
+MIRELA_API uint32_t MIRELA_TestGetDecodedPcm(int32_t port, int16_t *out, uint32_t capacity);
 
 #ifdef __cplusplus
 }

@@ -96,6 +96,10 @@ public:
     bool fail(int32_t port, uint32_t error);
     // Frames dropped before drawing on the port (the window did not keep up).
     uint64_t droppedFrames(int32_t port);
+    // The audio a port decoded since its stream was opened (the last 80,000
+    // samples), kept after the port closes; the player thread appends.
+    void keepDecodedPcm(int32_t port, const int16_t *samples, size_t count);
+    std::vector<int16_t> decodedPcm(int32_t port);
 
 private:
     Engine() = default;
@@ -110,6 +114,8 @@ private:
         std::thread thread;
         std::shared_ptr<bool> done;
     };
+    std::mutex pcmMutex_;
+    std::map<int32_t, std::vector<int16_t>> pcm_;
     std::mutex jobsMutex_;
     std::vector<Job> jobs_;
 };

@@ -157,7 +157,7 @@ bool AudioCapture::start(CaptureCallback cb, uint32_t rate, uint32_t blockBytes,
     block_ = blockBytes;
     quit_ = false;
     running_ = true;
-    device_ = hasInput();
+    device_ = source_.empty() && hasInput();
     if (device_) {
         AudioThread *t = AudioThread::get();
         t->run([this, t] {
@@ -191,9 +191,16 @@ void AudioCapture::toneLoop()
         if (cv_.wait_until(lock, due, [this] { return quit_; }))
             break;
         due += period;
-        for (int16_t &s : block) {
-            s = int16_t(std::lround(std::sin(phase) * 3000)); // a quiet 440 Hz tone
-            phase += 2 * M_PI * 440 / rate_;
+        if (!source_.empty()) {
+            for (int16_t &s : block) {
+                s = source_[sourcePos_];
+                sourcePos_ = (sourcePos_ + 1) % source_.size();
+            }
+        } else {
+            for (int16_t &s : block) {
+                s = int16_t(std::lround(std::sin(phase) * 3000)); // a quiet 440 Hz tone
+                phase += 2 * M_PI * 440 / rate_;
+            }
         }
         phase = std::fmod(phase, 2 * M_PI);
         CaptureCallback cb = cb_;
@@ -202,6 +209,13 @@ void AudioCapture::toneLoop()
         cb(reinterpret_cast<const uint8_t *>(block.data()), uint32_t(block.size() * 2), user);
         lock.lock();
     }
+}
+
+void AudioCapture::setSource(std::vector<int16_t> samples)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    source_ = std::move(samples);
+    sourcePos_ = 0;
 }
 
 bool AudioCapture::stop()

@@ -31,6 +31,9 @@ public:
     bool start(CaptureCallback cb, uint32_t rate, uint32_t blockBytes, void *user);
     // Returns after the last block callback has returned.
     bool stop();
+    // Tests: the samples the capture delivers, looped, in place of the
+    // microphone and the built-in tone; empty restores them.
+    void setSource(std::vector<int16_t> samples);
 
 private:
     void toneLoop();
@@ -41,6 +44,8 @@ private:
     CaptureCallback cb_ = nullptr;
     void *user_ = nullptr;
     uint32_t rate_ = 8000, block_ = 640;
+    std::vector<int16_t> source_;
+    size_t sourcePos_ = 0;
 };
 
 // G.711 expansion for sound output.

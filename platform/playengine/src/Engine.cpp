@@ -76,6 +76,10 @@ bool Engine::openStream(int32_t port, uint32_t bufferBytes)
             return false;
         }
         p = std::make_shared<Port>(port, bufferBytes);
+        {
+            std::lock_guard<std::mutex> pcmLock(pcmMutex_);
+            pcm_.erase(port);
+        }
         auto mode = pendingModes_.find(port);
         if (mode != pendingModes_.end())
             p->mode = mode->second;
@@ -559,6 +563,23 @@ uint64_t Engine::droppedFrames(int32_t port)
 {
     PORT_OR_FAIL(0);
     return p->dropped;
+}
+
+void Engine::keepDecodedPcm(int32_t port, const int16_t *samples, size_t count)
+{
+    constexpr size_t kKept = 80000;
+    std::lock_guard<std::mutex> lock(pcmMutex_);
+    std::vector<int16_t> &kept = pcm_[port];
+    kept.insert(kept.end(), samples, samples + count);
+    if (kept.size() > kKept)
+        kept.erase(kept.begin(), kept.begin() + std::ptrdiff_t(kept.size() - kKept));
+}
+
+std::vector<int16_t> Engine::decodedPcm(int32_t port)
+{
+    std::lock_guard<std::mutex> lock(pcmMutex_);
+    auto it = pcm_.find(port);
+    return it == pcm_.end() ? std::vector<int16_t>{} : it->second;
 }
 
 bool Engine::convertToAvi(const char *source, const char *target, ProgressCallback cb, void *user)

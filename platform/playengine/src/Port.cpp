@@ -1,6 +1,7 @@
 #include "Port.h"
 
 #include "Audio.h"
+#include "FisheyeSei.h"
 #include "Decoder.h"
 
 #include <algorithm>
@@ -179,6 +180,12 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
         queuedBytes += p.data.size();
         ++(f.kind == kVideo ? queuedVideo : queuedAudio);
         queue.push_back(std::move(p));
+        // A fisheye camera's key frames carry its lens: reported as information kind 4.
+        Kessa_FisheyeInfo fisheye;
+        if (f.key && f.kind == kVideo && findFisheyeSei(f.payload(), f.payloadLength(), &fisheye)) {
+            const auto *b = reinterpret_cast<const uint8_t *>(fisheye.words);
+            infos.emplace_back(4, std::vector<uint8_t>(b, b + sizeof fisheye.words));
+        }
     }
     cv.notify_all();
     return true;
@@ -496,20 +503,20 @@ void Port::playerLoop(FileRefCallback refCb, void *refUser)
 
         shown = 0;
         if (p.kind == kAudio) {
-            if (audio && audio->hasDevice()) {
-                const int codec = p.codec;
-                if (codec == 12) {
-                    pcm.resize(p.data.size() / 2);
-                    std::memcpy(pcm.data(), p.data.data(), pcm.size() * 2);
-                } else {
-                    pcm.resize(p.data.size());
-                    for (size_t i = 0; i < p.data.size(); ++i)
-                        pcm[i] = codec == 14   ? alawToPcm(p.data[i])
-                                 : codec == 10 ? ulawToPcm(p.data[i])
-                                               : int16_t((p.data[i] - 128) << 8);
-                }
-                audio->write(pcm.data(), pcm.size(), volume);
+            const int codec = p.codec;
+            if (codec == 12) {
+                pcm.resize(p.data.size() / 2);
+                std::memcpy(pcm.data(), p.data.data(), pcm.size() * 2);
+            } else {
+                pcm.resize(p.data.size());
+                for (size_t i = 0; i < p.data.size(); ++i)
+                    pcm[i] = codec == 14   ? alawToPcm(p.data[i])
+                             : codec == 10 ? ulawToPcm(p.data[i])
+                                           : int16_t((int(p.data[i]) - 128) * 256);
             }
+            Engine::instance().keepDecodedPcm(id, pcm.data(), pcm.size());
+            if (audio && audio->hasDevice())
+                audio->write(pcm.data(), pcm.size(), volume);
         } else if (p.raw) {
             int codec = decoder.codec();
             if (codec < 0)

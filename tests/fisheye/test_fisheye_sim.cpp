@@ -1,0 +1,127 @@
+// The simulated fisheye camera through the whole core under Xvfb: its key
+// frames carry the lens, the player reports it, and the decode channel's
+// renderer thread takes the drawing until the preview stops.
+#include "MediaSupport.h"
+#include "RoadTestSupport.h"
+
+#include "DevSim.h"
+#include "KessaClient.h"
+#include "Orbisk.h"
+#include "api/CDataCenter.h"
+#include "engine/CLoginDeviceMdl.h"
+#include "media/CDecodeChannelRegistry.h"
+#include "media/CDecodeSoftChannel.h"
+#include "media/COpenGLThread.h"
+#include "store/CCoreSettings.h"
+#include "store/CDeviceInfoManager.h"
+#include "store/CUserInfoManager.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dlfcn.h>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
+#undef Status
+
+using namespace kessa;
+
+namespace {
+
+bool eventually(const std::function<bool()>& condition, int seconds = 60)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string journal()
+{
+    const int n = Orbisk_TestJournal(nullptr, 0);
+    std::string s(size_t(n) + 1, '\0');
+    Orbisk_TestJournal(&s[0], n + 1);
+    s.resize(size_t(n));
+    return s;
+}
+
+std::shared_ptr<COpenGLThread> renderThreadOf(int window)
+{
+    auto channel = std::dynamic_pointer_cast<CDecodeSoftChannel>(CDecodeChannelRegistry::Instance()->getChannel(window));
+    return channel ? channel->renderThread() : nullptr;
+}
+
+TEST(FisheyeSim, PreviewOfTheFisheyeCameraDrawsDewarped)
+{
+    // Mesa's driver stays loaded, so that its kept buffers are reported under its name.
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW);
+    media_test::Xvfb xvfb;
+    ASSERT_TRUE(xvfb.running());
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 640, 480, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CCoreSettings::setApplicationFolder(dir.path());
+    devsim::Simulator::instance().reset(true);
+    roadtest::EventSink sink;
+    Kessa_Client_Init(0, &roadtest::EventSink::callback, &sink, 0);
+    ASSERT_EQ(Kessa_Client_UserLogin("admin", "qelto", 0, nullptr), 1);
+    ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED));
+    const int dev = Kessa_Client_AddDeviceByIP("127.0.0.18", 34567, "admin", "admin", 0, nullptr, 0);
+    ASSERT_GT(dev, 0);
+    ASSERT_TRUE(eventually([&] {
+        for (const roadtest::Event& e : sink.events())
+            if (e.type == KESSA_CLIENT_EVENT_DEVICE && e.kind == KESSA_DEVICE_ONLINE && e.v[0] == dev && e.v[2] == 1)
+                return true;
+        return false;
+    }));
+    Orbisk_TestClearJournal();
+    CDataCenter::Instance()->setOpenGLState(-1);
+    Kessa_Client_CreatePlayWindow(0, uintptr_t(window), 0);
+    Kessa_Client_StartPreview(dev, 0, 0, 0, 0);
+
+    // The probe says yes under Mesa; the lens from the key frames reaches the renderer.
+    ASSERT_TRUE(eventually([] {
+        auto t = renderThreadOf(0);
+        if (!t || !t->renderer())
+            return false;
+        int64_t up = 0, drawn = 0;
+        Orbisk_TestCounts(t->renderer(), &up, &drawn, nullptr);
+        return up > 0 && drawn > 0;
+    })) << journal();
+    EXPECT_EQ(CDataCenter::Instance()->getOpenGLState(), 1);
+    EXPECT_NE(journal().find("Orbisk_SetFecParams 352 288 288 704 576"), std::string::npos) << journal();
+    auto thread = renderThreadOf(0);
+    ASSERT_TRUE(thread);
+    EXPECT_TRUE(thread->isRunning());
+
+    // Closing ends the render thread and releases the renderer.
+    Kessa_Client_StopPreviewByWnd(0);
+    ASSERT_TRUE(eventually([] { return renderThreadOf(0) == nullptr; }));
+    EXPECT_TRUE(eventually([&] { return !thread->isRunning(); }));
+    EXPECT_NE(journal().find("Orbisk_Release"), std::string::npos);
+    thread.reset();
+
+    Kessa_Client_UnInit();
+    CDeviceInfoManager::UnInstance();
+    CUserInfoManager::UnInstance();
+    devsim::Simulator::instance().reset(true);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+} // namespace
