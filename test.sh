@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test; then builds a second tree
-# with ThreadSanitizer and runs the tests labelled "tsan" there.
+# The test command (CI runs exactly this):
+#   1. scripts/setup.sh installs the build and test packages that are missing;
+#   2. builds build-asan/ (Debug, AddressSanitizer and UndefinedBehaviorSanitizer,
+#      GUI and benchmarks included) and runs every ctest test there;
+#   3. builds build-tsan/ (Debug, ThreadSanitizer, no GUI, no benchmarks) and
+#      runs the tests labelled "tsan" there.
+# It stops at the first step that fails. The benchmarks are built but not run.
 #   ./test.sh                 everything
-#   ./test.sh -R <regex>      only the tests whose name matches (both trees)
+#   ./test.sh -R <regex>      only the tests whose name matches (both trees);
+#                             any other ctest option is passed on the same way
+# KESSA_JOBS sets the number of build and test jobs (default: the number of
+# processors), e.g. KESSA_JOBS=4 ./test.sh on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 
-jobs=$(nproc)
+jobs="${KESSA_JOBS:-$(nproc)}"
 . tests/sanitizers.env
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESSA_SANITIZE=address >/dev/null

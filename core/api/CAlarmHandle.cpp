@@ -9,7 +9,6 @@ namespace kessa {
 namespace {
 std::mutex g_mutex;
 std::atomic<CAlarmHandle*> g_instance{nullptr};
-constexpr int kIdleMs = 10;
 }
 
 CAlarmHandle* CAlarmHandle::Instance()
@@ -66,7 +65,7 @@ void CAlarmHandle::run()
     while (!m_stop) {
         LogicMsg alarm;
         if (!m_queue.pop(alarm)) {
-            m_queue.waitFor(kIdleMs);
+            m_queue.wait();
             continue;
         }
         if (alarm.kind != LOGIC_MSG_NOTIFICATION)

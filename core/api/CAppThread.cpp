@@ -21,7 +21,6 @@ namespace kessa {
 
 namespace {
 
-constexpr int kIdleMs = 10;
 constexpr int kWindowCount = 320;
 
 // Guards the process-wide pointer against posts while it is cleared.
@@ -146,7 +145,7 @@ void CAppThread::run()
         if (broker->popIncoming(msg) == 0)
             dispatch(msg);
         else
-            broker->waitIncoming(kIdleMs);
+            broker->waitIncoming();
     }
     m_end.mark();
 }

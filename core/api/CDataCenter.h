@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <thread>
 #include <atomic>
@@ -114,7 +115,21 @@ public:
     int getFluencyLevel() const { return m_fluencyLevel; }
     void setFluencyLevel(int level) { m_fluencyLevel = level; }
     int getOpenGLState() const { return m_openGLState; }
-    void setOpenGLState(int state) { m_openGLState = state; }
+    void setOpenGLState(int state)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_openGLLock);
+            m_openGLState = state;
+        }
+        m_openGLKnown.notify_all();
+    }
+    // Waits up to ms for the probe's answer; the state then (-1: still unknown).
+    int waitOpenGLState(int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_openGLLock);
+        m_openGLKnown.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_openGLState != -1; });
+        return m_openGLState;
+    }
     int getAutoModifyIP() const { return m_autoModifyIP; }
     void setAutoModifyIP(int on) { m_autoModifyIP = uint8_t(on ? 1 : 0); }
     void setRegisteredCallbacks(intptr_t a, intptr_t b, intptr_t c);
@@ -336,6 +351,8 @@ private:
     std::atomic<uint8_t> m_autoModifyIP{0};
     std::atomic<int> m_fluencyLevel{4};
     std::atomic<int> m_openGLState{-1};
+    std::mutex m_openGLLock;
+    std::condition_variable m_openGLKnown;
     std::atomic<int> m_clientKind{0};
     intptr_t m_callbacks[3] = {0, 0, 0};
 

@@ -42,9 +42,9 @@ public:
 
     int pushIncoming(const LogicMsg& msg);
     int popIncoming(LogicMsg& out);
-    // The dispatcher's idle wait: returns when a message is queued,
-    // wakeIncoming is called or ms have passed.
-    void waitIncoming(int ms) { m_incoming.waitFor(ms); }
+    // The dispatcher's idle wait: returns when a message is queued or
+    // wakeIncoming is called.
+    void waitIncoming() { m_incoming.wait(); }
     void wakeIncoming() { m_incoming.wake(); }
 
     // Numbers the request with a new sequence id and keeps a copy; returns the id.

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <chrono>
 
 namespace kessa {
 
@@ -77,7 +76,7 @@ void CWriteLogThread::run()
             // lines of a run reach the file.
             if (m_stop)
                 break;
-            m_wake.wait_for(lock, std::chrono::milliseconds(1000));
+            m_wake.wait(lock);
             continue;
         }
         const QString line = m_queue.front();

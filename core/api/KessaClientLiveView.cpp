@@ -9,7 +9,6 @@
 #include "api/CPlayWindowInfo.h"
 #include "store/CDeviceInfoManager.h"
 
-#include <QThread>
 
 #include <mutex>
 #include <vector>
@@ -25,7 +24,6 @@ constexpr int kFirstPlaybackWindow = 256;
 constexpr int kRenderWindows = CMessageBroker::kLiveWindows + CMessageBroker::kPlaybackWindows;
 // How long IsSupportOpenGL waits for the one probe the live-view module makes.
 constexpr int kOpenGLAnswerWaitMs = 2000;
-constexpr int kOpenGLPollMs = 10;
 
 // Sound of every live window (index below 0): the handle's result per window.
 template <class Switch>
@@ -153,8 +151,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_IsSupportOpenGL(void)
         if (!handle()->isSupportOpenGL())
             return 0;
         // The module probes once on its own thread; wait for that answer.
-        for (int waited = 0; dc->getOpenGLState() == -1 && waited < kOpenGLAnswerWaitMs; waited += kOpenGLPollMs)
-            QThread::msleep(kOpenGLPollMs);
+        dc->waitOpenGLState(kOpenGLAnswerWaitMs);
     }
     return dc->getOpenGLState() == 1 ? 1 : 0;
 }

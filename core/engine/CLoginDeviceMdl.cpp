@@ -29,7 +29,6 @@ std::atomic<int> g_linkCheckPingMs{200};
 std::atomic<int> g_linkCheckPauseMs{10};
 std::atomic<int> g_reloginPauseMs{100};
 std::atomic<int> g_reloginPingMs{1000};
-std::atomic<int> g_alarmIdleMs{100};
 
 QString nowText()
 {
@@ -125,7 +124,6 @@ void CLoginDeviceMdl::setTiming(const LoginTiming& t)
     g_linkCheckPauseMs = t.linkCheckPauseMs;
     g_reloginPauseMs = t.reloginPauseMs;
     g_reloginPingMs = t.reloginPingMs;
-    g_alarmIdleMs = t.alarmIdleMs;
 }
 
 bool CLoginDeviceMdl::hostInterface(QString* mac, QString* address, QString* mask)
@@ -146,7 +144,6 @@ LoginTiming CLoginDeviceMdl::timing()
     t.linkCheckPauseMs = g_linkCheckPauseMs;
     t.reloginPauseMs = g_reloginPauseMs;
     t.reloginPingMs = g_reloginPingMs;
-    t.alarmIdleMs = g_alarmIdleMs;
     return t;
 }
 
@@ -201,17 +198,21 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
     }
     KESSA_DEBUG() << "StopReloginThread() before" << nowText();
     m_reloginStop = true;
+    m_reloginWake.notifyStop();
     m_reloginThread->waitFinished(-1);
     KESSA_DEBUG() << "StopAlarmThread() before" << nowText();
     m_alarmStop = true;
+    m_alarmWake.notifyStop();
     m_alarmThread->waitFinished(-1);
     KESSA_DEBUG() << "StopAlarmLinkThread() before" << nowText();
     m_alarmLinkStop = true;
+    m_alarmLinkWake.notifyStop();
     m_alarmLinkThread->waitFinished(-1);
     KESSA_DEBUG() << "StopCheckAllDevLinkStatus() before" << nowText();
     {
         std::lock_guard<std::mutex> lock(m_linkCheckMutex);
         m_linkCheckStop = true;
+        m_linkCheckWake.notifyStop();
         m_linkCheckThread->waitFinished(-1);
     }
     KESSA_DEBUG() << "WSACleanup() before" << nowText();
@@ -549,8 +550,11 @@ void CLoginDeviceMdl::OnDeviceMessage(int32_t loginHandle, int32_t code, const c
     });
     if (record.deviceId == 0)
         return;
-    std::lock_guard<std::mutex> lock(self->m_alarmQueueMutex);
-    self->m_alarmQueue.push_back(record);
+    {
+        std::lock_guard<std::mutex> lock(self->m_alarmQueueMutex);
+        self->m_alarmQueue.push_back(record);
+    }
+    self->m_alarmWake.notifyWork();
 }
 
 void CLoginDeviceMdl::PostDeviceStatus(int deviceId, int destModule, int value)
@@ -580,18 +584,24 @@ void CLoginDeviceMdl::PostAlarm(int deviceId, int code, int channel, int time, i
 
 void CLoginDeviceMdl::PushReachable(int deviceId)
 {
-    std::lock_guard<std::mutex> lock(m_linkListMutex);
-    m_reachable.remove(deviceId);
-    m_unreachable.remove(deviceId);
-    m_reachable.push_back(deviceId);
+    {
+        std::lock_guard<std::mutex> lock(m_linkListMutex);
+        m_reachable.remove(deviceId);
+        m_unreachable.remove(deviceId);
+        m_reachable.push_back(deviceId);
+    }
+    m_reloginWake.notifyWork();
 }
 
 void CLoginDeviceMdl::PushUnreachable(int deviceId)
 {
-    std::lock_guard<std::mutex> lock(m_linkListMutex);
-    m_reachable.remove(deviceId);
-    m_unreachable.remove(deviceId);
-    m_unreachable.push_back(deviceId);
+    {
+        std::lock_guard<std::mutex> lock(m_linkListMutex);
+        m_reachable.remove(deviceId);
+        m_unreachable.remove(deviceId);
+        m_unreachable.push_back(deviceId);
+    }
+    m_reloginWake.notifyWork();
 }
 
 void CLoginDeviceMdl::RemoveQueued(int deviceId)
@@ -622,16 +632,6 @@ bool CLoginDeviceMdl::TakeNextQueued(int* deviceId)
     *deviceId = from->front();
     from->pop_front();
     return true;
-}
-
-void CLoginDeviceMdl::sleepUnlessStopped(int ms, const std::atomic<bool>& stop)
-{
-    // Sleep in small steps so that a stop is seen promptly.
-    while (ms > 0 && !stop.load()) {
-        const int step = ms < 10 ? ms : 10;
-        QThread::msleep(static_cast<unsigned long>(step));
-        ms -= step;
-    }
 }
 
 void CLoginDeviceMdl::StartCheckAllDevLinkStatus()
@@ -665,7 +665,7 @@ void CLoginDeviceMdl::CheckAllDevLinkStatus()
                 PushReachable(device.ID);
             }
         }
-        sleepUnlessStopped(g_linkCheckPauseMs, m_linkCheckStop);
+        m_linkCheckWake.sleepUnlessStopped(g_linkCheckPauseMs, m_linkCheckStop);
     }
 }
 
@@ -730,11 +730,12 @@ void CLoginDeviceMdl::ReloginThread()
     while (!m_reloginStop.load()) {
         int id = 0;
         if (!TakeNextQueued(&id)) {
-            sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
+            // Nothing queued: asleep until a device is.
+            m_reloginWake.waitForWork(m_reloginStop);
             continue;
         }
         if (id == 0) {
-            sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
+            m_reloginWake.sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
             continue;
         }
         Kessa_DeviceInfo device;
@@ -751,7 +752,7 @@ void CLoginDeviceMdl::ReloginThread()
         if (m_autoAddress.load() && Kessa_IsZephVendor(device.Vendor) && device.Address[0]) {
             if (!TryAutoAddress(id, device, inLanCache, lan, key)) {
                 // Re-queued: without a pause it would be tried again at once.
-                sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
+                m_reloginWake.sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
                 continue;
             }
         }
@@ -769,7 +770,8 @@ void CLoginDeviceMdl::ReloginThread()
         } else {
             PushUnreachable(id);
         }
-        sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
+        // The pause between two attempts; a device queued meanwhile waits for it.
+        m_reloginWake.sleepUnlessStopped(g_reloginPauseMs, m_reloginStop);
     }
 }
 
@@ -856,7 +858,7 @@ void CLoginDeviceMdl::AlarmThread()
 {
     while (!m_alarmStop.load()) {
         if (ProcessAlarm() != 0)
-            sleepUnlessStopped(g_alarmIdleMs, m_alarmStop);
+            m_alarmWake.waitForWork(m_alarmStop);
     }
 }
 
@@ -882,8 +884,8 @@ int CLoginDeviceMdl::ProcessAlarm()
 
 void CLoginDeviceMdl::AlarmLinkThread()
 {
-    while (!m_alarmLinkStop.load())
-        sleepUnlessStopped(100, m_alarmLinkStop);
+    // Nothing to do in this system: asleep until the module stops.
+    m_alarmLinkWake.sleepUnlessStopped(-1, m_alarmLinkStop);
 }
 
 // ---- address questions ---------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/CProcessBase.h"
+#include "engine/ThreadWake.h"
 
 #include "KessaDeviceRecords.h"
 
@@ -41,7 +42,6 @@ struct LoginTiming {
     int linkCheckPauseMs = 10;
     int reloginPauseMs = 100;
     int reloginPingMs = 1000;
-    int alarmIdleMs = 100;
 };
 
 // What the module asks of the network: the ICMP echo and this computer's
@@ -125,7 +125,6 @@ private:
                         const Kessa_LanDeviceInfo& lan, const QString& key);
     bool TakeNextQueued(int* deviceId);
     void RemoveQueued(int deviceId);
-    void sleepUnlessStopped(int ms, const std::atomic<bool>& stop);
 
     uint64_t generationOf(int deviceId);
     void bumpGeneration(int deviceId);
@@ -139,17 +138,21 @@ private:
 
     CMyThread* m_linkCheckThread = nullptr;
     std::atomic<bool> m_linkCheckStop{true};
+    ThreadWake m_linkCheckWake;
     std::mutex m_linkCheckMutex;  // a start and the final stop never overlap
     CMyThread* m_reloginThread = nullptr;
     std::list<int> m_reachable;
     std::list<int> m_unreachable;
     std::mutex m_linkListMutex;
     std::atomic<bool> m_reloginStop{false};
+    ThreadWake m_reloginWake;  // work: a device was queued
     CMyThread* m_alarmThread = nullptr;
     std::deque<DeviceMessageRecord> m_alarmQueue;
     std::mutex m_alarmQueueMutex;
     std::atomic<bool> m_alarmStop{false};
+    ThreadWake m_alarmWake;  // work: a device message was queued
     std::atomic<bool> m_alarmLinkStop{false};
+    ThreadWake m_alarmLinkWake;
     CMyThread* m_alarmLinkThread = nullptr;
     std::atomic<bool> m_autoAddress{false};
 

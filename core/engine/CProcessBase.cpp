@@ -6,7 +6,6 @@
 namespace kessa {
 
 namespace {
-constexpr int kIdleMs = 10;
 constexpr int kDefaultStopMs = 5000;
 }
 
@@ -145,7 +144,7 @@ void CProcessBase::run()
 {
     while (!m_stop.load(std::memory_order_acquire)) {
         if (ProcessMessage() != 0)
-            m_queue.waitFor(kIdleMs);
+            m_queue.wait();
     }
     m_end.mark();
 }

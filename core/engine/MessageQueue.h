@@ -1,9 +1,7 @@
-// A FIFO queue between threads. A consumer that finds it empty waits up to
-// its poll interval and wakes at once when something is queued, so an idle
-// thread still looks round at its interval but no message waits for a sleep.
+// A FIFO queue between threads. A consumer that finds it empty sleeps until
+// something is queued or it is woken to stop: an idle consumer costs nothing.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -45,8 +43,9 @@ public:
         return true;
     }
 
-    // Returns when an entry is queued, wake() is called or ms have passed.
-    void waitFor(int ms)
+    // Returns when an entry is queued or wake() is called (also when that
+    // happened since the last wait).
+    void wait()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_items.empty() || m_woken) {
@@ -54,13 +53,12 @@ public:
             return;
         }
         m_waiting = true;
-        m_cond.wait_for(lock, std::chrono::milliseconds(ms),
-                        [this] { return !m_items.empty() || m_woken; });
+        m_cond.wait(lock, [this] { return !m_items.empty() || m_woken; });
         m_waiting = false;
         m_woken = false;
     }
 
-    // Ends a wait early (used when a stop flag is set).
+    // Ends a wait (after the consumer's stop flag is set).
     void wake()
     {
         {

@@ -92,7 +92,6 @@ protected:
         LoginTiming t;
         t.reloginPauseMs = 20;
         t.reloginPingMs = 20;
-        t.alarmIdleMs = 20;
         ASSERT_NO_FATAL_FAILURE(startCore(t, &Events::onEvent, &events));
     }
 

@@ -85,7 +85,6 @@ protected:
     {
         LoginTiming t;
         t.reloginPauseMs = 20;
-        t.alarmIdleMs = 20;
         ASSERT_NO_FATAL_FAILURE(startCore(t, &Recorder::onEvent, &rec));
         router->SetCallBack(&Recorder::onRouter, &rec);
     }

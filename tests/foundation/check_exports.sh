@@ -13,8 +13,9 @@ bad=$(printf '%s\n' "$names" | grep -v -E '^(Kessa_Client_[A-Za-z0-9_]+|AddPriva
 if [ -n "$bad" ]; then
   echo "unexpected exports:"; printf '%s\n' "$bad"; exit 1
 fi
-for n in AddPrivateHead AddPrivateHead1; do
-  printf '%s\n' "$names" | grep -qx "$n" || { echo "$n missing"; exit 1; }
+# grep -q stops reading at its first match; fed through a pipe, the writer
+# could then die of SIGPIPE and pipefail would report a name as missing.
+for n in AddPrivateHead AddPrivateHead1 Kessa_Client_Init; do
+  grep -qx "$n" <<<"$names" || { echo "$n missing"; exit 1; }
 done
-printf '%s\n' "$names" | grep -q '^Kessa_Client_Init$' || { echo "Kessa_Client_Init missing"; exit 1; }
 echo "exports ok: $(printf '%s\n' "$names" | wc -l) names"

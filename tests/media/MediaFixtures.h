@@ -4,6 +4,7 @@
 
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
+#include "api/IDeviceEngineLinks.h"
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
 #include "store/CUserInfoManager.h"
@@ -54,7 +55,13 @@ public:
         Kessa_InitDeviceInfo(&d);
         std::strncpy(d.Name, name, sizeof d.Name - 1);
         d.Vendor = vendor;
+        // Not handed to the login module: it would try to log the device in
+        // through whatever connection the test has put in place, and could
+        // still be inside that connection when the test has ended.
+        static kessa::IDeviceEngineLinks notQueued;
+        dc()->setEngineLinks(&notQueued);
         const int id = dc()->addDevice(&d);
+        dc()->setEngineLinks(nullptr);
         if (id > 0) {
             setLogin(id, loginHandle);
             dc()->setDeviceStatus(id, 2);
