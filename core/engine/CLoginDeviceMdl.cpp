@@ -679,6 +679,7 @@ void CLoginDeviceMdl::EndOperatorWork()
     {
         std::lock_guard<std::mutex> lock(m_linkCheckMutex);
         m_linkCheckStop = true;
+        m_linkCheckWake.notifyStop();
         m_linkCheckThread->waitFinished(-1);
     }
     {
