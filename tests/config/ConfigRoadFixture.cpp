@@ -42,6 +42,7 @@ void ConfigRoad::SetUp()
     CCoreSettings::setApplicationFolder(m_dir.path());
     sim().reset(false);
     sim().setRebootMs(200);
+    sim().setConnectTimeoutMs(100);   // silent devices fail fast here
     sim().setUpgradeStepMs(5);
     CConfigureMdl::setRegisterPauseMs(10);
     Kessa_Client_Init(0, &ConfigRoad::onEvent, this, 0);
@@ -75,6 +76,10 @@ int ConfigRoad::addDevice(const char* address, int vendor, bool online, int anal
     s.digital = digital;
     s.name = std::string("sim ") + address;
     const int simDevice = sim().addDevice(s);
+    // An offline device does not answer before it is stored, or the login
+    // the store queues at once could get through.
+    if (!online)
+        sim().setOnline(simDevice, false);
     Kessa_DeviceInfo d;
     Kessa_InitDeviceInfo(&d);
     std::snprintf(d.Name, sizeof d.Name, "dev %s", address);
