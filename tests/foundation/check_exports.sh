@@ -17,4 +17,5 @@ for n in AddPrivateHead AddPrivateHead1; do
   printf '%s\n' "$names" | grep -qx "$n" || { echo "$n missing"; exit 1; }
 done
 printf '%s\n' "$names" | grep -q '^Kessa_Client_Init$' || { echo "Kessa_Client_Init missing"; exit 1; }
+printf '%s\n' "$names" | grep -q '^Kessa_Client_SendPTZCommand$' || { echo "Kessa_Client_SendPTZCommand missing"; exit 1; }
 echo "exports ok: $(printf '%s\n' "$names" | wc -l) names"
