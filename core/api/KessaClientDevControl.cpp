@@ -1,4 +1,4 @@
-// Exports of device control (talk, reboot, clock) and of the tour: thin
+// Exports of device control (talk, reboot, clock, PTZ) and of the tour: thin
 // checks, then the device-control or live-view request handle.
 #include "KessaClient.h"
 
@@ -35,6 +35,12 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RebootDevice(int deviceId)
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SycDeviceTime(int deviceId)
 {
     devCtrl()->syncTime(deviceId);
+    return 1;
+}
+
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SendPTZCommand(int window, int command, int valueA, int valueB)
+{
+    CMonitorHandle::Instance()->sendPtzCommand(window, command, valueA, valueB);
     return 1;
 }
 

@@ -138,6 +138,16 @@ int CConfigureMdl::HandleRequest(const LogicMsgEnvelope& e)
     }
     case LOT_Request_QueryDeviceLog:
         return HandleQueryDeviceLog(e);
+    case LOT_Request_PtzPresetSet:
+    case LOT_Request_PtzPresetClear:
+    case LOT_Request_PtzPresetGoto:
+    case LOT_Request_PtzTourAdd:
+    case LOT_Request_PtzTourRemove:
+    case LOT_Request_PtzTourClear:
+    case LOT_Request_PtzMove:
+    case LOT_Request_PtzLens:
+    case LOT_Request_PtzTourRun:
+        return HandlePtz(e, true);
     default:
         return -1;
     }

@@ -1,7 +1,7 @@
 // Configuration module (module 4): reads and saves device configuration
 // records by configuration type id through the configuration library's
 // per-device context, serves channel names, decoder states, the fisheye
-// mode, firmware upgrades and the device-log reader.
+// mode, firmware upgrades, the device-log reader and PTZ commands.
 #pragma once
 
 #include "KessaConfigRecords.h"
@@ -28,6 +28,7 @@ public:
 
     int HandleRequest(const LogicMsgEnvelope& envelope) override;
     int HandleNotify(const LogicMsgEnvelope& envelope) override;
+    int HandleResponse(const LogicMsgEnvelope& answer, const LogicMsgEnvelope& request) override;
 
     // The device's context, made when missing; shared so that a refresh
     // never frees one a caller still uses. Null only when none can be made.
@@ -61,6 +62,11 @@ private:
     int HandleUpgrade(const LogicMsgEnvelope& e);
     int HandleFishEye(const LogicMsgEnvelope& e);
     int HandleQueryDeviceLog(const LogicMsgEnvelope& e);
+
+    // PTZ (CConfigureMdlPtz.cpp). A cruise run of an offline device logs it
+    // in first when mayLogin; served again after that login, it may not.
+    int HandlePtz(const LogicMsgEnvelope& e, bool mayLogin);
+    void sendPtzLogin(const LogicMsgEnvelope& e);
 
     // Device log (CConfigureMdlDeviceLog.cpp).
     int QueryDeviceLog(const LogicMsgEnvelope& e);

@@ -236,6 +236,12 @@ KESSA_API int KESSA_CALL Kessa_Client_StartTalk(int deviceId);
 KESSA_API int KESSA_CALL Kessa_Client_StopTalk(int deviceId);
 KESSA_API int KESSA_CALL Kessa_Client_RebootDevice(int deviceId);
 KESSA_API int KESSA_CALL Kessa_Client_SycDeviceTime(int deviceId);
+/* PTZ on the channel of a playing live window: moves 0-7 and lens steps
+   8-13 (valueA the speed, valueB not 0 stops), presets 17 set, 18 clear,
+   19 goto (valueB the preset), cruises 26 add, 27 remove (valueB packs
+   cruise, preset and stay in bytes 0, 1 and the upper half), 28 run, 29 stop,
+   30 clear (valueB the cruise). 1; a move's outcome arrives as event (3,18). */
+KESSA_API int KESSA_CALL Kessa_Client_SendPTZCommand(int window, int command, int valueA, int valueB);
 
 /* Private frame header writers. Kind 0 key frame, 1 other video frame,
    2 A-law audio, any other kind no header; then the payload. Return 1, or

@@ -15,7 +15,7 @@ if [ -n "$bad" ]; then
 fi
 # grep -q stops reading at its first match; fed through a pipe, the writer
 # could then die of SIGPIPE and pipefail would report a name as missing.
-for n in AddPrivateHead AddPrivateHead1 Kessa_Client_Init; do
+for n in AddPrivateHead AddPrivateHead1 Kessa_Client_Init Kessa_Client_SendPTZCommand; do
   grep -qx "$n" <<<"$names" || { echo "$n missing"; exit 1; }
 done
 echo "exports ok: $(printf '%s\n' "$names" | wc -l) names"
