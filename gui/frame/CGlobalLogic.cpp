@@ -832,11 +832,13 @@ int CGlobalLogic::playDevice(long deviceId, int firstWindow, int paneCount, int 
     const int n = channelCount(info);
     const int last = windowBase + paneCount - 1;
     CGlobalData* data = CGlobalData::Instance();
+    // Every channel of the device stops, also those beyond the page, so that
+    // none keeps playing in a window outside the new layout.
     for (int i = 0; i < n; ++i) {
         data->removePreviewByChannel(deviceId, i);
         Kessa_Client_StopPreview(int(deviceId), i);
         if (firstWindow + i > last)
-            break;
+            continue;
         data->removePreviewByWindow(firstWindow + i);
         Kessa_Client_StopPreviewByWnd(firstWindow + i);
     }
