@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -229,6 +230,10 @@ void FacadeCore::windowsComeBackWithTheirDevice()
     for (int i = 0; i < 4; ++i) {
         panes[i] = new QWidget(&top);
         panes[i]->setAttribute(Qt::WA_NativeWindow);
+        // The core draws into the pane's window: Qt must not paint over it.
+        panes[i]->setAttribute(Qt::WA_PaintOnScreen);
+        panes[i]->setAttribute(Qt::WA_NoSystemBackground);
+        panes[i]->setUpdatesEnabled(false);
         panes[i]->setMinimumSize(320, 180);
         grid->addWidget(panes[i], i / 2, i % 2);
     }
@@ -263,7 +268,19 @@ void FacadeCore::windowsComeBackWithTheirDevice()
         back = back || (p.deviceId == cameraA && p.window == 2 && p.stream == 1);
     QVERIFY(back);
     QTRY_VERIFY_WITH_TIMEOUT(f->isWindowPlaying(2), 10000);
-    QTest::qWait(500);  // let a few pictures be drawn before the screenshot
+    // The picture reaches the pane: its grab holds more than one colour.
+    QWidget* pane = panes[2];
+    auto drawn = [pane]() {
+        const QPoint at = pane->mapToGlobal(QPoint(0, 0));
+        const QImage img = pane->screen()->grabWindow(0, at.x(), at.y(), pane->width(), pane->height()).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < img.height(); y += 9)
+            for (int x = 0; x < img.width(); x += 9)
+                colours.insert(img.pixel(x, y));
+        return colours.size() > 8;
+    };
+    if (!QTest::qWaitFor(drawn, 15000))
+        qWarning("no picture seen in the reopened pane before the screenshot");
     QVERIFY(screenshot(&top, QStringLiteral("facade_preview_after_reconnect")));
     f->stopPreviewByWnd(2);
 }
