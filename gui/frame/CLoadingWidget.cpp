@@ -1,5 +1,7 @@
 #include "CLoadingWidget.h"
 
+#include "CGlobalLogic.h"
+#include "FancyMessageBox.h"
 #include "Skin.h"
 
 #include <QEvent>
@@ -8,6 +10,8 @@
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 CLoadingWidget::CLoadingWidget(QWidget* parent) : QWidget(parent)
 {
@@ -61,6 +65,39 @@ void CLoadingWidget::onHideUpgrading()
     m_overlay->hide();
     m_upgradeLabel->hide();
     m_upgradeBar->hide();
+}
+
+void CLoadingWidget::showUpgradeProgress(long deviceId, long, int, int progress, int state, int)
+{
+    auto address = [deviceId]() {
+        Kessa_DeviceInfo info;
+        Kessa_InitDeviceInfo(&info);
+        if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &info) < 1)
+            return QString();
+        return QString::fromLocal8Bit(info.Address, int(strnlen(info.Address, sizeof info.Address)));
+    };
+    auto step = [this, progress](const QString& text, int minimum) {
+        m_upgradeLabel->setText(text);
+        const int maximum = minimum == 1 ? 99 : 100;
+        m_upgradeBar->setRange(minimum, maximum);
+        // A value outside the range would be ignored and leave the old one.
+        m_upgradeBar->setValue(qBound(minimum, progress, maximum));
+        onShowUpgrading();
+    };
+    switch (state) {
+    case 0:
+        FancyMessageBox::showMessage(tr("Device:") + address() + QLatin1Char(' ') + tr("Upgrade Failed"));
+        onHideUpgrading();
+        break;
+    case 1:
+        FancyMessageBox::showMessage(tr("Device:") + address() + QLatin1Char(' ') + tr("Upgrade Success"));
+        onHideUpgrading();
+        break;
+    case 3: step(tr("Downloading"), 0); break;
+    case 4: step(tr("SendData"), 0); break;
+    case 5: step(tr("Upgrading"), 1); break;
+    default: break;
+    }
 }
 
 void CLoadingWidget::showEvent(QShowEvent* event)

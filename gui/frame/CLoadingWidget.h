@@ -32,6 +32,9 @@ signals:
 public slots:
     void onShowUpgrading();
     void onHideUpgrading();
+    // One step of a firmware upgrade of the device (state 0 failed, 1 done,
+    // 3 downloading, 4 sending, 5 upgrading); the unnamed values are unused.
+    void showUpgradeProgress(long deviceId, long, int, int progress, int state, int);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,0 +1,249 @@
+// The one object through which the GUI reaches the core library: it
+// initialises the core, wraps its exports, keeps the preview bookkeeping and
+// turns every core event into a signal on the GUI thread. Each event's
+// payload is copied inside the core's callback; no signal carries a pointer
+// into core memory (buffers the asking page owns pass on as its own pointer).
+#pragma once
+
+#include "KessaClient.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// Laid out nowhere the GUI reads; passed on as an opaque pointer.
+struct Kessa_AIFaceInfo_CV_Face;
+Q_DECLARE_OPAQUE_POINTER(Kessa_AIFaceInfo_CV_Face*)
+
+Q_DECLARE_METATYPE(Kessa_LanDeviceInfo)
+Q_DECLARE_METATYPE(Kessa_DeviceInfo)
+Q_DECLARE_METATYPE(Kessa_DeviceGroupInfo)
+Q_DECLARE_METATYPE(Kessa_UserInfo)
+Q_DECLARE_METATYPE(Kessa_LogInfo)
+Q_DECLARE_METATYPE(Kessa_RecordInfo)
+Q_DECLARE_METATYPE(Kessa_ProjectInfo)
+
+// Parses an IPv6 text into 16 bytes in network order; 1, or 0 after printing why.
+int parseIpv6(const char* text, unsigned char out[16]);
+
+// One core event with its payload copied, as it travels to the GUI thread.
+struct ClientEvent {
+    int type = 0;
+    int kind = 0;
+    intptr_t v[6] = {0, 0, 0, 0, 0, 0};
+    QByteArray payload;   // record or text copied from the data value
+    QByteArray payload2;  // text copied from the second data value
+    bool hasPayload = false;
+};
+
+class CGlobalLogic : public QObject
+{
+    Q_OBJECT
+
+public:
+    static CGlobalLogic* Instance(int clientKind = 0);
+    static void UnInstance();
+    static CGlobalLogic* existing();
+
+    // The core's event callback and the playback/download position callback.
+    static void KESSA_CALL onClientEvent(int type, int kind, intptr_t deviceId, intptr_t channel, intptr_t value,
+                                         intptr_t data, intptr_t data2, intptr_t extra, void* user);
+    static void onPlayPosition(long handle, long position, long total, long unused, void* user);
+
+    static QString errorString(int code);
+    static QString upgradeErrorString(int code);
+    static char* ipv6ToHex(char* out, const char* text);
+    static int commonPrefixBits(const char* a, const char* b);
+
+    // The live page that runs a tour; GUI thread only.
+    QPointer<QObject> tourPage;
+    long lastPlaybackDevice = 0;
+    int lastPlaybackChannel = 0;
+    int playbackLogState = 0;  // 0 none, 1 device playback, 2 local playback
+
+    // ---- users ----
+    int userLogin(const QString& user, const QString& password, int kind, const QString& server);
+    int loadUsers();
+    int addUser(const QString& name, const QString& password, int rights);
+    int editUser(const QString& oldName, const QString& newName, const QString& password, int rights);
+    bool removeUser(const QString& name);
+    int addDeviceToUser(const QString& user, long deviceId);
+    int removeDeviceFromUser(const QString& user, long deviceId);
+    int checkUserExist(const QString& name);
+    int getLoginedUser(Kessa_UserInfo* user);
+    int getUserPower(int bit);
+
+    // ---- groups and devices ----
+    int addGroup(const QString& name);
+    int removeGroup(int groupId);
+    int getGroupList(Kessa_DeviceGroupInfo* groups, int* count);
+    int getGroupInfo(int groupId, Kessa_DeviceGroupInfo* group);
+    int getDeviceInfo(long deviceId, Kessa_DeviceInfo* device);
+    int getDeviceByID(const QString& serial, Kessa_DeviceInfo* device);
+    int getDeviceByCloudID(const QString& cloudId, Kessa_DeviceInfo* device);
+    int addDevice(int groupId, int addType, const QString& address, int port, const QString& identity,
+                  const QString& user, const QString& password, const QString& name, int vendor);
+    int editDevice(long deviceId, const Kessa_DeviceInfo* device);
+    int removeDevice(long deviceId);
+    int loadDevices();
+    int searchDevice(int timeoutMs, bool showAdded, int ipv6);
+    int getFirstDevice(Kessa_DeviceInfo* device, intptr_t reserved = 0);
+    int getNextDevice(Kessa_DeviceInfo* device, intptr_t reserved = 0);
+    int getLocalDeviceList(int groupId, Kessa_DeviceInfo* devices, int* count);
+    int setAutoModifyIP(int on);
+    int getAutoGetAddress(long deviceId, Kessa_ModifyIPInfo* record);
+    int modifyDeviceIP(long deviceId, Kessa_ModifyIPInfo* record);
+    int modifyIPWithoutLogin(const char* key, const char* address, int port, const char* mask, const char* gateway,
+                             const char* user, const char* password);
+    int startDeviceUpgrade(long deviceId, const char* path, int selector, int mode);
+    int startDeviceBatchUpgrade(const char* path, int selector, const int* deviceIds, int count);
+
+    // ---- live view (preview bookkeeping) ----
+    int startPreview(long deviceId, int channel, int window, int stream);
+    int stopPreviewByWnd(int window);
+    int stopPreview(long deviceId, int channel);
+    int playDevice(long deviceId, int firstWindow, int paneCount, int stream, int windowBase);
+    int stopDevice(long deviceId);
+    void reconnectDevicePreviews(long deviceId);
+    int createPlayWindow(int window, uintptr_t nativeWindow, int mode);
+    int getWndChannelInfo(int window, int* deviceId, int* channel);
+    int isWindowPlaying(int window);
+    int getVideoSize(int window, int* width, int* height);
+    int displayRegion(int window, int left, int top, int right, int bottom, int value1, int value2, void* reserved,
+                      int enable);
+    int captureByChannel(long deviceId, int channel, const char* path);
+    int captureByWnd(int window, intptr_t reserved, const char* path);
+    int toggleSound(int window);
+    int openSound(int window);
+    int closeSound(int window);
+    int setColorInfo(int window, const int* colors);
+    int getColorInfo(int window, int* colors);
+    int setFishEyeMode(int window, int mode);
+    int setPlayRenderStatus(int window, int endWindow, int status);
+    int setAiFaceInfo(int window, Kessa_AIFaceInfo_CV_Face* face, unsigned char* image, int a, int b);
+    int setFluencylevel(int level);
+    int isSupportOpenGL();
+    int isTouring();
+
+    // ---- device configuration ----
+    int setDeviceConfig(long deviceId, int channel, int type, void* buffer, int length);
+    int setDecoderWindowMode(long deviceId, int paneCount, int value);
+    int getDeviceConfig(long deviceId, int channel, int type, void* buffer, int length, int flag);
+    int getDeviceConfig_V2(long deviceId, int channel, int type, void* record, int length, int flag);
+    int setDeviceConfig_V2(long deviceId, int channel, int type, void* record, int length);
+    int getDeviceEncodeConfigBitRateValue(long deviceId, intptr_t reserved, void* encodeRecord, int channel,
+                                          int stream, void* rateRecord);
+    int getDeviceEncodeConfigBitRateValueByFrameChanged(long deviceId, intptr_t reserved, void* encodeRecord,
+                                                        int channel, const void* videoFormat, int stream,
+                                                        int reserved2);
+    int searchWifiDevices(long deviceId, int channel, void* buffer);
+    int queryDeviceLogInfo(const QString& device, int reserved, int type, const QDateTime& begin,
+                           const QDateTime& end, int direction);
+
+public slots:
+    int onGetChannelName(long deviceId, char* buffer);
+    int onGetDecoderStatus(long deviceId, char* buffer);
+
+    void onUpdateDeviceStatus(long deviceId, int status);
+    void onUpdateRealPlayStatus(long deviceId, int channel, int state);
+    void onCloseVideoByDeviceDisConnect(long deviceId, int channel, int window, int stream);
+    void onAlarmInfo(Kessa_LogInfo info);
+    void onNotifyRebootResult(long deviceId, int result);
+    void onUpdateTalkStatus(long deviceId, int on);
+
+signals:
+    // lists
+    void userAdded(Kessa_UserInfo);
+    void groupAdded(Kessa_DeviceGroupInfo);
+    void groupRemoved(long);
+    void deviceAdded(Kessa_DeviceInfo);
+    void deviceRemoved(Kessa_DeviceInfo);
+    void clearAddedDevice();
+    void searchDeviceStarted();
+    void searchedOneDevice(Kessa_LanDeviceInfo, int);
+    void searchDeviceEnded();
+    void emitSetAiFaceInfo(int, Kessa_AIFaceInfo_CV_Face*, unsigned char*, int, int);
+    void config(long);
+    // declared for users; nothing emits them
+    void playbackStateChanged();
+    void playSound(QString);
+    void maximazeWindow(int);
+    void alarmMessage(long, int, int, bool, QDateTime);
+    void emitChangedNextFramedStyle(bool);
+    void emitChangedPreFramedStyle(bool);
+    void emitChangedFastedStyle(bool);
+    void emitChangedSlowedStyle(bool);
+    // events
+    void updateDeviceInfo(Kessa_DeviceInfo);
+    void updateDeviceStatus(long, int);
+    void notifyRebootResult(long, int);
+    void deviceLogInfoSearch(Kessa_LogInfo, int);
+    void emitLoginfoDeviceBtnState(long, int, int);
+    void recordSearched(long, long, Kessa_RecordInfo, int);
+    void updateGetAutoGetAddressInfo(long, int);
+    void updateModifyDeviceIPResult(long, int);
+    void updateModifyDeviceIPResultOnTableView(long, int);
+    void updateRealPlayStatus(long, int, int);
+    void closeVideoByDeviceDisConnect(long, int, int, int);
+    void showVideoRsp(int, long);
+    void showFishEyeEnable(int, long, int);
+    void closeVideoRsp(int);
+    void capturePictureByDeviceConfig(long, int, int, QString);
+    void capturePicture(long, int, int, QString);
+    void updateRecordStatus(long, int, int, bool);
+    void resolutionChanged(int, int, int);
+    void openPlaybackRsp(int, long);
+    void closePlayBackRsp(int);
+    void updateDownloadFilesPos(long, int, int, QByteArray, QByteArray, long);
+    void downloadByTimePosChanged(long, int, int, QString, QString, long);
+    void updateDownloadFileState(long, int, QString, int);
+    void downloadByTimeState(long, int, QString, int);
+    void playbackStoped(bool, long, int, int);
+    void playbackStoped(bool);
+    void emitChangedPausedStyle(bool);
+    void emitChangedStopedStyle(bool);
+    void playbackFastedSpeed(int);
+    void playbackSlowedSpeed(int);
+    void tourChangeWindowMode(int);
+    void showVideoPicture(int, QByteArray, int, int, int);
+    void deviceConfigUpdated(long, int, int, const char*, int, int);
+    void outputModeConfigChanged(long, int);
+    void deviceConfigSaved(long, int, int, int);
+    void getQualifiedRate(long, int, int, char*);
+    void deviceConfigGetEncodeBitRateValue(long, int, int, char*, int);
+    void updateChannelNames(long, char*, int);
+    void updateDecoderStatus(long, char*, int);
+    void updateFishEyeEnable(long, bool, int, int);
+    void updateDeviceBatchUpgradeProgress(long, long, int, int, int, int);
+    void updateDeviceUpgradeProgress(long, long, int, int, int, int);
+    void alarmInfo(Kessa_LogInfo);
+    void playbackTimePos(long, long, long);
+    // facade slots
+    void deviceConnected(long);
+    void deviceDisconected(long);
+    void updateDeviceDisconnectStatus(long, int);
+    void realPlayStarted(long, int, int);
+    void realPlayStoped(long, int);
+
+private:
+    explicit CGlobalLogic(int clientKind);
+    ~CGlobalLogic() override;
+
+    // Runs one copied event on the GUI thread, in arrival order.
+    void deliver(const ClientEvent& event);
+    void deliverAlarm(const ClientEvent& event);
+    void playbackLogStep(int extra);
+    void startPreviewInWindow(long deviceId, int channel, int window, int stream, int keep);
+
+    // Records of decoder split requests: the core reads them on its own
+    // thread after the call returns, so they live as long as the facade.
+    std::vector<std::unique_ptr<int32_t[]>> m_decoderModeRecords;
+
+    static CGlobalLogic* s_instance;
+};
