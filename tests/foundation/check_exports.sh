@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Fails when the core library exports anything but its C interface.
+# Fails unless the core library exports exactly what its public header
+# declares: every Kessa_Client_* function and the two frame-header writers,
+# each declared once, nothing else and no C++ symbol.
 set -euo pipefail
 lib="$1"
+header="$2"
 # Only names other modules can bind to: global and weak symbols (upper-case
 # types) and GNU unique ones ('u'); local entries of the dynamic table are
 # not exports.
-names=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[A-Zu]$/ {print $3}' | sort -u)
+names=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[A-Zu]$/ {print $3}' | sort)
 if [ -z "$names" ]; then
   echo "no exported names in $lib"; exit 1
 fi
-bad=$(printf '%s\n' "$names" | grep -v -E '^(Kessa_Client_[A-Za-z0-9_]+|AddPrivateHead|AddPrivateHead1)$' || true)
-if [ -n "$bad" ]; then
-  echo "unexpected exports:"; printf '%s\n' "$bad"; exit 1
+if printf '%s\n' "$names" | grep -q '^_Z'; then
+  echo "C++ symbols exported:"; printf '%s\n' "$names" | grep '^_Z'; exit 1
 fi
-for n in AddPrivateHead AddPrivateHead1; do
-  printf '%s\n' "$names" | grep -qx "$n" || { echo "$n missing"; exit 1; }
-done
-printf '%s\n' "$names" | grep -q '^Kessa_Client_Init$' || { echo "Kessa_Client_Init missing"; exit 1; }
+declared=$( (grep -oE '\b(Kessa_Client_[A-Za-z0-9_]+|AddPrivateHead1?)[[:space:]]*\(' "$header" || true) \
+  | sed -E 's/[[:space:]]*\($//' | sort)
+twice=$(printf '%s\n' "$declared" | uniq -d)
+if [ -n "$twice" ]; then
+  echo "declared more than once:"; printf '%s\n' "$twice"; exit 1
+fi
+if ! difference=$(diff <(printf '%s\n' "$declared") <(printf '%s\n' "$names")); then
+  echo "header declarations (<) and library exports (>) differ:"; printf '%s\n' "$difference"; exit 1
+fi
 echo "exports ok: $(printf '%s\n' "$names" | wc -l) names"
