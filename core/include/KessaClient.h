@@ -35,11 +35,17 @@ KESSA_API int KESSA_CALL Kessa_Client_UserLogin(const char* user, const char* pa
                                                 const char* server);
 /* ---- Local operator accounts ----
    Results: 1 (or an id) success, 0 none or nothing done, negative a
-   KESSA_CLIENT_ERROR_* code. */
+   KESSA_CLIENT_ERROR_* code. Adding, editing and removing accounts needs
+   right bit 10 (USER_RIGHT_AUTHORITY), else -15 and nothing changes. */
+/* 1 and the first or next account, 0 at the end or for a null buffer; the
+   password is filled in only for a holder of bit 10. */
 KESSA_API int KESSA_CALL Kessa_Client_GetFirstUser(Kessa_UserInfo* user);
 KESSA_API int KESSA_CALL Kessa_Client_GetNextUser(Kessa_UserInfo* user);
+/* The new id; -1 null or over-long text; -38 the name exists. */
 KESSA_API int KESSA_CALL Kessa_Client_AddUser(const char* name, const char* password, int rights);
+/* 1 removed; -1 null; -8 unknown; -15 also for the administrator, who stays. */
 KESSA_API int KESSA_CALL Kessa_Client_RemoveUser(const char* name);
+/* The store's result; the administrator keeps its rights. */
 KESSA_API int KESSA_CALL Kessa_Client_EditUser(const char* name, const char* newName, const char* newPassword,
                                                int rights);
 KESSA_API int KESSA_CALL Kessa_Client_CheckUserExist(const char* name);
@@ -53,7 +59,9 @@ KESSA_API int KESSA_CALL Kessa_Client_GetCloudDeviceList(intptr_t reserved1, int
 
 /* ---- Devices and groups ----
    List calls take the array's capacity in *count and return the number
-   copied (also written to *count). */
+   copied (also written to *count). Adding, editing and removing devices
+   and groups needs right bit 4 (USER_RIGHT_DEVICE_MANAGER), else -15 and
+   nothing changes. */
 KESSA_API int KESSA_CALL Kessa_Client_GetGroupList(Kessa_DeviceGroupInfo* groups, int* count);
 /* The new group id, or a negative code. */
 KESSA_API int KESSA_CALL Kessa_Client_AddGroup(const char* name);
@@ -85,11 +93,12 @@ KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByUUID(const char* uuid, const ch
 /* id: a serial, "_" and a rest. */
 KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByID(const char* id, const char* user, const char* password,
                                                     int vendor, const char* name, int groupId);
-/* 0 when no device has the serial, else 1. */
+/* 1 edited; 0 no device has the serial; else the negative code of the edit
+   (-1 also for an over-long text or a name of another device). */
 KESSA_API int KESSA_CALL Kessa_Client_EditDeviceByID(const char* serial, const char* user, const char* password,
                                                      const char* name, intptr_t reserved);
 /* Takes user, password, name, address, login kind, cloud serial, group and
-   port; 0 success (or unknown id), negative a code. */
+   port; 0 success, -2 unknown id, else a negative code. */
 KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, const Kessa_DeviceInfo* device);
 /* 0 or the logout's result; -2 unknown id. Closes the device's windows. */
 KESSA_API int KESSA_CALL Kessa_Client_RemoveDevice(int deviceId);

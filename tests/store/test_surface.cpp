@@ -402,3 +402,14 @@ TEST_F(Surface, UpdateCheckPassesOnlyTrustedAddresses)
     }
     EXPECT_EQ(Kessa_Client_CheckAppUpdate(nullptr), -1);
 }
+
+TEST_F(Surface, AddressCorrectionSwitchSetsTheRouterAndTheDataCentre)
+{
+    EXPECT_EQ(Kessa_Client_EnableAutoModDeviceIP(1), 0) << "no router";
+    EXPECT_EQ(dc()->getAutoModifyIP(), 0);
+    ASSERT_NE(CMessageBroker::Instance()->getRouter(), nullptr);
+    EXPECT_EQ(Kessa_Client_EnableAutoModDeviceIP(1), 1);
+    EXPECT_EQ(dc()->getAutoModifyIP(), 1);
+    EXPECT_EQ(Kessa_Client_EnableAutoModDeviceIP(0), 1);
+    EXPECT_EQ(dc()->getAutoModifyIP(), 0);
+}
