@@ -13,6 +13,9 @@
 /* The nine exports of the C++ part (sweep_cpp.cpp). */
 int sweep_cpp_part(int admin);
 
+/* The configuration module fills it after the call returns: never reused. */
+static char g_config_answer[1200];
+
 static int g_failures;
 static int g_rows;
 
@@ -166,7 +169,7 @@ static void sweep(int phase)
     /* Configuration. */
     SAME(-1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, NULL, 4, 0));
     SAME(-1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, buffer, -1, 0));
-    SAME(1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, buffer, (int)sizeof buffer, 0));
+    SAME(1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, g_config_answer, (int)sizeof g_config_answer, 0));
     SAME(-1, Kessa_Client_SetDeviceConfig(UNKNOWN, 0, 1, NULL, 4));
     SAME(-1, Kessa_Client_GetDeviceConfig_V2(UNKNOWN, 0, 1, buffer, (int)sizeof buffer, 0));
     SAME(-1, Kessa_Client_SetDeviceConfig_V2(UNKNOWN, 0, 63, NULL, 0));
