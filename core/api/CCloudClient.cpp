@@ -33,8 +33,14 @@ int libraryDelete(const char* serial, const char* user, const char* password)
     return ZephCloudClient_DeleteDevice(serial, user, password);
 }
 
+int libraryTestUpdate(CloudUpdateAnswer* answer, const char* client, int kind)
+{
+    return ZephCloudClient_TestUpdate(answer, client, kind);
+}
+
 std::mutex g_mutex;
-CloudClientApi g_api{&libraryInit, &libraryDevices, &libraryAdd, &libraryChange, &libraryDelete};
+CloudClientApi g_api{&libraryInit, &libraryDevices, &libraryAdd, &libraryChange, &libraryDelete,
+                     &libraryTestUpdate};
 
 } // namespace
 
@@ -52,6 +58,7 @@ void setCloudClient(const CloudClientApi& api)
     g_api.addDevice = api.addDevice ? api.addDevice : &libraryAdd;
     g_api.changeDevice = api.changeDevice ? api.changeDevice : &libraryChange;
     g_api.deleteDevice = api.deleteDevice ? api.deleteDevice : &libraryDelete;
+    g_api.testUpdate = api.testUpdate ? api.testUpdate : &libraryTestUpdate;
 }
 
 int mapCloudResult(int r)

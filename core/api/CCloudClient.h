@@ -23,6 +23,8 @@ struct CloudClientApi {
     int (*changeDevice)(const CloudDeviceEntry* device, const char* user, const char* password) = nullptr;
     // Removes the device of that serial from the account.
     int (*deleteDevice)(const char* serial, const char* user, const char* password) = nullptr;
+    // (answer record, client record, kind) -> negative on failure.
+    int (*testUpdate)(CloudUpdateAnswer* answer, const char* client, int kind) = nullptr;
 };
 
 // The calls in use: the cloud client library's, unless a test replaced them.

@@ -56,6 +56,13 @@ void copyText(char (&field)[N], const char* from, size_t fromSize)
     std::memcpy(field, from, std::min(fromSize, N - 1));
 }
 
+// Device managers only (bit 4), checked before anything else; cloud
+// accounts hold every bit.
+bool noDevicePower() { return !dc()->getUserPower(USER_RIGHT_DEVICE_MANAGER); }
+
+// A name, user or password that does not fit its 64 bytes with terminator.
+bool tooLong(const char* text) { return text && strnlen(text, 64) == 64; }
+
 } // namespace
 
 // ------------------------------------------------------------------ groups
@@ -76,6 +83,10 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetGroupList(Kessa_DeviceGr
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddGroup(const char* name)
 {
+    if (noDevicePower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
+    if (tooLong(name))
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
     if (!name)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     Kessa_DeviceGroupInfo group;
@@ -86,6 +97,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddGroup(const char* name)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveGroup(int groupId)
 {
+    if (noDevicePower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
     return dc()->removeGroup(groupId) ? 1 : 0;
 }
 
@@ -165,6 +178,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetNextDevice(Kessa_DeviceI
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveDeviceByID(const char* serial)
 {
+    if (noDevicePower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
     if (!serial)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     return dc()->removeDeviceBySerial(QString::fromLocal8Bit(serial)) ? 1 : 0;
@@ -172,6 +187,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveDeviceByID(const char
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveAllDevice(void)
 {
+    if (noDevicePower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
     return dc()->removeAllDevices() ? 1 : 0;
 }
 
@@ -246,10 +263,14 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByIP(const char* a
                                                                     const char* password, int vendor,
                                                                     const char* name, int groupId)
 {
+    if (noDevicePower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
     Kessa_DeviceInfo d;
     if (!startDevice(d, name, address, user, password))
         return KESSA_CLIENT_ERROR_DEVICE_LIMIT;
     if (!address)
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    if (tooLong(name) || tooLong(user) || tooLong(password))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     setField(d.Address, address);
     d.Port = port;
@@ -268,10 +289,14 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByUUID(const char*
                                                                       const char* password, intptr_t,
                                                                       const char* name, int groupId)
 {
+    if (noDevicePower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
     Kessa_DeviceInfo d;
     if (!startDevice(d, name, uuid, user, password))
         return KESSA_CLIENT_ERROR_DEVICE_LIMIT;
     if (!uuid)
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    if (tooLong(name) || tooLong(user) || tooLong(password))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     setField(d.CloudID, uuid);
     d.LoginType = 4;
@@ -283,9 +308,13 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByID(const char* i
                                                                     const char* password, int vendor,
                                                                     const char* name, int groupId)
 {
+    if (noDevicePower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
     if (dc()->getDeviceCount() >= CDataCenter::kMaxDevices)
         return KESSA_CLIENT_ERROR_DEVICE_LIMIT;
     if (!id)
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    if (tooLong(name) || tooLong(user) || tooLong(password))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     const char* underscore = std::strchr(id, '_');
     if (!underscore || underscore == id || underscore[1] == '\0')
@@ -320,6 +349,10 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDeviceByID(const char* 
                                                                      const char* password, const char* name,
                                                                      intptr_t)
 {
+    if (noDevicePower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
+    if (tooLong(name) || tooLong(user) || tooLong(password))
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
     if (!serial)
         return 0;
     Kessa_DeviceInfo d;
@@ -331,17 +364,21 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDeviceByID(const char* 
         setField(d.Password, password);
     if (name)
         setField(d.Name, name);
-    dc()->editDevice(d.ID, &d);
-    return 1;
+    // The data centre's 0 is success; its negative codes are passed on.
+    const int edited = dc()->editDevice(d.ID, &d);
+    return edited == 0 ? 1 : edited;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, const Kessa_DeviceInfo* device)
 {
+    if (noDevicePower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
     if (!device)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     Kessa_DeviceInfo d;
+    // 0 is this call's success: an unknown id is told apart.
     if (!dc()->copyDeviceInfo(deviceId, &d))
-        return 0;
+        return KESSA_CLIENT_ERROR_DEVICE_NOTEXIST;
     const QByteArray storedSerial = fieldBytes(d.CloudID, sizeof d.CloudID);
     std::memcpy(d.UserName, device->UserName, sizeof d.UserName);
     std::memcpy(d.Password, device->Password, sizeof d.Password);
@@ -365,6 +402,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, co
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveDevice(int deviceId)
 {
+    if (noDevicePower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
     const CloudAccount account = cloudAccount();
     if (account.on) {
         Kessa_DeviceInfo d;

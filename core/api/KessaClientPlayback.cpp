@@ -254,26 +254,30 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDownloadPath(char* buffe
     if (!buffer || length <= 0)
         return -1;
     const QByteArray folder = CDataCenter::Instance()->getDownloadPath().toLocal8Bit();
-    std::strncpy(buffer, folder.constData(), size_t(length));
+    // Always terminated: a cut folder would name another one.
+    if (folder.size() + 1 > length) {
+        buffer[0] = '\0';
+        return -1;
+    }
+    std::memcpy(buffer, folder.constData(), size_t(folder.size()) + 1);
     return 1;
 }
 
-KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByWnd(intptr_t, intptr_t, intptr_t, intptr_t,
-                                                                             intptr_t, intptr_t, intptr_t, intptr_t)
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByWnd(int, int64_t, int64_t, int,
+                                                                             Kessa_RecordInfo*, int*)
 {
     return 0;
 }
 
-KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByWnd(intptr_t, intptr_t, intptr_t, intptr_t,
-                                                                            intptr_t, intptr_t, intptr_t, intptr_t)
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByWnd(int, int64_t, int64_t, int,
+                                                                            Kessa_RecordInfo*, int*)
 {
     return 0;
 }
 
-KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByChannel(intptr_t, intptr_t, intptr_t,
-                                                                                 intptr_t, intptr_t, intptr_t,
-                                                                                 intptr_t, intptr_t last1,
-                                                                                 intptr_t last2)
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByChannel(int, int, int64_t, int64_t, int,
+                                                                                 Kessa_RecordInfo* records,
+                                                                                 int* count)
 {
-    return last1 != 0 && last2 != 0 ? 0 : -1;
+    return records && count ? 0 : -1;
 }

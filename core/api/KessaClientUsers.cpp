@@ -7,46 +7,79 @@
 
 using namespace kessa;
 
+namespace {
+
+// Account management needs bit 10, checked before anything else.
+bool noAccountPower() { return !CDataCenter::Instance()->getUserPower(USER_RIGHT_AUTHORITY); }
+
+bool tooLong(const char* text) { return strnlen(text, 64) == 64; }
+
+// Passwords are shown only to an account manager.
+int listed(Kessa_UserInfo* user, bool copied)
+{
+    if (!copied)
+        return 0;
+    if (noAccountPower())
+        std::memset(user->Password, 0, sizeof user->Password);
+    return 1;
+}
+
+} // namespace
+
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetFirstUser(Kessa_UserInfo* user)
 {
-    return user && CDataCenter::Instance()->copyFirstUser(user) ? 1 : 0;
+    return user ? listed(user, CDataCenter::Instance()->copyFirstUser(user)) : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetNextUser(Kessa_UserInfo* user)
 {
-    return user && CDataCenter::Instance()->copyNextUser(user) ? 1 : 0;
+    return user ? listed(user, CDataCenter::Instance()->copyNextUser(user)) : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddUser(const char* name, const char* password, int rights)
 {
-    if (!name || !password)
+    if (noAccountPower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
+    if (!name || !password || tooLong(name) || tooLong(password))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     return CDataCenter::Instance()->addUser(name, password, rights);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveUser(const char* name)
 {
+    if (noAccountPower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
     if (!name)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     CDataCenter* dc = CDataCenter::Instance();
-    if (!dc->findUser(name))
+    Kessa_UserInfo stored;
+    if (!dc->copyUser(name, &stored))
         return KESSA_CLIENT_ERROR_USER_NOTEXIST;
+    // Nothing re-creates the administrator: it stays.
+    if (stored.Type == 0)
+        return KESSA_CLIENT_ERROR_NO_POWER;
     return dc->removeUser(name) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditUser(const char* name, const char* newName,
                                                                const char* newPassword, int rights)
 {
-    if (!name || !newName || !newPassword)
+    if (noAccountPower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
+    if (!name || !newName || !newPassword || tooLong(newName) || tooLong(newPassword))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    CDataCenter* dc = CDataCenter::Instance();
+    Kessa_UserInfo stored;
+    const bool known = dc->copyUser(name, &stored);
     Kessa_UserInfo record;
     std::memset(&record, 0, sizeof record);
     // Texts that do not fit their 64-byte fields stay unterminated, and the
     // data centre refuses them.
     std::memcpy(record.Name, newName, strnlen(newName, sizeof record.Name));
     std::memcpy(record.Password, newPassword, strnlen(newPassword, sizeof record.Password));
-    record.Right = rights;
-    return CDataCenter::Instance()->editUser(name, &record);
+    // The administrator keeps its rights, or the right to manage accounts could vanish.
+    record.Right = known && stored.Type == 0 ? stored.Right : rights;
+    return dc->editUser(name, &record);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CheckUserExist(const char* name)

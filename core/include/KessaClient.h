@@ -35,11 +35,17 @@ KESSA_API int KESSA_CALL Kessa_Client_UserLogin(const char* user, const char* pa
                                                 const char* server);
 /* ---- Local operator accounts ----
    Results: 1 (or an id) success, 0 none or nothing done, negative a
-   KESSA_CLIENT_ERROR_* code. */
+   KESSA_CLIENT_ERROR_* code. Adding, editing and removing accounts needs
+   right bit 10 (USER_RIGHT_AUTHORITY), else -15 and nothing changes. */
+/* 1 and the first or next account, 0 at the end or for a null buffer; the
+   password is filled in only for a holder of bit 10. */
 KESSA_API int KESSA_CALL Kessa_Client_GetFirstUser(Kessa_UserInfo* user);
 KESSA_API int KESSA_CALL Kessa_Client_GetNextUser(Kessa_UserInfo* user);
+/* The new id; -1 null or over-long text; -38 the name exists. */
 KESSA_API int KESSA_CALL Kessa_Client_AddUser(const char* name, const char* password, int rights);
+/* 1 removed; -1 null; -8 unknown; -15 also for the administrator, who stays. */
 KESSA_API int KESSA_CALL Kessa_Client_RemoveUser(const char* name);
+/* The store's result; the administrator keeps its rights. */
 KESSA_API int KESSA_CALL Kessa_Client_EditUser(const char* name, const char* newName, const char* newPassword,
                                                int rights);
 KESSA_API int KESSA_CALL Kessa_Client_CheckUserExist(const char* name);
@@ -53,7 +59,9 @@ KESSA_API int KESSA_CALL Kessa_Client_GetCloudDeviceList(intptr_t reserved1, int
 
 /* ---- Devices and groups ----
    List calls take the array's capacity in *count and return the number
-   copied (also written to *count). */
+   copied (also written to *count). Adding, editing and removing devices
+   and groups needs right bit 4 (USER_RIGHT_DEVICE_MANAGER), else -15 and
+   nothing changes. */
 KESSA_API int KESSA_CALL Kessa_Client_GetGroupList(Kessa_DeviceGroupInfo* groups, int* count);
 /* The new group id, or a negative code. */
 KESSA_API int KESSA_CALL Kessa_Client_AddGroup(const char* name);
@@ -85,11 +93,12 @@ KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByUUID(const char* uuid, const ch
 /* id: a serial, "_" and a rest. */
 KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByID(const char* id, const char* user, const char* password,
                                                     int vendor, const char* name, int groupId);
-/* 0 when no device has the serial, else 1. */
+/* 1 edited; 0 no device has the serial; else the negative code of the edit
+   (-1 also for an over-long text or a name of another device). */
 KESSA_API int KESSA_CALL Kessa_Client_EditDeviceByID(const char* serial, const char* user, const char* password,
                                                      const char* name, intptr_t reserved);
 /* Takes user, password, name, address, login kind, cloud serial, group and
-   port; 0 success (or unknown id), negative a code. */
+   port; 0 success, -2 unknown id, else a negative code. */
 KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, const Kessa_DeviceInfo* device);
 /* 0 or the logout's result; -2 unknown id. Closes the device's windows. */
 KESSA_API int KESSA_CALL Kessa_Client_RemoveDevice(int deviceId);
@@ -222,12 +231,91 @@ KESSA_API int KESSA_CALL Kessa_Client_StopDownloadRecordFile(int downloadId);
 /* -1 null, empty or (set) over 170 bytes; else 1. */
 KESSA_API int KESSA_CALL Kessa_Client_SetDownloadPath(const char* folder);
 KESSA_API int KESSA_CALL Kessa_Client_GetDownloadPath(char* buffer, int length);
-KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByWnd(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                                                             intptr_t, intptr_t, intptr_t);
-KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByWnd(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                                                            intptr_t, intptr_t, intptr_t);
-KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByChannel(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                                                                 intptr_t, intptr_t, intptr_t, intptr_t);
+/* Not supported by window: 0. */
+KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByWnd(int window, int64_t begin, int64_t end, int recordType,
+                                                             Kessa_RecordInfo* records, int* count);
+KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByWnd(int window, int64_t begin, int64_t end, int recordType,
+                                                            Kessa_RecordInfo* records, int* count);
+/* Not supported: 0, or -1 when records or count is null. */
+KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByChannel(int deviceId, int channel, int64_t begin,
+                                                                 int64_t end, int recordType,
+                                                                 Kessa_RecordInfo* records, int* count);
+
+/* ---- Tour and view projects ----
+   Iterations share one cursor per kind: one thread at a time. */
+KESSA_API int KESSA_CALL Kessa_Client_GetTourProjectsCount(void);
+/* 1 and the project; -1 null buffer; -2 no (further) project. */
+KESSA_API int KESSA_CALL Kessa_Client_GetFirstTourProject(Kessa_ProjectInfo* project);
+KESSA_API int KESSA_CALL Kessa_Client_GetNextTourProject(Kessa_ProjectInfo* project);
+/* 1 and the project; -1 null buffer; 0 unknown. */
+KESSA_API int KESSA_CALL Kessa_Client_GetTourProject(int tourIndex, Kessa_ProjectInfo* project);
+/* 1 stored, 0 not; -1 null record or a name without terminator. */
+KESSA_API int KESSA_CALL Kessa_Client_AppendTourProject(const Kessa_ProjectInfo* project);
+KESSA_API int KESSA_CALL Kessa_Client_EditTourProject(int tourIndex, const Kessa_ProjectInfo* project);
+/* 1 removed, 0 not. */
+KESSA_API int KESSA_CALL Kessa_Client_RemoveTourProject(int tourIndex);
+KESSA_API int KESSA_CALL Kessa_Client_GetFirstViewProject(Kessa_ViewProjectInfo* project);
+KESSA_API int KESSA_CALL Kessa_Client_GetNextViewProject(Kessa_ViewProjectInfo* project);
+KESSA_API int KESSA_CALL Kessa_Client_GetViewProject(int projectId, Kessa_ViewProjectInfo* project);
+KESSA_API int KESSA_CALL Kessa_Client_RemoveViewProject(int projectId);
+/* Saves the playing windows first .. first + count - 1 under a name: the new
+   id; -1 bad name, window or count (above 64, or the span reaches 500);
+   -33 the name exists; -23 count 0 or no playing window. */
+KESSA_API int KESSA_CALL Kessa_Client_CreateViewProject(const char* name, int firstWindow, int count);
+
+/* ---- Record plans and window recording schedules ---- */
+/* The store's result. */
+KESSA_API int KESSA_CALL Kessa_Client_AddCalendoDevice(Kessa_CalendoDeviceInfo device);
+/* devices: room for 36 records; the number copied, -1 null. */
+KESSA_API int KESSA_CALL Kessa_Client_GetAllCalendoDevices(Kessa_CalendoDeviceInfo* devices, intptr_t reserved);
+KESSA_API int KESSA_CALL Kessa_Client_AddCalendoTime(const Kessa_CalendoTimeInfo* plan);
+KESSA_API int KESSA_CALL Kessa_Client_RemoveCalendoTime(int deviceId, int channel);
+KESSA_API int KESSA_CALL Kessa_Client_GetCalendoTimeByIDandChannel(Kessa_CalendoTimeInfo* plan, int deviceId,
+                                                                   int channel);
+/* 1; -1 null or a window outside 0-255. */
+KESSA_API int KESSA_CALL Kessa_Client_SetCalendo(const Kessa_WindowRecordSchedule* schedule);
+/* 1 and the schedule; -1 null, bad window or no schedule. */
+KESSA_API int KESSA_CALL Kessa_Client_GetCalendo(int window, Kessa_WindowRecordSchedule* schedule);
+
+/* ---- Folders ----
+   Returned texts are terminated; one that does not fit gives an empty text and -1. */
+/* 1; -1 null. */
+KESSA_API int KESSA_CALL Kessa_Client_SetCapturePath(const char* folder);
+/* 1; -1 null buffer, length below 1 or a folder that does not fit. */
+KESSA_API int KESSA_CALL Kessa_Client_GetCapturePath(char* buffer, int length);
+/* The record folder through a buffer of KESSA_RECORD_PATH_LENGTH bytes.
+   set: 1 stored, 0 empty text, -1 no terminator within the buffer.
+   get: 1, -1 the folder does not fit. 0 for a null buffer. */
+#define KESSA_RECORD_PATH_LENGTH 260
+KESSA_API int KESSA_CALL Kessa_Client_RecordPath(char* folder, unsigned char set);
+
+/* ---- Address correction and update check ---- */
+/* 0 without a router; else 1: both the router's and the data centre's flag. */
+KESSA_API int KESSA_CALL Kessa_Client_EnableAutoModDeviceIP(int on);
+/* buffer: KESSA_UPDATE_BUFFER_SIZE bytes, +0 in: the current version text;
+   out: +0 the newest version, +32 the download address, +160 the notes, all
+   terminated. The server's answer word; -1 null buffer or a failed check;
+   0 (buffer untouched) for an address not https on the update host. */
+#define KESSA_UPDATE_BUFFER_SIZE 1184
+#define KESSA_UPDATE_URL_OFFSET 32
+#define KESSA_UPDATE_NOTES_OFFSET 160
+KESSA_API int KESSA_CALL Kessa_Client_CheckAppUpdate(char* buffer);
+
+/* ---- Constants and stubs ---- */
+/* 143: vendor types 0, 1, 2, 3 and 7. */
+KESSA_API int KESSA_CALL Kessa_Client_GetVendorCap(void);
+/* 3: local and cloud logins. */
+KESSA_API int KESSA_CALL Kessa_Client_GetPlatformCap(void);
+/* 1; nothing is called back. */
+KESSA_API int KESSA_CALL Kessa_Client_RegisterAllCallback(int kind, void* callback, void* user);
+/* No effect: 0. */
+KESSA_API int KESSA_CALL Kessa_Client_WriteLocalLogInfo(Kessa_LogInfo info);
+KESSA_API int KESSA_CALL Kessa_Client_GetAlarmArmConfig(intptr_t, intptr_t, intptr_t, intptr_t);
+KESSA_API int KESSA_CALL Kessa_Client_SetAlarmArmConfig(intptr_t, intptr_t, intptr_t, intptr_t);
+KESSA_API int KESSA_CALL Kessa_Client_TestIP(intptr_t);
+/* Not supported: -25. */
+KESSA_API int KESSA_CALL Kessa_Client_SaveCaptureInfo(intptr_t);
+KESSA_API int KESSA_CALL Kessa_Client_QueryCaptureInfo(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
 
 /* ---- Device control ----
    Each returns 1; the outcome arrives as events: talk (1,5) started and
@@ -262,6 +350,21 @@ extern "C" KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceLogInfo(QString devi
 /* A recorded stream file converted into an AVI file; -1 for an empty path
    or a target equal to the source, else 1. */
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString source, QString target);
+/* The device list file "devices.backup" written into a folder / read from
+   a file; -15 without the device-manager right, -1 empty path, else the
+   store's result. */
+extern "C" KESSA_API int KESSA_CALL Kessa_Client_ExportDevicesDB(QString folder);
+extern "C" KESSA_API int KESSA_CALL Kessa_Client_ImportDevicesDB(QString file);
+/* key: a serial or a MAC; 1 and the cached LAN search record, 0 unknown, -1 null. */
+extern "C" KESSA_API int KESSA_CALL Kessa_Client_GetLanDeviceInfo(QString key, Kessa_LanDeviceInfo* device);
+/* 1; -1 null. Written to the settings file's "Record/" keys. */
+extern "C" KESSA_API int KESSA_CALL Kessa_Client_SetRecordSettings(const Kessa_RecordSettings* settings);
+/* 1 and a copy; 0 null. */
+extern "C" KESSA_API int KESSA_CALL Kessa_Client_GetRecordSettings(Kessa_RecordSettings* settings);
+/* The settings of the channel the live window shows: 1; -1 null or unknown window. */
+extern "C" KESSA_API int KESSA_CALL Kessa_Client_SetAlarmSettings(int window, Kessa_AlarmSettingInfo* settings);
+/* 1 and the seven entries; -2 null or unknown window; -1 none stored. */
+extern "C" KESSA_API int KESSA_CALL Kessa_Client_GetAlarmSettings(int window, Kessa_AlarmSettingInfo* settings);
 #endif
 
 #endif

@@ -381,7 +381,7 @@ TEST_F(LiveView, BadArgumentsOfEveryExport)
         {"EditDeviceByID null", [] { return Kessa_Client_EditDeviceByID(nullptr, "u", "p", "n", 0); }, 0},
         {"EditDeviceByID unknown", [] { return Kessa_Client_EditDeviceByID("NOPE", "u", "p", "n", 0); }, 0},
         {"EditDevice null", [] { return Kessa_Client_EditDevice(1, nullptr); }, -1},
-        {"EditDevice unknown", [&] { Kessa_InitDeviceInfo(&device); return Kessa_Client_EditDevice(999, &device); }, 0},
+        {"EditDevice unknown", [&] { Kessa_InitDeviceInfo(&device); return Kessa_Client_EditDevice(999, &device); }, -2},
         {"RemoveDevice unknown", [] { return Kessa_Client_RemoveDevice(999); }, -2},
     };
     (void)user;

@@ -203,6 +203,10 @@ TEST_F(LiveViewSim, SixtyFourWindowsOnSixteenDevices)
     ASSERT_TRUE(eventually([&] {
         return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RESOLUTION_CHANGED) >= kDevices * kChannels;
     }, 120));
+    // The shown events come from the render threads, not in step with the sizes.
+    EXPECT_TRUE(eventually([&] {
+        return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN) >= kDevices * kChannels;
+    }, 30));
     EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN), kDevices * kChannels);
     for (int w = 0; w < kDevices * kChannels; ++w)
         Kessa_Client_StopPreviewByWnd(w);

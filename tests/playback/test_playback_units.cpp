@@ -330,9 +330,11 @@ TEST_F(PlaybackUnits, ExportsRefuseBadArguments)
     char back[256] = {};
     EXPECT_EQ(Kessa_Client_GetDownloadPath(back, sizeof back), 1);
     EXPECT_EQ(std::string(back), folder);
-    EXPECT_EQ(Kessa_Client_QureyDeviceRecordByWnd(1, 2, 3, 4, 5, 6, 7, 8), 0);
-    EXPECT_EQ(Kessa_Client_QureyLocalRecordByWnd(1, 2, 3, 4, 5, 6, 7, 8), 0);
-    EXPECT_EQ(Kessa_Client_QureyDeviceRecordByChannel(1, 2, 3, 4, 5, 6, 7, 8, 9), 0);
-    EXPECT_EQ(Kessa_Client_QureyDeviceRecordByChannel(1, 2, 3, 4, 5, 6, 7, 0, 9), -1);
-    EXPECT_EQ(Kessa_Client_QureyDeviceRecordByChannel(1, 2, 3, 4, 5, 6, 7, 8, 0), -1);
+    Kessa_RecordInfo queryRecords[1] = {};
+    int queryCount = 1;
+    EXPECT_EQ(Kessa_Client_QureyDeviceRecordByWnd(1, 2, 3, 4, queryRecords, &queryCount), 0);
+    EXPECT_EQ(Kessa_Client_QureyLocalRecordByWnd(1, 2, 3, 4, queryRecords, &queryCount), 0);
+    EXPECT_EQ(Kessa_Client_QureyDeviceRecordByChannel(1, 2, 3, 4, 5, queryRecords, &queryCount), 0);
+    EXPECT_EQ(Kessa_Client_QureyDeviceRecordByChannel(1, 2, 3, 4, 5, nullptr, &queryCount), -1);
+    EXPECT_EQ(Kessa_Client_QureyDeviceRecordByChannel(1, 2, 3, 4, 5, queryRecords, nullptr), -1);
 }

@@ -277,9 +277,11 @@ protected:
         return app() + (kind == 0 ? QStringLiteral("/data/users/") : QStringLiteral("/data/cloudusers/")) + QLatin1String(name);
     }
     // As the login export does: select the user, make the folder, load.
-    void login(const char* name, int kind = 0, bool makeFolder = true)
+    void login(const char* name, int kind = 0, bool makeFolder = true, int rights = 0x3)
     {
-        dc()->setUserFolder(userRecord(name, kind));
+        Kessa_UserInfo user = userRecord(name, kind);
+        user.Right = rights;
+        dc()->setUserFolder(user);
         if (makeFolder)
             QDir().mkpath(userFolder(name, kind));
         dc()->startLoadThread();

@@ -20,7 +20,8 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        login("admin");
+        // A device manager: the device exports refuse everyone else.
+        login("admin", 0, true, USER_RIGHT_ALL);
     }
     QString devicesDb() const { return userFolder("admin") + "/devices.db"; }
     CDeviceInfoManager* store() { return CDeviceInfoManager::Instance(); }
@@ -40,7 +41,7 @@ protected:
     {
         CDataCenter::UnInstance();
         CDeviceInfoManager::UnInstance();
-        login("admin");
+        login("admin", 0, true, USER_RIGHT_ALL);
     }
 };
 
