@@ -3,6 +3,7 @@
 // maker's families, PlayCtrl for type 2 and dhplay for type 3.
 #pragma once
 
+#include "media/CChannelRecorder.h"
 #include "media/CDecodeChannel.h"
 
 #include "Fluvio.h"
@@ -66,6 +67,16 @@ public:
     bool SetRenderStatus(bool playerDraws) override;
     int OpenFrameParser() override;
     int CloseFrameParser() override;
+    bool StartRecord(const char* path) override;
+    bool StopRecord(bool* h265) override;
+    bool IsRecording() override;
+    bool StartMotionRecord(const char* path) override;
+    bool StopMotionRecord(bool* h265) override;
+    bool IsMotionRecording() override;
+    bool StartAlarmRecord(const char* path) override;
+    bool StopAlarmRecord(bool* h265) override;
+    bool IsAlarmRecording() override;
+    bool RecordWriteFailed(int kind) override;
 
     // The stream's codec as the frame parser saw it (-1 not yet).
     int codec() const;
@@ -77,6 +88,9 @@ private:
     Player playerFor(std::initializer_list<int> makerTypes, bool playCtrl, bool dhplay) const;
     Player openPlayerFor(std::initializer_list<int> makerTypes, bool playCtrl, bool dhplay) const;
     void destroyParserLocked();
+    // The record road of one stream chunk: frames to the AVI writers, or the
+    // raw chunk to the raw files.
+    void recordChunk(const uint8_t* data, uint32_t length);
 
     static void onDraw(int32_t port, const uint8_t* yuv, int32_t size, int32_t width, int32_t height, void* user);
     static void onDecoded(int32_t port, const uint8_t* yuv, int32_t size, const MIRELA_FRAME_INFO* info, void* user);
@@ -100,6 +114,8 @@ private:
     // Until a stream's first key frame arrives its chunks are dropped: a
     // decoder started on other frames only reports missing parameter sets.
     std::atomic<bool> m_awaitKey{true};
+    // The local record files (own lock, taken inside m_mutex).
+    CChannelRecorder m_recorder;
 };
 
 } // namespace kessa

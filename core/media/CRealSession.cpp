@@ -75,6 +75,7 @@ bool CRealSession::OpenVideo(uintptr_t windowHandle, int32_t windowIndex)
             stopOldStream();
             channel->CloseFrameParser();
         }
+        channel->setStreamVendor(device.Vendor);
         channel->OpenFrameParser();
         const int32_t result = connect();
         if (result > 0) {
