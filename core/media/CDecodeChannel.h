@@ -69,6 +69,9 @@ public:
     virtual bool StartAlarmRecord(const char*) { return false; }
     virtual bool StopAlarmRecord(bool* h265) { if (h265) *h265 = false; return false; }
     virtual bool IsAlarmRecording() { return false; }
+    // Player-level data record of the stream.
+    virtual bool StartDataRecord(const char*, int) { return false; }
+    virtual bool StopDataRecord() { return false; }
     // A record kind (0 record, 1 motion, 2 alarm) whose file failed a write.
     virtual bool RecordWriteFailed(int) { return false; }
     virtual bool SetVolume(int volume) = 0;
