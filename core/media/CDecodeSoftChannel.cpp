@@ -1,4 +1,7 @@
 #include "media/CDecodeSoftChannel.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 #include "api/KessaLog.h"
 
 #include "KessaDeviceRecords.h"
@@ -76,6 +79,8 @@ CDecodeSoftChannel::CDecodeSoftChannel(int32_t port)
 
 CDecodeSoftChannel::~CDecodeSoftChannel()
 {
+    if (m_dataRecordFd >= 0)
+        ::close(m_dataRecordFd);
     if (m_opened.load()) {
         StopPreview();
         if (m_fileOpened.load())
@@ -688,5 +693,48 @@ bool CDecodeSoftChannel::StartAlarmRecord(const char* path)
 bool CDecodeSoftChannel::StopAlarmRecord(bool* h265) { return stopKind(m_recorder, CChannelRecorder::Alarm, m_mutex, m_codec, h265); }
 bool CDecodeSoftChannel::IsAlarmRecording() { return m_recorder.isRecording(CChannelRecorder::Alarm); }
 bool CDecodeSoftChannel::RecordWriteFailed(int kind) { return m_recorder.writeFailed(CChannelRecorder::Kind(kind)); }
+
+bool CDecodeSoftChannel::StartDataRecord(const char* path, int format)
+{
+    if (!path || !*path || !m_opened.load())
+        return false;
+    const int32_t port = m_port.load();
+    switch (m_vendorType.load()) {
+    case 0: case 1: case 8: case 9:
+        return callPlayer(M().StartDataRecord, port, path, uint32_t(format)) != 0;
+    case 3:
+        return callPlayer(D().StartDataRecord, port, path, int32_t(format)) != 0;
+    case 5: {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_dataRecordFd >= 0)
+            ::close(m_dataRecordFd);
+        m_dataRecordFd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        return m_dataRecordFd >= 0;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CDecodeSoftChannel::StopDataRecord()
+{
+    const int32_t port = m_port.load();
+    switch (m_vendorType.load()) {
+    case 0: case 1: case 8: case 9:
+        return callPlayer(M().StopDataRecord, port) != 0;
+    case 3:
+        return callPlayer(D().StopDataRecord, port) != 0;
+    case 5: {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const bool open = m_dataRecordFd >= 0;
+        if (open)
+            ::close(m_dataRecordFd);
+        m_dataRecordFd = -1;
+        return open;
+    }
+    default:
+        return false;
+    }
+}
 
 } // namespace kessa

@@ -77,6 +77,8 @@ public:
     bool StopAlarmRecord(bool* h265) override;
     bool IsAlarmRecording() override;
     bool RecordWriteFailed(int kind) override;
+    bool StartDataRecord(const char* path, int format) override;
+    bool StopDataRecord() override;
 
     // The stream's codec as the frame parser saw it (-1 not yet).
     int codec() const;
@@ -116,6 +118,8 @@ private:
     std::atomic<bool> m_awaitKey{true};
     // The local record files (own lock, taken inside m_mutex).
     CChannelRecorder m_recorder;
+    // Vendor type 5: the data record is a file of its own.
+    int m_dataRecordFd = -1;
 };
 
 } // namespace kessa

@@ -5,7 +5,9 @@
 
 #include "DevSim.h"
 #include "KessaClient.h"
+#include "api/CMessageBroker.h"
 #include "api/CMonitorHandle.h"
+#include "api/CPlayWindowInfo.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "engine/DiskSpace.h"
 #include "store/CDeviceInfoManager.h"
@@ -164,6 +166,7 @@ TEST_F(LocalRecordSim, WindowRecordEndsAsAnIndexedAvi)
     const QString file = growingFile(0);
     ASSERT_FALSE(file.isEmpty());
     EXPECT_TRUE(file.endsWith(QStringLiteral(".avi")));
+    EXPECT_EQ(Kessa_Client_isRecording(0), 1);
     CMonitorHandle::Instance()->stopWindowRecord(0);
     ASSERT_TRUE(eventually([&] { return rows(dev).size() == 1; }));
     const RecordFileEntry row = rows(dev).front();
@@ -198,4 +201,36 @@ TEST_F(LocalRecordSim, DeviceLossAndShutdownCloseAndIndexTheFiles)
 
     uninit();
     EXPECT_GT(videoPacketsOf(keptFile), 10) << "shutdown finishes the file";
+}
+
+TEST_F(LocalRecordSim, ExportsRefuseBadArguments)
+{
+    struct Case { const char* what; std::function<int()> call; int expected; };
+    const std::vector<Case> cases = {
+        {"manual window over 255", [] { return Kessa_Client_StartManualRecord(256, 0, nullptr); }, -1},
+        {"manual stop", [] { return Kessa_Client_StopManualRecord(-1); }, 1},
+        {"is recording without record", [] { return Kessa_Client_isRecording(-1); }, 0},
+        {"is recording idle window", [] { return Kessa_Client_isRecording(3); }, 0},
+        {"alarm kind 0", [] { return Kessa_Client_StartAlarmRecord(1, 0, 0, 0, 0); }, -1},
+        {"alarm kind 3", [] { return Kessa_Client_StopAlarmRecord(1, 0, 3, 0, 0); }, -1},
+        {"alarm kind 1", [] { return Kessa_Client_StartAlarmRecord(1, 0, 1, 0, 0); }, 1},
+        {"motion end", [] { return Kessa_Client_StopAlarmRecord(1, 0, 2, 0, 0); }, 1},
+        {"stop all", [] { return Kessa_Client_StopAllRecord(); }, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+}
+
+TEST_F(LocalRecordSim, ManualRecordOfAPlayingWindowIsIndexed)
+{
+    const int dev = addOnline("127.0.0.13");
+    openAndShow(dev, 0);
+    ASSERT_EQ(Kessa_Client_StartManualRecord(0, 0, m_records.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(eventually([&] { return CMessageBroker::Instance()->getWindow(0)->manualRecording() == 1; }));
+    EXPECT_EQ(Kessa_Client_StartManualRecord(0, 0, nullptr), -1) << "records already";
+    const QString file = growingFile(0);
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_EQ(Kessa_Client_StopManualRecord(0), 1);
+    ASSERT_TRUE(eventually([&] { return rows(dev).size() == 1; }));
+    EXPECT_EQ(rows(dev).front().RecordType, LOCAL_RECORD_MANUAL);
 }
