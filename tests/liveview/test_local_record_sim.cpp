@@ -234,3 +234,29 @@ TEST_F(LocalRecordSim, ManualRecordOfAPlayingWindowIsIndexed)
     ASSERT_TRUE(eventually([&] { return rows(dev).size() == 1; }));
     EXPECT_EQ(rows(dev).front().RecordType, LOCAL_RECORD_MANUAL);
 }
+
+TEST_F(LocalRecordSim, DiskThreadPublishesTheFolderAndAFullDiskStopsEveryRecording)
+{
+    CRecordSettingManager* settings = CRecordSettingManager::Instance();
+    const QString expected = m_dir.path() + QStringLiteral("/Records");
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard<std::mutex> lock(settings->lock());
+        return settings->recordFolder == expected && settings->folderReady.load();
+    })) << "the disk with room is chosen after login";
+
+    const int dev = addOnline("127.0.0.13");
+    openAndShow(dev, 0);
+    CMonitorHandle::Instance()->startWindowRecord(0, m_records.toLocal8Bit().constData());
+    ASSERT_EQ(Kessa_Client_StartManualRecord(0, 0, (m_records + QStringLiteral("/manual")).toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_STARTED) == 1; }));
+    ASSERT_TRUE(eventually([&] { return CMessageBroker::Instance()->getWindow(0)->manualRecording() == 1; }));
+    growingFile(0);
+
+    // No margin above the reserve: both recordings end and are indexed.
+    setDiskSpaceProvider([](const std::string&) { return int64_t(5000); });
+    ASSERT_TRUE(eventually([&] { return rows(dev).size() == 2; })) << "stream and manual files indexed";
+    EXPECT_EQ(Kessa_Client_isRecording(0), 0);
+    EXPECT_TRUE(eventually([&] { return !settings->folderReady.load(); }));
+    std::lock_guard<std::mutex> lock(settings->lock());
+    EXPECT_TRUE(settings->recordFolder.isEmpty());
+}
