@@ -128,11 +128,11 @@ protected:
         ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN) > 0; }));
     }
     // The single recording file of the window's folder once it holds a few key frames.
-    QString growingFile(int window)
+    QString growingFile(int window, const QString& sub = QString())
     {
         QString found;
         EXPECT_TRUE(eventually([&] {
-            const QDir dir(m_records + QStringLiteral("/%1").arg(window + 1));
+            const QDir dir(m_records + sub + QStringLiteral("/%1").arg(window + 1));
             const QFileInfoList files = dir.entryInfoList(QDir::Files);
             if (files.size() != 1 || files[0].size() < 200 * 1024)
                 return false;
@@ -251,6 +251,7 @@ TEST_F(LocalRecordSim, DiskThreadPublishesTheFolderAndAFullDiskStopsEveryRecordi
     ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_STARTED) == 1; }));
     ASSERT_TRUE(eventually([&] { return CMessageBroker::Instance()->getWindow(0)->manualRecording() == 1; }));
     growingFile(0);
+    growingFile(0, QStringLiteral("/manual"));
 
     // No margin above the reserve: both recordings end and are indexed.
     setDiskSpaceProvider([](const std::string&) { return int64_t(5000); });
