@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-l10n-tools libqt6sql6-sqlite libqt6opengl6-dev qt6-multimedia-dev
   libtinyxml2-dev libglew-dev libgl-dev
-  libavcodec-dev libavutil-dev libswscale-dev libx264-dev libx265-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libx264-dev libx265-dev
   libxcb1-dev libxcb-shm0-dev libxcb-image0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils

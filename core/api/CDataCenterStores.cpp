@@ -5,6 +5,8 @@
 // and at shutdown.
 #include "api/CDataCenter.h"
 
+#include <mutex>
+
 #include "store/CAlarmManager.h"
 #include "store/CCalendoManager.h"
 #include "store/CDeviceInfoManager.h"
@@ -78,6 +80,8 @@ void CDataCenter::loadAlarmSettings()
 void CDataCenter::applyRecordSettings(const RecordSettingsValues& values)
 {
     CRecordSettingManager* settings = CRecordSettingManager::Instance();
+    // The record-plan threads read these under the same lock.
+    std::lock_guard<std::mutex> lock(settings->lock());
     settings->overwrite = values.cover;
     settings->reserveSpace = values.leaveSpace;
     settings->packageTime = values.packageTime;

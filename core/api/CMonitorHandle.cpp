@@ -1,4 +1,7 @@
 #include "api/CMonitorHandle.h"
+#include "store/CStorageManager.h"
+
+#include <cstring>
 #include "api/KessaLog.h"
 
 #include "engine/CMonitorProcess.h"
@@ -134,6 +137,7 @@ CMonitorHandle* CMonitorHandle::Instance()
     if (!h) {
         h = new CMonitorHandle();
         g_instance.store(h, std::memory_order_release);
+        CRecordSettingManager::Instance()->setRecorder(h);
     }
     return h;
 }
@@ -146,6 +150,8 @@ CMonitorHandle* CMonitorHandle::Existing()
 void CMonitorHandle::UnInstance()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_instance.load(std::memory_order_relaxed))
+        CRecordSettingManager::Instance()->setRecorder(nullptr);
     delete g_instance.load(std::memory_order_relaxed);
     g_instance.store(nullptr, std::memory_order_release);
 }
@@ -643,8 +649,25 @@ void CMonitorHandle::onVideoClosed(const LogicMsg& n)
         QFile::remove(path);
         return;
     }
-    // Indexing the file comes with the local record index.
-    KESSA_DEBUG() << "CMonitorHandle::onVideoClosed() recorded" << path;
+    RecordFileEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.DeviceID = device.ID;
+    entry.RecordType = uint8_t(n.param3);
+    entry.Channel = uint8_t(channel);
+    entry.WndIndex = n.param2;
+    entry.BeginTime = n.param4;
+    entry.EndTime = n.window;
+    const QByteArray bytes = path.toLocal8Bit();
+    if (bytes.size() >= int(sizeof entry.FilePath)) {
+        // A path cut to fit would name another file.
+        KESSA_WARN() << "CMonitorHandle::onVideoClosed() path too long" << path;
+        return;
+    }
+    std::memcpy(entry.FilePath, bytes.constData(), size_t(bytes.size()));
+    entry.FileSize = int32_t(file.size() / 1024);
+    entry.Provider = device.Vendor;
+    if (!CStorageManager::Instance()->addRecordFile(entry))
+        KESSA_WARN() << "CMonitorHandle::onVideoClosed() not indexed" << path;
 }
 
 int CMonitorHandle::onAnswer(const LogicMsg& a, const LogicMsg& r)

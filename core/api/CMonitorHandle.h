@@ -6,6 +6,7 @@
 #pragma once
 
 #include "api/LogicMsg.h"
+#include "store/CRecordSettingManager.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ namespace kessa {
 class CMonitorProcess;
 class CPlayWindowInfo;
 
-class CMonitorHandle
+class CMonitorHandle : public IScheduleRecorder
 {
 public:
     static CMonitorHandle* Instance();
@@ -37,9 +38,18 @@ public:
     void startManualRecord(CPlayWindowInfo* window, const char* folder);
     void stopManualRecord(CPlayWindowInfo* window);
     void startWindowRecord(int windowIndex, const char* folder);
-    void stopWindowRecord(int windowIndex);
+    void stopWindowRecord(int windowIndex) override;
     void startChannelRecord(int deviceId, int channel, const char* folder);
-    void stopChannelRecord(int deviceId, int channel);
+    void stopChannelRecord(int deviceId, int channel) override;
+    // The schedule checks of the record settings start and stop through these.
+    void startChannelRecord(int32_t deviceId, int32_t channel, const QByteArray& folder) override
+    {
+        startChannelRecord(int(deviceId), int(channel), folder.constData());
+    }
+    void startWindowRecord(int32_t window, const QByteArray& folder) override
+    {
+        startWindowRecord(int(window), folder.constData());
+    }
     void stopAllRecord();
     void startAlarmRecord(int deviceId, int channel, int kind, int value, int time);
     void stopAlarmRecord(int deviceId, int channel, int kind, int value, int time);

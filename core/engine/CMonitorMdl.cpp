@@ -68,7 +68,10 @@ CMonitorMdl::CMonitorMdl(CProcessBase* parent)
 
 CMonitorMdl::~CMonitorMdl()
 {
-    // The router has stopped the thread; no handler runs any more.
+    // The router has stopped the thread; no handler runs any more. Every
+    // recording ends and is reported before the sessions go.
+    stopRecordThread();
+    stopAllRecordings();
     deleteAllSessions();
 }
 
@@ -81,9 +84,13 @@ int CMonitorMdl::HandleRequest(const LogicMsgEnvelope& e)
     case LOT_Request_CloseVideoByCamera: return HandleCloseVideoByCamera(e);
     case LOT_Request_CloseVideoByDevice: return HandleCloseVideoByDevID(e);
     case LOT_Request_Capture: return HandleCapture(e, false);
-    // Local recordings come with the record files; until then there is
-    // nothing to stop.
-    case LOT_Request_StopAllRecord: return 1;
+    case LOT_Request_StartManualRecord: return HandleStartManualRecord(e);
+    case LOT_Request_StopManualRecord: return HandleStopManualRecord(e);
+    case LOT_Request_StartScheduleRecord: return HandleStartScheduleRecord(e);
+    case LOT_Request_StopScheduleRecord: return HandleStopScheduleRecord(e);
+    case LOT_Request_StopAllRecord: return HandleStopAllRecord(e);
+    case LOT_Request_StartAlarmRecord: return HandleStartAlarmRecord(e);
+    case LOT_Request_StopAlarmRecord: return HandleStopAlarmRecord(e);
     default: return -1;
     }
 }
@@ -204,6 +211,7 @@ void CMonitorMdl::closeOthersInWindow(const std::string& key, int window)
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         CRealSession* s = it->second;
         if (it->first != key && s && s->m_realHandle != 0 && s->m_window == window) {
+            stopSessionRecordings(s);
             s->CloseVideo(0, 0);
             CDataCenter::Instance()->setChannelOpenState(qkeyOf(s->m_deviceId, s->m_channel), 0, 0);
             delete s;
@@ -234,11 +242,6 @@ bool CMonitorMdl::sessionOpen(int deviceId, int channel)
     return s && s->m_realHandle != 0;
 }
 
-int CMonitorMdl::isChannelRecording(int, int)
-{
-    // No local recording runs without the record files.
-    return 0;
-}
 
 // ------------------------------------------------------------------ handlers
 
@@ -320,6 +323,7 @@ int CMonitorMdl::HandleCloseVideoByWndNo(const LogicMsgEnvelope& e)
         const std::string key = keyOf(m.deviceId, m.channel);
         std::unique_lock<std::mutex> lock(m_sessionLock);
         if (CRealSession* s = findSession(key)) {
+            stopSessionRecordings(s);
             s->CloseVideo(uintptr_t(m.pointer), 0);
             lock.unlock();
             removeSession(key);
@@ -342,6 +346,7 @@ int CMonitorMdl::HandleCloseVideoByCamera(const LogicMsgEnvelope& e)
         const std::string key = keyOf(m.deviceId, m.channel);
         std::unique_lock<std::mutex> lock(m_sessionLock);
         if (CRealSession* s = findSession(key)) {
+            stopSessionRecordings(s);
             if (s->m_window != -1) {
                 s->CloseVideo(0, 0);
                 s->m_realHandle = 0;
@@ -372,6 +377,7 @@ int CMonitorMdl::HandleCloseVideoByDevID(const LogicMsgEnvelope& e)
             continue;
         }
         KESSA_DEBUG() << "close channel " << ++g_closedChannels;
+        stopSessionRecordings(s);
         last = s->CloseVideo(0, 0);
         const int channel = s->m_channel;
         const int window = s->m_keyWindow;
@@ -394,6 +400,7 @@ int CMonitorMdl::HandleCloseDeviceChannels(const LogicMsgEnvelope& e)
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         CRealSession* s = it->second;
         if (s && s->m_deviceId == deviceId && s->m_realHandle != 0) {
+            stopSessionRecordings(s);
             s->CloseVideo(0, 0);
             delete s;
             it = m_sessions.erase(it);

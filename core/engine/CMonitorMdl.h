@@ -7,10 +7,17 @@
 
 #include "engine/CProcessBase.h"
 
+#include "KessaCalendoRecords.h"
+
+#include <QDateTime>
+
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace kessa {
 
@@ -33,6 +40,13 @@ public:
 
     // 1 when the live session of the device channel records locally.
     int isChannelRecording(int deviceId, int channel);
+    // False when the time lies inside a period of the plan for the kind
+    // (2 motion, 1 alarm, other normal); true outside every period.
+    static bool isInPlanPeriod(const Kessa_CalendoTimeInfo& plan, const QDateTime& now, int kind);
+    // Stops every recording, manual ones included, and reports the files.
+    void stopAllRecordings();
+    // One pass of the record thread (tests drive it with an injected clock).
+    void RecordThreadStep();
 
     // What the module holds, for tests and diagnostics.
     std::size_t sessionCount();
@@ -57,6 +71,23 @@ private:
     int HandleSetFluencyLevel(const LogicMsgEnvelope& e);
     int HandleIsSupportOpenGL(const LogicMsgEnvelope& e);
     int HandleLoginAnswer(const LogicMsgEnvelope& answer, const LogicMsgEnvelope& remembered);
+    int HandleStartManualRecord(const LogicMsgEnvelope& e);
+    int HandleStopManualRecord(const LogicMsgEnvelope& e);
+    int HandleStartScheduleRecord(const LogicMsgEnvelope& e);
+    int HandleStopScheduleRecord(const LogicMsgEnvelope& e);
+    int HandleStopAllRecord(const LogicMsgEnvelope& e);
+    int HandleStartAlarmRecord(const LogicMsgEnvelope& e);
+    int HandleStopAlarmRecord(const LogicMsgEnvelope& e);
+
+    // Caller holds the session lock. Reports one closed file to the application.
+    // recording: 0 manual, 1 stream, 2 motion, 3 alarm.
+    void postRecordFile(CRealSession* s, int recording, int flag, int type);
+    // Caller holds the session lock: stops all four recordings of a session
+    // that is about to end and reports each file.
+    void stopSessionRecordings(CRealSession* s);
+    void startRecordThread();
+    void stopRecordThread();
+    void RecordThreadLoop();
 
     void sendLoginRequest(const LogicMsgEnvelope& e);
     void sendVideoOpened(const LogicMsg& request, int result);
@@ -73,6 +104,13 @@ private:
 
     std::map<std::string, CRealSession*> m_sessions;
     std::mutex m_sessionLock;
+
+    // The record thread: cuts packages and reports failed files.
+    std::thread m_recordThread;
+    std::mutex m_recordThreadLock;
+    std::condition_variable m_recordWake;
+    std::atomic<bool> m_recordStop{false};
+    std::atomic<bool> m_recordRunning{false};
 };
 
 } // namespace kessa

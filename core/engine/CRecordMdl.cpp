@@ -1,13 +1,266 @@
 #include "engine/CRecordMdl.h"
+#include "api/KessaLog.h"
+
+#include "api/CDataCenter.h"
+#include "api/CMessageBroker.h"
+#include "api/CMonitorHandle.h"
+#include "api/CPlayWindowInfo.h"
+#include "engine/DiskSpace.h"
+#include "store/CCalendoManager.h"
+#include "store/CRecordSettingManager.h"
+#include "store/CStorageManager.h"
+
+#include <cstring>
+#include <list>
+#include <vector>
 
 namespace kessa {
+
+namespace {
+
+constexpr int kRecordOnlyClient = 1;
+constexpr int kNotifyDiskFull = LOT_Notify_Unnamed12;
+constexpr int64_t kLowMarginMb = 1024;
+constexpr int kLiveWindows = 256;
+
+bool recordOnly() { return CDataCenter::Instance()->getClientKind() == kRecordOnlyClient; }
+
+// Every recording ends, manual ones too: a full disk takes no more bytes.
+void stopEveryRecording()
+{
+    CMonitorHandle* handle = CMonitorHandle::Existing();
+    if (!handle)
+        return;
+    handle->stopAllRecord();
+    for (int i = 0; i < kLiveWindows; ++i) {
+        CPlayWindowInfo* w = CMessageBroker::Instance()->getWindow(i);
+        if (w && w->manualRecording())
+            handle->stopManualRecord(w);
+    }
+}
+
+} // namespace
 
 CRecordMdl::CRecordMdl(CProcessBase* parent)
     : CProcessBase(parent, false)
 {
 }
 
-void CRecordMdl::startRecordThread() {}
-void CRecordMdl::stopRecordThread() {}
+CRecordMdl::~CRecordMdl()
+{
+    stopRecordThread();
+}
+
+void CRecordMdl::startRecordThread()
+{
+    std::lock_guard<std::mutex> lock(m_threadLock);
+    if (!m_recordStop && m_diskThread.joinable())
+        return;
+    if (m_diskThread.joinable())
+        m_diskThread.join();
+    m_recordStop = false;
+    m_diskThread = std::thread([this] { diskLoop(); });
+}
+
+void CRecordMdl::stopRecordThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_threadLock);
+        m_recordStop = true;
+    }
+    m_wake.notify_all();
+    std::thread disk, schedule, recycle;
+    {
+        std::lock_guard<std::mutex> lock(m_threadLock);
+        disk.swap(m_diskThread);
+        schedule.swap(m_scheduleThread);
+    }
+    if (disk.joinable())
+        disk.join();
+    {
+        // The disk thread may have started the others until it ended.
+        std::lock_guard<std::mutex> lock(m_threadLock);
+        if (!schedule.joinable())
+            schedule.swap(m_scheduleThread);
+        recycle.swap(m_recycleThread);
+    }
+    if (schedule.joinable())
+        schedule.join();
+    if (recycle.joinable())
+        recycle.join();
+    m_scheduleRunning = false;
+    m_recycleRunning = false;
+}
+
+bool CRecordMdl::sleepFor(std::chrono::milliseconds time)
+{
+    std::unique_lock<std::mutex> lock(m_threadLock);
+    return !m_wake.wait_for(lock, time, [this] { return m_recordStop.load(); });
+}
+
+void CRecordMdl::diskLoop()
+{
+    while (!m_recordStop) {
+        diskRound();
+        const bool noDisks = [] {
+            CRecordSettingManager* s = CRecordSettingManager::Instance();
+            std::lock_guard<std::mutex> lock(s->lock());
+            return (recordOnly() ? s->planDisks : s->recordDisks).empty();
+        }();
+        if (!sleepFor(std::chrono::milliseconds(noDisks ? 5000 : 1000)))
+            break;
+    }
+}
+
+void CRecordMdl::diskRound()
+{
+    CRecordSettingManager* settings = CRecordSettingManager::Instance();
+    const bool plan = recordOnly();
+    if (plan)
+        settings->loadCalendoSettings();
+    bool stopAll = false, diskFull = false, recycle = false, startSchedule = false;
+    {
+        std::lock_guard<std::mutex> lock(settings->lock());
+        const std::list<std::string> disks = plan ? settings->planDisks : settings->recordDisks;
+        const int64_t reserve = plan ? int64_t(settings->planReserveSpace) * 1024 : settings->reserveSpace;
+        const bool overwrite = plan ? settings->planOverwrite : settings->overwrite;
+        if (disks.empty()) {
+            if (m_examined) {
+                settings->folderReady = false;
+                stopAll = true;
+                m_examined = false;
+            }
+        } else {
+            std::string chosen;
+            int64_t margin = 0, small = 0;
+            for (const std::string& disk : disks) {
+                m_examined = true;
+                margin = diskFreeMegabytes(disk) - reserve;
+                if (margin > kLowMarginMb) {
+                    chosen = disk;
+                    KESSA_DEBUG() << "record disk" << disk.c_str() << margin;
+                    break;
+                }
+                if (margin > 0)
+                    small = margin;
+            }
+            if (chosen.empty() && small > 0)
+                margin = small;
+            if (margin <= 0) {
+                settings->folderReady = false;
+                stopAll = true;
+                diskFull = true;
+                settings->recordFolder.clear();
+            }
+            if (overwrite && margin <= kLowMarginMb)
+                recycle = true;
+            if (!chosen.empty()) {
+                // Paths join with one "/" whatever the root ends with.
+                std::string root = chosen;
+                while (root.size() > 1 && root.back() == '/')
+                    root.pop_back();
+                const QString folder = QString::fromLocal8Bit(root + (plan ? "/Records/RecordFiles" : "/Records"));
+                if (folder != settings->recordFolder) {
+                    settings->recordFolder = folder;
+                    startSchedule = true;
+                }
+                settings->folderReady = true;
+            } else if (!diskFull) {
+                settings->recordFolder.clear();
+            }
+        }
+    }
+    // Outside the settings lock: the live-view road takes it itself.
+    if (stopAll)
+        stopEveryRecording();
+    if (diskFull) {
+        LogicMsgEnvelope out = MakeNotify(kNotifyDiskFull, 0, MODULE_LIVEVIEW, MODULE_APPLICATION);
+        SendMessage(out);
+    }
+    if (recycle)
+        startRecycle();
+    if (startSchedule || settings->folderReady.load())
+        startScheduleThread();
+}
+
+void CRecordMdl::startScheduleThread()
+{
+    std::lock_guard<std::mutex> lock(m_threadLock);
+    if (m_recordStop || m_scheduleRunning)
+        return;
+    if (m_scheduleThread.joinable())
+        m_scheduleThread.join();
+    m_scheduleRunning = true;
+    m_scheduleThread = std::thread([this] { scheduleLoop(); });
+}
+
+void CRecordMdl::startRecycle()
+{
+    std::lock_guard<std::mutex> lock(m_threadLock);
+    if (m_recordStop || m_recycleRunning)
+        return;
+    if (m_recycleThread.joinable())
+        m_recycleThread.join();
+    m_recycleRunning = true;
+    m_recycleThread = std::thread([this] {
+        if (CStorageManager* store = CStorageManager::existingInstance())
+            store->removeFile();
+        m_recycleRunning = false;
+    });
+}
+
+void CRecordMdl::scheduleLoop()
+{
+    while (!m_recordStop) {
+        schedulePass();
+        if (!sleepFor(std::chrono::milliseconds(5000)))
+            break;
+    }
+    m_scheduleRunning = false;
+}
+
+void CRecordMdl::schedulePass()
+{
+    CRecordSettingManager* settings = CRecordSettingManager::Instance();
+    if (!settings->folderReady.load())
+        return;
+    {
+        // An empty folder with the ready flag set starts nothing.
+        std::lock_guard<std::mutex> lock(settings->lock());
+        if (settings->recordFolder.isEmpty())
+            return;
+    }
+    CDataCenter* center = CDataCenter::Instance();
+    if (recordOnly()) {
+        const int devices = center->getDeviceCount();
+        for (int i = 0; i < devices && !m_recordStop; ++i) {
+            Kessa_DeviceInfo* device = center->getDeviceAt(i);
+            if (!device)
+                continue;
+            const int deviceId = device->ID;
+            const int channels = device->AnalogChan + device->DigitalChan;
+            for (int c = 0; c < channels; ++c) {
+                if (CCalendoManager::Instance()->getSlot(deviceId, c, CCalendoManager::FromMemory) <= 0)
+                    continue;
+                Kessa_CalendoTimeInfo plan;
+                std::memset(&plan, 0, sizeof plan);
+                if (CCalendoManager::Instance()->getTime(&plan, deviceId, c, CCalendoManager::FromMemory) <= 0)
+                    continue;
+                std::lock_guard<std::mutex> lock(settings->lock());
+                settings->checkCalendoTime(plan);
+            }
+        }
+        return;
+    }
+    std::vector<CWindowScheduleEntry*> entries;
+    {
+        std::lock_guard<std::mutex> lock(settings->lock());
+        settings->forEachSchedule([&](CWindowScheduleEntry& e) { entries.push_back(&e); });
+    }
+    for (CWindowScheduleEntry* e : entries) {
+        std::lock_guard<std::mutex> lock(settings->lock());
+        settings->checkWindowSchedule(*e);
+    }
+}
 
 } // namespace kessa

@@ -331,6 +331,20 @@ KESSA_API int KESSA_CALL Kessa_Client_SycDeviceTime(int deviceId);
    30 clear (valueB the cruise). 1; a move's outcome arrives as event (3,18). */
 KESSA_API int KESSA_CALL Kessa_Client_SendPTZCommand(int window, int command, int valueA, int valueB);
 
+/* ---- Local recording ----
+   Manual recording of a live window (below 0: every playing window); -1 for
+   a window that records already or has no live record (0-255), else 1. The
+   outcome arrives as events (3,3) and (3,4). */
+KESSA_API int KESSA_CALL Kessa_Client_StartManualRecord(int window, int reserved, const char* folder);
+KESSA_API int KESSA_CALL Kessa_Client_StopManualRecord(int window);
+/* 1 when the device channel the window shows records locally, else 0. */
+KESSA_API int KESSA_CALL Kessa_Client_isRecording(int window);
+/* A device trigger (kind 1 alarm, 2 motion) starts or ends the channel's
+   plan recording; -1 for another kind, else 1. */
+KESSA_API int KESSA_CALL Kessa_Client_StartAlarmRecord(int deviceId, int channel, int kind, int value, int time);
+KESSA_API int KESSA_CALL Kessa_Client_StopAlarmRecord(int deviceId, int channel, int kind, int value, int time);
+KESSA_API int KESSA_CALL Kessa_Client_StopAllRecord(void);
+
 /* Private frame header writers. Kind 0 key frame, 1 other video frame,
    2 A-law audio, any other kind no header; then the payload. Return 1, or
    -2 without a file / buffer (the buffer holds the payload length + 16). */

@@ -58,8 +58,22 @@ public:
     virtual bool ResetBuffer() = 0;
     virtual bool RefreshPlay() = 0;
     virtual bool QueryInfo(int query, char* buffer, int size, int* outLength) = 0;
-    // (Data recording and the local record files come with the record-file
-    // road.)
+    // Local record files of the stream: record, motion record and alarm
+    // record; the stop tells whether the stream was H.265.
+    virtual bool StartRecord(const char*) { return false; }
+    virtual bool StopRecord(bool* h265) { if (h265) *h265 = false; return false; }
+    virtual bool IsRecording() { return false; }
+    virtual bool StartMotionRecord(const char*) { return false; }
+    virtual bool StopMotionRecord(bool* h265) { if (h265) *h265 = false; return false; }
+    virtual bool IsMotionRecording() { return false; }
+    virtual bool StartAlarmRecord(const char*) { return false; }
+    virtual bool StopAlarmRecord(bool* h265) { if (h265) *h265 = false; return false; }
+    virtual bool IsAlarmRecording() { return false; }
+    // Player-level data record of the stream.
+    virtual bool StartDataRecord(const char*, int) { return false; }
+    virtual bool StopDataRecord() { return false; }
+    // A record kind (0 record, 1 motion, 2 alarm) whose file failed a write.
+    virtual bool RecordWriteFailed(int) { return false; }
     virtual bool SetVolume(int volume) = 0;
     virtual int GetVolume() = 0;
     virtual bool GetPictureSize(int* width, int* height) = 0;
@@ -77,6 +91,9 @@ public:
     virtual int CloseFrameParser() = 0;
 
     bool isOpened() const { return m_opened.load(); }
+    // The stream's vendor type for a channel that records without opening
+    // its player (record-only clients).
+    void setStreamVendor(int vendorType) { m_vendorType = vendorType; }
     int vendorType() const { return m_vendorType.load(); }
 
 signals:

@@ -1,4 +1,7 @@
 #include "media/CDecodeSoftChannel.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 #include "api/KessaLog.h"
 
 #include "KessaDeviceRecords.h"
@@ -76,6 +79,8 @@ CDecodeSoftChannel::CDecodeSoftChannel(int32_t port)
 
 CDecodeSoftChannel::~CDecodeSoftChannel()
 {
+    if (m_dataRecordFd >= 0)
+        ::close(m_dataRecordFd);
     if (m_opened.load()) {
         StopPreview();
         if (m_fileOpened.load())
@@ -294,6 +299,9 @@ bool CDecodeSoftChannel::InputData(const uint8_t* data, uint32_t length, int, ui
 {
     if (!data || length == 0)
         return false;
+    // The record road takes every chunk, also on a port that is not open
+    // (record-only clients never open it).
+    recordChunk(data, length);
     if (m_awaitKey.load()) {
         const ChunkKind kind = classifyChunk(data, length);
         if (kind == ChunkKind::Other)
@@ -312,8 +320,6 @@ bool CDecodeSoftChannel::InputData(const uint8_t* data, uint32_t length, int, ui
     case Player::Dhplay: ok = callPlayer(D().InputData, port, data, length) != 0; break;
     case Player::None: ok = m_opened.load() && m_vendorType.load() == 7; break;
     }
-    // The record road of the local record files takes every chunk here,
-    // also on a port that is not open (record-only clients never open it).
     return ok;
 }
 
@@ -604,6 +610,132 @@ bool CDecodeSoftChannel::hasFrameParser() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_parser != nullptr;
+}
+
+void CDecodeSoftChannel::recordChunk(const uint8_t* data, uint32_t length)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int vendor = m_vendorType.load();
+    const bool maker = vendor == 0 || vendor == 1 || vendor == 8 || vendor == 9;
+    if (maker) {
+        if (m_parser && (m_codec == -1 || m_codec == FLUVIO_CODEC_H264) && m_recorder.hasAviWriter()) {
+            callPlayer(F().InputData, m_parser, data, length);
+            bool written = false;
+            while (const FLUVIO_FRAME* f = callPlayer(F().GetFrame, m_parser)) {
+                if (f->length == 0)
+                    continue;
+                if (!f->valid)
+                    m_keyFrameSeen = false;
+                if (f->kind == FLUVIO_KIND_VIDEO) {
+                    m_codec = f->codec;
+                    if (f->subKind == FLUVIO_SUBKIND_KEY)
+                        m_keyFrameSeen = true;
+                }
+                if (m_keyFrameSeen && m_codec == FLUVIO_CODEC_H264 && f->kind >= FLUVIO_KIND_VIDEO
+                    && f->kind <= FLUVIO_KIND_OTHER) {
+                    AviFrameInfo info;
+                    info.kind = f->kind;
+                    info.subKind = f->subKind;
+                    info.audioBits = f->audioBits;
+                    info.audioSampleRate = f->audioSampleRate;
+                    written = m_recorder.writeFrame(f->data, f->length, info) || written;
+                }
+            }
+            if (written)
+                return;
+        }
+        if (m_codec == FLUVIO_CODEC_H265) {
+            m_recorder.switchToH265();
+            m_recorder.writeRaw(data, length);
+        }
+        return;
+    }
+    m_recorder.writeRaw(data, length);
+}
+
+namespace {
+bool stopKind(CChannelRecorder& r, CChannelRecorder::Kind kind, std::mutex& m, const int& codec, bool* h265)
+{
+    std::lock_guard<std::mutex> lock(m);
+    return r.stop(kind, codec, h265);
+}
+} // namespace
+
+bool CDecodeSoftChannel::StartRecord(const char* path)
+{
+    if (!path)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_recorder.start(CChannelRecorder::Record, path);
+}
+
+bool CDecodeSoftChannel::StopRecord(bool* h265) { return stopKind(m_recorder, CChannelRecorder::Record, m_mutex, m_codec, h265); }
+bool CDecodeSoftChannel::IsRecording() { return m_recorder.isRecording(CChannelRecorder::Record); }
+
+bool CDecodeSoftChannel::StartMotionRecord(const char* path)
+{
+    if (!path)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_recorder.start(CChannelRecorder::Motion, path);
+}
+
+bool CDecodeSoftChannel::StopMotionRecord(bool* h265) { return stopKind(m_recorder, CChannelRecorder::Motion, m_mutex, m_codec, h265); }
+bool CDecodeSoftChannel::IsMotionRecording() { return m_recorder.isRecording(CChannelRecorder::Motion); }
+
+bool CDecodeSoftChannel::StartAlarmRecord(const char* path)
+{
+    if (!path)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_recorder.start(CChannelRecorder::Alarm, path);
+}
+
+bool CDecodeSoftChannel::StopAlarmRecord(bool* h265) { return stopKind(m_recorder, CChannelRecorder::Alarm, m_mutex, m_codec, h265); }
+bool CDecodeSoftChannel::IsAlarmRecording() { return m_recorder.isRecording(CChannelRecorder::Alarm); }
+bool CDecodeSoftChannel::RecordWriteFailed(int kind) { return m_recorder.writeFailed(CChannelRecorder::Kind(kind)); }
+
+bool CDecodeSoftChannel::StartDataRecord(const char* path, int format)
+{
+    if (!path || !*path || !m_opened.load())
+        return false;
+    const int32_t port = m_port.load();
+    switch (m_vendorType.load()) {
+    case 0: case 1: case 8: case 9:
+        return callPlayer(M().StartDataRecord, port, path, uint32_t(format)) != 0;
+    case 3:
+        return callPlayer(D().StartDataRecord, port, path, int32_t(format)) != 0;
+    case 5: {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_dataRecordFd >= 0)
+            ::close(m_dataRecordFd);
+        m_dataRecordFd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        return m_dataRecordFd >= 0;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CDecodeSoftChannel::StopDataRecord()
+{
+    const int32_t port = m_port.load();
+    switch (m_vendorType.load()) {
+    case 0: case 1: case 8: case 9:
+        return callPlayer(M().StopDataRecord, port) != 0;
+    case 3:
+        return callPlayer(D().StopDataRecord, port) != 0;
+    case 5: {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const bool open = m_dataRecordFd >= 0;
+        if (open)
+            ::close(m_dataRecordFd);
+        m_dataRecordFd = -1;
+        return open;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace kessa

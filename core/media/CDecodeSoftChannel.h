@@ -3,6 +3,7 @@
 // maker's families, PlayCtrl for type 2 and dhplay for type 3.
 #pragma once
 
+#include "media/CChannelRecorder.h"
 #include "media/CDecodeChannel.h"
 
 #include "Fluvio.h"
@@ -72,6 +73,18 @@ public:
     bool SetRenderStatus(bool playerDraws) override;
     int OpenFrameParser() override;
     int CloseFrameParser() override;
+    bool StartRecord(const char* path) override;
+    bool StopRecord(bool* h265) override;
+    bool IsRecording() override;
+    bool StartMotionRecord(const char* path) override;
+    bool StopMotionRecord(bool* h265) override;
+    bool IsMotionRecording() override;
+    bool StartAlarmRecord(const char* path) override;
+    bool StopAlarmRecord(bool* h265) override;
+    bool IsAlarmRecording() override;
+    bool RecordWriteFailed(int kind) override;
+    bool StartDataRecord(const char* path, int format) override;
+    bool StopDataRecord() override;
 
     // The fisheye renderer thread: made (and reset) on the first call,
     // which returns none; later calls return it.
@@ -95,6 +108,9 @@ private:
     Player playerFor(std::initializer_list<int> makerTypes, bool playCtrl, bool dhplay) const;
     Player openPlayerFor(std::initializer_list<int> makerTypes, bool playCtrl, bool dhplay) const;
     void destroyParserLocked();
+    // The record road of one stream chunk: frames to the AVI writers, or the
+    // raw chunk to the raw files.
+    void recordChunk(const uint8_t* data, uint32_t length);
 
     static void onDraw(int32_t port, const uint8_t* yuv, int32_t size, int32_t width, int32_t height, void* user);
     static void onDecoded(int32_t port, const uint8_t* yuv, int32_t size, const MIRELA_FRAME_INFO* info, void* user);
@@ -125,6 +141,10 @@ private:
     // Until a stream's first key frame arrives its chunks are dropped: a
     // decoder started on other frames only reports missing parameter sets.
     std::atomic<bool> m_awaitKey{true};
+    // The local record files (own lock, taken inside m_mutex).
+    CChannelRecorder m_recorder;
+    // Vendor type 5: the data record is a file of its own.
+    int m_dataRecordFd = -1;
 };
 
 } // namespace kessa

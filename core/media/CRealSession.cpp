@@ -7,6 +7,7 @@
 #include "media/CDecodeChannelRegistry.h"
 #include "engine/ISocketInterFace.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 #include <algorithm>
@@ -75,6 +76,7 @@ bool CRealSession::OpenVideo(uintptr_t windowHandle, int32_t windowIndex)
             stopOldStream();
             channel->CloseFrameParser();
         }
+        channel->setStreamVendor(device.Vendor);
         channel->OpenFrameParser();
         const int32_t result = connect();
         if (result > 0) {
@@ -258,6 +260,184 @@ void CRealSession::OnRealData(int32_t, int32_t, const uint8_t* data, int32_t len
     m_lastWidth = width;
     m_lastHeight = height;
     CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RESOLUTION_CHANGED, m_keyWindow, width, height, 0, 0, 0);
+}
+
+
+// ---- local recordings ----------------------------------------------------
+
+namespace {
+
+int32_t nowSeconds() { return int32_t(QDateTime::currentSecsSinceEpoch()); }
+
+// "yyyyMMddhhmmsszzz" of the local time; a name already taken in the folder
+// moves on to the next free millisecond so that no file is opened twice.
+std::string freeRecordName(const std::string& folder, const char* extension)
+{
+    QDateTime t = QDateTime::currentDateTime();
+    for (int i = 0; i < 1000; ++i, t = t.addMSecs(1)) {
+        const std::string name = t.toString(QStringLiteral("yyyyMMddhhmmsszzz")).toStdString() + extension;
+        std::error_code ec;
+        if (!std::filesystem::exists(folder + "/" + name, ec))
+            return name;
+    }
+    return {};
+}
+
+std::string numberedFolder(const std::string& folder, int keyWindow)
+{
+    QString path = QString::fromStdString(folder) + QStringLiteral("/%1").arg(keyWindow + 1);
+    while (path.contains(QStringLiteral("//")))
+        path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return path.toStdString();
+}
+
+bool isMakerVendor(int vendor) { return vendor == 0 || vendor == 1 || vendor == 8 || vendor == 9; }
+
+} // namespace
+
+CRealSession::RecordState& CRealSession::stateOf(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::Motion: return m_motionRecord;
+    case RecordKind::Alarm: return m_alarmRecord;
+    default: return m_record;
+    }
+}
+
+bool CRealSession::startKind(RecordKind kind, const std::string& folder)
+{
+    auto channel = channelOf(m_window);
+    if (!channel)
+        return false;
+    RecordState& state = stateOf(kind);
+    state.folder = kind == RecordKind::Motion  ? folder + "/Motion"
+                   : kind == RecordKind::Alarm ? folder + "/Alarm"
+                                               : folder;
+    const std::string dir = numberedFolder(state.folder, m_keyWindow);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(dir), ec);
+    Kessa_DeviceInfo device;
+    Kessa_InitDeviceInfo(&device);
+    bool result = false;
+    if (CDataCenter::Instance()->copyDeviceInfo(m_deviceId, &device)) {
+        const bool running = kind == RecordKind::Motion  ? channel->IsMotionRecording()
+                             : kind == RecordKind::Alarm ? channel->IsAlarmRecording()
+                                                         : channel->IsRecording();
+        if (running) {
+            result = true;
+        } else {
+            const std::string name = freeRecordName(dir, isMakerVendor(device.Vendor) ? ".avi" : ".h264");
+            const std::string path = dir + "/" + name;
+            if (!name.empty()) {
+                result = kind == RecordKind::Motion  ? channel->StartMotionRecord(path.c_str())
+                         : kind == RecordKind::Alarm ? channel->StartAlarmRecord(path.c_str())
+                                                     : channel->StartRecord(path.c_str());
+            }
+            if (result) {
+                state.fileName = name;
+                state.startTime = nowSeconds();
+            }
+        }
+    }
+    if (result != state.on)
+        CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_STARTED, m_deviceId,
+                                               m_channel, m_keyWindow, result ? 1 : 0, 0, 0);
+    state.on = result;
+    return result;
+}
+
+bool CRealSession::stopKind(RecordKind kind)
+{
+    RecordState& state = stateOf(kind);
+    state.on = false;
+    state.stopTime = nowSeconds();
+    auto channel = channelOf(m_window);
+    if (!channel)
+        return false;
+    bool h265 = false;
+    const bool failed = RecordWriteFailed(int(kind));
+    const bool closed = kind == RecordKind::Motion  ? channel->StopMotionRecord(&h265)
+                        : kind == RecordKind::Alarm ? channel->StopAlarmRecord(&h265)
+                                                    : channel->StopRecord(&h265);
+    if (closed && h265 && state.fileName.size() >= 3)
+        state.fileName = state.fileName.substr(0, state.fileName.size() - 3) + "h265";
+    if (closed)
+        CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_STOPPED, m_deviceId,
+                                               m_channel, m_keyWindow, failed ? -1 : 1, 0, 0);
+    return closed;
+}
+
+bool CRealSession::StartRecord(const std::string& folder) { return startKind(RecordKind::Record, folder); }
+bool CRealSession::StopRecord() { return stopKind(RecordKind::Record); }
+bool CRealSession::StartMotionRecord(const std::string& folder) { return startKind(RecordKind::Motion, folder); }
+bool CRealSession::StopMotionRecord() { return stopKind(RecordKind::Motion); }
+bool CRealSession::StartAlarmRecord(const std::string& folder) { return startKind(RecordKind::Alarm, folder); }
+bool CRealSession::StopAlarmRecord() { return stopKind(RecordKind::Alarm); }
+
+bool CRealSession::IsRecording()
+{
+    auto channel = channelOf(m_window);
+    if (!channel)
+        return false;
+    m_record.on = channel->IsRecording();
+    return m_record.on;
+}
+
+bool CRealSession::IsMotionRecording()
+{
+    auto channel = channelOf(m_window);
+    if (!channel)
+        return false;
+    m_motionRecord.on = channel->IsMotionRecording();
+    return m_motionRecord.on;
+}
+
+bool CRealSession::IsAlarmRecording()
+{
+    auto channel = channelOf(m_window);
+    if (!channel)
+        return false;
+    m_alarmRecord.on = channel->IsAlarmRecording();
+    return m_alarmRecord.on;
+}
+
+bool CRealSession::RecordWriteFailed(int kind)
+{
+    auto channel = channelOf(m_window);
+    return channel && channel->RecordWriteFailed(kind);
+}
+
+bool CRealSession::StartManualRecord(const std::string& folder, int format)
+{
+    auto channel = channelOf(m_window);
+    if (!channel)
+        return false;
+    m_dataRecord.folder = folder;
+    m_dataRecord.format = format;
+    const std::string dir = numberedFolder(folder, m_keyWindow);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(dir), ec);
+    Kessa_DeviceInfo device;
+    Kessa_InitDeviceInfo(&device);
+    if (!CDataCenter::Instance()->copyDeviceInfo(m_deviceId, &device))
+        return false;
+    const std::string name = freeRecordName(dir, ".avi");
+    m_dataRecordOn = !name.empty() && channel->StartDataRecord((dir + "/" + name).c_str(), format);
+    m_dataRecord.on = m_dataRecordOn;
+    if (m_dataRecordOn) {
+        m_dataRecord.fileName = name;
+        m_dataRecord.startTime = nowSeconds();
+    }
+    return m_dataRecordOn;
+}
+
+void CRealSession::StopManualRecord()
+{
+    m_dataRecordOn = false;
+    m_dataRecord.on = false;
+    m_dataRecord.stopTime = nowSeconds();
+    if (auto channel = channelOf(m_window))
+        channel->StopDataRecord();
 }
 
 } // namespace kessa

@@ -51,12 +51,43 @@ public:
     std::atomic<int32_t> m_window{-1};
     bool m_decodeFlag = false;
     bool m_soundOn = false;
-    // Player-level recording (the rest of the record state comes with the
-    // local record files).
+    // Local recordings: player-level data record, record, motion and alarm.
+    bool StartManualRecord(const std::string& folder, int format);
+    void StopManualRecord();
+    bool StartRecord(const std::string& folder);
+    bool StopRecord();
+    bool IsRecording();
+    bool StartMotionRecord(const std::string& folder);
+    bool StopMotionRecord();
+    bool IsMotionRecording();
+    bool StartAlarmRecord(const std::string& folder);
+    bool StopAlarmRecord();
+    bool IsAlarmRecording();
+    // The kind's file (0 record, 1 motion, 2 alarm) failed a write.
+    bool RecordWriteFailed(int kind);
+
+    struct RecordState {
+        bool on = false;
+        int32_t startTime = 0;   // seconds since 1970
+        int32_t stopTime = 0;
+        std::string fileName;
+        std::string folder;
+        int triggerCount = 0;    // motion and alarm: triggers still running
+        int format = 0;          // manual: the player's record format
+    };
+    // Read and written by the live-view module (under its session lock).
     bool m_dataRecordOn = false;
+    RecordState m_dataRecord;
+    RecordState m_record;
+    RecordState m_motionRecord;
+    RecordState m_alarmRecord;
 
 private:
     void keepStream(ISocketInterFace* connection, int32_t loginHandle, int32_t realHandle);
+    enum class RecordKind { Record, Motion, Alarm };
+    bool startKind(RecordKind kind, const std::string& folder);
+    bool stopKind(RecordKind kind);
+    RecordState& stateOf(RecordKind kind);
 
     // The connection and login the stream was opened with.
     ISocketInterFace* m_connection = nullptr;
