@@ -301,6 +301,27 @@ static void sweep(int phase)
     SAME(0, Kessa_Client_IsSupportOpenGL() < 0);
     SAME(1, Kessa_Client_UserLogin(NULL, "pw", 0, NULL) < 0);
 
+    /* Device control: handle-based, outcome by event, also for unknown ids. */
+    SAME(1, Kessa_Client_StartTalk(UNKNOWN));
+    SAME(1, Kessa_Client_StopTalk(UNKNOWN));
+    SAME(1, Kessa_Client_RebootDevice(UNKNOWN));
+    SAME(1, Kessa_Client_SycDeviceTime(UNKNOWN));
+    SAME(1, Kessa_Client_SendPTZCommand(-1, 0, 0, 0));
+    SAME(1, Kessa_Client_SendPTZCommand(BAD_WINDOW, 0, 0, 0));
+    SAME(0, Kessa_Client_StartTour(-1));
+    SAME(0, Kessa_Client_StartTour(256));
+    SAME(1, Kessa_Client_StopTour() >= 0);
+
+    /* Local recording: windows outside 0-255 and unknown trigger kinds. */
+    SAME(-1, Kessa_Client_StartManualRecord(256, 0, NULL));
+    SAME(1, Kessa_Client_StartManualRecord(-1, 0, NULL));
+    SAME(1, Kessa_Client_StopManualRecord(BAD_WINDOW));
+    SAME(0, Kessa_Client_isRecording(-1));
+    SAME(0, Kessa_Client_isRecording(256));
+    SAME(-1, Kessa_Client_StartAlarmRecord(UNKNOWN, 0, 0, 0, 0));
+    SAME(-1, Kessa_Client_StopAlarmRecord(UNKNOWN, 0, 3, 0, 0));
+    SAME(1, Kessa_Client_StopAllRecord());
+
     (void)modify;
     (void)state;
 }
