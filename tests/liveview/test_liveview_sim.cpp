@@ -278,6 +278,8 @@ TEST_F(LiveViewSim, PictureSizeKnownBeforeTheResultIsReportedAfterItToo)
         return false;
     };
     EXPECT_TRUE(eventually(sizeAfterResult, 30));
+    // Clearing waits for the calls under way, which still use `late`.
+    CMessageBroker::Instance()->setEventCallback(nullptr, nullptr);
     EXPECT_TRUE(late.sized);
     CMessageBroker::Instance()->setEventCallback(&roadtest::EventSink::callback, &sink);
 }
