@@ -583,9 +583,20 @@ void CMonitorHandle::onVideoOpened(const LogicMsg& n)
     if (result < 0)
         broker()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, deviceId, channel, index, 0, 0,
                              result);
-    else
+    else {
         broker()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN, w->deviceId(), w->channel(),
                              w->index(), 0, 0, result);
+        // The stream starts at a key frame, so the stream thread may have
+        // reported the picture size before this result: a size already known
+        // is reported again after it, for clients that listen from the result on.
+        if (!special) {
+            auto decoder = CDecodeChannelRegistry::Instance()->getChannel(index);
+            int width = 0, height = 0;
+            if (decoder && decoder->isOpened() && decoder->GetPictureSize(&width, &height))
+                broker()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RESOLUTION_CHANGED, index, width, height,
+                                     0, 0, 0);
+        }
+    }
 }
 
 void CMonitorHandle::onDeviceStatus(const LogicMsg& n)

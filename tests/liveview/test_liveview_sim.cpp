@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <string>
 #include <thread>
@@ -221,3 +223,63 @@ TEST_F(LiveViewSim, SixtyFourWindowsOnSixteenDevices)
 }
 
 } // namespace
+
+namespace {
+
+// Holds the real-play result back until the stream thread has reported the
+// picture size: the order a loaded machine can give.
+struct LateResult {
+    roadtest::EventSink* sink = nullptr;
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool sized = false;
+    static void KESSA_CALL callback(int type, int kind, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
+                                    intptr_t v5, intptr_t v6, void* user)
+    {
+        auto* self = static_cast<LateResult*>(user);
+        if (type == KESSA_CLIENT_EVENT_REALPLAY && kind == KESSA_REALPLAY_RESULT) {
+            std::unique_lock<std::mutex> lock(self->mutex);
+            self->cond.wait_for(lock, std::chrono::seconds(20), [&] { return self->sized; });
+        }
+        roadtest::EventSink::callback(type, kind, v1, v2, v3, v4, v5, v6, self->sink);
+        if (type == KESSA_CLIENT_EVENT_MEDIA && kind == KESSA_MEDIA_RESOLUTION_CHANGED) {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->sized = true;
+            self->cond.notify_all();
+        }
+    }
+};
+
+} // namespace
+
+// A stream starts at a key frame, so its size can be known before the
+// window's result is out: a client listening from the result on still gets it.
+TEST_F(LiveViewSim, PictureSizeKnownBeforeTheResultIsReportedAfterItToo)
+{
+    devsim::DeviceSpec profile;
+    profile.name = "Early size";
+    profile.address = "127.0.4.1";
+    ASSERT_GT(devsim::Simulator::instance().addDevice(profile), 0);
+    const int dev = addOnline(profile.address.c_str());
+    LateResult late;
+    late.sink = &sink;
+    CMessageBroker::Instance()->setEventCallback(&LateResult::callback, &late);
+    Kessa_Client_CreatePlayWindow(0, 0, 0);
+    Kessa_Client_StartPreview(dev, 0, 0, 0, 0);
+    auto sizeAfterResult = [&] {
+        bool result = false;
+        for (const roadtest::Event& e : sink.events()) {
+            if (e.type == KESSA_CLIENT_EVENT_REALPLAY && e.kind == KESSA_REALPLAY_RESULT && e.v[0] == dev)
+                result = true;
+            else if (result && e.type == KESSA_CLIENT_EVENT_MEDIA && e.kind == KESSA_MEDIA_RESOLUTION_CHANGED
+                     && e.v[0] == 0 && e.v[1] > 0 && e.v[2] > 0)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(eventually(sizeAfterResult, 30));
+    // Clearing waits for the calls under way, which still use `late`.
+    CMessageBroker::Instance()->setEventCallback(nullptr, nullptr);
+    EXPECT_TRUE(late.sized);
+    CMessageBroker::Instance()->setEventCallback(&roadtest::EventSink::callback, &sink);
+}
