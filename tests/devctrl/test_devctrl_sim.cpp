@@ -68,25 +68,7 @@ std::vector<int16_t> decodedAt499()
     return out;
 }
 
-// Receives what a module sends to its parent, on the test thread.
-class ParentRecorder : public CProcessBase
-{
-public:
-    ParentRecorder() : CProcessBase(nullptr, true) {}
-    int HandleMessage(const LogicMsgEnvelope& e) override
-    {
-        got.push_back(e);
-        return 0;
-    }
-    std::vector<LogicMsgEnvelope> drain()
-    {
-        got.clear();
-        while (ProcessMessage() == 0) {
-        }
-        return got;
-    }
-    std::vector<LogicMsgEnvelope> got;
-};
+using roadtest::ParentRecorder;
 
 LogicMsgEnvelope request(int type, int deviceId, int channel = 0)
 {

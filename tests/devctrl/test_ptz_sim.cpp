@@ -287,24 +287,7 @@ TEST_F(PtzSim, TourRunLoginAnswersEndTheRequestOnce)
 {
     const int dev = addPlaying("127.0.0.13", 34567, 0, devsim::Family::Maker);
     CDataCenter::Instance()->setDeviceStatus(dev, 0);
-    class Parent : public CProcessBase
-    {
-    public:
-        Parent() : CProcessBase(nullptr, true) {}
-        int HandleMessage(const LogicMsgEnvelope& e) override
-        {
-            got.push_back(e);
-            return 0;
-        }
-        std::vector<LogicMsgEnvelope> drain()
-        {
-            got.clear();
-            while (ProcessMessage() == 0) {
-            }
-            return got;
-        }
-        std::vector<LogicMsgEnvelope> got;
-    } parent;
+    roadtest::ParentRecorder parent;
     CConfigureMdl module(&parent);
     for (int loginResult : {1, 100, 0, -1, -11}) {
         SCOPED_TRACE(loginResult);

@@ -1,11 +1,12 @@
 // Helpers of the tests that run the whole core against the device
-// simulator: a bounded wait for a condition and the client's start and
-// stop around each test.
+// simulator: a bounded wait for a condition, the client's start and stop
+// around each test, and a parent that records what a module sends it.
 #pragma once
 
 #include "RoadTestSupport.h"
 
 #include <functional>
+#include <vector>
 
 namespace roadtest {
 
@@ -24,5 +25,25 @@ void stopClient();
 
 // Waits until the device `id` is reported online.
 bool waitDeviceOnline(EventSink& sink, int id);
+
+// Receives what a module sends to its parent, on the test thread.
+class ParentRecorder : public CProcessBase
+{
+public:
+    ParentRecorder() : CProcessBase(nullptr, true) {}
+    int HandleMessage(const LogicMsgEnvelope& e) override
+    {
+        got.push_back(e);
+        return 0;
+    }
+    std::vector<LogicMsgEnvelope> drain()
+    {
+        got.clear();
+        while (ProcessMessage() == 0) {
+        }
+        return got;
+    }
+    std::vector<LogicMsgEnvelope> got;
+};
 
 } // namespace roadtest
