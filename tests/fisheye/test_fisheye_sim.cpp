@@ -2,6 +2,7 @@
 // frames carry the lens, the player reports it, and the decode channel's
 // renderer thread takes the drawing until the preview stops.
 #include "MediaSupport.h"
+#include "OrbiskJournal.h"
 #include "RoadTestSupport.h"
 #include "SimClientSupport.h"
 
@@ -38,14 +39,7 @@ namespace {
 
 using roadtest::eventually;
 
-std::string journal()
-{
-    const int n = Orbisk_TestJournal(nullptr, 0);
-    std::string s(size_t(n) + 1, '\0');
-    Orbisk_TestJournal(&s[0], n + 1);
-    s.resize(size_t(n));
-    return s;
-}
+using fisheye_test::journal;
 
 std::shared_ptr<COpenGLThread> renderThreadOf(int window)
 {
