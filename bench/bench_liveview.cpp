@@ -11,7 +11,7 @@
 #include "DevSim.h"
 #include "MediaSupport.h"
 
-#include <xcb/xcb.h>
+#include "BenchXWindow.h"
 
 #include <QTemporaryDir>
 
@@ -92,47 +92,6 @@ void closeWindow(int w)
     waitFor([&] { return g_closed[size_t(w)] > closed; });
 }
 
-// A 640x360 window of its own; drawn() is true when it shows more than black.
-struct XWindow {
-    static constexpr int kW = 640, kH = 360;
-    xcb_connection_t* c = nullptr;
-    xcb_window_t win = 0;
-    XWindow()
-    {
-        c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c))
-            return;
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        win = xcb_generate_id(c);
-        const uint32_t black = screen->black_pixel;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, kW, kH, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &black);
-        xcb_map_window(c, win);
-        xcb_flush(c);
-    }
-    ~XWindow() { xcb_disconnect(c); }
-    bool ok() const { return win != 0; }
-    void clear()
-    {
-        xcb_clear_area(c, 0, win, 0, 0, kW, kH);
-        xcb_flush(c);
-    }
-    bool drawn()
-    {
-        // The centre row is enough: the picture is a gradient everywhere.
-        xcb_get_image_reply_t* img = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, win, 0, kH / 2, kW, 1, ~0u), nullptr);
-        if (!img)
-            return false;
-        const uint8_t* p = xcb_get_image_data(img);
-        const int n = xcb_get_image_data_length(img);
-        int lit = 0;
-        for (int i = 0; i + 3 < n; i += 4)
-            lit += (p[i] | p[i + 1] | p[i + 2]) > 24;
-        free(img);
-        return lit > kW / 4;
-    }
-};
 
 void BM_LiveViewStartPreviewToFirstDrawnPicture(benchmark::State& state)
 {
@@ -141,7 +100,7 @@ void BM_LiveViewStartPreviewToFirstDrawnPicture(benchmark::State& state)
         state.SkipWithError("Xvfb is not available");
         return;
     }
-    XWindow window;
+    bench::XWindow window;
     if (!window.ok()) {
         state.SkipWithError("no X connection");
         return;

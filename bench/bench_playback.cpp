@@ -16,7 +16,7 @@
 #include "DevSim.h"
 #include "MediaSupport.h"
 
-#include <xcb/xcb.h>
+#include "BenchXWindow.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -100,44 +100,6 @@ int64_t yesterday()
     return QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toSecsSinceEpoch();
 }
 
-struct PlaybackWindow {
-    static constexpr int kW = 640, kH = 360;
-    xcb_connection_t* c = nullptr;
-    xcb_window_t win = 0;
-    PlaybackWindow()
-    {
-        c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c))
-            return;
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        win = xcb_generate_id(c);
-        const uint32_t black = screen->black_pixel;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, kW, kH, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &black);
-        xcb_map_window(c, win);
-        xcb_flush(c);
-    }
-    ~PlaybackWindow() { xcb_disconnect(c); }
-    void clear()
-    {
-        xcb_clear_area(c, 0, win, 0, 0, kW, kH);
-        xcb_flush(c);
-    }
-    bool drawn()
-    {
-        xcb_get_image_reply_t* img = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, win, 0, kH / 2, kW, 1, ~0u), nullptr);
-        if (!img)
-            return false;
-        const uint8_t* p = xcb_get_image_data(img);
-        const int n = xcb_get_image_data_length(img);
-        int lit = 0;
-        for (int i = 0; i + 3 < n; i += 4)
-            lit += (p[i] | p[i + 1] | p[i + 2]) > 24;
-        free(img);
-        return lit > kW / 4;
-    }
-};
 
 } // namespace
 
@@ -182,7 +144,7 @@ static void BM_PlaybackByFileToFirstDrawnPicture(benchmark::State& state)
         state.SkipWithError("Xvfb is not available");
         return;
     }
-    PlaybackWindow window;
+    bench::XWindow window;
     if (window.win == 0) {
         state.SkipWithError("no X connection");
         return;

@@ -2,6 +2,7 @@
 // module and the maker's-protocol connection against the simulator: the
 // tests look at what the simulated device received and did.
 #include "RoadTestSupport.h"
+#include "SimClientSupport.h"
 
 #include "DevSim.h"
 #include "DevSimControl.h"
@@ -32,16 +33,7 @@ using namespace kessa;
 
 namespace {
 
-bool eventually(const std::function<bool()>& condition, int seconds = 60)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using roadtest::eventually;
 
 // A 500 Hz tone: 16 samples a period, so every 320-sample block starts at
 // the same phase and any block can be compared with the source.
@@ -76,25 +68,7 @@ std::vector<int16_t> decodedAt499()
     return out;
 }
 
-// Receives what a module sends to its parent, on the test thread.
-class ParentRecorder : public CProcessBase
-{
-public:
-    ParentRecorder() : CProcessBase(nullptr, true) {}
-    int HandleMessage(const LogicMsgEnvelope& e) override
-    {
-        got.push_back(e);
-        return 0;
-    }
-    std::vector<LogicMsgEnvelope> drain()
-    {
-        got.clear();
-        while (ProcessMessage() == 0) {
-        }
-        return got;
-    }
-    std::vector<LogicMsgEnvelope> got;
-};
+using roadtest::ParentRecorder;
 
 LogicMsgEnvelope request(int type, int deviceId, int channel = 0)
 {
@@ -122,23 +96,16 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         CCoreSettings::setApplicationFolder(m_dir.path());
-        LoginTiming timing;
-        timing.reloginPauseMs = 20;
-        timing.reloginPingMs = 200;
-        CLoginDeviceMdl::setTiming(timing);
+        roadtest::useQuickRelogin();
         sim().reset(true);
         sim().setRebootMs(300);
         const std::vector<int16_t> tone = knownTone();
         MIRELA_TestSetCaptureSource(tone.data(), uint32_t(tone.size()));
-        Kessa_Client_Init(0, &roadtest::EventSink::callback, &sink, 0);
-        ASSERT_EQ(Kessa_Client_UserLogin("admin", "qelto", 0, nullptr), 1);
-        ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED));
+        ASSERT_NO_FATAL_FAILURE(roadtest::startClient(sink));
     }
     void TearDown() override
     {
-        Kessa_Client_UnInit();
-        CDeviceInfoManager::UnInstance();
-        CUserInfoManager::UnInstance();
+        roadtest::stopClient();
         MIRELA_TestSetCaptureSource(nullptr, 0);
         sim().reset(true);
         sim().setRebootMs(2000);

@@ -2,6 +2,7 @@
 // the device's connection against the simulator: the tests look at what the
 // simulated camera did and at the data centre's preset and tour caches.
 #include "RoadTestSupport.h"
+#include "SimClientSupport.h"
 
 #include "DevSim.h"
 #include "DevSimControl.h"
@@ -27,16 +28,7 @@ using namespace kessa;
 
 namespace {
 
-bool eventually(const std::function<bool()>& condition, int seconds = 60)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using roadtest::eventually;
 
 // Cruise packing of the panel: cruise, preset, stay.
 int cruiseValue(int cruise, int preset, int stay) { return cruise | (preset << 8) | (stay << 16); }
@@ -50,21 +42,14 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         CCoreSettings::setApplicationFolder(m_dir.path());
-        LoginTiming timing;
-        timing.reloginPauseMs = 20;
-        timing.reloginPingMs = 200;
-        CLoginDeviceMdl::setTiming(timing);
+        roadtest::useQuickRelogin();
         sim().reset(true);
         devsim::setCruiseSecondMs(100);
-        Kessa_Client_Init(0, &roadtest::EventSink::callback, &sink, 0);
-        ASSERT_EQ(Kessa_Client_UserLogin("admin", "qelto", 0, nullptr), 1);
-        ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED));
+        ASSERT_NO_FATAL_FAILURE(roadtest::startClient(sink));
     }
     void TearDown() override
     {
-        Kessa_Client_UnInit();
-        CDeviceInfoManager::UnInstance();
-        CUserInfoManager::UnInstance();
+        roadtest::stopClient();
         sim().reset(true);
         devsim::setCruiseSecondMs(1000);
         CLoginDeviceMdl::setTiming(LoginTiming{});
@@ -81,12 +66,7 @@ protected:
     {
         const int id = Kessa_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, nullptr, 0);
         EXPECT_GT(id, 0) << address;
-        EXPECT_TRUE(eventually([&] {
-            for (const roadtest::Event& e : sink.events())
-                if (e.type == KESSA_CLIENT_EVENT_DEVICE && e.kind == KESSA_DEVICE_ONLINE && e.v[0] == id && e.v[2] == 1)
-                    return true;
-            return false;
-        })) << address;
+        EXPECT_TRUE(roadtest::waitDeviceOnline(sink, id)) << address;
         m_sim = sim().findDevice(family, address, port);
         Kessa_Client_CreatePlayWindow(window, 0, 0);
         EXPECT_EQ(Kessa_Client_StartPreview(id, window, 0, 0, 0), 1);
@@ -307,24 +287,7 @@ TEST_F(PtzSim, TourRunLoginAnswersEndTheRequestOnce)
 {
     const int dev = addPlaying("127.0.0.13", 34567, 0, devsim::Family::Maker);
     CDataCenter::Instance()->setDeviceStatus(dev, 0);
-    class Parent : public CProcessBase
-    {
-    public:
-        Parent() : CProcessBase(nullptr, true) {}
-        int HandleMessage(const LogicMsgEnvelope& e) override
-        {
-            got.push_back(e);
-            return 0;
-        }
-        std::vector<LogicMsgEnvelope> drain()
-        {
-            got.clear();
-            while (ProcessMessage() == 0) {
-            }
-            return got;
-        }
-        std::vector<LogicMsgEnvelope> got;
-    } parent;
+    roadtest::ParentRecorder parent;
     CConfigureMdl module(&parent);
     for (int loginResult : {1, 100, 0, -1, -11}) {
         SCOPED_TRACE(loginResult);

@@ -3,6 +3,7 @@
 // operator's windows close, their streams and device sessions end, and the
 // next operator starts with nothing of theirs showing.
 #include "RoadTestSupport.h"
+#include "SimClientSupport.h"
 
 #include "DevSim.h"
 #include "KessaClient.h"
@@ -47,15 +48,11 @@ protected:
         timing.reloginPauseMs = 20;
         CLoginDeviceMdl::setTiming(timing);
         devsim::Simulator::instance().reset(true);
-        Kessa_Client_Init(0, &roadtest::EventSink::callback, &sink, 0);
-        ASSERT_EQ(Kessa_Client_UserLogin("admin", "qelto", 0, nullptr), 1);
-        ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED));
+        ASSERT_NO_FATAL_FAILURE(roadtest::startClient(sink));
     }
     void TearDown() override
     {
-        Kessa_Client_UnInit();
-        CDeviceInfoManager::UnInstance();
-        CUserInfoManager::UnInstance();
+        roadtest::stopClient();
         devsim::Simulator::instance().reset(true);
         CLoginDeviceMdl::setTiming(LoginTiming{});
     }

@@ -3,6 +3,7 @@
 // pictures read back from the window compared with pixels computed from the
 // scene the synthetic fisheye picture was made of.
 #include "MediaSupport.h"
+#include "OrbiskJournal.h"
 
 #include "Orbisk.h"
 #include "api/CDataCenter.h"
@@ -48,14 +49,7 @@ bool eventually(const std::function<bool()>& condition, int seconds = 20)
     return true;
 }
 
-std::string journal()
-{
-    const int n = Orbisk_TestJournal(nullptr, 0);
-    std::string s(size_t(n) + 1, '\0');
-    Orbisk_TestJournal(&s[0], n + 1);
-    s.resize(size_t(n));
-    return s;
-}
+using fisheye_test::journal;
 
 std::mutex g_optionMutex;
 std::vector<std::pair<int, int>> g_options;

@@ -2,7 +2,9 @@
 // frames carry the lens, the player reports it, and the decode channel's
 // renderer thread takes the drawing until the preview stops.
 #include "MediaSupport.h"
+#include "OrbiskJournal.h"
 #include "RoadTestSupport.h"
+#include "SimClientSupport.h"
 
 #include "DevSim.h"
 #include "KessaClient.h"
@@ -35,25 +37,9 @@ using namespace kessa;
 
 namespace {
 
-bool eventually(const std::function<bool()>& condition, int seconds = 60)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using roadtest::eventually;
 
-std::string journal()
-{
-    const int n = Orbisk_TestJournal(nullptr, 0);
-    std::string s(size_t(n) + 1, '\0');
-    Orbisk_TestJournal(&s[0], n + 1);
-    s.resize(size_t(n));
-    return s;
-}
+using fisheye_test::journal;
 
 std::shared_ptr<COpenGLThread> renderThreadOf(int window)
 {
@@ -78,17 +64,10 @@ TEST(FisheyeSim, PreviewOfTheFisheyeCameraDrawsDewarped)
     CCoreSettings::setApplicationFolder(dir.path());
     devsim::Simulator::instance().reset(true);
     roadtest::EventSink sink;
-    Kessa_Client_Init(0, &roadtest::EventSink::callback, &sink, 0);
-    ASSERT_EQ(Kessa_Client_UserLogin("admin", "qelto", 0, nullptr), 1);
-    ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED));
+    ASSERT_NO_FATAL_FAILURE(roadtest::startClient(sink));
     const int dev = Kessa_Client_AddDeviceByIP("127.0.0.18", 34567, "admin", "admin", 0, nullptr, 0);
     ASSERT_GT(dev, 0);
-    ASSERT_TRUE(eventually([&] {
-        for (const roadtest::Event& e : sink.events())
-            if (e.type == KESSA_CLIENT_EVENT_DEVICE && e.kind == KESSA_DEVICE_ONLINE && e.v[0] == dev && e.v[2] == 1)
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(roadtest::waitDeviceOnline(sink, dev));
     Orbisk_TestClearJournal();
     CDataCenter::Instance()->setOpenGLState(-1);
     Kessa_Client_CreatePlayWindow(0, uintptr_t(window), 0);
@@ -116,9 +95,7 @@ TEST(FisheyeSim, PreviewOfTheFisheyeCameraDrawsDewarped)
     EXPECT_NE(journal().find("Orbisk_Release"), std::string::npos);
     thread.reset();
 
-    Kessa_Client_UnInit();
-    CDeviceInfoManager::UnInstance();
-    CUserInfoManager::UnInstance();
+    roadtest::stopClient();
     devsim::Simulator::instance().reset(true);
     XDestroyWindow(display, window);
     XCloseDisplay(display);

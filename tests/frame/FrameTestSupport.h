@@ -3,6 +3,8 @@
 // the delivered skins, and screenshots grabbed from the X server.
 #pragma once
 
+#include "XvfbServer.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -10,16 +12,7 @@ class QWidget;
 
 namespace frame_test {
 
-// Starts Xvfb on a free display and points DISPLAY at it; stops it at the end.
-class XvfbServer {
-public:
-    XvfbServer();
-    ~XvfbServer();
-    bool running() const { return m_pid > 0; }
-
-private:
-    int m_pid = -1;
-};
+using kessa_test::XvfbServer;
 
 // A temporary application folder whose skin/ is the build's, with the theme
 // of KESSA_TEST_THEME (default "default") chosen and applied.

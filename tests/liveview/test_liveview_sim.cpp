@@ -2,6 +2,7 @@
 // maker's-protocol connection, the login module and the media pipeline,
 // without a window (the players decode and draw nothing).
 #include "RoadTestSupport.h"
+#include "SimClientSupport.h"
 
 #include "DevSim.h"
 #include "KessaClient.h"
@@ -28,16 +29,7 @@ using namespace kessa;
 
 namespace {
 
-bool eventually(const std::function<bool()>& condition, int seconds = 60)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using roadtest::eventually;
 
 int threadCount()
 {
@@ -51,16 +43,11 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         CCoreSettings::setApplicationFolder(m_dir.path());
-        LoginTiming timing;
-        timing.reloginPauseMs = 20;
-        timing.reloginPingMs = 200;
-        CLoginDeviceMdl::setTiming(timing);
+        roadtest::useQuickRelogin();
         devsim::Simulator::instance().reset(true);
         devsim::Simulator::instance().setConnectTimeoutMs(100);   // silent devices fail fast here
         m_threadsBefore = threadCount();
-        Kessa_Client_Init(0, &roadtest::EventSink::callback, &sink, 0);
-        ASSERT_EQ(Kessa_Client_UserLogin("admin", "qelto", 0, nullptr), 1);
-        ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED));
+        ASSERT_NO_FATAL_FAILURE(roadtest::startClient(sink));
     }
     void TearDown() override
     {
@@ -73,9 +60,7 @@ protected:
         if (m_done)
             return;
         m_done = true;
-        Kessa_Client_UnInit();
-        CDeviceInfoManager::UnInstance();
-        CUserInfoManager::UnInstance();
+        roadtest::stopClient();
     }
     int count(int type, int kind, int index = -1, intptr_t want = 0)
     {
@@ -89,12 +74,7 @@ protected:
     {
         const int id = Kessa_Client_AddDeviceByIP(address, 34567, "admin", "admin", 0, nullptr, 0);
         EXPECT_GT(id, 0) << address;
-        EXPECT_TRUE(eventually([&] {
-            for (const roadtest::Event& e : sink.events())
-                if (e.type == KESSA_CLIENT_EVENT_DEVICE && e.kind == KESSA_DEVICE_ONLINE && e.v[0] == id && e.v[2] == 1)
-                    return true;
-            return false;
-        })) << address;
+        EXPECT_TRUE(roadtest::waitDeviceOnline(sink, id)) << address;
         return id;
     }
     // Opens and waits until the window's first picture is decoded.

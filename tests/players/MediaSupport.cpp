@@ -2,11 +2,7 @@
 
 #include "KessaPrivateHead.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,8 +18,6 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
-
-extern char **environ;
 
 namespace media_test {
 
@@ -161,52 +155,6 @@ std::string tempPath(const std::string &name)
 {
     const char *dir = std::getenv("TMPDIR");
     return std::string(dir && *dir ? dir : "/tmp") + "/kessa_" + std::to_string(getpid()) + "_" + name;
-}
-
-Xvfb::Xvfb()
-{
-    unsetenv("DISPLAY");
-    if (access("/usr/bin/Xvfb", X_OK) != 0)
-        return;
-    // Xvfb chooses a free display itself and writes its number to the pipe.
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    const std::string fd = std::to_string(fds[1]);
-    const char *argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int r = posix_spawn(&pid, "/usr/bin/Xvfb", &fa, nullptr, const_cast<char **>(argv), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    if (r != 0) {
-        close(fds[0]);
-        return;
-    }
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        return;
-    }
-    pid_ = pid;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-}
-
-Xvfb::~Xvfb()
-{
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
 }
 
 } // namespace media_test

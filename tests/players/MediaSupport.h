@@ -1,6 +1,8 @@
 // Test streams: real H.264/H.265 from libavcodec, framed with private headers.
 #pragma once
 
+#include "XvfbServer.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,15 +33,6 @@ bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes);
 std::vector<uint8_t> readFile(const std::string &path);
 std::string tempPath(const std::string &name);
 
-// An Xvfb server of the test's own on a free display; DISPLAY points at it.
-class Xvfb {
-public:
-    Xvfb();
-    ~Xvfb();
-    bool running() const { return pid_ > 0; }
-
-private:
-    int pid_ = -1;
-};
+using Xvfb = kessa_test::XvfbServer;
 
 } // namespace media_test

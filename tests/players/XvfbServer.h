@@ -1,0 +1,19 @@
+// An Xvfb server of the test's own on a free display; DISPLAY points at it
+// while it lives.
+#pragma once
+
+namespace kessa_test {
+
+class XvfbServer {
+public:
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer &) = delete;
+    XvfbServer &operator=(const XvfbServer &) = delete;
+    bool running() const { return pid_ > 0; }
+
+private:
+    int pid_ = -1;
+};
+
+} // namespace kessa_test
