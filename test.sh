@@ -4,7 +4,7 @@
 #   2. builds build-asan/ (Debug, AddressSanitizer and UndefinedBehaviorSanitizer,
 #      GUI and benchmarks included) and runs every ctest test there;
 #   3. builds build-tsan/ (Debug, ThreadSanitizer, no GUI, no benchmarks) and
-#      runs the tests labelled "tsan" there.
+#      runs the tests labelled "tsan" there, with half the jobs.
 # It stops at the first step that fails. The benchmarks are built but not run.
 #   ./test.sh                 everything
 #   ./test.sh -R <regex>      only the tests whose name matches (both trees);
@@ -27,5 +27,7 @@ if grep -rqs 'LABELS.*tsan' tests; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESSA_SANITIZE=thread \
         -DKESSA_BUILD_GUI=OFF -DKESSA_BUILD_BENCH=OFF >/dev/null
   cmake --build build-tsan --parallel "$jobs"
-  ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" -L tsan "$@"
+  # ThreadSanitizer slows every thread several times over; half the jobs keep
+  # the simulated devices' timing within the tests' bounds.
+  ctest --test-dir build-tsan --output-on-failure --parallel "$(( (jobs + 1) / 2 ))" -L tsan "$@"
 fi
