@@ -141,9 +141,9 @@ TEST(DevSim, SilentLoginsWaitTheConnectTimeOut)
     Simulator& sim = Simulator::instance();
     sim.reset(false);
     sim.setConnectTimeoutMs(200);
-    devsim::DeviceSpec spec;
-    spec.address = "127.0.0.43";
-    const int dev = sim.addDevice(spec);
+    devsim::DeviceSpec profile;
+    profile.address = "127.0.0.43";
+    const int dev = sim.addDevice(profile);
     ASSERT_TRUE(sim.setOnline(dev, false));
     for (const char* address : {"127.0.0.43", "127.0.0.44"}) {
         devsim::Err err = devsim::Err::Ok;

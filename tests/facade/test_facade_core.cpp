@@ -178,11 +178,11 @@ void FacadeCore::groupsAndDevicesListed()
 
 void FacadeCore::playDeviceFillsOnlyThePage()
 {
-    devsim::DeviceSpec spec;
-    spec.name = "Recorder 32";
-    spec.address = "127.0.0.40";
-    spec.analog = 32;
-    QVERIFY(devsim::Simulator::instance().addDevice(spec) > 0);
+    devsim::DeviceSpec profile;
+    profile.name = "Recorder 32";
+    profile.address = "127.0.0.40";
+    profile.analog = 32;
+    QVERIFY(devsim::Simulator::instance().addDevice(profile) > 0);
     const int id = f->addDevice(0, 0, QStringLiteral("127.0.0.40"), 34567, QString(), QStringLiteral("admin"),
                                 QStringLiteral("admin"), QStringLiteral("Recorder 32"), 0);
     QVERIFY(id > 0);

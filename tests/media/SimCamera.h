@@ -23,16 +23,16 @@ CameraFrames captureCamera(int videoFrames, const char* address,
                            devsim::Codec codec = devsim::Codec::H264)
 {
     devsim::Simulator& sim = devsim::Simulator::instance();
-    devsim::DeviceSpec spec;
-    spec.address = address;
-    spec.channels.resize(1);
-    spec.channels[0].audio = true;
-    spec.channels[0].main = {352, 288, codec, 25};
-    spec.family = family;
-    const int dev = sim.addDevice(spec);
+    devsim::DeviceSpec profile;
+    profile.address = address;
+    profile.channels.resize(1);
+    profile.channels[0].audio = true;
+    profile.channels[0].main = {352, 288, codec, 25};
+    profile.family = family;
+    const int dev = sim.addDevice(profile);
     EXPECT_GT(dev, 0);
     devsim::Err err = devsim::Err::Ok;
-    const int s = sim.login(family, devsim::LoginBy::Address, address, spec.port, "admin", "admin", {},
+    const int s = sim.login(family, devsim::LoginBy::Address, address, profile.port, "admin", "admin", {},
                             nullptr, &err);
     EXPECT_GT(s, 0);
     CameraFrames out;

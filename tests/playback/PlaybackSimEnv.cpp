@@ -81,10 +81,10 @@ void KESSA_CALL PlaybackSim::onPosition(int window, int position, int low, int h
     self->m_changed.notify_all();
 }
 
-int PlaybackSim::addDevice(const devsim::DeviceSpec& spec, int vendor)
+int PlaybackSim::addDevice(const devsim::DeviceSpec& profile, int vendor)
 {
-    EXPECT_GT(devsim::Simulator::instance().addDevice(spec), 0);
-    return addDevice(spec.address.c_str(), spec.port, vendor);
+    EXPECT_GT(devsim::Simulator::instance().addDevice(profile), 0);
+    return addDevice(profile.address.c_str(), profile.port, vendor);
 }
 
 int PlaybackSim::addDevice(const char* address, int port, int vendor)
