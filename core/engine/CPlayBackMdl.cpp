@@ -22,6 +22,8 @@ namespace {
 // lock, so after every running callback) when it goes.
 std::mutex g_queryLock;
 std::set<CPlayBackMdl*> g_queryTargets;
+// Set when a query's result callback ran on the thread that asked.
+thread_local bool t_queryReported = false;
 
 int64_t epochOf(const RecordFileTime& t)
 {
@@ -33,6 +35,13 @@ const char* pathOf(const PlaybackRequest& r)
 {
     const RecordFileEntry* e = r.current();
     return e ? e->FilePath : "";
+}
+
+bool deviceKnown(int deviceId)
+{
+    Kessa_DeviceInfo device;
+    Kessa_InitDeviceInfo(&device);
+    return CDataCenter::Instance()->copyDeviceInfo(deviceId, &device);
 }
 
 } // namespace
@@ -80,6 +89,16 @@ void CPlayBackMdl::addSession(const QString& key, std::unique_ptr<CPlaybackSessi
 {
     std::lock_guard<std::mutex> lock(m_tableLock);
     m_sessions[key] = std::move(session);
+}
+
+CPlaybackSession* CPlayBackMdl::sessionFor(const QString& key)
+{
+    if (CPlaybackSession* found = findSession(key))
+        return found;
+    auto made = std::make_unique<CPlaybackSession>(this);
+    CPlaybackSession* s = made.get();
+    addSession(key, std::move(made));
+    return s;
 }
 
 void CPlayBackMdl::removeSession(const QString& key)
@@ -242,7 +261,13 @@ int CPlayBackMdl::QueryRecordFile(const LogicMsgEnvelope& e)
         return -1;
     }
     c.LoginHandle = device.LoginHandle;
-    return connection->QueryRecordFile(c, &CPlayBackMdl::onQueryResult, this);
+    t_queryReported = false;
+    const int32_t result = connection->QueryRecordFile(c, &CPlayBackMdl::onQueryResult, this);
+    // A family that cannot search (-25) refuses without calling back; the
+    // search page still waits for its (1,12).
+    if (result < 0 && !t_queryReported)
+        sendRecordFound(m.deviceId, result, m.channel, nullptr);
+    return result;
 }
 
 void CPlayBackMdl::onQueryResult(int32_t loginHandle, const RecordFileItem* items, int32_t count, void* user)
@@ -251,6 +276,7 @@ void CPlayBackMdl::onQueryResult(int32_t loginHandle, const RecordFileItem* item
     CPlayBackMdl* self = static_cast<CPlayBackMdl*>(user);
     if (!self || !g_queryTargets.count(self))
         return;
+    t_queryReported = true;
     int deviceId = 0;
     {
         const Kessa_DeviceInfo* d = CDataCenter::Instance()->getDeviceByLoginHandle(loginHandle);
@@ -290,9 +316,7 @@ int CPlayBackMdl::OpenByFile(const LogicMsgEnvelope& e)
         answer(e, 0);
         return 0;
     }
-    Kessa_DeviceInfo device;
-    Kessa_InitDeviceInfo(&device);
-    if (!CDataCenter::Instance()->copyDeviceInfo(request.deviceId, &device))
+    if (!deviceKnown(request.deviceId))
         return 5;
     const bool download = mode == CPlaybackSession::DownloadFile;
     if (download) {
@@ -302,13 +326,8 @@ int CPlayBackMdl::OpenByFile(const LogicMsgEnvelope& e)
             return 2;
         }
     }
-    const QString key = sessionKey(request.deviceId, request.channel, mode);
-    CPlaybackSession* s = findSession(key);
-    if (!s) {
-        auto made = std::make_unique<CPlaybackSession>(this);
-        s = made.get();
-        addSession(key, std::move(made));
-    } else if (s->handle() != 0) {
+    CPlaybackSession* s = sessionFor(sessionKey(request.deviceId, request.channel, mode));
+    if (s->handle() != 0) {
         if (!download)
             return 2;
         const bool reusable = s->downloadState() != 4 || !request.hasCurrent();
@@ -340,9 +359,7 @@ int CPlayBackMdl::OpenByTime(const LogicMsgEnvelope& e)
         answer(e, 0);
         return 0;
     }
-    Kessa_DeviceInfo device;
-    Kessa_InitDeviceInfo(&device);
-    if (!CDataCenter::Instance()->copyDeviceInfo(request.deviceId, &device))
+    if (!deviceKnown(request.deviceId))
         return 5;
     const std::string folder(payloadText(m, 0));
     const std::string fileName(payloadText(m, 256));
@@ -351,13 +368,8 @@ int CPlayBackMdl::OpenByTime(const LogicMsgEnvelope& e)
         raiseTimeState(request.deviceId, request.channel, -1, fileName.c_str());
         return 2;
     }
-    const QString key = sessionKey(request.deviceId, request.channel, CPlaybackSession::DownloadTime);
-    CPlaybackSession* s = findSession(key);
-    if (!s) {
-        auto made = std::make_unique<CPlaybackSession>(this);
-        s = made.get();
-        addSession(key, std::move(made));
-    } else if (s->handle() != 0) {
+    CPlaybackSession* s = sessionFor(sessionKey(request.deviceId, request.channel, CPlaybackSession::DownloadTime));
+    if (s->handle() != 0) {
         raiseTimeState(request.deviceId, request.channel, -1, fileName.c_str());
         return 2;
     }
@@ -379,9 +391,7 @@ int CPlayBackMdl::CloseByFile(const LogicMsgEnvelope& e)
         return -1;
     const int deviceId = mode == CPlaybackSession::PlayFile ? m.param5 : request.deviceId;
     const int channel = mode == CPlaybackSession::PlayFile ? m.param3 : request.channel;
-    Kessa_DeviceInfo device;
-    Kessa_InitDeviceInfo(&device);
-    if (!CDataCenter::Instance()->copyDeviceInfo(deviceId, &device))
+    if (!deviceKnown(deviceId))
         return -1;
     const QString key = sessionKey(deviceId, channel, mode);
     CPlaybackSession* s = findSession(key);

@@ -57,6 +57,8 @@ private:
 
     CPlaybackSession* findSession(const QString& key);
     void addSession(const QString& key, std::unique_ptr<CPlaybackSession> session);
+    // The session of the key, made with this module as listener when there is none.
+    CPlaybackSession* sessionFor(const QString& key);
     void removeSession(const QString& key);
     void stopAllSessions();
 

@@ -411,35 +411,28 @@ bool CPlaybackSession::SetSpeed(int change)
         ok = c->SlowPlayback(h, ch, 0) != 0;
         break;
     case 1:
-        if (dir == 2) {
+    case 2: {
+        // A step against the running direction first takes back one of its
+        // steps; else it adds one of its own, three at most.
+        const int against = change == 1 ? 2 : 1;
+        auto call = [&](int direction, int n) {
+            return (direction == 1 ? c->FastPlayback(h, ch, n) : c->SlowPlayback(h, ch, n)) != 0;
+        };
+        if (dir == against) {
             if (--steps <= 0) {
                 steps = 0;
                 dir = 0;
             }
-            ok = c->SlowPlayback(h, ch, steps) != 0;
+            ok = call(against, steps);
         } else {
             if (steps >= 3)
                 return false;
             ++steps;
-            dir = 1;
-            ok = c->FastPlayback(h, ch, steps) != 0;
+            dir = change;
+            ok = call(change, steps);
         }
         break;
-    case 2:
-        if (dir == 1) {
-            if (--steps <= 0) {
-                steps = 0;
-                dir = 0;
-            }
-            ok = c->FastPlayback(h, ch, steps) != 0;
-        } else {
-            if (steps >= 3)
-                return false;
-            ++steps;
-            dir = 2;
-            ok = c->SlowPlayback(h, ch, steps) != 0;
-        }
-        break;
+    }
     default:
         return false;
     }
@@ -448,22 +441,11 @@ bool CPlaybackSession::SetSpeed(int change)
     return ok;
 }
 
-bool CPlaybackSession::NextFrame()
-{
-    std::shared_ptr<CDecodeChannel> channel;
-    {
-        std::lock_guard<std::mutex> lock(m_decodeLock);
-        channel = m_decode;
-    }
-    if (!channel || !channel->isOpened())
-        return false;
-    m_speedDirection = 0;
-    m_speedSteps = 0;
-    m_paused = true;
-    return channel->OneByOne();
-}
+bool CPlaybackSession::NextFrame() { return stepFrame(false); }
 
-bool CPlaybackSession::PrevFrame()
+bool CPlaybackSession::PrevFrame() { return stepFrame(true); }
+
+bool CPlaybackSession::stepFrame(bool back)
 {
     std::shared_ptr<CDecodeChannel> channel;
     {
@@ -472,10 +454,11 @@ bool CPlaybackSession::PrevFrame()
     }
     if (!channel || !channel->isOpened())
         return false;
+    // Single frames end any speed steps and hold the playback.
     m_speedDirection = 0;
     m_speedSteps = 0;
     m_paused = true;
-    return channel->OneByOneBack();
+    return back ? channel->OneByOneBack() : channel->OneByOne();
 }
 
 bool CPlaybackSession::DisplayRegion(uintptr_t window, int left, int top, int right, int bottom, int v1, int v2,

@@ -96,6 +96,7 @@ public:
     static std::string safeFileName(const std::string& name);
 
 private:
+    bool stepFrame(bool back);
     static void PositionCallBack(int32_t handle, int32_t total, int32_t done, void* user);
     static int32_t DataCallBack(int32_t handle, int32_t type, uint8_t* data, int32_t length, void* user);
     void ProgressLoop();

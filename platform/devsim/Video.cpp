@@ -321,6 +321,25 @@ std::shared_ptr<const VideoLoop> videoLoop(int width, int height, Codec codec, i
     return e->loop;
 }
 
+std::vector<uint8_t> testPicture(int width, int height, int index, int fps)
+{
+    width &= ~1;
+    height &= ~1;
+    if (width < 16 || height < 16 || fps < 1)
+        return {};
+    std::vector<uint8_t> yuv(size_t(width) * size_t(height) * 3 / 2);
+    AVFrame f{};
+    f.width = width;
+    f.height = height;
+    f.data[0] = yuv.data();
+    f.data[1] = yuv.data() + size_t(width) * size_t(height);
+    f.data[2] = f.data[1] + size_t(width / 2) * size_t(height / 2);
+    f.linesize[0] = width;
+    f.linesize[1] = f.linesize[2] = width / 2;
+    drawPicture(&f, index, fps);
+    return yuv;
+}
+
 const std::vector<uint8_t>& audioLoop()
 {
     static const std::vector<uint8_t> tone = [] {

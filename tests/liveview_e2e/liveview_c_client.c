@@ -5,12 +5,10 @@
    decoded picture; then snapshot, colour and stop. Exit 0 on success. */
 #define _DEFAULT_SOURCE
 #include "KessaClient.h"
+#include "client_events.h"
 
 #include <xcb/xcb.h>
 
-#include <errno.h>
-#include <pthread.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,80 +19,15 @@
 #define WIN_W 640
 #define WIN_H 360
 #define WAIT_S 30
-#define MAX_EVENTS 512
-
-typedef struct {
-    int type, kind;
-    intptr_t v[6];
-    char text[260];
-} Event;
-
-static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t g_wake = PTHREAD_COND_INITIALIZER;
-static Event g_events[MAX_EVENTS];
-static int g_count;
 
 static void KESSA_CALL on_event(int type, int kind, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
                                 intptr_t v5, intptr_t v6, void* user)
 {
     (void)user;
-    pthread_mutex_lock(&g_lock);
-    if (g_count < MAX_EVENTS) {
-        Event* e = &g_events[g_count++];
-        e->type = type;
-        e->kind = kind;
-        e->v[0] = v1; e->v[1] = v2; e->v[2] = v3; e->v[3] = v4; e->v[4] = v5; e->v[5] = v6;
-        e->text[0] = '\0';
-        /* The snapshot event carries the picture's path, valid only now. */
-        if (type == KESSA_CLIENT_EVENT_MEDIA && kind == KESSA_MEDIA_CAPTURE_DONE && v4)
-            snprintf(e->text, sizeof e->text, "%s", (const char*)v4);
-    }
-    pthread_cond_broadcast(&g_wake);
-    pthread_mutex_unlock(&g_lock);
-}
-
-static void fail(const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    fprintf(stderr, "liveview_c_client: ");
-    vfprintf(stderr, fmt, args);
-    fprintf(stderr, "\n");
-    va_end(args);
-    exit(1);
-}
-
-/* Waits for an event of (type, kind) after position *from whose value
-   `index` equals `want` (index -1: any); returns a copy. */
-static Event wait_event(int type, int kind, int index, intptr_t want, int* from)
-{
-    struct timespec end;
-    clock_gettime(CLOCK_REALTIME, &end);
-    end.tv_sec += WAIT_S;
-    pthread_mutex_lock(&g_lock);
-    for (;;) {
-        for (int i = *from; i < g_count; ++i) {
-            const Event* e = &g_events[i];
-            if (e->type == type && e->kind == kind && (index < 0 || e->v[index] == want)) {
-                Event copy = *e;
-                *from = i + 1;
-                pthread_mutex_unlock(&g_lock);
-                return copy;
-            }
-        }
-        if (pthread_cond_timedwait(&g_wake, &g_lock, &end) == ETIMEDOUT) {
-            pthread_mutex_unlock(&g_lock);
-            fail("no event (%d,%d) within %d s", type, kind, WAIT_S);
-        }
-    }
-}
-
-static int event_mark(void)
-{
-    pthread_mutex_lock(&g_lock);
-    const int n = g_count;
-    pthread_mutex_unlock(&g_lock);
-    return n;
+    const intptr_t v[6] = {v1, v2, v3, v4, v5, v6};
+    /* The snapshot event carries the picture's path, valid only now. */
+    const int shot = type == KESSA_CLIENT_EVENT_MEDIA && kind == KESSA_MEDIA_CAPTURE_DONE && v4;
+    client_log_event(type, kind, v, shot ? (const char*)v4 : NULL);
 }
 
 /* ---- pictures: luma of coarse blocks ---- */
@@ -210,9 +143,10 @@ static int file_ready(const char* path)
 int main(void)
 {
     setvbuf(stdout, NULL, _IONBF, 0);
+    client_setup("liveview_c_client", WAIT_S);
     xcb_connection_t* c = xcb_connect(NULL, NULL);
     if (xcb_connection_has_error(c))
-        fail("no X server at DISPLAY");
+        client_fail("no X server at DISPLAY");
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t win = xcb_generate_id(c);
     const uint32_t black = screen->black_pixel;
@@ -223,30 +157,30 @@ int main(void)
 
     int at = 0;
     if (Kessa_Client_Init(0, on_event, NULL, 0) != 0)
-        fail("init");
+        client_fail("init");
     const int login = Kessa_Client_UserLogin("admin", "qelto", 0, NULL);
     if (login != 1)
-        fail("login as the default administrator: %d", login);
+        client_fail("login as the default administrator: %d", login);
     wait_event(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED, -1, 0, &at);
 
     /* Camera A of the simulator's default set. */
     const int device = Kessa_Client_AddDeviceByIP("127.0.0.13", 34567, "admin", "admin", 0, "Camera A", 0);
     if (device <= 0)
-        fail("add device: %d", device);
+        client_fail("add device: %d", device);
     Kessa_DeviceInfo info;
     if (Kessa_Client_GetDeviceInfo(device, &info) != 1 || strcmp(info.Name, "Camera A") != 0)
-        fail("device record");
+        client_fail("device record");
     const Event online = wait_event(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_ONLINE, 0, device, &at);
     if (online.v[2] != 1)
-        fail("device login result %ld", (long)online.v[2]);
+        client_fail("device login result %ld", (long)online.v[2]);
 
     Kessa_Client_CreatePlayWindow(0, (uintptr_t)win, 0);
     int mark = event_mark();
     if (Kessa_Client_StartPreview(device, 0, 0, 0, 0) != 1)
-        fail("start preview");
+        client_fail("start preview");
     const Event result = wait_event(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_RESULT, 0, device, &mark);
     if (result.v[5] != 0)
-        fail("real-play result %ld", (long)result.v[5]);
+        client_fail("real-play result %ld", (long)result.v[5]);
     /* The picture's size may be reported before or after the window is
        shown: each is looked for from the same mark. */
     int shown_from = mark;
@@ -254,10 +188,10 @@ int main(void)
     wait_event(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RESOLUTION_CHANGED, 0, 0, &mark);
     int dev = 0, chan = -1;
     if (Kessa_Client_GetWndChannelInfo(0, &dev, &chan) != 1 || dev != device || chan != 0)
-        fail("window channel info");
+        client_fail("window channel info");
     int vw = 0, vh = 0;
     if (Kessa_Client_GetVideoSize(0, &vw, &vh) != 1 || vw != 1280 || vh != 720)
-        fail("video size %dx%d", vw, vh);
+        client_fail("video size %dx%d", vw, vh);
 
     /* Video reaches the window. */
     Blocks first;
@@ -268,7 +202,7 @@ int main(void)
             usleep(20000);
     }
     if (!drawn_at_all)
-        fail("nothing drawn into the window within %d s", WAIT_S);
+        client_fail("nothing drawn into the window within %d s", WAIT_S);
 
     /* The drawn window against the decoded picture: snapshots into the
        capture folder (reported with their path), each followed at once by
@@ -277,16 +211,16 @@ int main(void)
     for (int round = 0; round < 8 && best > 20; ++round) {
         mark = event_mark();
         if (Kessa_Client_CaptureByWnd(0, 0, NULL) != 1)
-            fail("capture");
+            client_fail("capture");
         const Event shot = wait_event(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE, 0, device, &mark);
         Blocks drawn, decoded;
         if (!window_blocks(c, win, &drawn))
-            fail("screenshot");
+            client_fail("screenshot");
         int w = 0, h = 0;
         if (!bmp_blocks(shot.text, &decoded, &w, &h))
-            fail("snapshot %s is not a BMP", shot.text);
+            client_fail("snapshot %s is not a BMP", shot.text);
         if (w != 1280 || h != 720)
-            fail("snapshot size %dx%d", w, h);
+            client_fail("snapshot size %dx%d", w, h);
         if (drawn.spread < 5)
             continue;  /* nothing drawn yet */
         const double d = block_difference(&drawn, &decoded);
@@ -295,7 +229,7 @@ int main(void)
     }
     printf("window vs decoded picture: mean block difference %.1f\n", best);
     if (best > 20)
-        fail("the window does not show the decoded video (difference %.1f)", best);
+        client_fail("the window does not show the decoded video (difference %.1f)", best);
 
     /* A snapshot into a path of the caller's: no event, a valid BMP. */
     char path[512];
@@ -303,14 +237,14 @@ int main(void)
     remove(path);
     const int named_mark = event_mark();
     if (Kessa_Client_CaptureByWnd(0, 0, path) != 1)
-        fail("capture into a path");
+        client_fail("capture into a path");
     for (int i = 0; i < 3000 && !file_ready(path); ++i)
         usleep(10000);
     usleep(100000);
     Blocks named;
     int nw = 0, nh = 0;
     if (!bmp_blocks(path, &named, &nw, &nh) || nw != 1280 || nh != 720)
-        fail("snapshot %s", path);
+        client_fail("snapshot %s", path);
 
     /* Colour: set, reported, read back. */
     const int colors[4] = {80, 70, 60, 50};
@@ -319,27 +253,23 @@ int main(void)
     wait_event(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_COLOR_CHANGED, 0, device, &mark);
     /* The live-view module served the named snapshot before the colour, and
        its events come back in that order: none was raised for it. */
-    pthread_mutex_lock(&g_lock);
-    int named_events = 0;
-    for (int i = named_mark; i < g_count; ++i)
-        named_events += g_events[i].type == KESSA_CLIENT_EVENT_MEDIA && g_events[i].kind == KESSA_MEDIA_CAPTURE_DONE;
-    pthread_mutex_unlock(&g_lock);
+    const int named_events = count_events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE, named_mark);
     if (named_events != 0)
-        fail("a snapshot into the caller's path raised %d capture events", named_events);
+        client_fail("a snapshot into the caller's path raised %d capture events", named_events);
     int back[4] = {0, 0, 0, 0};
     Kessa_Client_GetColorInfo(0, back);
     if (memcmp(back, colors, sizeof colors) != 0)
-        fail("colour read back %d %d %d %d", back[0], back[1], back[2], back[3]);
+        client_fail("colour read back %d %d %d %d", back[0], back[1], back[2], back[3]);
 
     mark = event_mark();
     Kessa_Client_StopPreviewByWnd(0);
     wait_event(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_CLOSED, 2, 0, &mark);
     wait_event(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 0, &mark);
     if (Kessa_Client_IsWindowPlaying(0) != 0)
-        fail("window still playing");
+        client_fail("window still playing");
 
     if (Kessa_Client_UnInit() != 0)
-        fail("uninit");
+        client_fail("uninit");
     xcb_destroy_window(c, win);
     xcb_disconnect(c);
     printf("liveview_c_client: ok\n");

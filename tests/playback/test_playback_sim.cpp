@@ -105,6 +105,35 @@ TEST_F(PlaybackSim, DhnetsdkDeviceSearchesADay)
     EXPECT_EQ(std::string(files[0].FilePath).rfind("/idea0/", 0), 0u);
 }
 
+// Families that cannot search (ONVIF calls back with -25, HCNetSDK only
+// refuses): each search gives exactly one failure carrying -25.
+TEST_F(PlaybackSim, FamiliesWithoutSearchRaiseOneNotSupportedFailure)
+{
+    struct Case {
+        const char* address;
+        int port, vendor;
+        const char* makerAddress;
+    };
+    const Case cases[] = {{"127.0.0.15", 80, KESSA_VENDOR_ONVIF, "127.0.6.20"},
+                          {"127.0.0.16", 8000, KESSA_VENDOR_HCNET, "127.0.6.21"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        clear();
+        const int dev = addDevice(c.address, c.port, c.vendor);
+        EXPECT_EQ(Kessa_Client_QueryDeviceRecord(dev, 0, dayStart(-1), dayStart(0) - 1, 0, 0), 0);
+        ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, 1));
+        // A search of a family that can (the maker's) answers after any late
+        // second notice of the first, which would then be in the log.
+        const int maker = addDevice(recorder("After", c.makerAddress, 3600));
+        ASSERT_EQ(search(maker, 0, -1, 24).size(), 24u);
+        const std::vector<Event> all = events(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND);
+        ASSERT_EQ(count(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, failure), 1);
+        EXPECT_EQ(all[0].v[0], dev);
+        EXPECT_EQ(all[0].v[2], -25);
+        EXPECT_EQ(all[0].v[3], 0) << "no payload with a failure";
+    }
+}
+
 namespace {
 
 // A record of the channel's span that no search returned: the device plays

@@ -347,6 +347,10 @@ std::string loopFileName(int width, int height, Codec codec, int fps, int second
 // Encodes one loop into the folder unless a current file is there already.
 bool storeLoop(int width, int height, Codec codec, int fps, int seconds, const std::string& folder,
                bool* encoded = nullptr);
+// Picture `index` of the loops of that size and rate before encoding, as
+// tightly packed YUV 4:2:0 (empty for a size below 16): tests compare what
+// a window shows with it.
+std::vector<uint8_t> testPicture(int width, int height, int index, int fps);
 // One second of a 400 Hz tone in G.711 A-law, 8,000 samples.
 const std::vector<uint8_t>& audioLoop();
 
