@@ -128,6 +128,7 @@ void COpenGLThread::Reset()
         m_commands.clear();
         std::memset(m_fisheye, 0, sizeof m_fisheye);
     }
+    m_picturePending.store(false);
     m_renderer.store(nullptr);
     // The render thread releases its context itself; one is left only when
     // the thread never ran its loop to the end.
@@ -188,7 +189,10 @@ void COpenGLThread::onDecodedFrame(int port, const uint8_t* yuv, int32_t size, i
     if (port < 0 || !r)
         return;
     Orbisk_SetYUV420PTexture(r, yuv, size, width, height);
-    queue(kPicture);
+    // One waiting picture command serves any number of pictures: the
+    // renderer keeps only the latest, so a second would draw it again.
+    if (!m_picturePending.exchange(true))
+        queue(kPicture);
 }
 
 void COpenGLThread::onSetVRMountAndShapeType(int mount, int shape)
@@ -299,15 +303,20 @@ void COpenGLThread::applyFisheyeParams(ORBISK_HANDLE r)
 
 void COpenGLThread::run()
 {
+    // The view is redrawn when no draw has been for kRedrawMs, not at that
+    // interval after every command: pictures already draw it.
+    auto redrawDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRedrawMs);
     while (!m_stopped.load()) {
         int command = -1;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             if (m_commands.empty())
-                m_cond.wait_for(lock, std::chrono::milliseconds(kRedrawMs), [&] { return !m_commands.empty(); });
+                m_cond.wait_until(lock, redrawDue, [&] { return !m_commands.empty(); });
             if (!m_commands.empty()) {
                 command = m_commands.front();
                 m_commands.pop_front();
+                if (command == kPicture)
+                    m_picturePending.store(false);
             } else {
                 command = kDrawTick;
             }
@@ -368,6 +377,7 @@ void COpenGLThread::run()
             Orbisk_Drawself(r);
             glFlush();
             glXSwapBuffers(static_cast<Display*>(m_display), Window(m_window.load()));
+            redrawDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRedrawMs);
             break;
         }
         case kFisheyeParams:

@@ -95,6 +95,7 @@ private:
     std::mutex m_mutex;   // the queue and the copied information
     std::condition_variable m_cond;
     std::deque<int> m_commands;
+    std::atomic<bool> m_picturePending{false};   // a kPicture is queued
     int32_t m_fisheye[6] = {};
     uint8_t m_rects[64] = {};
     ThreadEnd m_end;

@@ -104,14 +104,15 @@ vec3 lookup() {
 
 const char* kColour = R"(
 uniform sampler2D uY;
-uniform sampler2D uU;
-uniform sampler2D uV;
+uniform sampler2D uUV;       // U and V side by side in one texel: one lookup for both
+uniform vec2 uSecond;        // where V stands: green (1, 0) or alpha (0, 1)
 vec4 colourAt(vec3 m) {
     if (m.z < 0.5)
         return vec4(0.0, 0.0, 0.0, 1.0);
     float y = texture2D(uY, m.xy).r;
-    float u = texture2D(uU, m.xy).r - 0.5;
-    float v = texture2D(uV, m.xy).r - 0.5;
+    vec4 chroma = texture2D(uUV, m.xy);
+    float u = chroma.r - 0.5;
+    float v = dot(chroma.ga, uSecond) - 0.5;
     float c = 1.164 * (y - 0.0625);
     return vec4(clamp(vec3(c + 1.596 * v, c - 0.392 * u - 0.813 * v, c + 2.017 * u), 0.0, 1.0), 1.0);
 }
@@ -145,7 +146,8 @@ struct OrbiskRenderer {
     bool touching = false;
     std::vector<int32_t> rects;
 
-    // Latest picture slot.
+    // Latest picture slot: the Y plane, then U and V interleaved (the
+    // layout of the chroma texture, so the upload is a plain copy).
     std::vector<uint8_t> slot;
     int slotW = 0, slotH = 0;
     bool slotFresh = false;
@@ -157,8 +159,9 @@ struct OrbiskRenderer {
     int lastW = 0, lastH = 0;
 
     // GL objects (GL thread only).
-    GLuint program = 0, mapProgram = 0, mappedProgram = 0, tex[3] = {0, 0, 0};
+    GLuint program = 0, mapProgram = 0, mappedProgram = 0, tex[2] = {0, 0};   // Y; U and V
     GLuint mapTex = 0, mapFbo = 0;
+    GLint mapFormat = GL_RGBA32F;
     int texW = 0, texH = 0;
     bool prepared = false;
     bool redTextures = false;
@@ -323,7 +326,7 @@ void Orbisk_Release(ORBISK_HANDLE h)
             glDeleteFramebuffers(1, &h->mapFbo);
         if (h->mapTex)
             glDeleteTextures(1, &h->mapTex);
-        glDeleteTextures(3, h->tex);
+        glDeleteTextures(2, h->tex);
     }
     delete h;
 }
@@ -376,9 +379,13 @@ int32_t Orbisk_Prepare(ORBISK_HANDLE h)
             glGenTextures(1, &h->mapTex);
             glGenFramebuffers(1, &h->mapFbo);
         }
+        // Picture coordinates in 16-bit steps are finer than a texel of any
+        // picture and half the bytes a pixel reads each frame; drawable
+        // into from GL 3.0 on.
+        h->mapFormat = GLEW_VERSION_3_0 ? GL_RGBA16 : GL_RGBA32F;
     }
     h->redTextures = GLEW_VERSION_3_0 || GLEW_ARB_texture_rg;
-    glGenTextures(3, h->tex);
+    glGenTextures(2, h->tex);
     for (GLuint t : h->tex) {
         glBindTexture(GL_TEXTURE_2D, t);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -410,7 +417,17 @@ int32_t Orbisk_SetYUV420PTexture(ORBISK_HANDLE h, const uint8_t* yuv, int32_t si
     std::lock_guard<std::mutex> lock(h->mu);
     if (h->slotFresh)
         ++h->dropped;
-    h->slot.assign(yuv, yuv + size_t(width) * size_t(height) * 3 / 2);
+    const size_t luma = size_t(width) * size_t(height), quarter = luma / 4;
+    h->slot.resize(luma + 2 * quarter);
+    uint8_t* out = h->slot.data();
+    std::memcpy(out, yuv, luma);
+    const uint8_t* u = yuv + luma;
+    const uint8_t* v = u + quarter;
+    uint8_t* uv = out + luma;
+    for (size_t i = 0; i < quarter; ++i) {
+        uv[2 * i] = u[i];
+        uv[2 * i + 1] = v[i];
+    }
     h->slotW = width;
     h->slotH = height;
     h->slotFresh = true;
@@ -430,14 +447,15 @@ void fullRect()
 
 void bindPicture(const OrbiskRenderer& h, GLuint p)
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
         glActiveTexture(GLenum(GL_TEXTURE0 + i));
         glBindTexture(GL_TEXTURE_2D, h.tex[i]);
     }
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(glGetUniformLocation(p, "uY"), 0);
-    glUniform1i(glGetUniformLocation(p, "uU"), 1);
-    glUniform1i(glGetUniformLocation(p, "uV"), 2);
+    glUniform1i(glGetUniformLocation(p, "uUV"), 1);
+    // A two-channel texture reads (U, V, 0, 1); luminance-alpha (U, U, U, V).
+    glUniform2f(glGetUniformLocation(p, "uSecond"), h.redTextures ? 1.0f : 0.0f, h.redTextures ? 0.0f : 1.0f);
 }
 
 // What a draw needs of the renderer's state, copied under its lock so that
@@ -519,15 +537,15 @@ int32_t Orbisk_Drawself(ORBISK_HANDLE h)
         readBack = h->readBack;
     }
     if (fresh) {
-        const uint8_t* planes[3] = {upload.data(), upload.data() + size_t(w) * hh,
-                                    upload.data() + size_t(w) * hh * 5 / 4};
+        const uint8_t* planes[2] = {upload.data(), upload.data() + size_t(w) * hh};
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             const int pw = i ? w / 2 : w, ph = i ? hh / 2 : hh;
             glBindTexture(GL_TEXTURE_2D, h->tex[i]);
-            // One-channel textures: red where the context has it (a plain copy), else luminance.
-            const GLenum format = h->redTextures ? GL_RED : GL_LUMINANCE;
-            const GLint internal = h->redTextures ? GL_R8 : GL_LUMINANCE;
+            // Red and red-green textures where the context has them (a plain
+            // copy), else luminance and luminance-alpha.
+            const GLenum format = h->redTextures ? (i ? GL_RG : GL_RED) : (i ? GL_LUMINANCE_ALPHA : GL_LUMINANCE);
+            const GLint internal = h->redTextures ? (i ? GL_RG8 : GL_R8) : GLint(format);
             if (w != h->texW || hh != h->texH)
                 glTexImage2D(GL_TEXTURE_2D, 0, internal, pw, ph, 0, format, GL_UNSIGNED_BYTE, planes[i]);
             else
@@ -541,7 +559,11 @@ int32_t Orbisk_Drawself(ORBISK_HANDLE h)
             h->slot.swap(upload);
     }
     glViewport(0, 0, W, H);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Flat drawing: no depth. The passes below write every pixel of the
+    // target, so only a target without a picture yet is cleared.
+    glDisable(GL_DEPTH_TEST);
+    if (h->texW <= 0)
+        glClear(GL_COLOR_BUFFER_BIT);
     if (h->texW > 0) {
         const bool mapped = h->mapFbo != 0;
         if (!mapped || h->mapVersion != version || h->mapW != W || h->mapH != H || h->mapTexW != h->texW
@@ -550,13 +572,12 @@ int32_t Orbisk_Drawself(ORBISK_HANDLE h)
             if (mapped) {
                 glBindTexture(GL_TEXTURE_2D, h->mapTex);
                 if (h->mapW != W || h->mapH != H) {
-                    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, W, H, 0, GL_RGBA, GL_FLOAT, nullptr);
+                    glTexImage2D(GL_TEXTURE_2D, 0, h->mapFormat, W, H, 0, GL_RGBA, GL_FLOAT, nullptr);
                     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
                     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
                 }
                 glBindFramebuffer(GL_FRAMEBUFFER, h->mapFbo);
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, h->mapTex, 0);
-                glDisable(GL_DEPTH_TEST);
             }
             glUseProgram(p);
             setLookupUniforms(*h, st, p, W, H);
