@@ -396,6 +396,7 @@ TEST_F(DevCtrlSim, BadDeviceIds)
         EXPECT_EQ(Kessa_Client_RebootDevice(id), 1);
         EXPECT_EQ(Kessa_Client_SycDeviceTime(id), 1);
         EXPECT_EQ(Kessa_Client_StopTalk(id), 1);
+        EXPECT_EQ(Kessa_Client_SetFishEyeMode(id, 0, 1), 1);
         // Unknown: reboot and clock report 0, the stop succeeds, no talk starts.
         ASSERT_TRUE(waitCount(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_REBOOT_RESULT, id, 1, 2, 0));
         ASSERT_TRUE(waitCount(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_TIME_SYNC_RESULT, id, 1, 2, 0));
@@ -405,6 +406,18 @@ TEST_F(DevCtrlSim, BadDeviceIds)
     EXPECT_EQ(journalCount("Ardeva_ControlDevice"), 0);
     EXPECT_EQ(journalCount("Ardeva_StartVoiceCom"), 0);
     EXPECT_TRUE(captureFree());
+    // No fisheye mode reached a device: a known one's, asked for after
+    // them, is the first and only the simulator writes.
+    auto fisheyeWrites = [&] {
+        int n = 0;
+        for (const devsim::JournalEntry& j : sim().journal())
+            n += j.function == "Ardeva_SetDevConfig" && j.args.find(", 224, -1, 64,") != std::string::npos;
+        return n;
+    };
+    const int dev = addOnline("127.0.0.13");
+    EXPECT_EQ(Kessa_Client_SetFishEyeMode(dev, 0, 1), 1);
+    ASSERT_TRUE(eventually([&] { return fisheyeWrites() >= 1; }));
+    EXPECT_EQ(fisheyeWrites(), 1);
 }
 
 } // namespace
