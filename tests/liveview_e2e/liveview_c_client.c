@@ -5,7 +5,7 @@
    decoded picture; then snapshot, colour and stop. Exit 0 on success. */
 #define _DEFAULT_SOURCE
 #include "KessaClient.h"
-#include "client_events.h"
+#include "client_support.h"
 
 #include <xcb/xcb.h>
 
@@ -103,26 +103,21 @@ static int bmp_blocks(const char* path, Blocks* out, int* width, int* height)
 /* What the window shows now (32-bit BGRX pixels of a depth-24 window). */
 static int window_blocks(xcb_connection_t* c, xcb_window_t win, Blocks* out)
 {
-    xcb_get_image_reply_t* img = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, win, 0, 0, WIN_W, WIN_H, ~0u), NULL);
+    xcb_get_image_reply_t* img = client_grab(c, win, WIN_W, WIN_H);
     if (!img)
         return 0;
     const uint8_t* data = xcb_get_image_data(img);
-    const int len = xcb_get_image_data_length(img);
-    int ok = len >= WIN_W * WIN_H * 4;
-    if (ok) {
-        double sums[BY][BX] = {{0}};
-        int counts[BY][BX] = {{0}};
-        for (int y = 0; y < WIN_H; ++y)
-            for (int x = 0; x < WIN_W; ++x) {
-                const uint8_t* p = data + ((size_t)y * WIN_W + x) * 4;
-                sums[y * BY / WIN_H][x * BX / WIN_W] += luma_of(p[2], p[1], p[0]);
-                counts[y * BY / WIN_H][x * BX / WIN_W]++;
-            }
-        finish_blocks(out, sums, counts);
-    }
+    double sums[BY][BX] = {{0}};
+    int counts[BY][BX] = {{0}};
+    for (int y = 0; y < WIN_H; ++y)
+        for (int x = 0; x < WIN_W; ++x) {
+            const uint8_t* p = data + ((size_t)y * WIN_W + x) * 4;
+            sums[y * BY / WIN_H][x * BX / WIN_W] += luma_of(p[2], p[1], p[0]);
+            counts[y * BY / WIN_H][x * BX / WIN_W]++;
+        }
+    finish_blocks(out, sums, counts);
     free(img);
-    return ok;
+    return 1;
 }
 
 static double block_difference(const Blocks* a, const Blocks* b)
@@ -144,16 +139,8 @@ int main(void)
 {
     setvbuf(stdout, NULL, _IONBF, 0);
     client_setup("liveview_c_client", WAIT_S);
-    xcb_connection_t* c = xcb_connect(NULL, NULL);
-    if (xcb_connection_has_error(c))
-        client_fail("no X server at DISPLAY");
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t win = xcb_generate_id(c);
-    const uint32_t black = screen->black_pixel;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, WIN_W, WIN_H, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &black);
-    xcb_map_window(c, win);
-    xcb_flush(c);
+    xcb_connection_t* c = NULL;
+    const xcb_window_t win = client_window(&c, WIN_W, WIN_H);
 
     int at = 0;
     if (Kessa_Client_Init(0, on_event, NULL, 0) != 0)

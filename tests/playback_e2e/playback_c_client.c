@@ -5,7 +5,7 @@
    the download folder. Exit 0 on success. */
 #define _DEFAULT_SOURCE
 #include "KessaClient.h"
-#include "client_events.h"
+#include "client_support.h"
 
 #include <xcb/xcb.h>
 
@@ -57,44 +57,30 @@ static void KESSA_CALL on_position(int window, int position, int low, int high, 
 /* Mean and spread of the window's luma: a drawn picture is neither black nor flat. */
 static int window_shows_picture(xcb_connection_t* c, xcb_window_t win)
 {
-    xcb_get_image_reply_t* img = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, win, 0, 0, WIN_W, WIN_H, ~0u), NULL);
+    xcb_get_image_reply_t* img = client_grab(c, win, WIN_W, WIN_H);
     if (!img)
         return 0;
     const uint8_t* data = xcb_get_image_data(img);
-    const int len = xcb_get_image_data_length(img);
-    int ok = 0;
-    if (len >= WIN_W * WIN_H * 4) {
-        double sum = 0, sq = 0;
-        const int n = WIN_W * WIN_H;
-        for (int i = 0; i < n; ++i) {
-            const uint8_t* p = data + (size_t)i * 4;
-            const double y = 0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0];
-            sum += y;
-            sq += y * y;
-        }
-        const double mean = sum / n;
-        const double var = sq / n - mean * mean;
-        ok = mean > 10 && var > 100;
+    double sum = 0, sq = 0;
+    const int n = WIN_W * WIN_H;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* p = data + (size_t)i * 4;
+        const double y = 0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0];
+        sum += y;
+        sq += y * y;
     }
+    const double mean = sum / n;
+    const double var = sq / n - mean * mean;
     free(img);
-    return ok;
+    return mean > 10 && var > 100;
 }
 
 int main(void)
 {
     setvbuf(stdout, NULL, _IONBF, 0);
     client_setup("playback_c_client", WAIT_S);
-    xcb_connection_t* c = xcb_connect(NULL, NULL);
-    if (xcb_connection_has_error(c))
-        client_fail("no X server at DISPLAY");
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t win = xcb_generate_id(c);
-    const uint32_t black = screen->black_pixel;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, WIN_W, WIN_H, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &black);
-    xcb_map_window(c, win);
-    xcb_flush(c);
+    xcb_connection_t* c = NULL;
+    const xcb_window_t win = client_window(&c, WIN_W, WIN_H);
 
     int at = 0;
     if (Kessa_Client_Init(0, on_event, NULL, 0) != 0)

@@ -1,4 +1,4 @@
-#include "client_events.h"
+#include "client_support.h"
 
 #include <errno.h>
 #include <pthread.h>
@@ -28,6 +28,33 @@ void client_fail(const char* fmt, ...)
     fprintf(stderr, "\n");
     va_end(args);
     exit(1);
+}
+
+xcb_window_t client_window(xcb_connection_t** connection, int width, int height)
+{
+    xcb_connection_t* c = xcb_connect(NULL, NULL);
+    if (xcb_connection_has_error(c))
+        client_fail("no X server at DISPLAY");
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t win = xcb_generate_id(c);
+    const uint32_t black = screen->black_pixel;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, (uint16_t)width, (uint16_t)height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &black);
+    xcb_map_window(c, win);
+    xcb_flush(c);
+    *connection = c;
+    return win;
+}
+
+xcb_get_image_reply_t* client_grab(xcb_connection_t* c, xcb_window_t win, int width, int height)
+{
+    xcb_get_image_reply_t* img = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, win, 0, 0, (uint16_t)width, (uint16_t)height, ~0u), NULL);
+    if (img && xcb_get_image_data_length(img) < width * height * 4) {
+        free(img);
+        img = NULL;
+    }
+    return img;
 }
 
 void client_lock(void) { pthread_mutex_lock(&g_lock); }

@@ -1,9 +1,12 @@
-/* The event log of the C test clients: every event the core raises is kept
-   with its six values (and a text the client copies while it is valid), and
-   the client waits for the ones it needs, bounded. The log's lock and
-   wake-up serve the clients' own waits too. */
-#ifndef CLIENT_EVENTS_H
-#define CLIENT_EVENTS_H
+/* What the C test clients share: an X window to draw into, its pixels, and
+   the event log. Every event the core raises is kept with its six values
+   (and a text the client copies while it is valid), and the client waits
+   for the ones it needs, bounded. The log's lock and wake-up serve the
+   clients' own waits too. */
+#ifndef CLIENT_SUPPORT_H
+#define CLIENT_SUPPORT_H
+
+#include <xcb/xcb.h>
 
 #include <stdint.h>
 #include <time.h>
@@ -21,6 +24,13 @@ typedef struct {
 void client_setup(const char* name, int wait_seconds);
 /* Prints the message after the program's name and exits 1. */
 void client_fail(const char* fmt, ...);
+
+/* Connects to DISPLAY and shows a black window of that size (fails without
+   an X server). */
+xcb_window_t client_window(xcb_connection_t** connection, int width, int height);
+/* The window's pixels as 32-bit BGRX rows of a depth-24 window, or null;
+   the caller frees the reply. */
+xcb_get_image_reply_t* client_grab(xcb_connection_t* c, xcb_window_t win, int width, int height);
 
 /* Appends an event (text may be null) and wakes the waiters. */
 void client_log_event(int type, int kind, const intptr_t v[6], const char* text);
