@@ -9,6 +9,8 @@
 
 #include <xcb/xcb.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -16,13 +18,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-// Mesa's GL driver, loaded by the core's OpenGL probe, keeps buffers that
-// the leak suppressions know only by their full stacks.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
 
 using namespace playbacktest;
 
@@ -76,7 +71,16 @@ Difference compare(const std::vector<uint8_t>& bgrx, int index)
 class PlaybackWindow : public PlaybackSim
 {
 protected:
-    static void SetUpTestSuite() { s_xvfb = std::make_unique<kessa_test::XvfbServer>(); }
+    static void SetUpTestSuite()
+    {
+        // The core's OpenGL probe loads Mesa's driver and would unload it
+        // again; kept loaded, the buffers it keeps and its threads are
+        // reported under its name, which the sanitizers' suppressions know.
+        for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                 "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
+            dlopen(name, RTLD_NOW);
+        s_xvfb = std::make_unique<kessa_test::XvfbServer>();
+    }
     static void TearDownTestSuite() { s_xvfb.reset(); }
 
     void SetUp() override
