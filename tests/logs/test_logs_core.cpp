@@ -368,7 +368,9 @@ void LogsCore::updateCheckAnswers()
     QVERIFY(loadCloudAnswer(1, QStringLiteral("1.20.5.9"), QLatin1String(kUpdateUrl)));
 
     CAppVersionInfo* v = CAppVersionInfo::Instance();
-    QSignalSpy found(v, &CAppVersionInfo::updateFound);
+    // The check thread's signal reaches this thread queued.
+    QList<bool> found;
+    connect(v, &CAppVersionInfo::updateFound, this, [&found](bool on) { found << on; }, Qt::QueuedConnection);
     QVERIFY(v->hasVersionFile());
     QCOMPARE(v->mainVersion().appName, QStringLiteral("Norla"));
     QCOMPARE(QList<unsigned>(v->mainVersion().numbers, v->mainVersion().numbers + 5), (QList<unsigned>{3, 1, 2, 7, 9}));
@@ -376,8 +378,8 @@ void LogsCore::updateCheckAnswers()
     QCOMPARE(v->mainVersion().releaseDate.date(), QDate(2026, 12, 1));
     QCOMPARE(CAppVersionInfo::requestText(v->mainVersion()), QStringLiteral("2.20.2.7"));
     // The thread's first check, about a second after the start.
-    QVERIFY(found.wait(10000));
-    QCOMPARE(found.at(0).at(0).toBool(), true);
+    QVERIFY(QTest::qWaitFor([&found] { return !found.isEmpty(); }, 10000));
+    QCOMPARE(found, QList<bool>{true});
     QVERIFY(v->isUpdateAvailable());
     QCOMPARE(v->updateVersion().version, QStringLiteral("V3.20.5.9"));
     QCOMPARE(v->updateVersion().downloadUrl, QLatin1String(kUpdateUrl));
