@@ -1,6 +1,7 @@
 #include "CMainTab.h"
 
 #include "CMainIni.h"
+#include "CMainTabBar.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -77,13 +78,19 @@ void CMainTab::startDrag()
         pixmap = m_info.icon.pixmap(50, 50);
     if (!pixmap.isNull())
         drag->setPixmap(pixmap);
-    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    const Qt::DropAction action =
+        drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction | Qt::TargetMoveAction);
     finishDrag(action);
 }
 
 void CMainTab::finishDrag(Qt::DropAction action)
 {
     if (action != Qt::MoveAction && action != Qt::IgnoreAction)
+        return;
+    // Another bar took the page during the drag (the window system may
+    // report its take-over as a plain move): this tab has left its bar.
+    auto* bar = qobject_cast<CMainTabBar*>(parentWidget());
+    if (bar && bar->tab(m_info.id) != this)
         return;
     // Copied first: the bar may drop this tab's info while handling closed().
     const sTabInfo info = m_info;

@@ -157,7 +157,8 @@ int CMainTabBar::addTab(QString name, QIcon icon, bool detachable, QWidget* page
 {
     if (id == -1)
         id = m_tabCounter++;
-    if (name.size() > 15) {
+    // Once: a docked tab brings the name its first bar wrapped already.
+    if (name.size() > 15 && !name.contains(QLatin1Char('\n'))) {
         for (int i = 5; i < name.size(); ++i) {
             if (name.at(i).isSpace()) {
                 name.insert(i, QLatin1Char('\n'));

@@ -108,11 +108,18 @@ QString screenshot(QWidget* widget, const QString& name)
     QDir().mkpath(QStringLiteral(KESSA_TEST_OUTPUT));
     QWidget* window = widget->window();
     window->repaint();
+    return screenshotArea(window->frameGeometry(), name);
+}
+
+QString screenshotArea(const QRect& area, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(KESSA_TEST_OUTPUT));
+    // What the windows show now must have reached the X server (the picture
+    // only; no check depends on it).
     QEventLoop settle;
     QTimer::singleShot(150, &settle, &QEventLoop::quit);
     settle.exec();
-    const QRect area = window->frameGeometry();
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = QGuiApplication::primaryScreen();
     const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const QString path = QStringLiteral(KESSA_TEST_OUTPUT "/%1.png").arg(name);
     shot.save(path);

@@ -4,6 +4,7 @@
 // grabbed from the X server.
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -31,5 +32,7 @@ void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act
 // Grabs the widget's window as the X server shows it into
 // <build>/test-output/<name>.png.
 QString screenshot(QWidget* widget, const QString& name);
+// The same for an area of the screen.
+QString screenshotArea(const QRect& area, const QString& name);
 
 } // namespace mainwindow_test

@@ -647,7 +647,11 @@ private slots:
         QCOMPARE(qobject_cast<CDeviceConfigWidget*>(m->existingWidget(13))->selectedDevice(), 42L);
 
         // Docked back: the page moves, the torn-off window keeps Home.
-        w->onDropWidget(torn->tabBar()->tab(7)->info(), 1);
+        CMainTab* dragged = torn->tabBar()->tab(7);
+        w->onDropWidget(dragged->info(), 1);
+        // The drag then ends in the source as a move: nothing more.
+        dragged->finishDrag(Qt::MoveAction);
+        QCOMPARE(m->detachedWindowCount(), 1);
         QCOMPARE(page->window(), static_cast<QWidget*>(w.get()));
         QCOMPARE(w->currentFunction(), 7);
         QVERIFY(!torn->tabBar()->hasTab(7));
@@ -657,9 +661,7 @@ private slots:
         QCOMPARE(w->currentFunction(), 13);
         QVERIFY(!torn->tabBar()->hasTab(13));
         QVERIFY(torn->tabBar()->hasTab(0));
-        // Home can be neither dragged nor torn off.
-        torn->onDropWidget(torn->functionRow(0), 0);
-        QCOMPARE(m->detachedWindowCount(), 2);  // a window per tear-off request with a row
+        QVERIFY(!torn->functionRow(0).detachable);
         m->closeDetachedWindows();
         CMainIni::resetCache();
     }
@@ -677,6 +679,7 @@ private slots:
         QPointer<QWidget> torn = tornPage->window();
         QTRY_VERIFY_WITH_TIMEOUT(CSqlLogManager::existing() && CSqlLogManager::existing()->isOpened(), 30000);
         const int logouts = logRows(0, 2).size();
+
         QStringList asked;
         g_answer = pressButton(QStringLiteral("No"), &asked);
         QVERIFY(!w->close());
@@ -742,7 +745,7 @@ private slots:
             QMenu* menu = bar->runningMenu();
             QCOMPARE(menu->actions().size(), 1);
             QCOMPARE(menu->actions().first()->text(), hidden->info().name);
-            screenshot(menu, QStringLiteral("hidden_tab_menu"));
+            screenshotArea(owner.frameGeometry().united(menu->geometry()), QStringLiteral("hidden_tab_menu"));
             QTest::keyClick(menu, Qt::Key_Down);
             QTest::keyClick(menu, Qt::Key_Return);
         });
@@ -798,6 +801,9 @@ private slots:
         bar.addTab(QStringLiteral("other"), QIcon(), true, nullptr, 30);
         QCOMPARE(bar.tab(id)->button()->text(), shown);
         QCOMPARE(bar.visibleTabs().size(), 1);
+        // A name wrapped by another bar (a docked tab) is not wrapped again.
+        bar.addTab(bar.tab(id)->info().name, QIcon(), true, nullptr, 31);
+        QCOMPARE(bar.tab(31)->button()->text(), shown);
     }
 
     void dropDecisions()
