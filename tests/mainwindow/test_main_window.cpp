@@ -18,11 +18,13 @@
 #include "CMainIni.h"
 #include "CMainTabBar.h"
 #include "CMessageBox.h"
+#include "CModelManager.h"
 #include "CNorlaMainWidget.h"
 #include "CRealPlayWidget.h"
 #include "CSqlLogManager.h"
 #include "CWaitingWidget.h"
 #include "CWizardDlg.h"
+#include "DeviceTreeDefs.h"
 #include "FancyMessageBox.h"
 #include "LoginedUser.h"
 #include "XvfbServer.h"
@@ -42,6 +44,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedLayout>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -1086,6 +1089,46 @@ private slots:
             QCOMPARE(action.count(), 1);
             QVERIFY(kessa::CIniStore(LoginedUser::configPath()).value("System/automodifyip", false).toBool());
         }
+    }
+
+    void wizardAddsTheLanDevices()
+    {
+        // The device models' LAN table, filled as the facade announces
+        // search results.
+        CModelManager::Instance();
+        QStandardItemModel* lan = CModelManager::existing()->getModel(ModelLanSearch);
+        QVERIFY(lan);
+        CModelManager::existing()->onStartSearchDevice();
+        auto result = [](const char* address, const char* serial) {
+            Kessa_LanDeviceInfo r;
+            Kessa_InitLanDeviceInfo(&r);
+            std::strncpy(r.IPAddress, address, sizeof r.IPAddress - 1);
+            std::strncpy(r.CloudID, serial, sizeof r.CloudID - 1);
+            std::strncpy(r.MAC, "00:11:22:33:44:55", sizeof r.MAC - 1);
+            r.TCPPort = 34567;
+            r.Family = 0;
+            r.OnvifValue = 2;
+            return r;
+        };
+        // Two that the core takes one after the other, one whose name (the
+        // serial) is taken by then, one without a serial.
+        emit f->searchedOneDevice(result("127.0.0.13", "WIZARD1"), 0);
+        emit f->searchedOneDevice(result("127.0.0.14", "WIZARD2"), 0);
+        emit f->searchedOneDevice(result("127.0.0.16", "WIZARD1"), 0);
+        emit f->searchedOneDevice(result("127.0.0.17", ""), 0);
+        QCOMPARE(lan->rowCount(), 4);
+        QSignalSpy added(f, &CGlobalLogic::deviceAdded);
+        CWizardDlg wizard;
+        wizard.onAddAllNearbyDevice();
+        QStringList names;
+        for (const QVariantList& a : added)
+            names << QString::fromLocal8Bit(a.at(0).value<Kessa_DeviceInfo>().Name);
+        QCOMPARE(names, (QStringList{"WIZARD1", "WIZARD2", "127.0.0.17"}));
+        QCOMPARE(lan->rowCount(), 1);
+        QCOMPARE(lan->item(0, 0)->data(RoleAddress).toString(), QStringLiteral("127.0.0.16"));
+        for (const QVariantList& a : added)
+            f->removeDevice(a.at(0).value<Kessa_DeviceInfo>().ID);
+        CModelManager::UnInstance();
     }
 
     void countDownTicks()
