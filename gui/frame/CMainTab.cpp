@@ -73,7 +73,7 @@ void CMainTab::startDrag()
     drag->setMimeData(mime);
     QPixmap pixmap;
     if (m_info.page)
-        pixmap = m_info.page->grab().scaled(320, 180, Qt::IgnoreAspectRatio);
+        pixmap = m_info.page->grab().scaled(320, 180);  // stretched to the box
     else
         pixmap = m_info.icon.pixmap(50, 50);
     if (!pixmap.isNull())

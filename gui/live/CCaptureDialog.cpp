@@ -70,7 +70,11 @@ int CCaptureDialog::showCapture(long deviceId, int channel, int, const QString& 
             name = QString::fromLocal8Bit(device.Name, int(strnlen(device.Name, sizeof device.Name)));
     }
     setWindowTitle(QFileInfo(path).fileName());
-    m_picture->setPixmap(QPixmap::fromImage(image).scaled(320, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Fitted into 320 x 180, its proportions kept.
+    QImage fitted = image.scaledToWidth(320, Qt::SmoothTransformation);
+    if (fitted.height() > 180)
+        fitted = image.scaledToHeight(180, Qt::SmoothTransformation);
+    m_picture->setPixmap(QPixmap::fromImage(fitted));
     m_device->setText(name);
     m_channel->setText(QString::number(channel + 1));
     m_time->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
