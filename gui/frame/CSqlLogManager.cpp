@@ -5,12 +5,12 @@
 #include "UserPaths.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <chrono>
 #include <cstring>
 
 CSqlLogManager* CSqlLogManager::s_instance = nullptr;
@@ -143,9 +143,9 @@ CSqlLogManager::CSqlLogManager(const QString& file)
 CSqlLogManager::~CSqlLogManager()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
-        m_wake.wakeAll();
+        m_wake.notify_all();
     }
     wait();
     if (m_queryOpened)
@@ -158,43 +158,43 @@ CSqlLogManager::~CSqlLogManager()
 
 int CSqlLogManager::appendLog(Kessa_LogInfo info)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if ((m_openEnded && !m_opened) || m_queue.size() >= kQueueLimit)
         return -1;
     m_queue.append(info);
-    m_wake.wakeOne();
+    m_wake.notify_one();
     return 1;
 }
 
 void CSqlLogManager::setLogSavingDays(int days)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_savingDays = days;
     m_purgePending = true;
-    m_wake.wakeOne();
+    m_wake.notify_one();
 }
 
 int CSqlLogManager::logSavingDays() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_savingDays;
 }
 
 bool CSqlLogManager::openAttemptEnded() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_openEnded;
 }
 
 bool CSqlLogManager::isOpened() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_opened;
 }
 
 int CSqlLogManager::queuedCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_queue.size();
 }
 
@@ -290,7 +290,7 @@ void CSqlLogManager::run()
 {
     const bool ok = openFile();
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_opened = ok;
         m_openEnded = true;
         if (!ok)
@@ -304,9 +304,9 @@ void CSqlLogManager::run()
         QList<Kessa_LogInfo> batch;
         bool purgeNow = false;
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             while (m_queue.isEmpty() && !m_purgePending && !m_stop)
-                m_wake.wait(&m_mutex, kWakeMs);
+                m_wake.wait_for(lock, std::chrono::milliseconds(kWakeMs));
             if (!m_queue.isEmpty()) {
                 const int n = qMin(int(m_queue.size()), kBatch);
                 batch = m_queue.mid(0, n);

@@ -10,11 +10,12 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <QVector>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 class CSqlLogManager : public QThread
 {
@@ -85,8 +86,9 @@ private:
     const QString m_connection;       // the writer's
     const QString m_queryConnection;  // the GUI thread's
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_wake;
+    // Standard locks: the wait hands the lock over where the thread checker sees it.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
     QList<Kessa_LogInfo> m_queue;
     bool m_openEnded = false;
     bool m_opened = false;
