@@ -289,6 +289,9 @@ void CSqlLogManager::purge()
 void CSqlLogManager::run()
 {
     const bool ok = openFile();
+    // The purge is part of the opening: queries find the file purged.
+    if (ok)
+        purge();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_opened = ok;
@@ -296,8 +299,6 @@ void CSqlLogManager::run()
         if (!ok)
             m_queue.clear();  // nowhere to write them
     }
-    if (ok)
-        purge();
     emit opened(ok);
 
     for (;;) {

@@ -50,7 +50,7 @@ public:
     void setLogSavingDays(int days);
     int logSavingDays() const;
 
-    // True once the open attempt has ended (opened or failed).
+    // True once the open attempt has ended (opened and purged, or failed).
     bool openAttemptEnded() const;
     bool isOpened() const;
     // Records waiting for the writer (tests).
