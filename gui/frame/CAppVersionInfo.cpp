@@ -67,9 +67,12 @@ CAppVersionInfo::CAppVersionInfo()
 CAppVersionInfo::~CAppVersionInfo()
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        // The end of run() is seen through the standard lock (thread checker).
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_running = false;
         m_wake.notify_all();
+        if (isRunning())
+            m_wake.wait(lock, [this] { return m_finished; });
     }
     wait();
 }
@@ -218,4 +221,6 @@ void CAppVersionInfo::run()
         lock.lock();
         due = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCheckIntervalMs);
     }
+    m_finished = true;
+    m_wake.notify_all();
 }

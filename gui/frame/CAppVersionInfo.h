@@ -84,6 +84,7 @@ private:
     sAppVersion m_update;
     bool m_updateAvailable = false;
     bool m_running = true;
+    bool m_finished = false;  // run() has left its last touch of the members
 
     static CAppVersionInfo* s_instance;
 };

@@ -143,9 +143,13 @@ CSqlLogManager::CSqlLogManager(const QString& file)
 CSqlLogManager::~CSqlLogManager()
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        // The end of run() is seen through the standard lock, so the thread
+        // checker knows the members are no longer touched.
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_stop = true;
         m_wake.notify_all();
+        if (isRunning())
+            m_wake.wait(lock, [this] { return m_finished; });
     }
     wait();
     if (m_queryOpened)
@@ -334,6 +338,9 @@ void CSqlLogManager::run()
         QSqlDatabase::database(m_connection, false).close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_finished = true;
+    m_wake.notify_all();
 }
 
 // ---------------------------------------------------------------- queries (GUI thread)

@@ -93,6 +93,7 @@ private:
     bool m_openEnded = false;
     bool m_opened = false;
     bool m_stop = false;
+    bool m_finished = false;  // run() has left its last touch of the members
     bool m_purgePending = false;
     int m_savingDays = kDefaultSavingDays;
 
