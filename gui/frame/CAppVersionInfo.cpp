@@ -6,14 +6,13 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QProcess>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -68,9 +67,12 @@ CAppVersionInfo::CAppVersionInfo()
 CAppVersionInfo::~CAppVersionInfo()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        // The end of run() is seen through the standard lock (thread checker).
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_running = false;
-        m_wake.wakeAll();
+        m_wake.notify_all();
+        if (isRunning())
+            m_wake.wait(lock, [this] { return m_finished; });
     }
     wait();
 }
@@ -113,13 +115,13 @@ void CAppVersionInfo::readVersionFile()
 
 sAppVersion CAppVersionInfo::updateVersion() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_update;
 }
 
 bool CAppVersionInfo::isUpdateAvailable() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_updateAvailable;
 }
 
@@ -170,7 +172,7 @@ bool CAppVersionInfo::checkUpdate()
     // the update host, for a program that may be updated, counts.
     bool found = positive && m_main.updatable && fourParts && trustedAddress(update.downloadUrl);
     update.updatable = found;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_running)
         return false;  // the updater was started: no check counts any more
     m_update = update;
@@ -182,7 +184,7 @@ bool CAppVersionInfo::startUpdater()
 {
     QString address;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_updateAvailable)
             return false;
         address = m_update.downloadUrl;
@@ -195,10 +197,10 @@ bool CAppVersionInfo::startUpdater()
     const bool started = QFileInfo(program).isExecutable() &&
                          QProcess::startDetached(program, {address, updates, QCoreApplication::applicationName(), app});
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_updateAvailable = false;
         m_running = false;
-        m_wake.wakeAll();
+        m_wake.notify_all();
     }
     emit updateFound(false);
     return started;
@@ -206,17 +208,19 @@ bool CAppVersionInfo::startUpdater()
 
 void CAppVersionInfo::run()
 {
-    QMutexLocker lock(&m_mutex);
-    QDeadlineTimer due(kFirstCheckMs);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFirstCheckMs);
     while (m_running) {
-        if (!due.hasExpired()) {
-            m_wake.wait(&m_mutex, due);
+        if (std::chrono::steady_clock::now() < due) {
+            m_wake.wait_until(lock, due);
             continue;
         }
         lock.unlock();
         if (checkUpdate())
             emit updateFound(true);
-        lock.relock();
-        due = QDeadlineTimer(kCheckIntervalMs);
+        lock.lock();
+        due = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCheckIntervalMs);
     }
+    m_finished = true;
+    m_wake.notify_all();
 }

@@ -7,11 +7,12 @@
 #pragma once
 
 #include <QDateTime>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 struct sAppVersion {
     QString appName;
@@ -78,11 +79,12 @@ private:
     sAppVersion m_calendo;
     bool m_hasFile = false;
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_wake;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
     sAppVersion m_update;
     bool m_updateAvailable = false;
     bool m_running = true;
+    bool m_finished = false;  // run() has left its last touch of the members
 
     static CAppVersionInfo* s_instance;
 };

@@ -77,10 +77,7 @@ void CAutoCapture::captureOpenWindows()
     const QList<sWindowPreview> windows = CGlobalData::Instance()->getPreviewList();
     if (windows.isEmpty())
         return;
-    char folder[512];
-    std::memset(folder, 0, sizeof folder);
-    Kessa_Client_GetCapturePath(folder, int(sizeof folder) - 1);
-    const QString captureFolder = QString::fromLocal8Bit(folder);
+    const QString captureFolder = logic->getCapturePath();
     for (const sWindowPreview& w : windows) {
         if (w.deviceId <= 0)
             continue;  // an empty entry

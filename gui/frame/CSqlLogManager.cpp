@@ -5,12 +5,12 @@
 #include "UserPaths.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <chrono>
 #include <cstring>
 
 CSqlLogManager* CSqlLogManager::s_instance = nullptr;
@@ -143,9 +143,13 @@ CSqlLogManager::CSqlLogManager(const QString& file)
 CSqlLogManager::~CSqlLogManager()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        // The end of run() is seen through the standard lock, so the thread
+        // checker knows the members are no longer touched.
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_stop = true;
-        m_wake.wakeAll();
+        m_wake.notify_all();
+        if (isRunning())
+            m_wake.wait(lock, [this] { return m_finished; });
     }
     wait();
     if (m_queryOpened)
@@ -158,43 +162,43 @@ CSqlLogManager::~CSqlLogManager()
 
 int CSqlLogManager::appendLog(Kessa_LogInfo info)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if ((m_openEnded && !m_opened) || m_queue.size() >= kQueueLimit)
         return -1;
     m_queue.append(info);
-    m_wake.wakeOne();
+    m_wake.notify_one();
     return 1;
 }
 
 void CSqlLogManager::setLogSavingDays(int days)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_savingDays = days;
     m_purgePending = true;
-    m_wake.wakeOne();
+    m_wake.notify_one();
 }
 
 int CSqlLogManager::logSavingDays() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_savingDays;
 }
 
 bool CSqlLogManager::openAttemptEnded() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_openEnded;
 }
 
 bool CSqlLogManager::isOpened() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_opened;
 }
 
 int CSqlLogManager::queuedCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_queue.size();
 }
 
@@ -289,24 +293,25 @@ void CSqlLogManager::purge()
 void CSqlLogManager::run()
 {
     const bool ok = openFile();
+    // The purge is part of the opening: queries find the file purged.
+    if (ok)
+        purge();
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_opened = ok;
         m_openEnded = true;
         if (!ok)
             m_queue.clear();  // nowhere to write them
     }
-    if (ok)
-        purge();
     emit opened(ok);
 
     for (;;) {
         QList<Kessa_LogInfo> batch;
         bool purgeNow = false;
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             while (m_queue.isEmpty() && !m_purgePending && !m_stop)
-                m_wake.wait(&m_mutex, kWakeMs);
+                m_wake.wait_for(lock, std::chrono::milliseconds(kWakeMs));
             if (!m_queue.isEmpty()) {
                 const int n = qMin(int(m_queue.size()), kBatch);
                 batch = m_queue.mid(0, n);
@@ -333,6 +338,9 @@ void CSqlLogManager::run()
         QSqlDatabase::database(m_connection, false).close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_finished = true;
+    m_wake.notify_all();
 }
 
 // ---------------------------------------------------------------- queries (GUI thread)

@@ -10,11 +10,12 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <QVector>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 class CSqlLogManager : public QThread
 {
@@ -49,7 +50,7 @@ public:
     void setLogSavingDays(int days);
     int logSavingDays() const;
 
-    // True once the open attempt has ended (opened or failed).
+    // True once the open attempt has ended (opened and purged, or failed).
     bool openAttemptEnded() const;
     bool isOpened() const;
     // Records waiting for the writer (tests).
@@ -85,12 +86,14 @@ private:
     const QString m_connection;       // the writer's
     const QString m_queryConnection;  // the GUI thread's
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_wake;
+    // Standard locks: the wait hands the lock over where the thread checker sees it.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
     QList<Kessa_LogInfo> m_queue;
     bool m_openEnded = false;
     bool m_opened = false;
     bool m_stop = false;
+    bool m_finished = false;  // run() has left its last touch of the members
     bool m_purgePending = false;
     int m_savingDays = kDefaultSavingDays;
 
