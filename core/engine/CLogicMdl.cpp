@@ -263,4 +263,17 @@ void CLogicMdl::StartRecordThread()
         m_recordMdl->startRecordThread();
 }
 
+void CLogicMdl::StopRecordThread()
+{
+    if (m_recordMdl)
+        m_recordMdl->stopRecordThread();
+}
+
+void CLogicMdl::EndRecordings()
+{
+    StopRecordThread();
+    if (m_monitorMdl)
+        m_monitorMdl->endAllRecordings();
+}
+
 } // namespace kessa

@@ -145,6 +145,8 @@ void CRecordSettingManager::loadCalendoSettings(int clientKind, const QString& a
     auto settings = CCoreSettings::open(applicationFolder + QStringLiteral("/data/users/") + userName);
     planReserveSpace = settings->value(QStringLiteral("Calendo/DiskReserveSpace"), 5).toInt();
     planFileLength = settings->value(QStringLiteral("Calendo/FilePacketTime"), 60).toInt();
+    if (planFileLength < 1)
+        planFileLength = 60;   // below a minute every pass would cut a file
     planOverwrite = settings->value(QStringLiteral("Calendo/OverWrite"), true).toBool();
     alarmRecordDelay = settings->value(QStringLiteral("Calendo/AlarmRecordDelayTime"), 10).toInt();
     planDisks.clear();
@@ -159,6 +161,19 @@ void CRecordSettingManager::loadCalendoSettings()
     const Kessa_UserInfo user = center->getUserInfo();
     loadCalendoSettings(center->getClientKind(), CCoreSettings::applicationFolder(),
                         fieldText(user.Name, sizeof user.Name));
+}
+
+void CRecordSettingManager::forgetOperator()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const CWindowScheduleEntry initial;
+    for (auto& [window, entry] : m_schedules) {
+        QMutexLocker locker(&entry->lock);
+        entry->schedule = initial.schedule;
+        entry->schedule.Wnd = window;
+    }
+    folderReady = false;
+    recordFolder.clear();
 }
 
 CWindowScheduleEntry* CRecordSettingManager::scheduleEntry(int32_t window, bool create)

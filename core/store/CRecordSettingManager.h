@@ -95,9 +95,14 @@ public:
 
     std::mutex& lock() { return m_lock; }
 
+    // An operator switch: every window schedule goes back to its initial
+    // (disabled) values and the record folder is withdrawn until the next
+    // operator's disk round; the next operator's schedules come with their load.
+    void forgetOperator();
+
     // Local recording settings ("Record/").
     int32_t reserveSpace = 5000;        // MB
-    int32_t packageTime = 0;
+    int32_t packageTime = 30;          // minutes, as the settings file's default
     bool overwrite = false;
     std::list<std::string> recordDisks;
     std::atomic<bool> folderReady{false};
