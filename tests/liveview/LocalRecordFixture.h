@@ -8,6 +8,7 @@
 
 #include "DevSim.h"
 #include "KessaClient.h"
+#include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 #include "api/CMonitorHandle.h"
 #include "api/CPlayWindowInfo.h"
@@ -131,16 +132,11 @@ protected:
             n += e.type == type && e.kind == kind;
         return n;
     }
-    int addOnline(const char* address)
+    int addOnline(const char* address, int port = 34567, int vendor = 0)
     {
-        const int id = Kessa_Client_AddDeviceByIP(address, 34567, "admin", "admin", 0, nullptr, 0);
+        const int id = Kessa_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, nullptr, 0);
         EXPECT_GT(id, 0) << address;
-        EXPECT_TRUE(eventually([&] {
-            for (const roadtest::Event& e : sink.events())
-                if (e.type == KESSA_CLIENT_EVENT_DEVICE && e.kind == KESSA_DEVICE_ONLINE && e.v[0] == id && e.v[2] == 1)
-                    return true;
-            return false;
-        })) << address;
+        EXPECT_TRUE(eventually([&] { return CDataCenter::Instance()->getDeviceStatus(id) == 2; })) << address;
         return id;
     }
     void openAndShow(int device, int window)

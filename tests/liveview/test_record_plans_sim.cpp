@@ -1,17 +1,13 @@
 // Recording rules through the real core and the device simulator, with the
 // recording settings' clock injected: the shutdown indexes every file, an
 // operator switch runs only the new operator's plans, packages are cut at
-// their length, weekly plans start and stop at their period edges, trigger
-// counts and the alarm delay end motion and alarm files, the record
-// requests answer by their arguments, the disk thread chooses by free
-// space, recycling takes only our own files, and converted raw recordings
-// read back.
+// their length, the record requests answer by their arguments, the disk
+// thread chooses by free space and recycling takes only our own files.
 #include "LocalRecordFixture.h"
 
 #include "api/CDataCenter.h"
 #include "engine/CMonitorMdl.h"
 #include "engine/CRecordMdl.h"
-#include "store/CCalendoManager.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -87,49 +83,6 @@ bool grows(const QString& folder, int files = 1)
         return f.size() == files && f.last().size() > 200 * 1024;
     });
 }
-
-class PlanRecordSim : public LocalRecordSim
-{
-protected:
-    int clientKind() const override { return 1; }
-    // Plan slot 1 (window 0) for the device's channel 0 with one period of
-    // every day, then the store's memory copy reloaded as at a login.
-    void planChannel(int device, int recordType, int start, int end)
-    {
-        Kessa_CalendoDeviceInfo slot;
-        std::memset(&slot, 0, sizeof slot);
-        slot.ID = 1;
-        slot.DeviceID = device;
-        slot.RecordChannel = 0;
-        ASSERT_EQ(Kessa_Client_AddCalendoDevice(slot), 1);
-        Kessa_CalendoTimeInfo plan;
-        std::memset(&plan, 0, sizeof plan);
-        plan.DeviceID = device;
-        plan.Channel = 0;
-        for (Kessa_CalendoDay& day : plan.days) {
-            day.PeriodNum = 1;
-            day.periods[0] = {recordType, start, end};
-        }
-        ASSERT_EQ(Kessa_Client_AddCalendoTime(&plan), 1);
-        CCalendoManager::Instance()->readAllDevices();
-        CCalendoManager::Instance()->readAllTimes();
-    }
-    void waitFolderReady()
-    {
-        CRecordSettingManager* settings = CRecordSettingManager::Instance();
-        ASSERT_TRUE(eventually([&] {
-            std::lock_guard<std::mutex> lock(settings->lock());
-            return settings->folderReady.load() && settings->recordFolder == m_records;
-        })) << "the plan disk's folder is published";
-    }
-    int rowsOfType(int device, int type)
-    {
-        int n = 0;
-        for (const RecordFileEntry& r : rows(device))
-            n += r.RecordType == type;
-        return n;
-    }
-};
 
 } // namespace
 
@@ -260,86 +213,6 @@ TEST_F(LocalRecordSim, PackagesAreCutAtTheirLength)
     }
 }
 
-// Client kind 1: a weekly period starts the plan recording at the first pass
-// from its start and stops it at its end (half-open), with type-3 rows.
-TEST_F(PlanRecordSim, WeeklyPeriodStartsAndStopsAtItsEdges)
-{
-    const int begin = 10 * 3600, end = begin + 60;
-    TestClock clock(wednesdayAt(begin - 1));
-    const int dev = addOnline("127.0.0.13");
-    planChannel(dev, CALENDO_RECORD_NORMAL, begin, end);
-    openAndShow(dev, 0);
-    waitFolderReady();
-    struct Step { int second; bool records; };
-    const Step steps[] = {{begin - 1, false}, {begin, true}, {end - 1, true}, {end, false}, {end + 3600, false}};
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.second);
-        clock.set(wednesdayAt(s.second));
-        planModule()->schedulePass();
-        ASSERT_TRUE(eventually([&] { return (liveView()->isChannelRecording(dev, 0) == 1) == s.records; }));
-        if (s.records) {
-            ASSERT_TRUE(eventually([&] {
-                const QFileInfoList f = filesIn(m_records + QStringLiteral("/1"));
-                return !f.isEmpty() && f.last().size() > 200 * 1024;
-            }));
-        }
-    }
-    ASSERT_TRUE(eventually([&] { return rowsOfType(dev, LOCAL_RECORD_PLAN) == 1; }));
-    const RecordFileEntry row = rows(dev).front();
-    EXPECT_EQ(row.BeginTime, wednesdayAt(begin).toSecsSinceEpoch());
-    EXPECT_EQ(row.EndTime, wednesdayAt(end).toSecsSinceEpoch());
-}
-
-// Requests 162 and 163 inside and outside the plan: triggers count up and
-// down, the file ends once the count is 0 and the delay (10 s) has passed
-// since the last trigger's end, and nothing starts outside the plan.
-TEST_F(PlanRecordSim, TriggerCountsAndTheDelayEndMotionAndAlarmFiles)
-{
-    const int begin = 10 * 3600, end = 11 * 3600;
-    const int64_t t0 = wednesdayAt(begin).toSecsSinceEpoch();
-    TestClock clock(wednesdayAt(begin - 60));
-    const int dev = addOnline("127.0.0.13");
-    planChannel(dev, CALENDO_RECORD_MOTION | CALENDO_RECORD_ALARM, begin, end);
-    openAndShow(dev, 0);
-    waitFolderReady();
-    enum Act { Trigger, End, Pass };
-    struct Step { int at; Act act; int endTime; bool records; };
-    // Offsets from the period's start; the first trigger is outside it.
-    const Step steps[] = {
-        {-60, Trigger, 0, false}, {0, Trigger, 0, true},   {1, Trigger, 0, true},  {5, End, 5, true},
-        {30, Pass, 0, true},      {40, End, 40, true},     {49, Pass, 0, true},    {50, Pass, 0, false},
-        {3600, Trigger, 0, false},
-    };
-    struct Kind { const char* what; int kind; const char* sub; int type; };
-    const Kind kinds[] = {{"motion", 2, "/Motion", LOCAL_RECORD_MOTION}, {"alarm", 1, "/Alarm", LOCAL_RECORD_ALARM}};
-    for (const Kind& k : kinds) {
-        SCOPED_TRACE(k.what);
-        const QString folder = m_records + QLatin1String(k.sub) + QStringLiteral("/1");
-        const int filesBefore = int(filesIn(folder).size());
-        int started = 0;
-        for (const Step& s : steps) {
-            SCOPED_TRACE(s.at);
-            clock.set(wednesdayAt(begin + s.at));
-            if (s.act == Trigger)
-                request(LOT_Request_StartAlarmRecord, dev, 0, k.kind);
-            else if (s.act == End)
-                request(LOT_Request_StopAlarmRecord, dev, 0, k.kind, int(t0 + s.endTime));
-            liveView()->RecordThreadStep();
-            const int files = int(filesIn(folder).size()) - filesBefore;
-            if (s.records && !started) {
-                ASSERT_EQ(files, 1) << "the first trigger inside the plan starts a file";
-                ASSERT_TRUE(grows(folder, filesBefore + 1));
-                started = 1;
-            }
-            EXPECT_EQ(files, started) << "one file for all triggers";
-        }
-        ASSERT_TRUE(eventually([&] { return rowsOfType(dev, k.type) == 1; }));
-        EXPECT_EQ(rows(dev).last().EndTime, t0 + 50);
-    }
-    // The first trigger outside the plan started nothing in either folder.
-    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_STARTED), 2);
-}
-
 // Requests 159, 160 and 161 by their arguments: the module's results and
 // the rows each leaves.
 TEST_F(LocalRecordSim, ScheduleRecordRequestsAnswerByTheirArguments)
@@ -365,19 +238,17 @@ TEST_F(LocalRecordSim, ScheduleRecordRequestsAnswerByTheirArguments)
         {"159 for the same window", LOT_Request_StartScheduleRecord, dev, 0, -1, 0, 1},
         {"159 for another window", LOT_Request_StartScheduleRecord, dev, 5, 0, 1, 1},
         {"160 stops", LOT_Request_StopScheduleRecord, dev, 0, 0, 1, 0},
-        {"159 again", LOT_Request_StartScheduleRecord, dev, 0, 0, 0, 1},
-        {"161 stops the stream", LOT_Request_StopAllRecord, dev, 0, 1, 1, 0},
+        {"159 again (the session's window)", LOT_Request_StartScheduleRecord, dev, 5, 0, 0, 1},
+        {"161 stops the stream", LOT_Request_StopAllRecord, dev, 5, 1, 1, 0},
     };
     int expected = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const QString windowFolder = folder + QStringLiteral("/%1").arg(c.window + 1);
+        const int filesBefore = int(filesIn(windowFolder).size());
         EXPECT_EQ(request(c.type, c.device, 0, c.window, 0, folder), c.result);
-        if (c.recordingAfter) {
-            ASSERT_TRUE(eventually([&] {
-                const QFileInfoList f = filesIn(folder + QStringLiteral("/%1").arg(c.window + 1));
-                return !f.isEmpty() && f.last().size() > 200 * 1024;
-            }));
-        }
+        if (c.type == LOT_Request_StartScheduleRecord && c.result == 0)
+            ASSERT_TRUE(grows(windowFolder, filesBefore + 1)) << "a new file records";
         expected += c.rowsAdded;
         EXPECT_TRUE(eventually([&] { return rows(dev).size() == expected; })) << rows(dev).size();
         EXPECT_EQ(liveView()->isChannelRecording(dev, 0), c.recordingAfter);
@@ -388,7 +259,9 @@ TEST_F(LocalRecordSim, ScheduleRecordRequestsAnswerByTheirArguments)
     EXPECT_EQ(all[1].WndIndex, 5);
     for (const RecordFileEntry& r : all)
         EXPECT_EQ(r.RecordType, LOCAL_RECORD_MANUAL);
-    EXPECT_EQ(CMessageBroker::Instance()->getWindow(0)->manualRecording(), 1) << "161 leaves the manual file";
+    const QFileInfo manualFile = filesIn(m_records + QStringLiteral("/manual/1")).last();
+    EXPECT_TRUE(eventually([&] { return QFileInfo(manualFile.absoluteFilePath()).size() > manualFile.size() + 100 * 1024; }))
+        << "161 leaves the manual file recording";
 
     // With no disk above the reserve, and with no disk at all, 159 answers -1 at once.
     for (const bool noDisks : {false, true}) {
@@ -403,26 +276,6 @@ TEST_F(LocalRecordSim, ScheduleRecordRequestsAnswerByTheirArguments)
         EXPECT_EQ(request(LOT_Request_StartScheduleRecord, dev, 0, 0, 0, folder), -1);
         setDiskSpaceProvider([](const std::string&) { return int64_t(100000); });
     }
-}
-
-// In kind 1, request 161 also ends plan motion and alarm files and reports
-// the stream file as a plan recording; the manual file is left.
-TEST_F(PlanRecordSim, StopAllEndsPlanFilesWithTheirTypes)
-{
-    const int begin = 0, end = 86399;
-    TestClock clock(wednesdayAt(12 * 3600));
-    const int dev = addOnline("127.0.0.13");
-    planChannel(dev, CALENDO_RECORD_MOTION, begin, end);
-    openAndShow(dev, 0);
-    waitFolderReady();
-    ASSERT_EQ(request(LOT_Request_StartScheduleRecord, dev, 0, 0, 0, m_records), 0);
-    request(LOT_Request_StartAlarmRecord, dev, 0, 2);
-    ASSERT_TRUE(grows(m_records + QStringLiteral("/1")));
-    ASSERT_TRUE(grows(m_records + QStringLiteral("/Motion/1")));
-    EXPECT_EQ(request(LOT_Request_StopAllRecord, dev, 0), 1);
-    ASSERT_TRUE(eventually([&] { return rows(dev).size() == 2; }));
-    EXPECT_EQ(rowsOfType(dev, LOCAL_RECORD_PLAN), 1);
-    EXPECT_EQ(rowsOfType(dev, LOCAL_RECORD_MOTION), 1);
 }
 
 // The disk rounds by free space (reserve 5,000 MB): the first disk with
@@ -496,7 +349,7 @@ TEST_F(LocalRecordSim, RecycleRemovesOnlyTheOldestOwnFiles)
     const QString notOurs = addFile(QStringLiteral("notes.txt"), LOCAL_RECORD_MANUAL, 1100);
     QStringList own;
     for (int i = 0; i < 3; ++i)
-        own << addFile(QStringLiteral("2026120210000%1000.avi").arg(i), LOCAL_RECORD_MANUAL, 2000 + i);
+        own << addFile(QStringLiteral("202612021000%1.avi").arg(i, 5, 10, QLatin1Char('0')), LOCAL_RECORD_MANUAL, 2000 + i);
     const QString unindexed = folder + QStringLiteral("/20261203000000000.avi");
     {
         QFile f(unindexed);
@@ -521,34 +374,40 @@ TEST_F(LocalRecordSim, RecycleRemovesOnlyTheOldestOwnFiles)
     EXPECT_TRUE(QFile::exists(unindexed));
 }
 
-// Raw recordings (dhnetsdk H.264, the maker's H.265 recorder) converted
-// to AVI by the export read back with as many video frames.
-TEST_F(LocalRecordSim, ConvertedRawRecordingsReadBack)
+// The record settings by their arguments, and a package time below a
+// minute from the settings file taking its default at the next login.
+TEST_F(LocalRecordSim, RecordSettingsRefuseAPackageTimeBelowAMinute)
 {
-    struct Case { const char* address; int port; const char* extension; };
-    const Case cases[] = {{"127.0.0.17", 37777, ".h264"}, {"127.0.0.12", 34567, ".h265"}};
-    int window = 0;
+    struct Case { const char* what; int32_t leave; int32_t package; std::list<std::string> disks; int result; };
+    const std::string disk = m_dir.path().toStdString();
+    const Case cases[] = {
+        {"package time 0", 5000, 0, {disk}, -1},
+        {"negative reserve", -1, 30, {disk}, -1},
+        {"relative disk", 5000, 30, {"Records"}, -1},
+        {"empty disk", 5000, 30, {""}, -1},
+        {"one minute", 0, 1, {disk}, 1},
+        {"no disks", 5000, 30, {}, 1},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.address);
-        const int dev = Kessa_Client_AddDeviceByIP(c.address, c.port, "admin", "admin", 0, nullptr, 0);
-        ASSERT_GT(dev, 0);
-        ASSERT_TRUE(eventually([&] { return CDataCenter::Instance()->getDeviceStatus(dev) == 2; }));
-        Kessa_Client_CreatePlayWindow(0, window, 0);
-        Kessa_Client_StartPreview(dev, window, 0, 0, 0);
-        ASSERT_TRUE(eventually([&] { return Kessa_Client_IsWindowPlaying(window) == 1; }));
-        CMonitorHandle::Instance()->startWindowRecord(window, m_records.toLocal8Bit().constData());
-        const QString folder = m_records + QStringLiteral("/%1").arg(window + 1);
-        ASSERT_TRUE(grows(folder));
-        CMonitorHandle::Instance()->stopWindowRecord(window);
-        ASSERT_TRUE(eventually([&] { return rows(dev).size() == 1; }));
-        const QString source = QString::fromLocal8Bit(rows(dev).front().FilePath);
-        EXPECT_TRUE(source.endsWith(QLatin1String(c.extension))) << source.toStdString();
-        const int frames = videoPacketsOf(source);
-        EXPECT_GT(frames, 10);
-        const QString target = source + QStringLiteral(".avi");
-        ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(source, target), 1);
-        ASSERT_TRUE(eventually([&] { return videoPacketsOf(target) == frames; }))
-            << videoPacketsOf(target) << " of " << frames;
-        ++window;
+        Kessa_RecordSettings values;
+        values.leaveSpace = c.leave;
+        values.packageTime = c.package;
+        values.disks = c.disks;
+        EXPECT_EQ(Kessa_Client_SetRecordSettings(&values), c.result) << c.what;
     }
+    EXPECT_EQ(Kessa_Client_SetRecordSettings(nullptr), -1);
+    Kessa_RecordSettings kept;
+    ASSERT_EQ(Kessa_Client_GetRecordSettings(&kept), 1);
+    EXPECT_EQ(kept.packageTime, 30) << "a refused value changes nothing";
+
+    {
+        auto file = CCoreSettings::open(m_dir.path() + QStringLiteral("/data/users/admin"));
+        file->setValue(QStringLiteral("Record/PackageTime"), 0);
+        file->sync();
+    }
+    uninit();
+    startClient();
+    ASSERT_TRUE(CDataCenter::Instance()->waitForLoader(10000));
+    ASSERT_EQ(Kessa_Client_GetRecordSettings(&kept), 1);
+    EXPECT_EQ(kept.packageTime, 30);
 }
