@@ -57,6 +57,8 @@ public:
     // -1 without a session; else the window the session's stream is bound to.
     int sessionWindow(int deviceId, int channel);
     bool sessionOpen(int deviceId, int channel);
+    // The session's running recordings: 1 manual, 2 stream, 4 motion, 8 alarm.
+    int sessionRecordings(int deviceId, int channel);
 
     // Snapshot wait of a closed channel (tests shorten it).
     static void setSnapshotWaitMs(int ms);

@@ -96,6 +96,16 @@ int CMonitorMdl::isChannelRecording(int deviceId, int channel)
     return s && s->IsRecording() ? 1 : 0;
 }
 
+int CMonitorMdl::sessionRecordings(int deviceId, int channel)
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    CRealSession* s = findSession(keyOf(deviceId, channel));
+    if (!s)
+        return 0;
+    return (s->m_dataRecordOn ? 1 : 0) | (s->IsRecording() ? 2 : 0) | (s->IsMotionRecording() ? 4 : 0) |
+           (s->IsAlarmRecording() ? 8 : 0);
+}
+
 void CMonitorMdl::postRecordFile(CRealSession* s, int recording, int flag, int type)
 {
     const CRealSession::RecordState& state = stateOf(s, recording);

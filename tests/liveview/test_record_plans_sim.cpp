@@ -2,12 +2,15 @@
 // recording settings' clock injected: the shutdown indexes every file, an
 // operator switch runs only the new operator's plans, packages are cut at
 // their length, the record requests answer by their arguments, the disk
-// thread chooses by free space and recycling takes only our own files.
+// thread chooses by free space and recycling takes only our own files; in
+// the record-plan program weekly plans start and stop at their period edges
+// and trigger counts and the alarm delay end motion and alarm files.
 #include "LocalRecordFixture.h"
 
 #include "api/CDataCenter.h"
 #include "engine/CMonitorMdl.h"
 #include "engine/CRecordMdl.h"
+#include "store/CCalendoManager.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -83,6 +86,112 @@ bool grows(const QString& folder, int files = 1)
         return f.size() == files && f.last().size() > 200 * 1024;
     });
 }
+
+// Video chunks of a finished AVI file (one with its index); -1 before that.
+// The conversion's writer leaves the picture size to the stream, which
+// libavformat's probe wants in the header, so the chunks are counted here.
+int aviVideoChunks(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray data = f.readAll();
+    const qsizetype movi = data.indexOf("movi");
+    if (movi < 0 || data.indexOf("idx1", movi) < 0)
+        return -1;
+    int frames = 0;
+    for (qsizetype at = movi + 4; at + 8 <= data.size();) {
+        const QByteArray id = data.mid(at, 4);
+        uint32_t size = 0;
+        std::memcpy(&size, data.constData() + at + 4, 4);
+        if (id == "idx1")
+            break;
+        if (id.endsWith("dc") || id.endsWith("db"))
+            ++frames;
+        at += 8 + qsizetype(size) + (size & 1);
+    }
+    return frames;
+}
+
+// Video packets of a file from its first key frame on, as libavformat reads them.
+int videoPacketsFromKeyFrame(const QString& path)
+{
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
+        return -1;
+    avformat_find_stream_info(fmt, nullptr);
+    int packets = 0;
+    bool keyed = false;
+    AVPacket* pkt = av_packet_alloc();
+    while (av_read_frame(fmt, pkt) >= 0) {
+        if (fmt->streams[pkt->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            keyed = keyed || (pkt->flags & AV_PKT_FLAG_KEY);
+            packets += keyed;
+        }
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&fmt);
+    return packets;
+}
+
+class PlanRecordSim : public LocalRecordSim
+{
+protected:
+    int clientKind() const override { return 1; }
+    // Plan slot 1 (window 0) for the device's channel 0 with one period of
+    // every day, then the store's memory copy reloaded as at a login.
+    void planChannel(int device, int recordType, int start, int end)
+    {
+        Kessa_CalendoDeviceInfo slot;
+        std::memset(&slot, 0, sizeof slot);
+        slot.ID = 1;
+        slot.DeviceID = device;
+        slot.RecordChannel = 0;
+        ASSERT_EQ(Kessa_Client_AddCalendoDevice(slot), 1);
+        Kessa_CalendoTimeInfo plan;
+        std::memset(&plan, 0, sizeof plan);
+        plan.DeviceID = device;
+        plan.Channel = 0;
+        for (Kessa_CalendoDay& day : plan.days) {
+            day.PeriodNum = 1;
+            day.periods[0] = {recordType, start, end};
+        }
+        ASSERT_EQ(Kessa_Client_AddCalendoTime(&plan), 1);
+        CCalendoManager::Instance()->readAllDevices();
+        CCalendoManager::Instance()->readAllTimes();
+    }
+    // In the record-plan program only planned devices log in: the device is
+    // added, planned, and the client started again as the program starts.
+    int plannedOnline(const char* address, int recordType, int start, int end)
+    {
+        const int dev = Kessa_Client_AddDeviceByIP(address, 34567, "admin", "admin", 0, nullptr, 0);
+        EXPECT_GT(dev, 0);
+        planChannel(dev, recordType, start, end);
+        uninit();
+        startClient();
+        EXPECT_TRUE(eventually([&] { return CDataCenter::Instance()->getDeviceStatus(dev) == 2; })) << address;
+        Kessa_Client_CreatePlayWindow(0, 0, 0);
+        Kessa_Client_StartPreview(dev, 0, 0, 0, 0);
+        EXPECT_TRUE(eventually([&] { return Kessa_Client_IsWindowPlaying(0) == 1 && liveView()->sessionOpen(dev, 0); }));
+        return dev;
+    }
+    void waitFolderReady()
+    {
+        CRecordSettingManager* settings = CRecordSettingManager::Instance();
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard<std::mutex> lock(settings->lock());
+            return settings->folderReady.load() && settings->recordFolder == m_records;
+        })) << "the plan disk's folder is published";
+    }
+    int rowsOfType(int device, int type)
+    {
+        int n = 0;
+        for (const RecordFileEntry& r : rows(device))
+            n += r.RecordType == type;
+        return n;
+    }
+};
 
 } // namespace
 
@@ -410,4 +519,121 @@ TEST_F(LocalRecordSim, RecordSettingsRefuseAPackageTimeBelowAMinute)
     ASSERT_TRUE(CDataCenter::Instance()->waitForLoader(10000));
     ASSERT_EQ(Kessa_Client_GetRecordSettings(&kept), 1);
     EXPECT_EQ(kept.packageTime, 30);
+}
+
+// Client kind 1: a weekly period starts the plan recording at the first pass
+// from its start and stops it at its end (half-open), with type-3 rows.
+TEST_F(PlanRecordSim, WeeklyPeriodStartsAndStopsAtItsEdges)
+{
+    const int begin = 10 * 3600, end = begin + 60;
+    TestClock clock(wednesdayAt(begin - 1));
+    const int dev = plannedOnline("127.0.0.13", CALENDO_RECORD_NORMAL, begin, end);
+    waitFolderReady();
+    struct Step { int second; bool records; };
+    const Step steps[] = {{begin - 1, false}, {begin, true}, {end - 1, true}, {end, false}, {end + 3600, false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.second);
+        clock.set(wednesdayAt(s.second));
+        planModule()->schedulePass();
+        ASSERT_TRUE(eventually([&] { return (liveView()->isChannelRecording(dev, 0) == 1) == s.records; }));
+        if (s.records) {
+            ASSERT_TRUE(eventually([&] {
+                const QFileInfoList f = filesIn(m_records + QStringLiteral("/1"));
+                return !f.isEmpty() && f.last().size() > 200 * 1024;
+            }));
+        }
+    }
+    ASSERT_TRUE(eventually([&] { return rowsOfType(dev, LOCAL_RECORD_PLAN) == 1; }));
+    const RecordFileEntry row = rows(dev).front();
+    EXPECT_EQ(row.BeginTime, wednesdayAt(begin).toSecsSinceEpoch());
+    EXPECT_EQ(row.EndTime, wednesdayAt(end).toSecsSinceEpoch());
+}
+
+// Requests 162 and 163 inside and outside the plan: triggers count up and
+// down, the file ends once the count is 0 and the delay (10 s) has passed
+// since the last trigger's end, and nothing starts outside the plan.
+TEST_F(PlanRecordSim, TriggerCountsAndTheDelayEndMotionAndAlarmFiles)
+{
+    const int begin = 10 * 3600, end = 11 * 3600;
+    const int64_t t0 = wednesdayAt(begin).toSecsSinceEpoch();
+    TestClock clock(wednesdayAt(begin - 60));
+    const int dev = plannedOnline("127.0.0.13", CALENDO_RECORD_MOTION | CALENDO_RECORD_ALARM, begin, end);
+    waitFolderReady();
+    enum Act { Trigger, End, Pass };
+    struct Step { int at; Act act; int endTime; bool records; };
+    // Offsets from the period's start; the first trigger is outside it.
+    const Step steps[] = {
+        {-60, Trigger, 0, false}, {0, Trigger, 0, true},   {1, Trigger, 0, true},  {5, End, 5, true},
+        {30, Pass, 0, true},      {40, End, 40, true},     {49, Pass, 0, true},    {50, Pass, 0, false},
+        {3600, Trigger, 0, false},
+    };
+    struct Kind { const char* what; int kind; const char* sub; int type; int bit; };
+    const Kind kinds[] = {{"motion", 2, "/Motion", LOCAL_RECORD_MOTION, 4}, {"alarm", 1, "/Alarm", LOCAL_RECORD_ALARM, 8}};
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QString folder = m_records + QLatin1String(k.sub) + QStringLiteral("/1");
+        const int filesBefore = int(filesIn(folder).size());
+        int started = 0;
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.at);
+            clock.set(wednesdayAt(begin + s.at));
+            if (s.act == Trigger)
+                request(LOT_Request_StartAlarmRecord, dev, 0, k.kind);
+            else if (s.act == End)
+                request(LOT_Request_StopAlarmRecord, dev, 0, k.kind, int(t0 + s.endTime));
+            liveView()->RecordThreadStep();
+            const int files = int(filesIn(folder).size()) - filesBefore;
+            if (s.records && !started) {
+                ASSERT_EQ(files, 1) << "the first trigger inside the plan starts a file";
+                ASSERT_TRUE(grows(folder, filesBefore + 1));
+                started = 1;
+            }
+            EXPECT_EQ(files, started) << "one file for all triggers";
+            EXPECT_EQ((liveView()->sessionRecordings(dev, 0) & k.bit) != 0, s.records);
+        }
+        ASSERT_TRUE(eventually([&] { return rowsOfType(dev, k.type) == 1; }));
+        for (const RecordFileEntry& r : rows(dev))
+            if (r.RecordType == k.type)
+                EXPECT_EQ(r.EndTime, t0 + 50) << "ended at the first pass after the delay";
+    }
+}
+
+// In kind 1, request 161 also ends plan motion and alarm files and reports
+// the stream file as a plan recording; the manual file is left.
+TEST_F(PlanRecordSim, StopAllEndsPlanFilesWithTheirTypes)
+{
+    const int begin = 0, end = 86399;
+    TestClock clock(wednesdayAt(12 * 3600));
+    const int dev = plannedOnline("127.0.0.13", CALENDO_RECORD_MOTION, begin, end);
+    waitFolderReady();
+    // The schedule thread may start the plan recording first.
+    request(LOT_Request_StartScheduleRecord, dev, 0, 0, 0, m_records);
+    ASSERT_TRUE(eventually([&] { return liveView()->isChannelRecording(dev, 0) == 1; }));
+    request(LOT_Request_StartAlarmRecord, dev, 0, 2);
+    ASSERT_TRUE(grows(m_records + QStringLiteral("/1")));
+    ASSERT_TRUE(grows(m_records + QStringLiteral("/Motion/1")));
+    EXPECT_EQ(request(LOT_Request_StopAllRecord, dev, 0), 1);
+    ASSERT_TRUE(eventually([&] { return rows(dev).size() == 2; }));
+    EXPECT_EQ(rowsOfType(dev, LOCAL_RECORD_PLAN), 1);
+    EXPECT_EQ(rowsOfType(dev, LOCAL_RECORD_MOTION), 1);
+}
+
+// A raw H.265 recording of the maker's recorder, converted to AVI by the
+// export, reads back with as many video frames from its first key frame.
+TEST_F(LocalRecordSim, ConvertedRawRecordingReadsBack)
+{
+    const int dev = addOnline("127.0.0.12");
+    openAndShow(dev, 0);
+    CMonitorHandle::Instance()->startWindowRecord(0, m_records.toLocal8Bit().constData());
+    ASSERT_TRUE(grows(m_records + QStringLiteral("/1")));
+    CMonitorHandle::Instance()->stopWindowRecord(0);
+    ASSERT_TRUE(eventually([&] { return rows(dev).size() == 1; }));
+    const QString source = QString::fromLocal8Bit(rows(dev).front().FilePath);
+    EXPECT_TRUE(source.endsWith(QLatin1String(".h265"))) << source.toStdString();
+    const int frames = videoPacketsFromKeyFrame(source);
+    EXPECT_GT(frames, 10);
+    const QString target = source + QStringLiteral(".avi");
+    ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(source, target), 1);
+    ASSERT_TRUE(eventually([&] { return aviVideoChunks(target) >= 0; }));
+    EXPECT_EQ(aviVideoChunks(target), frames);
 }
