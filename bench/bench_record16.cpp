@@ -5,6 +5,7 @@
 // stretch while all sixteen record; the difference is what recording costs.
 #include "KessaClient.h"
 #include "KessaEvents.h"
+#include "api/CDataCenter.h"
 #include "api/CMonitorHandle.h"
 #include "engine/DiskSpace.h"
 #include "store/CCoreSettings.h"
@@ -35,14 +36,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<int> g_shown{0};
-std::atomic<int> g_online{0};
 
-void KESSA_CALL onEvent(int type, int kind, intptr_t, intptr_t, intptr_t v3, intptr_t, intptr_t, intptr_t, void*)
+void KESSA_CALL onEvent(int type, int kind, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, void*)
 {
     if (type == KESSA_CLIENT_EVENT_MEDIA && kind == KESSA_MEDIA_VIDEO_SHOWN)
         ++g_shown;
-    if (type == KESSA_CLIENT_EVENT_DEVICE && kind == KESSA_DEVICE_ONLINE && v3 == 1)
-        ++g_online;
 }
 
 double processCpuSeconds()
@@ -92,11 +90,11 @@ void BM_SixteenChannelsRecording(benchmark::State& state)
         sim.reset(true);
         kessa::setDiskSpaceProvider([](const std::string&) { return int64_t(1) << 20; });
         g_shown = 0;
-        g_online = 0;
         Kessa_Client_Init(0, &onEvent, nullptr, 0);
         Kessa_Client_UserLogin("admin", "qelto", 0, nullptr);
+        kessa::CDataCenter::Instance()->waitForLoader(60000);
         const int dev = Kessa_Client_AddDeviceByIP("127.0.0.11", 34567, "admin", "admin", 0, "recorder", 0);
-        if (!waitFor([] { return g_online > 0; }, 60)) {
+        if (!waitFor([dev] { return kessa::CDataCenter::Instance()->getDeviceStatus(dev) == 2; }, 120)) {
             state.SkipWithError("the recorder did not come online");
             Kessa_Client_UnInit();
             break;

@@ -637,3 +637,86 @@ TEST_F(LocalRecordSim, ConvertedRawRecordingReadsBack)
     ASSERT_TRUE(eventually([&] { return aviVideoChunks(target) >= 0; }));
     EXPECT_EQ(aviVideoChunks(target), frames);
 }
+
+// A closed file's report: 2,048 bytes or less is deleted and never indexed,
+// a larger file gets a row with the report's window, type and times.
+TEST_F(LocalRecordSim, ClosedFileReportsIndexOnlyFilesAboveTwoKilobytes)
+{
+    const int dev = addOnline("127.0.0.13");
+    const QString root = m_records;
+    struct Case { const char* name; int bytes; int type; bool kept; };
+    const Case cases[] = {
+        {"20261216100000000.avi", 1, LOCAL_RECORD_MANUAL, false},
+        {"20261216100001000.avi", 2048, LOCAL_RECORD_MANUAL, false},
+        {"20261216100002000.avi", 2049, LOCAL_RECORD_MANUAL, true},
+        {"20261216100003000.h264", 8192, LOCAL_RECORD_MOTION, true},
+    };
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = root + QStringLiteral("/3/") + QLatin1String(c.name);
+        QDir().mkpath(root + QStringLiteral("/3"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(c.bytes, 'x'));
+        f.close();
+        LogicMsg n;
+        n.type = LOT_Notify_VideoClosed;
+        n.kind = LOGIC_MSG_NOTIFICATION;
+        n.deviceId = dev;
+        n.channel = 0;
+        n.param2 = 2;   // window 3's folder
+        n.param1 = 0;
+        n.param4 = 1000;
+        n.window = 1060;
+        n.param3 = c.type;
+        std::strcpy(n.payload, c.name);
+        std::strcpy(n.payload + 256, root.toLocal8Bit().constData());
+        CMonitorHandle::Instance()->onNotify(n);
+        EXPECT_EQ(QFile::exists(path), c.kept);
+        expected += c.kept;
+        ASSERT_EQ(rows(dev).size(), expected);
+        if (c.kept) {
+            const RecordFileEntry row = rows(dev).last();
+            EXPECT_EQ(QString::fromLocal8Bit(row.FilePath), path);
+            EXPECT_EQ(row.WndIndex, 2);
+            EXPECT_EQ(row.RecordType, c.type);
+            EXPECT_EQ(row.BeginTime, 1000);
+            EXPECT_EQ(row.EndTime, 1060);
+            EXPECT_EQ(row.FileSize, c.bytes / 1024);
+        }
+    }
+}
+
+// A device lost while its window's schedule records: the file is complete
+// and indexed; when the device is back and its window reopened, the
+// schedule's next pass starts a new file.
+TEST_F(LocalRecordSim, ScheduleRecordsAgainWhenTheLostDeviceReturns)
+{
+    Kessa_WindowRecordSchedule allDay;
+    std::memset(&allDay, 0, sizeof allDay);
+    allDay.Enable = 1;
+    allDay.DaysOfWeek = 1;
+    allDay.bDaysWeek = 1;
+    allDay.End = 86399;
+    ASSERT_EQ(Kessa_Client_SetCalendo(&allDay), 1);
+    const int dev = addOnline("127.0.0.13");
+    openAndShow(dev, 0);
+    const QString folder = m_dir.path() + QStringLiteral("/Records/1");
+    ASSERT_TRUE(grows(folder));
+    const QString first = filesIn(folder).first().absoluteFilePath();
+
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    const auto device = sim.findDevice(devsim::Family::Maker, "127.0.0.13", 34567);
+    ASSERT_TRUE(sim.setOnline(device, false));
+    ASSERT_TRUE(eventually([&] { return rows(dev).size() == 1; })) << "the lost device's file is indexed";
+    EXPECT_EQ(QString::fromLocal8Bit(rows(dev).front().FilePath), first);
+    EXPECT_GT(videoPacketsOf(first), 10);
+
+    // Back: logged in again by the re-login round; the pane reopens its
+    // channel on the online event as the GUI does.
+    ASSERT_TRUE(sim.setOnline(device, true));
+    ASSERT_TRUE(eventually([&] { return CDataCenter::Instance()->getDeviceStatus(dev) == 2; }));
+    Kessa_Client_StartPreview(dev, 0, 0, 0, 1);
+    EXPECT_TRUE(grows(folder, 2)) << "the schedule's next pass starts a new file";
+}
