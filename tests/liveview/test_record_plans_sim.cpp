@@ -7,6 +7,7 @@
 // and trigger counts and the alarm delay end motion and alarm files.
 #include "LocalRecordFixture.h"
 
+#include "api/CAppThread.h"
 #include "api/CDataCenter.h"
 #include "engine/CMonitorMdl.h"
 #include "engine/CRecordMdl.h"
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -392,6 +394,18 @@ TEST_F(LocalRecordSim, ScheduleRecordRequestsAnswerByTheirArguments)
 // folder and stop nothing; no margin at all stops every recording.
 TEST_F(LocalRecordSim, DiskChoiceByFreeSpace)
 {
+    // Counts the full-disk notices on their way to the live-view handle;
+    // it outlives the dispatcher's last look at it.
+    static struct NoticeSpy : IDispatchTarget {
+        std::atomic<int> diskFull{0};
+        void monitorNotify(const LogicMsg& n) override
+        {
+            if (n.type == LOT_Notify_Unnamed12)
+                ++diskFull;
+            IDispatchTarget::monitorNotify(n);
+        }
+    } spy;
+    CAppThread::setDispatchTarget(&spy);
     CRecordSettingManager* settings = CRecordSettingManager::Instance();
     struct Case {
         const char* what;
@@ -421,11 +435,17 @@ TEST_F(LocalRecordSim, DiskChoiceByFreeSpace)
             settings->recordDisks = c.disks;
             settings->overwrite = false;
         }
+        const int notices = spy.diskFull;
         planModule()->diskRound();
-        std::lock_guard<std::mutex> lock(settings->lock());
-        EXPECT_EQ(settings->recordFolder, QString::fromLatin1(c.folder));
-        EXPECT_EQ(settings->folderReady.load(), c.ready);
+        {
+            std::lock_guard<std::mutex> lock(settings->lock());
+            EXPECT_EQ(settings->recordFolder, QString::fromLatin1(c.folder));
+            EXPECT_EQ(settings->folderReady.load(), c.ready);
+        }
+        if (!c.ready)
+            EXPECT_TRUE(eventually([&] { return spy.diskFull > notices; })) << "the full disk is posted";
     }
+    CAppThread::setDispatchTarget(nullptr);
 }
 
 // With overwriting on and little room, the recycle run removes only this
