@@ -78,7 +78,7 @@ public:
 
     // The record-plan program's disk settings from the operator's
     // "config.ini" below the application folder; nothing unless the client
-    // kind is 1.
+    // kind is 1. Takes lock() to store them: the caller must not hold it.
     void loadCalendoSettings(int clientKind, const QString& applicationFolder, const QString& userName);
     // The same for the logged-in operator of this process.
     void loadCalendoSettings();
