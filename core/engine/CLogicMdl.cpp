@@ -269,6 +269,14 @@ void CLogicMdl::StopRecordThread()
         m_recordMdl->stopRecordThread();
 }
 
+bool CLogicMdl::StopEveryRecording()
+{
+    if (!m_monitorMdl)
+        return false;
+    m_monitorMdl->stopAllRecordings();
+    return true;
+}
+
 void CLogicMdl::EndRecordings()
 {
     StopRecordThread();

@@ -47,6 +47,9 @@ public:
     // threads stop, then every live recording, manual ones included; the
     // closed files' reports are queued for the application on return.
     void EndRecordings();
+    // A full disk: the live-view module stops every recording, manual ones
+    // included, and reports the files; false without that module.
+    bool StopEveryRecording();
     // An operator switch: the login module ends the leaving operator's device work.
     void EndOperatorWork();
 
