@@ -94,6 +94,17 @@ CAppThread::~CAppThread()
     // The loader reaches the router and the broker: it ends before they go.
     if (CDataCenter* dataCenter = CDataCenter::Existing())
         dataCenter->stopLoader();
+    // Every recording ends now and its file is indexed while the stores are
+    // still open: the router and its modules go only with the broker.
+    if (CMessageBroker* broker = CMessageBroker::Existing()) {
+        if (CLogicMdl* router = broker->existingRouter()) {
+            router->EndRecordings();
+            LogicMsg msg;
+            while (broker->popIncoming(msg) == 0)
+                if (msg.kind == LOGIC_MSG_NOTIFICATION && msg.type == LOT_Notify_VideoClosed)
+                    dispatch(msg);
+        }
+    }
     // The playback handle's threads raise events through the broker.
     if (CPlaybackHandle* playback = CPlaybackHandle::existing())
         playback->shutdown();

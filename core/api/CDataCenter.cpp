@@ -16,6 +16,7 @@
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
 #include "store/CLocalDatabase.h"
+#include "store/CRecordSettingManager.h"
 #include "store/CUserInfoManager.h"
 #include "store/CoreHelpers.h"
 #include "store/PasswordCipher.h"
@@ -77,6 +78,12 @@ public:
     void startRecordThread() override { if (CLogicMdl* r = router()) r->StartRecordThread(); }
     void endDeviceWork() override
     {
+        // The leaving operator's plans stop first: nothing starts a recording
+        // of theirs while their videos close; the loader's last step starts
+        // the threads again for the next operator.
+        if (CLogicMdl* r = router())
+            r->StopRecordThread();
+        CRecordSettingManager::Instance()->forgetOperator();
         // The videos first: their close requests are on their way before
         // the devices under them log out. Closing by device also ends a
         // session whose open is still under way.
@@ -529,6 +536,8 @@ bool CDataCenter::loadSettings()
     values.cover = settings->value(QStringLiteral("Record/IsCover"), false).toBool();
     values.leaveSpace = settings->value(QStringLiteral("Record/LeaveSpace"), 0).toInt();
     values.packageTime = settings->value(QStringLiteral("Record/PackageTime"), 30).toInt();
+    if (values.packageTime < 1)
+        values.packageTime = 30;   // below a minute every pass would cut a file
     values.disks = settings->value(QStringLiteral("Record/Disks")).toStringList();
     {
         QMutexLocker locker(&m_userLock);

@@ -10,6 +10,7 @@
 #include "store/CCoreSettings.h"
 #include "store/CRecordSettingManager.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <mutex>
@@ -103,8 +104,15 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCalendo(int window, Kess
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetRecordSettings(const Kessa_RecordSettings* values)
 {
-    if (!values)
+    // Below a minute a file would be cut on every record pass; a record root
+    // is an absolute folder, never a path relative to wherever we run.
+    if (!values || values->packageTime < 1 || values->leaveSpace < 0)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    for (const std::string& disk : values->disks) {
+        const QString root = QString::fromLocal8Bit(disk.c_str());
+        if (root.isEmpty() || !QDir::isAbsolutePath(root))
+            return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    }
     CRecordSettingManager* settings = CRecordSettingManager::Instance();
     QStringList disks;
     {

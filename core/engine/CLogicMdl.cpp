@@ -263,4 +263,25 @@ void CLogicMdl::StartRecordThread()
         m_recordMdl->startRecordThread();
 }
 
+void CLogicMdl::StopRecordThread()
+{
+    if (m_recordMdl)
+        m_recordMdl->stopRecordThread();
+}
+
+bool CLogicMdl::StopEveryRecording()
+{
+    if (!m_monitorMdl)
+        return false;
+    m_monitorMdl->stopAllRecordings();
+    return true;
+}
+
+void CLogicMdl::EndRecordings()
+{
+    StopRecordThread();
+    if (m_monitorMdl)
+        m_monitorMdl->endAllRecordings();
+}
+
 } // namespace kessa

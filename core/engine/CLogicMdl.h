@@ -41,6 +41,15 @@ public:
     void EnableAutoModDeviceIP(bool enable);
     void StartCheckAllDevLinkStatus();
     void StartRecordThread();
+    // An operator switch: the record-plan threads stop before the stores move.
+    void StopRecordThread();
+    // Shutdown, while the dispatcher can still be drained: the record-plan
+    // threads stop, then every live recording, manual ones included; the
+    // closed files' reports are queued for the application on return.
+    void EndRecordings();
+    // A full disk: the live-view module stops every recording, manual ones
+    // included, and reports the files; false without that module.
+    bool StopEveryRecording();
     // An operator switch: the login module ends the leaving operator's device work.
     void EndOperatorWork();
 
@@ -48,6 +57,7 @@ public:
 
     // The worker that serves a module number (1, 2, 3, 4, 7); null otherwise.
     CProcessBase* module(int number) const;
+    CRecordMdl* recordModule() const { return m_recordMdl; }
 
     static void setModuleFactory(ModuleFactory factory);
 

@@ -45,6 +45,10 @@ public:
     static bool isInPlanPeriod(const Kessa_CalendoTimeInfo& plan, const QDateTime& now, int kind);
     // Stops every recording, manual ones included, and reports the files.
     void stopAllRecordings();
+    // Shutdown: no recording starts from here on, the record thread ends and
+    // every recording stops; the reports go straight to the router's
+    // callback, so they are queued for the application before this returns.
+    void endAllRecordings();
     // One pass of the record thread (tests drive it with an injected clock).
     void RecordThreadStep();
 
@@ -53,6 +57,8 @@ public:
     // -1 without a session; else the window the session's stream is bound to.
     int sessionWindow(int deviceId, int channel);
     bool sessionOpen(int deviceId, int channel);
+    // The session's running recordings: 1 manual, 2 stream, 4 motion, 8 alarm.
+    int sessionRecordings(int deviceId, int channel);
 
     // Snapshot wait of a closed channel (tests shorten it).
     static void setSnapshotWaitMs(int ms);
@@ -111,6 +117,8 @@ private:
     std::condition_variable m_recordWake;
     std::atomic<bool> m_recordStop{false};
     std::atomic<bool> m_recordRunning{false};
+    // Set by endAllRecordings: starts are refused, reports bypass the queue.
+    std::atomic<bool> m_recordingEnded{false};
 };
 
 } // namespace kessa

@@ -96,6 +96,16 @@ int CMonitorMdl::isChannelRecording(int deviceId, int channel)
     return s && s->IsRecording() ? 1 : 0;
 }
 
+int CMonitorMdl::sessionRecordings(int deviceId, int channel)
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    CRealSession* s = findSession(keyOf(deviceId, channel));
+    if (!s)
+        return 0;
+    return (s->m_dataRecordOn ? 1 : 0) | (s->IsRecording() ? 2 : 0) | (s->IsMotionRecording() ? 4 : 0) |
+           (s->IsAlarmRecording() ? 8 : 0);
+}
+
 void CMonitorMdl::postRecordFile(CRealSession* s, int recording, int flag, int type)
 {
     const CRealSession::RecordState& state = stateOf(s, recording);
@@ -109,6 +119,12 @@ void CMonitorMdl::postRecordFile(CRealSession* s, int recording, int flag, int t
     copyText(out.msg.payload, 256, state.fileName);
     std::string folder = state.folder;
     copyText(out.msg.payload + 256, LogicMsg::kPayloadSize - 256, folder);
+    if (m_recordingEnded) {
+        // The router's queue may not be served any more at shutdown.
+        if (CProcessBase* router = parentProcess())
+            router->HandleMessage(out);
+        return;
+    }
     SendMessage(out);
 }
 
@@ -135,6 +151,13 @@ void CMonitorMdl::stopAllRecordings()
             stopSessionRecordings(s);
 }
 
+void CMonitorMdl::endAllRecordings()
+{
+    m_recordingEnded = true;
+    stopRecordThread();
+    stopAllRecordings();
+}
+
 // ---------------------------------------------------------------- requests
 
 int CMonitorMdl::HandleStartManualRecord(const LogicMsgEnvelope& e)
@@ -144,7 +167,7 @@ int CMonitorMdl::HandleStartManualRecord(const LogicMsgEnvelope& e)
     int result = -1;
     std::lock_guard<std::mutex> lock(m_sessionLock);
     CRealSession* s = findSession(key);
-    if (!s || s->m_dataRecordOn)
+    if (!s || s->m_dataRecordOn || m_recordingEnded)
         return -1;
     const bool ok = s->StartManualRecord(payloadText(m), 0);
     CDataCenter::Instance()->setRecordState(QString::fromStdString(key), ok ? 1 : 0);
@@ -196,7 +219,7 @@ int CMonitorMdl::HandleStartScheduleRecord(const LogicMsgEnvelope& e)
 
     std::lock_guard<std::mutex> lock(m_sessionLock);
     CRealSession* s = findSession(keyOf(m.deviceId, m.channel));
-    if (!s)
+    if (!s || m_recordingEnded)
         return -1;
     if (s->IsRecording()) {
         if (s->m_keyWindow == window)
@@ -226,7 +249,8 @@ int CMonitorMdl::HandleStopScheduleRecord(const LogicMsgEnvelope& e)
     CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_SCHEDULE_RECORD_STOPPED,
                                            m.deviceId, m.channel, -1, 0, 0, 0);
     answer(e, 0);
-    postRecordFile(s, Stream, 0, LOCAL_RECORD_MANUAL);
+    // The record-plan program's files are plan recordings, whoever stops them.
+    postRecordFile(s, Stream, 0, recordOnly() ? LOCAL_RECORD_PLAN : LOCAL_RECORD_MANUAL);
     return 0;
 }
 
@@ -259,7 +283,7 @@ int CMonitorMdl::HandleStartAlarmRecord(const LogicMsgEnvelope& e)
     std::lock_guard<std::mutex> lock(m_sessionLock);
     CRealSession* s = findSession(keyOf(m.deviceId, m.channel));
     Kessa_CalendoTimeInfo plan{};
-    if (!s || CDataCenter::Instance()->getCalendoTime(&plan, m.deviceId, m.channel, CCalendoManager::FromMemory) <= 0)
+    if (!s || m_recordingEnded || CDataCenter::Instance()->getCalendoTime(&plan, m.deviceId, m.channel, CCalendoManager::FromMemory) <= 0)
         return 0;
     if (isInPlanPeriod(plan, CRecordSettingManager::Instance()->now(), kind))
         return 0;   // outside the planned periods

@@ -5,13 +5,16 @@
 #include "api/CMessageBroker.h"
 #include "api/CMonitorHandle.h"
 #include "api/CPlayWindowInfo.h"
+#include "engine/CLogicMdl.h"
 #include "engine/DiskSpace.h"
 #include "store/CCalendoManager.h"
+#include "store/CDeviceInfoManager.h"
 #include "store/CRecordSettingManager.h"
 #include "store/CStorageManager.h"
 
 #include <cstring>
 #include <list>
+#include <utility>
 #include <vector>
 
 namespace kessa {
@@ -26,8 +29,13 @@ constexpr int kLiveWindows = 256;
 bool recordOnly() { return CDataCenter::Instance()->getClientKind() == kRecordOnlyClient; }
 
 // Every recording ends, manual ones too: a full disk takes no more bytes.
-void stopEveryRecording()
+// The live-view module stops them itself, whatever the windows' flags say
+// (a stream file's report clears a window's manual flag on its way).
+void stopEveryRecording(CProcessBase* parent)
 {
+    if (CLogicMdl* router = dynamic_cast<CLogicMdl*>(parent))
+        if (router->StopEveryRecording())
+            return;
     CMonitorHandle* handle = CMonitorHandle::Existing();
     if (!handle)
         return;
@@ -172,7 +180,7 @@ void CRecordMdl::diskRound()
     }
     // Outside the settings lock: the live-view road takes it itself.
     if (stopAll)
-        stopEveryRecording();
+        stopEveryRecording(parentProcess());
     if (diskFull) {
         LogicMsgEnvelope out = MakeNotify(kNotifyDiskFull, 0, MODULE_LIVEVIEW, MODULE_APPLICATION);
         SendMessage(out);
@@ -230,15 +238,18 @@ void CRecordMdl::schedulePass()
         if (settings->recordFolder.isEmpty())
             return;
     }
-    CDataCenter* center = CDataCenter::Instance();
     if (recordOnly()) {
-        const int devices = center->getDeviceCount();
-        for (int i = 0; i < devices && !m_recordStop; ++i) {
-            Kessa_DeviceInfo* device = center->getDeviceAt(i);
-            if (!device)
-                continue;
-            const int deviceId = device->ID;
-            const int channels = device->AnalogChan + device->DigitalChan;
+        // The login module rewrites the cached records: read them under the store's lock.
+        std::vector<std::pair<int, int>> devices;   // id, analog + digital channels
+        {
+            CDeviceInfoManager* store = CDeviceInfoManager::Instance();
+            std::lock_guard<std::recursive_mutex> lock(store->deviceLock());
+            for (int i = 0; const Kessa_DeviceInfo* d = store->getDeviceAt(i); ++i)
+                devices.emplace_back(d->ID, d->AnalogChan + d->DigitalChan);
+        }
+        for (const auto& [deviceId, channels] : devices) {
+            if (m_recordStop)
+                break;
             for (int c = 0; c < channels; ++c) {
                 if (CCalendoManager::Instance()->getSlot(deviceId, c, CCalendoManager::FromMemory) <= 0)
                     continue;

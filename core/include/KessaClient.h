@@ -371,7 +371,9 @@ extern "C" KESSA_API int KESSA_CALL Kessa_Client_ExportDevicesDB(QString folder)
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_ImportDevicesDB(QString file);
 /* key: a serial or a MAC; 1 and the cached LAN search record, 0 unknown, -1 null. */
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_GetLanDeviceInfo(QString key, Kessa_LanDeviceInfo* device);
-/* 1; -1 null. Written to the settings file's "Record/" keys. */
+/* -1 null, a package time below 1 minute, a negative reserve or a disk that
+   is not an absolute folder path; else 1, written to the settings file's
+   four "Record/" keys. */
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_SetRecordSettings(const Kessa_RecordSettings* settings);
 /* 1 and a copy; 0 null. */
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_GetRecordSettings(Kessa_RecordSettings* settings);

@@ -6,6 +6,7 @@
 #include "api/CMessageBroker.h"
 #include "media/CDecodeChannelRegistry.h"
 #include "engine/ISocketInterFace.h"
+#include "store/CRecordSettingManager.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -267,13 +268,14 @@ void CRealSession::OnRealData(int32_t, int32_t, const uint8_t* data, int32_t len
 
 namespace {
 
-int32_t nowSeconds() { return int32_t(QDateTime::currentSecsSinceEpoch()); }
+// The recording settings' clock, which the record thread cuts by (tests inject it).
+int32_t nowSeconds() { return int32_t(CRecordSettingManager::Instance()->now().toSecsSinceEpoch()); }
 
 // "yyyyMMddhhmmsszzz" of the local time; a name already taken in the folder
 // moves on to the next free millisecond so that no file is opened twice.
 std::string freeRecordName(const std::string& folder, const char* extension)
 {
-    QDateTime t = QDateTime::currentDateTime();
+    QDateTime t = CRecordSettingManager::Instance()->now();
     for (int i = 0; i < 1000; ++i, t = t.addMSecs(1)) {
         const std::string name = t.toString(QStringLiteral("yyyyMMddhhmmsszzz")).toStdString() + extension;
         std::error_code ec;

@@ -143,14 +143,23 @@ void CRecordSettingManager::loadCalendoSettings(int clientKind, const QString& a
     if (clientKind != 1)
         return;
     auto settings = CCoreSettings::open(applicationFolder + QStringLiteral("/data/users/") + userName);
-    planReserveSpace = settings->value(QStringLiteral("Calendo/DiskReserveSpace"), 5).toInt();
-    planFileLength = settings->value(QStringLiteral("Calendo/FilePacketTime"), 60).toInt();
-    planOverwrite = settings->value(QStringLiteral("Calendo/OverWrite"), true).toBool();
-    alarmRecordDelay = settings->value(QStringLiteral("Calendo/AlarmRecordDelayTime"), 10).toInt();
-    planDisks.clear();
-    const QString disks = settings->value(QStringLiteral("Calendo/DiskNo"), QString()).toString();
-    for (const QString& disk : disks.split(QLatin1Char(','), Qt::KeepEmptyParts))
-        planDisks.push_back(disk.toLocal8Bit().toStdString());
+    const int32_t reserve = settings->value(QStringLiteral("Calendo/DiskReserveSpace"), 5).toInt();
+    int32_t fileLength = settings->value(QStringLiteral("Calendo/FilePacketTime"), 60).toInt();
+    if (fileLength < 1)
+        fileLength = 60;   // below a minute every pass would cut a file
+    const bool overwriteOld = settings->value(QStringLiteral("Calendo/OverWrite"), true).toBool();
+    const int32_t delay = settings->value(QStringLiteral("Calendo/AlarmRecordDelayTime"), 10).toInt();
+    std::list<std::string> disks;
+    const QString diskText = settings->value(QStringLiteral("Calendo/DiskNo"), QString()).toString();
+    for (const QString& disk : diskText.split(QLatin1Char(','), Qt::KeepEmptyParts))
+        disks.push_back(disk.toLocal8Bit().toStdString());
+    // The threads read these under the settings lock; the file is read without it.
+    std::lock_guard<std::mutex> lock(m_lock);
+    planReserveSpace = reserve;
+    planFileLength = fileLength;
+    planOverwrite = overwriteOld;
+    alarmRecordDelay = delay;
+    planDisks = std::move(disks);
 }
 
 void CRecordSettingManager::loadCalendoSettings()
@@ -159,6 +168,19 @@ void CRecordSettingManager::loadCalendoSettings()
     const Kessa_UserInfo user = center->getUserInfo();
     loadCalendoSettings(center->getClientKind(), CCoreSettings::applicationFolder(),
                         fieldText(user.Name, sizeof user.Name));
+}
+
+void CRecordSettingManager::forgetOperator()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const CWindowScheduleEntry initial;
+    for (auto& [window, entry] : m_schedules) {
+        QMutexLocker locker(&entry->lock);
+        entry->schedule = initial.schedule;
+        entry->schedule.Wnd = window;
+    }
+    folderReady = false;
+    recordFolder.clear();
 }
 
 CWindowScheduleEntry* CRecordSettingManager::scheduleEntry(int32_t window, bool create)

@@ -78,7 +78,7 @@ public:
 
     // The record-plan program's disk settings from the operator's
     // "config.ini" below the application folder; nothing unless the client
-    // kind is 1.
+    // kind is 1. Takes lock() to store them: the caller must not hold it.
     void loadCalendoSettings(int clientKind, const QString& applicationFolder, const QString& userName);
     // The same for the logged-in operator of this process.
     void loadCalendoSettings();
@@ -95,9 +95,14 @@ public:
 
     std::mutex& lock() { return m_lock; }
 
+    // An operator switch: every window schedule goes back to its initial
+    // (disabled) values and the record folder is withdrawn until the next
+    // operator's disk round; the next operator's schedules come with their load.
+    void forgetOperator();
+
     // Local recording settings ("Record/").
     int32_t reserveSpace = 5000;        // MB
-    int32_t packageTime = 0;
+    int32_t packageTime = 30;          // minutes, as the settings file's default
     bool overwrite = false;
     std::list<std::string> recordDisks;
     std::atomic<bool> folderReady{false};

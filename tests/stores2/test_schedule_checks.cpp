@@ -248,6 +248,14 @@ TEST(ScheduleChecks, RecordPlanSettings)
     EXPECT_EQ(m->alarmRecordDelay, 10);
     EXPECT_EQ(m->planDisks, (std::list<std::string>{"/mnt/a", "", "/mnt/b"}));
 
+    // A file length below a minute takes the default: nothing is cut every pass.
+    {
+        QSettings s(app.path() + QStringLiteral("/data/users/op/config.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Calendo/FilePacketTime"), 0);
+    }
+    m->loadCalendoSettings(1, app.path(), QStringLiteral("op"));
+    EXPECT_EQ(m->planFileLength, 60);
+
     // A missing key gives one empty disk name.
     m->loadCalendoSettings(1, app.path(), QStringLiteral("nobody"));
     EXPECT_EQ(m->planDisks, (std::list<std::string>{""}));
