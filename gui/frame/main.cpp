@@ -47,9 +47,14 @@ namespace {
 
 constexpr int kRestartCode = 799;
 
+void step(int number, const QString& what)
+{
+    qDebug().noquote() << QStringLiteral("Norla start-up %1: %2").arg(number).arg(what);
+}
+
 void step(int number, const char* what)
 {
-    qDebug().noquote() << QStringLiteral("Norla start-up %1: %2").arg(number).arg(QLatin1String(what));
+    step(number, QString::fromLatin1(what));
 }
 
 // The application name: the program file's name without a ".exe".
@@ -132,10 +137,9 @@ int main(int argc, char* argv[])
     // 9.
     auto instance = std::make_unique<CSingleInstance>(appName);
     if (!instance->tryLock()) {
-        step(9, "another instance is running");
-        CMessageBox::information(nullptr, QString(),
-                                 QStringLiteral("%1 %2").arg(appName, QCoreApplication::translate("main", "is running")),
-                                 QCoreApplication::translate("main", "OK"));
+        const QString text = QStringLiteral("%1 %2").arg(appName, QCoreApplication::translate("main", "is running"));
+        step(9, text);
+        CMessageBox::information(nullptr, QString(), text, QCoreApplication::translate("main", "OK"));
         instance.reset();
         CGlobalData::UnInstance();
         return 0;

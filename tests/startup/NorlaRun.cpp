@@ -1,0 +1,240 @@
+#include "NorlaRun.h"
+
+#include "store/CIniStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstring>
+#include <signal.h>
+
+namespace startup_test {
+
+namespace {
+
+QString binFolder() { return QStringLiteral(KESSA_BUILD_BIN); }
+
+bool copyExecutable(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to) &&
+           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return a;
+}
+
+} // namespace
+
+QString xdotool(const QStringList& arguments, bool* ok)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    const bool done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// ---------------------------------------------------------------- folder
+
+AppFolder::AppFolder()
+{
+    const QString base = qEnvironmentVariable("KESSA_TEST_TMP", QDir::tempPath());
+    m_path = base + QStringLiteral("/norla-%1-%2").arg(QCoreApplication::applicationPid()).arg(qintptr(this), 0, 16);
+    QDir(m_path).removeRecursively();
+    m_ok = QDir().mkpath(m_path + QStringLiteral("/tmp"));
+    m_ok = m_ok && copyExecutable(QStringLiteral(KESSA_NORLA), program());
+    m_ok = m_ok && copyExecutable(QStringLiteral(KESSA_SEED), m_path + QStringLiteral("/startup_seed"));
+    m_ok = m_ok && copyExecutable(QStringLiteral(KESSA_REPORTER), m_path + QStringLiteral("/Cindral"));
+    for (const char* shared : {"skin", "sound", "translations", "devsim-loops"})
+        if (QFileInfo::exists(binFolder() + QLatin1Char('/') + QLatin1String(shared)))
+            QFile::link(binFolder() + QLatin1Char('/') + QLatin1String(shared),
+                        m_path + QLatin1Char('/') + QLatin1String(shared));
+}
+
+AppFolder::~AppFolder()
+{
+    if (qEnvironmentVariableIsEmpty("KESSA_KEEP_FOLDER"))
+        QDir(m_path).removeRecursively();
+}
+
+int AppFolder::seed(int devices, int groups) const
+{
+    QProcess p;
+    p.setWorkingDirectory(m_path);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kessa.core.debug=false"));
+    p.setProcessEnvironment(env);
+    QStringList args;
+    if (devices > 0)
+        args << QString::number(devices) << QString::number(groups);
+    p.start(m_path + QStringLiteral("/startup_seed"), args);
+    if (!p.waitForFinished(240000) || p.exitCode() != 0)
+        return -1;
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed().toInt();
+}
+
+void AppFolder::setKeys(const QList<QPair<QString, QVariant>>& keys) const
+{
+    kessa::CIniStore::write(m_path + QStringLiteral("/config.ini"), keys);
+}
+
+// ---------------------------------------------------------------- run
+
+NorlaRun::NorlaRun(const AppFolder& folder) : m_folder(folder)
+{
+    m_process.setWorkingDirectory(folder.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // One segment and semaphore namespace per folder: runs of other tests
+    // never meet this one's guard.
+    env.insert(QStringLiteral("TMPDIR"), folder.path() + QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kessa.core.debug=false"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+NorlaRun::~NorlaRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+bool NorlaRun::start()
+{
+    m_process.start(m_folder.program(), QStringList());
+    return m_process.waitForStarted(10000);
+}
+
+void NorlaRun::readOutput()
+{
+    m_partial += m_process.readAll();
+    int end;
+    while ((end = m_partial.indexOf('\n')) >= 0) {
+        m_lines << QString::fromLocal8Bit(m_partial.left(end));
+        m_partial.remove(0, end + 1);
+    }
+}
+
+int NorlaRun::indexOf(const QString& needle, int from) const
+{
+    for (int i = qMax(0, from); i < m_lines.size(); ++i)
+        if (m_lines.at(i).contains(needle))
+            return i;
+    return -1;
+}
+
+bool NorlaRun::waitForLine(const QString& needle, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    readOutput();
+    while (indexOf(needle) < 0) {
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
+            readOutput();
+            return indexOf(needle) >= 0;
+        }
+        m_process.waitForReadyRead(int(qMin<qint64>(200, qMax<qint64>(1, deadline.remainingTime()))));
+        readOutput();
+    }
+    return true;
+}
+
+bool NorlaRun::waitForExit(int ms)
+{
+    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
+    readOutput();
+    if (!m_partial.isEmpty()) {
+        m_lines << QString::fromLocal8Bit(m_partial);
+        m_partial.clear();
+    }
+    return ended;
+}
+
+void NorlaRun::kill(int sig)
+{
+    ::kill(pid_t(m_process.processId()), sig);
+}
+
+QStringList NorlaRun::windows(const QString& title) const
+{
+    QStringList args{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(pid())};
+    if (!title.isEmpty())
+        args << QStringLiteral("--name") << QStringLiteral("^%1$").arg(title);
+    const QString out = xdotool(args);
+    return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
+}
+
+QString NorlaRun::waitForWindow(const QString& title, int ms) const
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        const QStringList found = windows(title);
+        if (!found.isEmpty())
+            return found.last();
+        QThread::msleep(50);  // an X query between polls: the other process maps its window
+    }
+    return QString();
+}
+
+bool NorlaRun::focus(const QString& window) const
+{
+    bool ok = false;
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, &ok);
+    return ok;
+}
+
+bool NorlaRun::type(const QString& text) const
+{
+    bool ok = false;
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}, &ok);
+    return ok;
+}
+
+bool NorlaRun::keys(const QStringList& keys) const
+{
+    bool ok = false;
+    xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys, &ok);
+    return ok;
+}
+
+bool NorlaRun::closeWindow(const QString& window) const
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return false;
+    }
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.toUInt());
+    event.type = atom(c, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return true;
+}
+
+} // namespace startup_test
