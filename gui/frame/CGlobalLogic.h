@@ -146,6 +146,12 @@ public:
     int queryDeviceLogInfo(const QString& device, int reserved, int type, const QDateTime& begin,
                            const QDateTime& end, int direction);
 
+    // ---- device tree and device manager (CGlobalLogicDevices2.cpp) ----
+    int getVendorCap();
+    int removeViewProject(int projectId);
+    int getLanDeviceInfo(const QString& key, Kessa_LanDeviceInfo* device);
+    int enableAutoModDeviceIP(int on);
+
 public slots:
     int onGetChannelName(long deviceId, char* buffer);
     int onGetDecoderStatus(long deviceId, char* buffer);
