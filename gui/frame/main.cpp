@@ -31,6 +31,8 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QPixmap>
@@ -47,10 +49,33 @@ namespace {
 
 constexpr int kRestartCode = 799;
 
+// Time since main was entered, for the step lines.
+QElapsedTimer& startClock()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
 void step(int number, const QString& what)
 {
-    qDebug().noquote() << QStringLiteral("Norla start-up %1: %2").arg(number).arg(what);
+    qDebug().noquote() << QStringLiteral("Norla start-up %1: %2 (+%3 ms)").arg(number).arg(what).arg(startClock().elapsed());
 }
+
+// Writes one line when the main window is painted for the first time (what
+// the operator first sees of it).
+class FirstPaint : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            qDebug().noquote() << QStringLiteral("Norla main window first painted (+%1 ms)").arg(startClock().elapsed());
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
 
 void step(int number, const char* what)
 {
@@ -90,6 +115,7 @@ void connectDiagnostics(CGlobalLogic* facade)
 
 int main(int argc, char* argv[])
 {
+    startClock().start();
     // 1.
     auto app = std::make_unique<QApplication>(argc, argv);
     step(1, "application");
@@ -205,6 +231,8 @@ int main(int argc, char* argv[])
         step(15, "devices and view projects loaded");
 
         // 16.
+        FirstPaint firstPaint;
+        window->installEventFilter(&firstPaint);
         QScreen* screen = QGuiApplication::primaryScreen();
         const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
         window->setMinimumSize(CMainIni::getMinimumSize());
@@ -222,11 +250,11 @@ int main(int argc, char* argv[])
             splash->finish(window);
         step(16, "main window shown");
 
-#ifdef NORLA_HAS_FRAME
         // 17.
 #ifdef NORLA_HAS_MODEL
         CModelManager::Instance()->startRefresh();
 #endif
+#ifdef NORLA_HAS_FRAME
         QObject::connect(pages, &CFuncWidgetManager::activated, mainWindow.get(),
                          &CNorlaMainWidget::OnSystemTrayClicked);
         step(17, "device model refresh");

@@ -72,7 +72,7 @@ AppFolder::~AppFolder()
         QDir(m_path).removeRecursively();
 }
 
-int AppFolder::seed(int devices, int groups) const
+int AppFolder::seed(int devices, int groups, bool autoLogin) const
 {
     QProcess p;
     p.setWorkingDirectory(m_path);
@@ -82,6 +82,8 @@ int AppFolder::seed(int devices, int groups) const
     QStringList args;
     if (devices > 0)
         args << QString::number(devices) << QString::number(groups);
+    if (autoLogin)
+        args << QStringLiteral("--autologin");
     p.start(m_path + QStringLiteral("/startup_seed"), args);
     if (!p.waitForFinished(240000) || p.exitCode() != 0)
         return -1;

@@ -22,7 +22,7 @@ public:
     QString path() const { return m_path; }
     QString program() const { return m_path + QStringLiteral("/Norla"); }
     // Runs the seed helper there; answers the devices stored, -1 on failure.
-    int seed(int devices = 0, int groups = 0) const;
+    int seed(int devices = 0, int groups = 0, bool autoLogin = false) const;
     void setKeys(const QList<QPair<QString, QVariant>>& keys) const;
 
 private:

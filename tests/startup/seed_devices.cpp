@@ -1,8 +1,12 @@
 // Stores devices into the application folder this program runs from,
 // through the public exports only, as an operator's earlier session would
 // have: the simulator's default set, or <devices> generated devices spread
-// over <groups> groups. Usage: startup_seed [devices groups]
+// over <groups> groups. With --autologin it also remembers the default
+// administrator's login and turns on the automatic login.
+// Usage: startup_seed [devices groups] [--autologin]
+#include "CMainIni.h"
 #include "KessaClient.h"
+#include "PasswordHex.h"
 
 #include <DevSim.h>
 
@@ -34,8 +38,21 @@ int addGroupWhenLoaded(const std::string& name)
 
 int main(int argc, char** argv)
 {
-    const int devices = argc > 2 ? std::atoi(argv[1]) : 0;
-    const int groups = argc > 2 ? std::atoi(argv[2]) : 0;
+    bool autoLogin = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--autologin")
+            autoLogin = true;
+        else
+            numbers.push_back(std::atoi(argv[i]));
+    }
+    const int devices = numbers.size() >= 2 ? numbers[0] : 0;
+    const int groups = numbers.size() >= 2 ? numbers[1] : 0;
+    if (autoLogin) {
+        CMainIni::setLoginInfo(QStringLiteral("admin"), QString::fromLatin1(encryptToHex("qelto")), 0);
+        CMainIni::setSavePassword(true);
+        CMainIni::setAutoLogin(true);
+    }
     if (Kessa_Client_Init(0, onEvent, nullptr, 0) != 0 || Kessa_Client_UserLogin("admin", "qelto", 0, nullptr) != 1) {
         std::fprintf(stderr, "seed: no login\n");
         return 1;
