@@ -1,0 +1,40 @@
+#include "CRealPlayWidget.h"
+
+#include "CGlobalData.h"
+#include "FancyMessageBox.h"
+
+CRealPlayWidget::CRealPlayWidget(int windowBase, QWidget* parent)
+    : QWidget(parent)
+    , m_windowBase(windowBase)
+{
+    setObjectName(QStringLiteral("RealPlayWidget"));
+    const int index = pageIndex();
+    if (index >= 0 && index < CGlobalData::kLivePages) {
+        CGlobalData::Instance()->setLivePageOpen(index, true);
+        CGlobalData::Instance()->setLivePageWindowMode(index, m_windowMode);
+    }
+}
+
+CRealPlayWidget::~CRealPlayWidget()
+{
+    const int index = pageIndex();
+    if (index >= 0 && index < CGlobalData::kLivePages)
+        CGlobalData::Instance()->setLivePageOpen(index, false);
+}
+
+void CRealPlayWidget::setWindowMode(int panes)
+{
+    if (panes <= 0)
+        return;
+    m_windowMode = panes;
+    const int index = pageIndex();
+    if (index >= 0 && index < CGlobalData::kLivePages)
+        CGlobalData::Instance()->setLivePageWindowMode(index, panes);
+}
+
+void CRealPlayWidget::onTriggerFunction(int function)
+{
+    // No tour projects can exist before the tour pages do.
+    if (function == 2)
+        FancyMessageBox::showMessage(tr("No tour projects"));
+}
