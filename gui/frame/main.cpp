@@ -1,32 +1,23 @@
 // Norla: start-up, the event loop and shutdown. Every step of the start-up
 // is written to the debug output, so a run can be followed (and tested)
 // from its log.
+#include "CAutoCapture.h"
+#include "CDesktopInfoTipWidget.h"
+#include "CFuncWidgetManager.h"
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
 #include "CLoginDlg.h"
 #include "CMainIni.h"
 #include "CMessageBox.h"
+#include "CModelManager.h"
+#include "CNorlaMainWidget.h"
 #include "CSingleInstance.h"
 #include "CrashHandler.h"
 #include "Skin.h"
 #include "UserPaths.h"
+#include "CWizardDlg.h"
 #include "store/CIniStore.h"
 
-#if __has_include("CModelManager.h")
-#include "CModelManager.h"
-#define NORLA_HAS_MODEL 1
-#endif
-#if __has_include("CFuncWidgetManager.h") && __has_include("CNorlaMainWidget.h")
-#include "CDesktopInfoTipWidget.h"
-#include "CFuncWidgetManager.h"
-#include "CNorlaMainWidget.h"
-#include "CWizardDlg.h"
-#define NORLA_HAS_FRAME 1
-#endif
-#if __has_include("CAutoCapture.h")
-#include "CAutoCapture.h"
-#define NORLA_HAS_CAPTURE 1
-#endif
 
 #include <QApplication>
 #include <QDebug>
@@ -173,11 +164,7 @@ int main(int argc, char* argv[])
     step(9, "single instance");
 
     // 10. The device model is the facade's first user: the core starts here.
-#ifdef NORLA_HAS_MODEL
     CModelManager::Instance();
-#else
-    CGlobalLogic::Instance();
-#endif
     connectDiagnostics(CGlobalLogic::Instance());
     step(10, "device model");
 
@@ -209,7 +196,6 @@ int main(int argc, char* argv[])
         }
         step(12, "splash");
 
-#ifdef NORLA_HAS_FRAME
         // 13.
         CFuncWidgetManager* pages = CFuncWidgetManager::Instance();
         QObject::connect(pages, &CFuncWidgetManager::closeAllWidget, app.get(), &QApplication::closeAllWindows);
@@ -220,10 +206,6 @@ int main(int argc, char* argv[])
             nullptr, CMainIni::getHasFrame() ? Qt::WindowFlags() : Qt::WindowFlags(Qt::FramelessWindowHint), 0);
         step(14, "main window");
         QWidget* window = mainWindow.get();
-#else
-        auto placeholder = std::make_unique<QWidget>();
-        QWidget* window = placeholder.get();
-#endif
 
         // 15.
         CGlobalLogic::Instance()->loadDevices();
@@ -241,20 +223,13 @@ int main(int argc, char* argv[])
         const QSize size = CMainIni::getWindowSize();
         window->setGeometry((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2,
                             size.width(), size.height());
-#ifdef NORLA_HAS_FRAME
         mainWindow->setWindowStatus(CMainIni::getWindowStatus());
-#else
-        window->show();
-#endif
         if (splash)
             splash->finish(window);
         step(16, "main window shown");
 
         // 17.
-#ifdef NORLA_HAS_MODEL
         CModelManager::Instance()->startRefresh();
-#endif
-#ifdef NORLA_HAS_FRAME
         QObject::connect(pages, &CFuncWidgetManager::activated, mainWindow.get(),
                          &CNorlaMainWidget::OnSystemTrayClicked);
         step(17, "device model refresh");
@@ -264,15 +239,12 @@ int main(int argc, char* argv[])
         if (tip) {
             QObject::connect(tip.data(), &CDesktopInfoTipWidget::showFunction, mainWindow.get(),
                              &CNorlaMainWidget::onSelectedFuction);
-#ifdef NORLA_HAS_MODEL
             QObject::connect(CModelManager::Instance(), &CModelManager::updateUnprocessedAlarmNum, tip.data(),
                              &CDesktopInfoTipWidget::onUpdateUnprocessedInfoNum);
-#endif
             tip->move(desktop.width() - tip->width() - 40, 70);
             tip->show();
         }
         step(18, "desktop alarm tip");
-#endif
 
         // 19.
         Kessa_UserInfo user;
@@ -285,18 +257,19 @@ int main(int argc, char* argv[])
         // 20.
         if (userSetting(userFolder, "Monitor/ResumePreview")) {
             CGlobalData::Instance()->setResumePreview(true);
-            CGlobalData::Instance()->loadPreviewXml(userFolder);
+            CGlobalData::Instance()->loadPreviewXml(userFolder, mainWindow.get());
         }
         step(20, "resume preview");
 
-        // 21. (the tour start comes with the live pages)
+        // 21.
+        if (kessa::CIniStore(CMainIni::applicationConfigPath()).value(QStringLiteral("Gui/AutoStartTour"), false).toBool())
+            CGlobalData::Instance()->autoStartTour(mainWindow.get());
         step(21, "automatic tour");
 
         // 22.
         CGlobalLogic::Instance()->setAutoModifyIP(userSetting(userFolder, "System/automodifyip") ? 1 : 0);
         step(22, "automatic address correction");
 
-#ifdef NORLA_HAS_FRAME
         // 23.
         if (CMainIni::getShowWizard() && user.Type == 0) {
             auto* wizard = new CWizardDlg(mainWindow.get());
@@ -304,12 +277,9 @@ int main(int argc, char* argv[])
             wizard->show();
         }
         step(23, "wizard");
-#endif
 
-#ifdef NORLA_HAS_CAPTURE
         // 24.
         CAutoCapture::Instance()->onAutoCapture(CMainIni::getAutoCapture(), CMainIni::getAutoCaptureTime());
-#endif
         step(24, "automatic capture");
 
         // Libraries loaded since may have put handlers of their own in place.
@@ -322,12 +292,8 @@ int main(int argc, char* argv[])
         qDebug().noquote() << QStringLiteral("Norla event loop ended with %1").arg(exitCode);
 
         // Shutdown 1.
-#ifdef NORLA_HAS_FRAME
         delete tip.data();
         mainWindow.reset();
-#else
-        placeholder.reset();
-#endif
         splash.reset();
         logo.reset();
     }
@@ -336,24 +302,18 @@ int main(int argc, char* argv[])
     if (loggedIn && userSetting(userFolder, "Monitor/ResumePreview"))
         CGlobalData::Instance()->savePreviewXml(userFolder);
     // 3.
-#ifdef NORLA_HAS_CAPTURE
     CAutoCapture::UnInstance();
-#endif
     CGlobalLogic::UnInstance();
     // 4.
     qDebug() << "CMainIni::saveData" << "before";
     CMainIni::saveData();
-#ifdef NORLA_HAS_FRAME
     // 5.
     qDebug() << "CFuncWidgetManager::UnInstance" << "before";
     CFuncWidgetManager::UnInstance();
-#endif
-#ifdef NORLA_HAS_MODEL
     // 6.
     qDebug() << "CModelManager::UnInstance" << "before";
     CModelManager::UnInstance();
     qDebug() << "CModelManager::UnInstance" << "after";
-#endif
     CGlobalData::UnInstance();
 
     // 7. Restart: the guard goes first, so that the new process never meets

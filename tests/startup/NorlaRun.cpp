@@ -9,8 +9,6 @@
 #include <QThread>
 #include <QTemporaryDir>
 
-#include <xcb/xcb.h>
-
 #include <csignal>
 #include <cstring>
 #include <signal.h>
@@ -26,15 +24,6 @@ bool copyExecutable(const QString& from, const QString& to)
     QFile::remove(to);
     return QFile::copy(from, to) &&
            QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
-    std::free(reply);
-    return a;
 }
 
 } // namespace
@@ -196,6 +185,40 @@ QString NorlaRun::waitForWindow(const QString& title, int ms) const
     return QString();
 }
 
+QRect NorlaRun::geometry(const QString& window)
+{
+    QRect r;
+    const QString out = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (line.startsWith(QStringLiteral("X=")))
+            r.moveLeft(value.toInt());
+        else if (line.startsWith(QStringLiteral("Y=")))
+            r.moveTop(value.toInt());
+        else if (line.startsWith(QStringLiteral("WIDTH=")))
+            r.setWidth(value.toInt());
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            r.setHeight(value.toInt());
+    }
+    return r;
+}
+
+QString NorlaRun::waitForLargestWindow(const QString& title, int ms) const
+{
+    if (waitForWindow(title, ms).isEmpty())
+        return QString();
+    QString best;
+    int area = -1;
+    for (const QString& w : windows(title)) {
+        const QRect r = geometry(w);
+        if (r.width() * r.height() > area) {
+            area = r.width() * r.height();
+            best = w;
+        }
+    }
+    return best;
+}
+
 bool NorlaRun::focus(const QString& window) const
 {
     bool ok = false;
@@ -215,28 +238,6 @@ bool NorlaRun::keys(const QStringList& keys) const
     bool ok = false;
     xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys, &ok);
     return ok;
-}
-
-bool NorlaRun::closeWindow(const QString& window) const
-{
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c)
-            xcb_disconnect(c);
-        return false;
-    }
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window.toUInt());
-    event.type = atom(c, "WM_PROTOCOLS");
-    event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
-    xcb_disconnect(c);
-    return true;
 }
 
 } // namespace startup_test

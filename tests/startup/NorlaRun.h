@@ -1,10 +1,10 @@
 // One run of the real Norla program from a prepared application folder, as
 // ./run.sh starts it, with its debug output collected line by line, and the
-// keyboard and window actions sent through the X server (xdotool's XTest
-// input, an X client message for the window's close button).
+// keyboard and mouse sent through the X server (xdotool's XTest input).
 #pragma once
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -52,11 +52,13 @@ public:
     QStringList windows(const QString& title = QString()) const;
     // Waits for a visible window, focuses it and types or presses keys.
     QString waitForWindow(const QString& title = QString(), int ms = 30000) const;
+    // The largest of the visible windows with that title (the main window
+    // beside the alarm tip), waited for.
+    QString waitForLargestWindow(const QString& title, int ms = 30000) const;
+    static QRect geometry(const QString& window);
     bool focus(const QString& window) const;
     bool type(const QString& text) const;
     bool keys(const QStringList& keys) const;
-    // Sends WM_DELETE_WINDOW, as a window manager's close button does.
-    bool closeWindow(const QString& window) const;
 
 private:
     void readOutput();

@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 
 #include <csignal>
+#include <signal.h>
 #include <cstdio>
 
 using namespace startup_test;
@@ -38,6 +40,84 @@ bool loginByKeys(NorlaRun& run)
     return !dialog.isEmpty() && run.focus(dialog) && run.keys({QStringLiteral("ctrl+a")}) &&
            run.type(QStringLiteral("admin")) && run.keys({QStringLiteral("Tab")}) &&
            run.type(QLatin1String(kAdminPassword)) && run.keys({QStringLiteral("Return")});
+}
+
+// The close button of the main window's tab bar: its red cross, looked up in
+// the top-right corner of what the X server shows of the window.
+QPoint closeButton(const QRect& window)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect corner(window.right() - 80, window.top(), 80, 160);
+    const QImage shot = screen->grabWindow(0, corner.x(), corner.y(), corner.width(), corner.height()).toImage();
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 170 && c.green() < 120 && c.blue() < 120) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    return n ? corner.topLeft() + QPoint(int(sx / n), int(sy / n)) : QPoint();
+}
+
+// Where the X server shows the icon: the best match of the picture (its
+// opaque pixels, at the size drawn) within the area.
+QPoint findIcon(const QString& file, const QSize& size, const QRect& area)
+{
+    const QImage icon = QImage(file).convertToFormat(QImage::Format_ARGB32).scaled(size, Qt::IgnoreAspectRatio,
+                                                                                  Qt::SmoothTransformation);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    if (icon.isNull() || shot.isNull())
+        return QPoint();
+    long best = -1;
+    QPoint at;
+    for (int y = 0; y + icon.height() <= shot.height(); ++y)
+        for (int x = 0; x + icon.width() <= shot.width(); ++x) {
+            long sad = 0;
+            for (int iy = 0; iy < icon.height() && (best < 0 || sad < best); ++iy)
+                for (int ix = 0; ix < icon.width(); ++ix) {
+                    const QColor t = icon.pixelColor(ix, iy);
+                    if (t.alpha() < 200)
+                        continue;
+                    const QColor c = shot.pixelColor(x + ix, y + iy);
+                    sad += qAbs(c.red() - t.red()) + qAbs(c.green() - t.green()) + qAbs(c.blue() - t.blue());
+                }
+            if (best < 0 || sad < best) {
+                best = sad;
+                at = QPoint(x + icon.width() / 2, y + icon.height() / 2);
+            }
+        }
+    return area.topLeft() + at;
+}
+
+// The ids of the processes running that program file.
+QList<qint64> processesOf(const QString& program)
+{
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ"))
+            continue;  // ended, not yet reaped
+        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == program)
+            found << pid;
+    }
+    return found;
+}
+
+bool click(const QPoint& at)
+{
+    bool ok = false;
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")},
+            &ok);
+    return ok;
 }
 
 QStringList filesNamed(const QString& folder, const QString& name)
@@ -67,6 +147,7 @@ private slots:
     void secondStartSaysRunningAndAKilledFirstNeverBlocks();
     void loginShowsTheMainWindowAndCloseShutsDown();
     void crashLeavesTheDumpAndStartsTheReporter();
+    void skinChangeRestartsOneNewProcess();
 
 private:
     std::unique_ptr<AppFolder> m_folder;
@@ -139,7 +220,7 @@ void StartupEndToEnd::loginShowsTheMainWindowAndCloseShutsDown()
     QVERIFY(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")));
     QVERIFY(loginByKeys(run));
     QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 25: event loop")), qPrintable(run.output()));
-    const QString window = run.waitForWindow(QStringLiteral("Norla"));
+    const QString window = run.waitForLargestWindow(QStringLiteral("Norla"));
     QVERIFY(!window.isEmpty());
 
     // Every start-up step once, in order.
@@ -165,22 +246,29 @@ void StartupEndToEnd::loginShowsTheMainWindowAndCloseShutsDown()
     QVERIFY(screenshot(QStringLiteral("startup_main_window")));
 
     // The close button asks; Yes ends the program.
-    QVERIFY(run.closeWindow(window));
-    QVERIFY(run.waitForLine(QStringLiteral("Norla start-up"), 100));
+    // The question: a window that was not there before the close.
+    const QStringList before = run.windows();
+    const QPoint close = closeButton(NorlaRun::geometry(window));
+    QVERIFY(!close.isNull());
+    QVERIFY(click(close));
     QString box;
     QDeadlineTimer deadline(30000);
     while (box.isEmpty() && !deadline.hasExpired()) {
         for (const QString& w : run.windows())
-            if (w != window)
+            if (!before.contains(w))
                 box = w;
         if (box.isEmpty())
             QTest::qWait(50);
     }
     QVERIFY(!box.isEmpty());
     QVERIFY(screenshot(QStringLiteral("startup_close_question")));
+    QString names;
+    for (const QString& w : run.windows())
+        names += w + QLatin1Char(' ') + xdotool({QStringLiteral("getwindowname"), w}) + QLatin1Char(' ') +
+                 xdotool({QStringLiteral("getwindowgeometry"), w}) + QLatin1Char('\n');
     QVERIFY(run.focus(box));
     QVERIFY(run.keys({QStringLiteral("Return")}));
-    QVERIFY(run.waitForExit());
+    QVERIFY2(run.waitForExit(), qPrintable(names + run.output().right(4000)));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
 
@@ -237,6 +325,72 @@ void StartupEndToEnd::crashLeavesTheDumpAndStartsTheReporter()
     QCOMPARE(args.value(2), QStringLiteral("Norla"));
     QCOMPARE(args.value(3), QStringLiteral("20"));
     QVERIFY(args.value(7).startsWith(QStringLiteral("Exception Code:0xb")));
+}
+
+void StartupEndToEnd::skinChangeRestartsOneNewProcess()
+{
+    m_folder->setKeys({{QStringLiteral("GUI/theme"), QStringLiteral("default")}});
+    NorlaRun run(*m_folder);
+    QVERIFY(run.start());
+    QVERIFY(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")));
+    QVERIFY(loginByKeys(run));
+    QVERIFY(run.waitForLine(QStringLiteral("Norla start-up 25: event loop")));
+    const QString window = run.waitForLargestWindow(QStringLiteral("Norla"));
+    QVERIFY(!window.isEmpty());
+    QTest::qWait(300);  // the first painting reaches the server
+
+    // The skin button of the tab bar, then the other skin of its menu.
+    const QRect geometry = NorlaRun::geometry(window);
+    const QPoint skin = findIcon(m_folder->path() + QStringLiteral("/skin/default/buttons/skin.png"), QSize(18, 18),
+                                 QRect(geometry.right() - 300, geometry.top(), 300, 160));
+    QVERIFY(!skin.isNull());
+    const QStringList before = run.windows();
+    QVERIFY(click(skin));
+    QString menu;
+    QDeadlineTimer deadline(20000);
+    while (menu.isEmpty() && !deadline.hasExpired()) {
+        for (const QString& w : run.windows())
+            if (!before.contains(w))
+                menu = w;
+        if (menu.isEmpty())
+            QTest::qWait(50);
+    }
+    QVERIFY2(!menu.isEmpty(), "the skin menu did not open");
+    QVERIFY(screenshot(QStringLiteral("startup_skin_menu")));
+    // "bright" comes first; the question's first button is Yes.
+    QVERIFY(run.keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+    QTest::qWait(500);
+    QVERIFY(screenshot(QStringLiteral("startup_restart_question")));
+    QVERIFY(run.keys({QStringLiteral("Return")}));
+    QVERIFY(run.waitForExit());
+    QVERIFY2(run.exitCode() == 0, qPrintable(run.output().right(6000)));
+    QVERIFY2(run.indexOf(QStringLiteral("Norla event loop ended with 799")) >= 0, qPrintable(run.output().right(3000)));
+    QVERIFY(run.indexOf(QStringLiteral("Norla restart started")) >= 0);
+
+    // Exactly one new process, which shows its login dialog.
+    QList<qint64> others;
+    deadline = QDeadlineTimer(30000);
+    QString dialog;
+    while (dialog.isEmpty() && !deadline.hasExpired()) {
+        others = processesOf(m_folder->program());
+        if (others.size() == 1)
+            for (const QString& w : xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), QString::number(others.first())})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (NorlaRun::geometry(w).size() == QSize(500, 300))
+                    dialog = w;
+        if (dialog.isEmpty())
+            QTest::qWait(100);
+    }
+    QCOMPARE(others.size(), 1);
+    QVERIFY(others.first() != run.pid());
+    QVERIFY2(!dialog.isEmpty(), "the new process shows no login dialog");
+    QVERIFY(screenshot(QStringLiteral("startup_restarted_login")));
+    QTest::qWait(500);
+    QCOMPARE(processesOf(m_folder->program()).size(), 1);
+    ::kill(pid_t(others.first()), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(processesOf(m_folder->program()).isEmpty(), 20000);
+    m_folder->setKeys({{QStringLiteral("GUI/theme"), QStringLiteral("default")}});
 }
 
 int main(int argc, char** argv)
