@@ -3,7 +3,7 @@
 // the main window, with 1,000 stored devices in 50 groups and the
 // automatic login. Ten starts; the medians of the whole and of the phases
 // that the program's own step lines time (core start, login and store
-// load, loadDevices, window shown).
+// load, loadDevices, window shown), each from the step before it.
 #include "NorlaRun.h"
 #include "XvfbServer.h"
 
@@ -51,7 +51,7 @@ void BM_NorlaStartToMainWindow_1000Devices50Groups(benchmark::State& state)
     }
     folder.setKeys({{QStringLiteral("GUI/showwizard"), false}});
     for (auto _ : state) {
-        std::vector<double> total, core, login, devices, window;
+        std::vector<double> total, early, core, login, devices, window;
         for (int i = 0; i < kStarts; ++i) {
             NorlaRun run(folder);
             QElapsedTimer clock;
@@ -61,11 +61,19 @@ void BM_NorlaStartToMainWindow_1000Devices50Groups(benchmark::State& state)
                 return;
             }
             total.push_back(double(clock.nsecsElapsed()) / 1e6);
+            int added = 0;
+            for (const QString& line : run.lines())
+                added += line.startsWith(QStringLiteral("deviceAdded ")) ? 1 : 0;
+            if (added != 1000) {
+                state.SkipWithError(qPrintable(QStringLiteral("%1 devices reached the models").arg(added)));
+                return;
+            }
             const double loginStart = stamp(run, QStringLiteral("Norla start-up 10:"));
             const double loggedIn = stamp(run, QStringLiteral("Norla start-up 11: automatic login"));
             const double pages = stamp(run, QStringLiteral("Norla start-up 14:"));
             const double loaded = stamp(run, QStringLiteral("Norla start-up 15:"));
             const double painted = stamp(run, QStringLiteral("Norla main window first painted"));
+            early.push_back(stamp(run, QStringLiteral("Norla start-up 9:")));
             core.push_back(loginStart - stamp(run, QStringLiteral("Norla start-up 9:")));
             login.push_back(loggedIn - loginStart);
             devices.push_back(loaded - (pages >= 0 ? pages : loggedIn));
@@ -76,6 +84,7 @@ void BM_NorlaStartToMainWindow_1000Devices50Groups(benchmark::State& state)
         state.SetIterationTime(median(total) / 1000.0);
         state.counters["median_ms"] = median(total);
         state.counters["max_ms"] = *std::max_element(total.begin(), total.end());
+        state.counters["to_single_instance_ms"] = median(early);
         state.counters["core_start_ms"] = median(core);
         state.counters["login_and_store_ms"] = median(login);
         state.counters["loadDevices_ms"] = median(devices);

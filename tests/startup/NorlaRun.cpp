@@ -158,6 +158,12 @@ bool NorlaRun::waitForExit(int ms)
     return ended;
 }
 
+bool NorlaRun::saveOutput(const QString& path) const
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(output().toLocal8Bit()) >= 0;
+}
+
 void NorlaRun::kill(int sig)
 {
     ::kill(pid_t(m_process.processId()), sig);

@@ -47,6 +47,8 @@ public:
     int indexOf(const QString& needle, int from = 0) const;
     QString output() const { return m_lines.join(QLatin1Char('\n')); }
     void kill(int sig);
+    // Writes the whole output into the file (kept for a failed check).
+    bool saveOutput(const QString& path) const;
 
     // The program's visible top-level windows (optionally by exact title).
     QStringList windows(const QString& title = QString()) const;

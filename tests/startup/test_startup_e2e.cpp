@@ -25,6 +25,17 @@ namespace {
 
 const char* kAdminPassword = "qelto";
 
+// A run that ended otherwise than expected leaves its output beside the
+// screenshots.
+bool endedWith(NorlaRun& run, int code, const QString& name)
+{
+    if (run.exitStatus() == QProcess::NormalExit && run.exitCode() == code)
+        return true;
+    QDir().mkpath(QStringLiteral(KESSA_TEST_OUTPUT));
+    run.saveOutput(QStringLiteral(KESSA_TEST_OUTPUT "/%1.log").arg(name));
+    return false;
+}
+
 bool screenshot(const QString& name)
 {
     QDir().mkpath(QStringLiteral(KESSA_TEST_OUTPUT));
@@ -176,8 +187,7 @@ void StartupEndToEnd::exitAtTheLogin()
     QVERIFY(run.focus(dialog));
     QVERIFY(run.keys({QStringLiteral("Escape")}));
     QVERIFY(run.waitForExit());
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(endedWith(run, 0, QStringLiteral("startup_exit_at_login")), "see test-output/startup_exit_at_login.log");
     QVERIFY(run.indexOf(QStringLiteral("Norla start-up 12")) < 0);
     QVERIFY(run.indexOf(QStringLiteral("CMainIni::saveData before")) >= 0);
     QVERIFY(filesNamed(m_folder->path(), QStringLiteral("preview.xml")).isEmpty());
@@ -199,7 +209,7 @@ void StartupEndToEnd::secondStartSaysRunningAndAKilledFirstNeverBlocks()
     QVERIFY(second.focus(box));
     QVERIFY(second.keys({QStringLiteral("Return")}));
     QVERIFY(second.waitForExit());
-    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(endedWith(second, 0, QStringLiteral("startup_second")), "see test-output/startup_second.log");
     QVERIFY(first.running());
 
     // A killed first instance leaves its segment; the next start removes it.
@@ -269,8 +279,7 @@ void StartupEndToEnd::loginShowsTheMainWindowAndCloseShutsDown()
     QVERIFY(run.focus(box));
     QVERIFY(run.keys({QStringLiteral("Return")}));
     QVERIFY2(run.waitForExit(), qPrintable(names + run.output().right(4000)));
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(endedWith(run, 0, QStringLiteral("startup_close")), "see test-output/startup_close.log");
 
     at = run.indexOf(QStringLiteral("Norla event loop ended with 0"));
     QVERIFY2(at >= 0, qPrintable(run.output()));
@@ -306,8 +315,7 @@ void StartupEndToEnd::crashLeavesTheDumpAndStartsTheReporter()
     QVERIFY(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")));
     run.kill(SIGSEGV);
     QVERIFY(run.waitForExit());
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 255);
+    QVERIFY2(endedWith(run, 255, QStringLiteral("startup_crash")), "see test-output/startup_crash.log");
     QVERIFY(run.indexOf(QStringLiteral("App Norla Crashed, Report Error Exception Code:0xb")) >= 0);
 
     QFile dumpFile(dump);
@@ -363,7 +371,7 @@ void StartupEndToEnd::skinChangeRestartsOneNewProcess()
     QVERIFY(screenshot(QStringLiteral("startup_restart_question")));
     QVERIFY(run.keys({QStringLiteral("Return")}));
     QVERIFY(run.waitForExit());
-    QVERIFY2(run.exitCode() == 0, qPrintable(run.output().right(6000)));
+    QVERIFY2(endedWith(run, 0, QStringLiteral("startup_restart")), "see test-output/startup_restart.log");
     QVERIFY2(run.indexOf(QStringLiteral("Norla event loop ended with 799")) >= 0, qPrintable(run.output().right(3000)));
     QVERIFY(run.indexOf(QStringLiteral("Norla restart started")) >= 0);
 
