@@ -98,6 +98,10 @@ NorlaRun::NorlaRun(const AppFolder& folder) : m_folder(folder)
     env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    static int runs = 0;
+    m_logPath = folder.path() + QStringLiteral("/run-%1.log").arg(++runs);
+    QFile::remove(m_logPath);
+    m_process.setStandardOutputFile(m_logPath);
 }
 
 NorlaRun::~NorlaRun()
@@ -116,7 +120,12 @@ bool NorlaRun::start()
 
 void NorlaRun::readOutput()
 {
-    m_partial += m_process.readAll();
+    QFile log(m_logPath);
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(m_read))
+        return;
+    const QByteArray more = log.readAll();
+    m_read += more.size();
+    m_partial += more;
     int end;
     while ((end = m_partial.indexOf('\n')) >= 0) {
         m_lines << QString::fromLocal8Bit(m_partial.left(end));
@@ -132,16 +141,21 @@ int NorlaRun::indexOf(const QString& needle, int from) const
     return -1;
 }
 
-bool NorlaRun::waitForLine(const QString& needle, int ms)
+bool NorlaRun::waitForLine(const QString& needle, int ms, int from)
 {
     QDeadlineTimer deadline(ms);
     readOutput();
-    while (indexOf(needle) < 0) {
-        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
+    while (indexOf(needle, from) < 0) {
+        if (deadline.hasExpired()) {
             readOutput();
-            return indexOf(needle) >= 0;
+            return indexOf(needle, from) >= 0;
         }
-        m_process.waitForReadyRead(int(qMin<qint64>(200, qMax<qint64>(1, deadline.remainingTime()))));
+        // The file gives no signal of its own: look again shortly.
+        const int pause = int(qMin<qint64>(20, qMax<qint64>(1, deadline.remainingTime())));
+        if (m_process.state() == QProcess::NotRunning)
+            QThread::msleep(ulong(pause));
+        else
+            m_process.waitForFinished(pause);
         readOutput();
     }
     return true;

@@ -37,8 +37,9 @@ public:
 
     bool start();
     qint64 pid() const { return m_process.processId(); }
-    // Waits (bounded) until a line containing needle has been written.
-    bool waitForLine(const QString& needle, int ms = 60000);
+    // Waits (bounded) until a line containing needle has been written (by
+    // this process or one it started).
+    bool waitForLine(const QString& needle, int ms = 60000, int from = 0);
     bool waitForExit(int ms = 60000);
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
@@ -67,6 +68,10 @@ private:
 
     const AppFolder& m_folder;
     QProcess m_process;
+    // The output goes to a file, not a pipe: a process that this one starts
+    // (the restart) keeps writing there after this one has ended.
+    QString m_logPath;
+    qint64 m_read = 0;
     QStringList m_lines;
     QByteArray m_partial;
 };

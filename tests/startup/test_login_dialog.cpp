@@ -119,6 +119,7 @@ private slots:
     void failedAutomaticLoginLeavesTheDialog();
     void cloudTypeShowsTheLinkAndUsesTheCloudUrl();
     void pressOnAnEmptySpotMovesTheDialog();
+    void unofferedKindLogsInAsLocal();
 
 private:
     std::unique_ptr<CLoginDlg> shown();
@@ -401,6 +402,20 @@ void LoginDialog::pressOnAnEmptySpotMovesTheDialog()
     // The window followed the cursor: the release is at the same spot of it.
     QTest::mouseRelease(dlg->windowHandle(), Qt::LeftButton, {}, empty);
     QTRY_COMPARE(dlg->pos(), before + QPoint(40, 30));
+}
+
+void LoginDialog::unofferedKindLogsInAsLocal()
+{
+    // Kind 2 is not offered by the core: no current kind, a local login.
+    remember(QStringLiteral("admin"), QString(), 2, false);
+    auto dlg = shown();
+    QVERIFY(dlg);
+    QCOMPARE(dlg->accountTypeBox()->currentIndex(), -1);
+    QVERIFY(!dlg->registerLabel()->isVisible());
+    dlg->passwordEdit()->setText(QLatin1String(kAdminPassword));
+    QTest::mouseClick(dlg->loginButton(), Qt::LeftButton);
+    QTRY_COMPARE(dlg->result(), int(QDialog::Accepted));
+    QCOMPARE(setting("Login/type").toInt(), 0);
 }
 
 int main(int argc, char** argv)

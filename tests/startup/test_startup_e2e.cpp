@@ -393,6 +393,10 @@ void StartupEndToEnd::skinChangeRestartsOneNewProcess()
     QCOMPARE(others.size(), 1);
     QVERIFY(others.first() != run.pid());
     QVERIFY2(!dialog.isEmpty(), "the new process shows no login dialog");
+    // Its output joins this run's: it reached its login, not "is running".
+    const int restart = run.indexOf(QStringLiteral("Norla restart started"));
+    QVERIFY(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog"), 30000, restart));
+    QVERIFY(run.indexOf(QStringLiteral("is running"), restart) < 0);
     QVERIFY(screenshot(QStringLiteral("startup_restarted_login")));
     QTest::qWait(500);
     QCOMPARE(processesOf(m_folder->program()).size(), 1);
