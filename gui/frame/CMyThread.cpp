@@ -1,7 +1,6 @@
 #include "CMyThread.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
+#include <chrono>
 
 CMyThread::CMyThread(QObject* parent)
     : QThread(parent)
@@ -19,7 +18,7 @@ CMyThread::~CMyThread()
 
 void CMyThread::setRunFunction(RunFunction function, void* object)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_function = function;
     m_object = object;
 }
@@ -27,11 +26,11 @@ void CMyThread::setRunFunction(RunFunction function, void* object)
 void CMyThread::requestStop()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
     requestInterruption();
-    m_wake.wakeAll();
+    m_wake.notify_all();
     exit(0);
 }
 
@@ -48,10 +47,8 @@ void CMyThread::sleepMs(int ms)
         QThread::msleep(ms < 0 ? 0 : ulong(ms));
         return;
     }
-    QDeadlineTimer deadline(ms < 0 ? 0 : ms);
-    QMutexLocker lock(&self->m_mutex);
-    while (!self->m_stop && !deadline.hasExpired())
-        self->m_wake.wait(&self->m_mutex, deadline);
+    std::unique_lock<std::mutex> lock(self->m_mutex);
+    self->m_wake.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms), [self] { return self->m_stop; });
 }
 
 void CMyThread::run()
@@ -59,7 +56,7 @@ void CMyThread::run()
     RunFunction function;
     void* object;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         function = m_function;
         object = m_object;
     }

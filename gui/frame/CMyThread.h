@@ -6,9 +6,10 @@
 // must never be destroyed).
 #pragma once
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 class CMyThread : public QThread
 {
@@ -35,8 +36,9 @@ protected:
 private:
     void requestStop();
 
-    QMutex m_mutex;
-    QWaitCondition m_wake;
+    // Standard primitives: the sanitizers see their waits and wake-ups.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     bool m_stop = false;
     RunFunction m_function = nullptr;
     void* m_object = nullptr;

@@ -3,9 +3,11 @@
 // no race for ThreadSanitizer).
 #include "CMyThread.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
+#include <QObject>
 #include <QSemaphore>
-#include <QTest>
 
 #include <atomic>
 
@@ -15,7 +17,6 @@ struct Work {
     QSemaphore started;
     std::atomic<int> rounds{0};
     std::atomic<bool> finished{false};
-    std::atomic<bool> ownStop{false};
 };
 
 // Loops the way page workers do: until stopped, sleeping between rounds.
@@ -23,7 +24,7 @@ void loopUntilStopped(void* object)
 {
     auto* work = static_cast<Work*>(object);
     work->started.release();
-    while (!CMyThread::stopRequested() && !work->ownStop.load()) {
+    while (!CMyThread::stopRequested()) {
         ++work->rounds;
         CMyThread::sleepMs(60000);
     }
@@ -39,66 +40,53 @@ void once(void* object)
 
 } // namespace
 
-class MyThread : public QObject
+TEST(MyThread, DestroyedWhileItsFunctionRuns)
 {
-    Q_OBJECT
+    Work work;
+    auto* thread = new CMyThread;
+    thread->setRunFunction(loopUntilStopped, &work);
+    thread->start();
+    ASSERT_TRUE(work.started.tryAcquire(1, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    delete thread;  // the function sleeps for a minute: the stop wakes it
+    EXPECT_TRUE(work.finished.load());
+    EXPECT_EQ(work.rounds.load(), 1);
+    EXPECT_LT(clock.elapsed(), 30000) << "the stop request did not wake the sleeping function";
+}
 
-private slots:
-    void destroyedWhileItsFunctionRuns()
+TEST(MyThread, DestroyedByItsParentWhileRunning)
+{
+    Work work;
     {
-        Work work;
-        QElapsedTimer clock;
-        {
-            auto* thread = new CMyThread;
-            thread->setRunFunction(loopUntilStopped, &work);
-            thread->start();
-            QVERIFY(work.started.tryAcquire(1, 10000));
-            clock.start();
-            delete thread;  // the function sleeps for a minute: the stop wakes it
-        }
-        QVERIFY(work.finished.load());
-        QCOMPARE(work.rounds.load(), 1);
-        QVERIFY2(clock.elapsed() < 30000, "the stop request did not wake the sleeping function");
+        QObject owner;
+        auto* thread = new CMyThread(&owner);
+        thread->setRunFunction(loopUntilStopped, &work);
+        thread->start();
+        ASSERT_TRUE(work.started.tryAcquire(1, 10000));
     }
+    EXPECT_TRUE(work.finished.load());
+}
 
-    void destroyedByItsParent()
-    {
-        Work work;
-        {
-            QObject owner;
-            auto* thread = new CMyThread(&owner);
-            thread->setRunFunction(loopUntilStopped, &work);
-            thread->start();
-            QVERIFY(work.started.tryAcquire(1, 10000));
-        }
-        QVERIFY(work.finished.load());
-    }
+TEST(MyThread, RunsItsFunctionOnceAndNothingWithout)
+{
+    Work work;
+    CMyThread thread;
+    thread.setRunFunction(once, &work);
+    thread.start();
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(10000)));
+    EXPECT_EQ(work.rounds.load(), 1);
+    CMyThread empty;
+    empty.start();
+    EXPECT_TRUE(empty.wait(QDeadlineTimer(10000)));
+    CMyThread never;  // destroying a thread that never started is fine too
+}
 
-    void runsItsFunctionOnceAndNothingWithout()
-    {
-        Work work;
-        CMyThread thread;
-        thread.setRunFunction(once, &work);
-        thread.start();
-        QVERIFY(thread.wait(QDeadlineTimer(10000)));
-        QCOMPARE(work.rounds.load(), 1);
-        CMyThread empty;
-        empty.start();
-        QVERIFY(empty.wait(QDeadlineTimer(10000)));
-        // Destroying a thread that never started is fine too.
-        CMyThread never;
-        Q_UNUSED(never);
-    }
-
-    void sleepOutsideACMyThreadSleeps()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        CMyThread::sleepMs(20);
-        QVERIFY(clock.elapsed() >= 19);
-        QVERIFY(!CMyThread::stopRequested());
-    }
-};
-
-QTEST_GUILESS_MAIN(MyThread)
-#include "test_mythread.moc"
+TEST(MyThread, SleepOutsideACMyThreadSleeps)
+{
+    QElapsedTimer clock;
+    clock.start();
+    CMyThread::sleepMs(20);
+    EXPECT_GE(clock.elapsed(), 19);
+    EXPECT_FALSE(CMyThread::stopRequested());
+}
