@@ -168,9 +168,11 @@ bool CAppVersionInfo::checkUpdate()
     }
     // Only a positive answer that names a version and an https address on
     // the update host, for a program that may be updated, counts.
-    const bool found = positive && m_main.updatable && fourParts && trustedAddress(update.downloadUrl);
+    bool found = positive && m_main.updatable && fourParts && trustedAddress(update.downloadUrl);
     update.updatable = found;
     QMutexLocker lock(&m_mutex);
+    if (!m_running)
+        return false;  // the updater was started: no check counts any more
     m_update = update;
     m_updateAvailable = found;
     return found;

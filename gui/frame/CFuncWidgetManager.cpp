@@ -98,6 +98,13 @@ CFuncWidgetManager::~CFuncWidgetManager()
     for (const QPointer<QWidget>& window : std::as_const(m_windows))
         delete window.data();
     m_windows.clear();
+    // A page placed in a window belongs to it; one never placed (the tip,
+    // the hidden alarm list, pages only asked for) would outlive everything.
+    for (const QPointer<QWidget>& page : std::as_const(m_pages)) {
+        if (page && !page->parentWidget())
+            delete page.data();
+    }
+    m_pages.clear();
     // Neither has a parent: the manager is their owner.
     m_tray->setContextMenu(nullptr);
     delete m_menu;

@@ -46,6 +46,14 @@ Kessa_LogInfo CGlobalLogic::makeOperationLog(int subType, long deviceId, int cha
 
 int CGlobalLogic::appendLocalLog(const Kessa_LogInfo& info)
 {
+    if (!CSqlLogManager::existing()) {
+        // The manager opens the file of the user logged in when it is made:
+        // before any login there is no file to make it for.
+        Kessa_UserInfo user;
+        std::memset(&user, 0, sizeof user);
+        if (Kessa_Client_GetLoginedUser(&user) < 1 || user.Name[0] == '\0')
+            return -1;
+    }
     return CSqlLogManager::Instance()->appendLog(info);
 }
 

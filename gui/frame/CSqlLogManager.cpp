@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kInitialPages = 128;
 constexpr int kWakeMs = 200;
+constexpr int kBatch = 1000;
 // A second connection of the same file waits for the other's write instead
 // of failing at once.
 const char kConnectOptions[] = "QSQLITE_BUSY_TIMEOUT=5000";
@@ -235,6 +236,29 @@ bool CSqlLogManager::insert(const Kessa_LogInfo& info)
     return q.exec();
 }
 
+void CSqlLogManager::writeBatch(const QList<Kessa_LogInfo>& batch)
+{
+    // One transaction per batch keeps a burst of alarms cheap; when a
+    // record fails, the batch is written again one record at a time, so
+    // that only the failing record is lost.
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (db.transaction()) {
+        bool all = true;
+        for (const Kessa_LogInfo& r : batch) {
+            if (!insert(r)) {
+                all = false;
+                break;
+            }
+        }
+        if (all && db.commit())
+            return;
+        db.rollback();
+    }
+    for (const Kessa_LogInfo& r : batch)
+        if (!insert(r))
+            qWarning().noquote() << "CSqlLogManager: a log record was not written" << r.LogType << r.Type;
+}
+
 void CSqlLogManager::purge()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -277,29 +301,32 @@ void CSqlLogManager::run()
     emit opened(ok);
 
     for (;;) {
-        Kessa_LogInfo record;
+        QList<Kessa_LogInfo> batch;
         bool purgeNow = false;
         {
             QMutexLocker lock(&m_mutex);
             while (m_queue.isEmpty() && !m_purgePending && !m_stop)
                 m_wake.wait(&m_mutex, kWakeMs);
-            purgeNow = m_purgePending;
-            m_purgePending = false;
-            if (!purgeNow) {
-                if (m_queue.isEmpty())
-                    break;  // stopping, and the queue is written
-                record = m_queue.takeFirst();
+            if (!m_queue.isEmpty()) {
+                const int n = qMin(int(m_queue.size()), kBatch);
+                batch = m_queue.mid(0, n);
+                m_queue.erase(m_queue.begin(), m_queue.begin() + n);
+            } else if (m_purgePending) {
+                // After the records queued before it.
+                m_purgePending = false;
+                purgeNow = true;
+            } else {
+                break;  // stopping, and the queue is written
             }
         }
-        if (purgeNow) {
+        if (!batch.isEmpty()) {
             if (ok)
-                purge();
-            emit purged();
+                writeBatch(batch);
             continue;
         }
-        // A failed insert loses this record only; the writer goes on.
-        if (ok && !insert(record))
-            qWarning().noquote() << "CSqlLogManager: a log record was not written";
+        if (ok && purgeNow)
+            purge();
+        emit purged();
     }
 
     if (ok) {

@@ -67,7 +67,7 @@ signals:
     void emitCreateExcel();
     void emitGetBackupLogInfo(Kessa_LogInfo info, int row);
     void emitCloseExcel();
-    // The writer's first pass after these events (tests wait on them).
+    // The open attempt ended; a purge ran (after the records queued before it).
     void opened(bool ok);
     void purged();
 
@@ -77,6 +77,7 @@ protected:
 private:
     bool openFile();
     bool insert(const Kessa_LogInfo& info);
+    void writeBatch(const QList<Kessa_LogInfo>& batch);
     void purge();
     bool openQueryConnection();
 

@@ -55,6 +55,8 @@ CCaptureDialog::CCaptureDialog(QWidget* parent)
 
 int CCaptureDialog::showCapture(long deviceId, int channel, int, const QString& path)
 {
+    if (path.isEmpty())
+        return -1;
     QImageReader reader(path);
     const QByteArray format = reader.format();
     const QImage image = reader.read();

@@ -8,18 +8,6 @@ CRealPlayWidget::CRealPlayWidget(int windowBase, QWidget* parent)
     , m_windowBase(windowBase)
 {
     setObjectName(QStringLiteral("RealPlayWidget"));
-    const int index = pageIndex();
-    if (index >= 0 && index < CGlobalData::kLivePages) {
-        CGlobalData::Instance()->setLivePageOpen(index, true);
-        CGlobalData::Instance()->setLivePageWindowMode(index, m_windowMode);
-    }
-}
-
-CRealPlayWidget::~CRealPlayWidget()
-{
-    const int index = pageIndex();
-    if (index >= 0 && index < CGlobalData::kLivePages)
-        CGlobalData::Instance()->setLivePageOpen(index, false);
 }
 
 void CRealPlayWidget::setWindowMode(int panes)

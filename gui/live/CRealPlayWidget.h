@@ -12,7 +12,6 @@ class CRealPlayWidget : public QWidget
 
 public:
     explicit CRealPlayWidget(int windowBase, QWidget* parent = nullptr);
-    ~CRealPlayWidget() override;
 
     int windowBase() const { return m_windowBase; }
     // The number of panes the page's display shows.
