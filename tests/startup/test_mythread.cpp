@@ -23,9 +23,9 @@ struct Work {
 void loopUntilStopped(void* object)
 {
     auto* work = static_cast<Work*>(object);
-    work->started.release();
     while (!CMyThread::stopRequested()) {
-        ++work->rounds;
+        if (++work->rounds == 1)
+            work->started.release();
         CMyThread::sleepMs(60000);
     }
     work->finished = true;

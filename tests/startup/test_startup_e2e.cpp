@@ -197,7 +197,7 @@ void StartupEndToEnd::secondStartSaysRunningAndAKilledFirstNeverBlocks()
 {
     NorlaRun first(*m_folder);
     QVERIFY(first.start());
-    QVERIFY(first.waitForLine(QStringLiteral("Norla start-up 11: login dialog")));
+    QVERIFY2(first.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(first.output().right(3000)));
 
     NorlaRun second(*m_folder);
     QVERIFY(second.start());
@@ -227,7 +227,7 @@ void StartupEndToEnd::loginShowsTheMainWindowAndCloseShutsDown()
 {
     NorlaRun run(*m_folder);
     QVERIFY(run.start());
-    QVERIFY(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")));
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
     QVERIFY(loginByKeys(run));
     QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 25: event loop")), qPrintable(run.output()));
     const QString window = run.waitForLargestWindow(QStringLiteral("Norla"));
@@ -312,7 +312,7 @@ void StartupEndToEnd::crashLeavesTheDumpAndStartsTheReporter()
     QFile::remove(report);
     NorlaRun run(*m_folder);
     QVERIFY(run.start());
-    QVERIFY(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")));
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
     run.kill(SIGSEGV);
     QVERIFY(run.waitForExit());
     QVERIFY2(endedWith(run, 255, QStringLiteral("startup_crash")), "see test-output/startup_crash.log");
@@ -340,9 +340,9 @@ void StartupEndToEnd::skinChangeRestartsOneNewProcess()
     m_folder->setKeys({{QStringLiteral("GUI/theme"), QStringLiteral("default")}});
     NorlaRun run(*m_folder);
     QVERIFY(run.start());
-    QVERIFY(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")));
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
     QVERIFY(loginByKeys(run));
-    QVERIFY(run.waitForLine(QStringLiteral("Norla start-up 25: event loop")));
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 25: event loop")), qPrintable(run.output().right(3000)));
     const QString window = run.waitForLargestWindow(QStringLiteral("Norla"));
     QVERIFY(!window.isEmpty());
     QTest::qWait(300);  // the first painting reaches the server
@@ -395,7 +395,7 @@ void StartupEndToEnd::skinChangeRestartsOneNewProcess()
     QVERIFY2(!dialog.isEmpty(), "the new process shows no login dialog");
     // Its output joins this run's: it reached its login, not "is running".
     const int restart = run.indexOf(QStringLiteral("Norla restart started"));
-    QVERIFY(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog"), 30000, restart));
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog"), 30000, restart), qPrintable(run.output().right(3000)));
     QVERIFY(run.indexOf(QStringLiteral("is running"), restart) < 0);
     QVERIFY(screenshot(QStringLiteral("startup_restarted_login")));
     QTest::qWait(500);
