@@ -210,7 +210,8 @@ int main(int argc, char* argv[])
         // 15.
         CGlobalLogic::Instance()->loadDevices();
         window->setWindowTitle(appName);
-        step(15, "devices and view projects loaded");
+        // TODO(facade): CGlobalLogic::loadViewProjects here, after the merge.
+        step(15, "devices loaded");
 
         // 16.
         FirstPaint firstPaint;
@@ -267,7 +268,7 @@ int main(int argc, char* argv[])
         step(21, "automatic tour");
 
         // 22.
-        CGlobalLogic::Instance()->setAutoModifyIP(userSetting(userFolder, "System/automodifyip") ? 1 : 0);
+        CGlobalLogic::Instance()->enableAutoModDeviceIP(userSetting(userFolder, "System/automodifyip") ? 1 : 0);
         step(22, "automatic address correction");
 
         // 23.
