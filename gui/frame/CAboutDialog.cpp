@@ -1,8 +1,7 @@
 #include "CAboutDialog.h"
 
-#include "CMainIni.h"
+#include "CAppVersionInfo.h"
 #include "Skin.h"
-#include "store/CIniStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,33 +10,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QSpacerItem>
-
-namespace {
-
-// The main program's record of the version file.
-struct VersionRecord {
-    QString appName;
-    QString version;
-    QDateTime releaseDate;
-    QString email;
-    QString homePage;
-};
-
-VersionRecord readVersion()
-{
-    // TODO(logs): the version information's record of the main program.
-    const kessa::CIniStore file(CMainIni::applicationFolder() + QStringLiteral("/version.txt"));
-    VersionRecord r;
-    r.appName = file.value(QStringLiteral("info/appname")).toString();
-    r.version = file.value(QStringLiteral("info/version")).toString();
-    r.releaseDate = QDateTime::fromString(file.value(QStringLiteral("info/releasedate")).toString(),
-                                          QStringLiteral("yyyyMMdd"));
-    r.email = file.value(QStringLiteral("info/email")).toString();
-    r.homePage = file.value(QStringLiteral("info/homepage")).toString();
-    return r;
-}
-
-} // namespace
 
 CAboutDialog::CAboutDialog(QWidget* parent)
     : QDialog(parent)
@@ -80,16 +52,16 @@ CAboutDialog::CAboutDialog(QWidget* parent)
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 0);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 3);
 
-    const VersionRecord info = readVersion();
+    const sAppVersion& info = CAppVersionInfo::Instance()->mainVersion();
     label("labelName")->setText(info.appName);
     setWindowTitle(QCoreApplication::applicationName());
     logo->setPixmap(QPixmap(skinPath() + QStringLiteral("/icons/norla.png")));
     label("labelVersion")->setText(info.version);
     label("labelEmail")->setText(info.email);
     label("labelEmail")->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label("labelHomePage")->setText(info.homePage.isEmpty()
+    label("labelHomePage")->setText(info.homepage.isEmpty()
                                         ? QString()
-                                        : QStringLiteral("<a href=\"%1\">%1").arg(info.homePage.toHtmlEscaped()));
+                                        : QStringLiteral("<a href=\"%1\">%1").arg(info.homepage.toHtmlEscaped()));
     label("labelHomePage")->setOpenExternalLinks(true);
     label("labelReleaseDate")->setText(info.releaseDate.isValid()
                                            ? info.releaseDate.toString(QStringLiteral("yyyyMMdd"))

@@ -1,13 +1,16 @@
 #include "CFuncWidgetManager.h"
 
 #include "CAlarmConfigWidget.h"
+#include "CAppVersionInfo.h"
 #include "CAlarmInfoWidget.h"
 #include "CBackupWidget.h"
+#include "CBatchUpgradeWidget.h"
 #include "CCalendoWidget.h"
 #include "CCaptureDialog.h"
 #include "CDecCofingPanel.h"
 #include "CDesktopInfoTipWidget.h"
 #include "CDeviceConfigWidget.h"
+#include "CDeviceManagerWidget.h"
 #include "CEMapWidget.h"
 #include "CGlobalLogic.h"
 #include "CLogInfoWidget.h"
@@ -17,6 +20,7 @@
 #include "CPlaybackWidget.h"
 #include "CRealPlayWidget.h"
 #include "CRecordSettings.h"
+#include "CSearchDeviceThread.h"
 #include "CSystemConfigWidget.h"
 #include "CTourConfigWidget.h"
 #include "CUserManageWidget.h"
@@ -60,10 +64,7 @@ namespace {
 
 QString versionAppName()
 {
-    // TODO(logs): the version information's application name.
-    return kessa::CIniStore(CMainIni::applicationFolder() + QStringLiteral("/version.txt"))
-        .value(QStringLiteral("info/appname"))
-        .toString();
+    return CAppVersionInfo::Instance()->mainVersion().appName;
 }
 
 } // namespace
@@ -121,7 +122,8 @@ QWidget* CFuncWidgetManager::makePage(int id)
     case 4:
     case 5:
         return new (std::nothrow) CRealPlayWidget((id - 2) * 64, nullptr);
-    // TODO(devtree): 6 CDeviceManagerWidget and 43 CBatchUpgradeWidget after the merge.
+    case 6:
+        return new (std::nothrow) CDeviceManagerWidget(nullptr);
     case 7:
         return new (std::nothrow) CPlaybackWidget(256, nullptr);
     case 8:
@@ -148,6 +150,8 @@ QWidget* CFuncWidgetManager::makePage(int id)
         return new (std::nothrow) CBackupWidget(nullptr);
     case 42:
         return new (std::nothrow) CDecCofingPanel(nullptr);
+    case 43:
+        return new (std::nothrow) CBatchUpgradeWidget(nullptr);
     case 44:
         return new (std::nothrow) CCalendoWidget(nullptr);
     case 45:
@@ -280,15 +284,21 @@ bool CFuncWidgetManager::closeDetachedWindows()
 
 CSearchDeviceThread* CFuncWidgetManager::searchDeviceThread()
 {
-    // TODO(devtree): made on first use once the search thread exists.
+    if (!m_search)
+        m_search = new (std::nothrow) CSearchDeviceThread(this);
     return m_search;
 }
 
 bool CFuncWidgetManager::startDeviceSearch(int timeoutMs, bool ipv6)
 {
-    // TODO(devtree): exit(0), store the time-out and IPv6 flag, start.
-    Q_UNUSED(timeoutMs);
-    Q_UNUSED(ipv6);
+    CSearchDeviceThread* thread = searchDeviceThread();
+    if (!thread)
+        return true;
+    // A search in progress runs to its end; the values serve the next one.
+    thread->exit(0);
+    thread->setTimeout(timeoutMs);
+    thread->setIpv6(ipv6 ? 1 : 0);
+    thread->start(QThread::InheritPriority);
     return true;
 }
 

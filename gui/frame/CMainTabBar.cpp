@@ -1,6 +1,7 @@
 #include "CMainTabBar.h"
 
 #include "CAboutDialog.h"
+#include "CAppVersionInfo.h"
 #include "CFuncWidgetManager.h"
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
@@ -34,7 +35,7 @@ QIcon skinIcon(const char* file)
 
 bool versionFileExists()
 {
-    return QFileInfo(CMainIni::applicationFolder() + QStringLiteral("/version.txt")).isFile();
+    return CAppVersionInfo::Instance()->hasVersionFile();
 }
 
 } // namespace
@@ -122,7 +123,7 @@ CMainTabBar::CMainTabBar(QWidget* owner)
     connect(m_updateButton, &QToolButton::clicked, this, &CMainTabBar::updateApp);
     connect(m_updateButton, &QToolButton::clicked, this, &CMainTabBar::onUpdate);
     connect(m_skinButton, &QToolButton::clicked, this, &CMainTabBar::onSkin);
-    // TODO(logs): the version checker's updateFound shows the update button.
+    connect(CAppVersionInfo::Instance(), &CAppVersionInfo::updateFound, m_updateButton, &QWidget::setVisible);
 
     m_reservedWidth = m_logo->width() + m_hiddenButton->width() + m_updateButton->width() + m_spacer->width()
                       + m_skinButton->width() + m_aboutButton->width() + minButton()->width()
@@ -342,7 +343,7 @@ void CMainTabBar::onSelectSkin(const QString& skin)
 
 void CMainTabBar::onUpdate()
 {
-    // TODO(logs): the version information starts the updater.
+    CAppVersionInfo::Instance()->startUpdater();
 }
 
 void CMainTabBar::onAbout()

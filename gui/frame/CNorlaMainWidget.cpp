@@ -1,5 +1,6 @@
 #include "CNorlaMainWidget.h"
 
+#include "CAppVersionInfo.h"
 #include "CBottomWidget.h"
 #include "CDeviceConfigWidget.h"
 #include "CFuncWidgetManager.h"
@@ -9,6 +10,7 @@
 #include "CMainTabBar.h"
 #include "CMessageBox.h"
 #include "CRealPlayWidget.h"
+#include "CSqlLogManager.h"
 #include "FancyMessageBox.h"
 #include "LoginedUser.h"
 #include "Skin.h"
@@ -67,10 +69,7 @@ QIcon skinIcon(const char* file)
 
 QString versionAppName()
 {
-    // TODO(logs): the version information's application name.
-    return kessa::CIniStore(CMainIni::applicationFolder() + QStringLiteral("/version.txt"))
-        .value(QStringLiteral("info/appname"))
-        .toString();
+    return CAppVersionInfo::Instance()->mainVersion().appName;
 }
 
 } // namespace
@@ -338,7 +337,7 @@ void CNorlaMainWidget::writeLogoutRecord()
     record.DeviceID = -1;
     record.Channel = -1;
     record.Count = -1;
-    // TODO(logs): append through the local log database.
+    CSqlLogManager::Instance()->appendLog(record);
 }
 
 void CNorlaMainWidget::closeEvent(QCloseEvent* event)

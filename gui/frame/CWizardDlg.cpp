@@ -1,6 +1,9 @@
 #include "CWizardDlg.h"
 
+#include "CGlobalLogic.h"
 #include "CMainIni.h"
+#include "CModelManager.h"
+#include "DeviceTreeDefs.h"
 #include "CMessageBox.h"
 #include "CWaitingWidget.h"
 #include "LoginedUser.h"
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QSpacerItem>
 #include <QToolButton>
 
@@ -99,5 +103,36 @@ void CWizardDlg::onNext()
 
 void CWizardDlg::onAddAllNearbyDevice()
 {
-    // TODO(devtree): walk the LAN search table once the device models have it.
+    CModelManager* models = CModelManager::existing();
+    QStandardItemModel* lan = models ? models->getModel(ModelLanSearch) : nullptr;
+    CGlobalLogic* logic = CGlobalLogic::existing();
+    if (!lan || !logic)
+        return;
+    // The group is the last column: 5 when the table shows the vendor, else 4.
+    const int groupColumn = lan->columnCount() > 5 ? 5 : 4;
+    int row = 0;
+    while (row < lan->rowCount()) {
+        QStandardItem* zero = lan->item(row, 0);
+        if (!zero) {
+            ++row;
+            continue;
+        }
+        const QString address = zero->data(RoleAddress).toString();
+        const int port = zero->data(RolePort).toInt();
+        const QString serial = zero->data(RoleSerial).toString();
+        const QString mac = zero->data(RoleMac).toString();
+        const int vendor = zero->data(RoleVendor).toInt();
+        const QString user = zero->data(RoleUser).toString();
+        const QString password = zero->data(RolePassword).toString();
+        QStandardItem* group = lan->item(row, groupColumn);
+        const int groupId = group ? group->data(RoleGroupId).toInt() : 0;
+        // A device that reports no serial is named by its address.
+        const QString name = serial.isEmpty() ? address : serial;
+        const int result = logic->addDevice(groupId, -1, address, port, serial + QLatin1Char('_') + mac, user,
+                                            password, name, vendor);
+        if (result > 0 && result != -100)
+            lan->removeRow(row);  // the next row moved into its place
+        else
+            ++row;
+    }
 }

@@ -5,6 +5,7 @@
 #include "MainWindowSupport.h"
 
 #include "CAboutDialog.h"
+#include "CAppVersionInfo.h"
 #include "CButtonPanel.h"
 #include "CCaptureDialog.h"
 #include "CDesktopInfoTipWidget.h"
@@ -19,6 +20,7 @@
 #include "CMessageBox.h"
 #include "CNorlaMainWidget.h"
 #include "CRealPlayWidget.h"
+#include "CSqlLogManager.h"
 #include "CWaitingWidget.h"
 #include "CWizardDlg.h"
 #include "FancyMessageBox.h"
@@ -165,6 +167,22 @@ private:
         QFile file(CMainIni::applicationFolder() + QStringLiteral("/version.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text.toUtf8());
+        file.close();
+        // The version file is read once, when its reader is made.
+        CAppVersionInfo::UnInstance();
+    }
+    // Rows of the logged-in user's client log of the last day.
+    static QList<Kessa_LogInfo> logRows(int table, int subType)
+    {
+        QList<Kessa_LogInfo> out;
+        CSqlLogManager* m = CSqlLogManager::existing();
+        if (!m)
+            return out;
+        auto c = connect(m, &CSqlLogManager::emitGetBackupLogInfo, [&out](Kessa_LogInfo r, int) { out << r; });
+        const QDateTime now = QDateTime::currentDateTime();
+        m->backupLogInfo(now.addDays(-1), now.addDays(1), table, subType, -1);
+        disconnect(c);
+        return out;
     }
 
 private slots:
@@ -188,6 +206,8 @@ private slots:
     void cleanupTestCase()
     {
         CFuncWidgetManager::UnInstance();
+        CAppVersionInfo::UnInstance();
+        CSqlLogManager::UnInstance();
         CGlobalLogic::UnInstance();
         CGlobalData::UnInstance();
         delete FancyMessageBox::Instance();
@@ -655,6 +675,8 @@ private slots:
         CFuncWidgetManager* m = CFuncWidgetManager::Instance();
         QPointer<QWidget> tornPage = m->existingWidget(7);
         QPointer<QWidget> torn = tornPage->window();
+        QTRY_VERIFY_WITH_TIMEOUT(CSqlLogManager::existing() && CSqlLogManager::existing()->isOpened(), 30000);
+        const int logouts = logRows(0, 2).size();
         QStringList asked;
         g_answer = pressButton(QStringLiteral("No"), &asked);
         QVERIFY(!w->close());
@@ -663,6 +685,7 @@ private slots:
         QVERIFY(torn && torn->isVisible());
         QVERIFY(w->tabBar()->hasTab(2));
         QVERIFY(m->isLivePageCreated(0));
+        QCOMPARE(logRows(0, 2).size(), logouts);
 
         g_answer = pressButton(QStringLiteral("Yes"));
         QVERIFY(w->close());
@@ -671,6 +694,12 @@ private slots:
         QVERIFY(!tornPage);    // and its page with it
         QVERIFY(CGlobalData::Instance()->isLivePageOpen(0));
         QVERIFY(!m->isLivePageCreated(0));
+        // One logout row: operation, sub-type 2, no device.
+        QTRY_COMPARE_WITH_TIMEOUT(logRows(0, 2).size(), logouts + 1, 10000);
+        const Kessa_LogInfo logout = logRows(0, 2).last();
+        QCOMPARE(logout.LogType, 0);
+        QCOMPARE(logout.DeviceID, -1);
+        QCOMPARE(logout.Channel, -1);
         // No page dangles: the page is made anew on request.
         QWidget* again = m->getWidget(7);
         QVERIFY(again);
@@ -1100,6 +1129,7 @@ private slots:
         QFETCH(QStringList, shown);
         const QString path = CMainIni::applicationFolder() + QStringLiteral("/version.txt");
         QFile::remove(path);
+        CAppVersionInfo::UnInstance();
         if (!file.isEmpty())
             writeVersionFile(file);
         CAboutDialog box;
@@ -1132,6 +1162,7 @@ private slots:
             QVERIFY(bar.layout()->indexOf(bar.aboutButton()) >= 0);
         }
         QFile::remove(path);
+        CAppVersionInfo::UnInstance();
         CMainTabBar bar(&owner);
         QCOMPARE(bar.layout()->indexOf(bar.aboutButton()), -1);
         QVERIFY(bar.aboutButton()->isHidden());
