@@ -1,6 +1,7 @@
 #include "CSingleInstance.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QSharedMemory>
 #include <QSystemSemaphore>
 
@@ -28,7 +29,13 @@ bool CSingleInstance::tryLock()
     {
         // Attaching and detaching removes a segment nobody is attached to
         // any more (its owner crashed or was killed); a live owner keeps it.
+        // The segment is found through its key file; a missing one (a
+        // cleaned temporary folder) is made first, so that a left segment
+        // whose key the new file maps to is found and removed too.
         QSharedMemory stale(segmentKey(m_name));
+        QFile keyFile(stale.nativeKey());
+        if (!keyFile.exists() && keyFile.open(QIODevice::WriteOnly))
+            keyFile.close();
         if (stale.attach())
             stale.detach();
     }
