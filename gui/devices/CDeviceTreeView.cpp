@@ -68,7 +68,7 @@ void CDeviceTreeView::mouseReleaseEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(at);
     if (index.isValid() && index.data(Qt::CheckStateRole).isValid()) {
         const QRect rect = visualRect(index);
-        if (at.x() >= rect.left() && at.x() < rect.left() + kCheckStrip) {
+        if (at.x() >= rect.left() && at.x() <= rect.left() + kCheckStrip) {
             const int state = index.data(Qt::CheckStateRole).toInt();
             model()->setData(index, state == Qt::Unchecked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
             emit checkChanged(index);

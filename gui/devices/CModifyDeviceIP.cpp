@@ -108,11 +108,10 @@ CModifyDeviceIP::CModifyDeviceIP(QWidget* parent)
 
 CModifyDeviceIP::~CModifyDeviceIP()
 {
-    // A record the core still holds must outlive its answer.
-    if (m_autoDevice != -1)
-        keepUntilCoreStops(std::move(m_answer));
-    if (m_modifyDevice != -1)
-        keepUntilCoreStops(std::move(m_request));
+    // The core may still write a record it was given (an answer of another
+    // device cleared nothing it holds): they live until the core stops.
+    keepUntilCoreStops(std::move(m_answer));
+    keepUntilCoreStops(std::move(m_request));
     delete ui;
 }
 
@@ -158,6 +157,7 @@ void CModifyDeviceIP::onbtnAutoGetAddress()
     if (m_autoDevice != -1)
         return;  // one query at a time: the core holds the record
     const long id = storedDeviceId();
+    keepUntilCoreStops(std::move(m_answer));
     m_answer = std::make_unique<Kessa_ModifyIPInfo>();
     std::memset(m_answer.get(), 0, sizeof(Kessa_ModifyIPInfo));
     m_autoDevice = id;
@@ -269,9 +269,10 @@ void CModifyDeviceIP::onbtnModifyIPAddress()
     copyField(record->LanInfo.GateWay, sizeof record->LanInfo.GateWay, dotted(g));
     copyField(record->UserName, sizeof record->UserName, user);
     copyField(record->Password, sizeof record->Password, password);
-    if (m_answer)
+    if (m_answer && m_autoDevice == -1)
         std::memcpy(record->HostMAC, m_answer->HostMAC, sizeof record->HostMAC - 1);
     record->Handle = 0;
+    keepUntilCoreStops(std::move(m_request));
     m_request = std::move(record);
     m_modifyDevice = id;
     if (CGlobalLogic::Instance()->modifyDeviceIP(id, m_request.get()) < 0) {

@@ -1,0 +1,67 @@
+#include "CSingleInstance.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSharedMemory>
+#include <QSystemSemaphore>
+
+CSingleInstance::CSingleInstance(const QString& applicationName)
+    : m_name(applicationName)
+{
+}
+
+CSingleInstance::~CSingleInstance()
+{
+    release();
+}
+
+QString CSingleInstance::segmentKey(const QString& applicationName)
+{
+    return QStringLiteral("SystemObject_") + applicationName;
+}
+
+bool CSingleInstance::tryLock()
+{
+    // The kernel gives back a semaphore held by a process that died, so the
+    // semaphore itself never stays taken.
+    m_semaphore = std::make_unique<QSystemSemaphore>(m_name, 1, QSystemSemaphore::Open);
+    m_semaphoreHeld = m_semaphore->acquire();
+    {
+        // Attaching and detaching removes a segment nobody is attached to
+        // any more (its owner crashed or was killed); a live owner keeps it.
+        // The segment is found through its key file; a missing one (a
+        // cleaned temporary folder) is made first, so that a left segment
+        // whose key the new file maps to is found and removed too.
+        QSharedMemory stale(segmentKey(m_name));
+        QFile keyFile(stale.nativeKey());
+        if (!keyFile.exists() && keyFile.open(QIODevice::WriteOnly))
+            keyFile.close();
+        if (stale.attach())
+            stale.detach();
+    }
+    m_segment = std::make_unique<QSharedMemory>(segmentKey(m_name));
+    const bool created = m_segment->create(1, QSharedMemory::ReadWrite);
+    if (!created) {
+        qDebug() << "single instance:" << m_segment->errorString();
+        m_segment.reset();
+        return false;
+    }
+    if (m_semaphoreHeld) {
+        m_semaphore->release();
+        m_semaphoreHeld = false;
+    }
+    return true;
+}
+
+void CSingleInstance::release()
+{
+    if (m_segment) {
+        m_segment->detach();
+        m_segment.reset();
+    }
+    if (m_semaphore && m_semaphoreHeld) {
+        m_semaphore->release();
+        m_semaphoreHeld = false;
+    }
+    m_semaphore.reset();
+}

@@ -1,0 +1,263 @@
+#include "NorlaRun.h"
+
+#include "store/CIniStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstring>
+#include <signal.h>
+
+namespace startup_test {
+
+namespace {
+
+QString binFolder() { return QStringLiteral(KESSA_BUILD_BIN); }
+
+bool copyExecutable(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to) &&
+           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+QString xdotool(const QStringList& arguments, bool* ok)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    const bool done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// ---------------------------------------------------------------- folder
+
+AppFolder::AppFolder()
+{
+    const QString base = qEnvironmentVariable("KESSA_TEST_TMP", QDir::tempPath());
+    m_path = base + QStringLiteral("/norla-%1-%2").arg(QCoreApplication::applicationPid()).arg(qintptr(this), 0, 16);
+    QDir(m_path).removeRecursively();
+    m_ok = QDir().mkpath(m_path + QStringLiteral("/tmp"));
+    m_ok = m_ok && copyExecutable(QStringLiteral(KESSA_NORLA), program());
+    m_ok = m_ok && copyExecutable(QStringLiteral(KESSA_SEED), m_path + QStringLiteral("/startup_seed"));
+    m_ok = m_ok && copyExecutable(QStringLiteral(KESSA_REPORTER), m_path + QStringLiteral("/Cindral"));
+    for (const char* shared : {"skin", "sound", "translations", "devsim-loops"})
+        if (QFileInfo::exists(binFolder() + QLatin1Char('/') + QLatin1String(shared)))
+            QFile::link(binFolder() + QLatin1Char('/') + QLatin1String(shared),
+                        m_path + QLatin1Char('/') + QLatin1String(shared));
+}
+
+AppFolder::~AppFolder()
+{
+    if (qEnvironmentVariableIsEmpty("KESSA_KEEP_FOLDER"))
+        QDir(m_path).removeRecursively();
+}
+
+int AppFolder::seed(int devices, int groups, bool autoLogin) const
+{
+    QProcess p;
+    p.setWorkingDirectory(m_path);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kessa.core.debug=false"));
+    p.setProcessEnvironment(env);
+    QStringList args;
+    if (devices > 0)
+        args << QString::number(devices) << QString::number(groups);
+    if (autoLogin)
+        args << QStringLiteral("--autologin");
+    p.start(m_path + QStringLiteral("/startup_seed"), args);
+    if (!p.waitForFinished(240000) || p.exitCode() != 0)
+        return -1;
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed().toInt();
+}
+
+void AppFolder::setKeys(const QList<QPair<QString, QVariant>>& keys) const
+{
+    kessa::CIniStore::write(m_path + QStringLiteral("/config.ini"), keys);
+}
+
+// ---------------------------------------------------------------- run
+
+NorlaRun::NorlaRun(const AppFolder& folder) : m_folder(folder)
+{
+    m_process.setWorkingDirectory(folder.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // One segment and semaphore namespace per folder: runs of other tests
+    // never meet this one's guard.
+    env.insert(QStringLiteral("TMPDIR"), folder.path() + QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kessa.core.debug=false"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    static int runs = 0;
+    m_logPath = folder.path() + QStringLiteral("/run-%1.log").arg(++runs);
+    QFile::remove(m_logPath);
+    m_process.setStandardOutputFile(m_logPath);
+}
+
+NorlaRun::~NorlaRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+bool NorlaRun::start()
+{
+    m_process.start(m_folder.program(), QStringList());
+    return m_process.waitForStarted(10000);
+}
+
+void NorlaRun::readOutput()
+{
+    QFile log(m_logPath);
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(m_read))
+        return;
+    const QByteArray more = log.readAll();
+    m_read += more.size();
+    m_partial += more;
+    int end;
+    while ((end = m_partial.indexOf('\n')) >= 0) {
+        m_lines << QString::fromLocal8Bit(m_partial.left(end));
+        m_partial.remove(0, end + 1);
+    }
+}
+
+int NorlaRun::indexOf(const QString& needle, int from) const
+{
+    for (int i = qMax(0, from); i < m_lines.size(); ++i)
+        if (m_lines.at(i).contains(needle))
+            return i;
+    return -1;
+}
+
+bool NorlaRun::waitForLine(const QString& needle, int ms, int from)
+{
+    QDeadlineTimer deadline(ms);
+    readOutput();
+    while (indexOf(needle, from) < 0) {
+        if (deadline.hasExpired()) {
+            readOutput();
+            return indexOf(needle, from) >= 0;
+        }
+        // The file gives no signal of its own: look again shortly.
+        const int pause = int(qMin<qint64>(20, qMax<qint64>(1, deadline.remainingTime())));
+        if (m_process.state() == QProcess::NotRunning)
+            QThread::msleep(ulong(pause));
+        else
+            m_process.waitForFinished(pause);
+        readOutput();
+    }
+    return true;
+}
+
+bool NorlaRun::waitForExit(int ms)
+{
+    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms);
+    readOutput();
+    if (!m_partial.isEmpty()) {
+        m_lines << QString::fromLocal8Bit(m_partial);
+        m_partial.clear();
+    }
+    return ended;
+}
+
+bool NorlaRun::saveOutput(const QString& path) const
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(output().toLocal8Bit()) >= 0;
+}
+
+void NorlaRun::kill(int sig)
+{
+    ::kill(pid_t(m_process.processId()), sig);
+}
+
+QStringList NorlaRun::windows(const QString& title) const
+{
+    QStringList args{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(pid())};
+    if (!title.isEmpty())
+        args << QStringLiteral("--name") << QStringLiteral("^%1$").arg(title);
+    const QString out = xdotool(args);
+    return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
+}
+
+QString NorlaRun::waitForWindow(const QString& title, int ms) const
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        const QStringList found = windows(title);
+        if (!found.isEmpty())
+            return found.last();
+        QThread::msleep(50);  // an X query between polls: the other process maps its window
+    }
+    return QString();
+}
+
+QRect NorlaRun::geometry(const QString& window)
+{
+    QRect r;
+    const QString out = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (line.startsWith(QStringLiteral("X=")))
+            r.moveLeft(value.toInt());
+        else if (line.startsWith(QStringLiteral("Y=")))
+            r.moveTop(value.toInt());
+        else if (line.startsWith(QStringLiteral("WIDTH=")))
+            r.setWidth(value.toInt());
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            r.setHeight(value.toInt());
+    }
+    return r;
+}
+
+QString NorlaRun::waitForLargestWindow(const QString& title, int ms) const
+{
+    if (waitForWindow(title, ms).isEmpty())
+        return QString();
+    QString best;
+    int area = -1;
+    for (const QString& w : windows(title)) {
+        const QRect r = geometry(w);
+        if (r.width() * r.height() > area) {
+            area = r.width() * r.height();
+            best = w;
+        }
+    }
+    return best;
+}
+
+bool NorlaRun::focus(const QString& window) const
+{
+    bool ok = false;
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, &ok);
+    return ok;
+}
+
+bool NorlaRun::type(const QString& text) const
+{
+    bool ok = false;
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}, &ok);
+    return ok;
+}
+
+bool NorlaRun::keys(const QStringList& keys) const
+{
+    bool ok = false;
+    xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys, &ok);
+    return ok;
+}
+
+} // namespace startup_test

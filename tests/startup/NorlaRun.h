@@ -1,0 +1,82 @@
+// One run of the real Norla program from a prepared application folder, as
+// ./run.sh starts it, with its debug output collected line by line, and the
+// keyboard and mouse sent through the X server (xdotool's XTest input).
+#pragma once
+
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace startup_test {
+
+// A fresh application folder: the program, the build's skins, sounds and
+// translations, the seed helper and the stand-in crash reporter.
+class AppFolder {
+public:
+    AppFolder();
+    ~AppFolder();
+    bool ok() const { return m_ok; }
+    QString path() const { return m_path; }
+    QString program() const { return m_path + QStringLiteral("/Norla"); }
+    // Runs the seed helper there; answers the devices stored, -1 on failure.
+    int seed(int devices = 0, int groups = 0, bool autoLogin = false) const;
+    void setKeys(const QList<QPair<QString, QVariant>>& keys) const;
+
+private:
+    QString m_path;
+    bool m_ok = false;
+};
+
+class NorlaRun {
+public:
+    explicit NorlaRun(const AppFolder& folder);
+    ~NorlaRun();
+
+    bool start();
+    qint64 pid() const { return m_process.processId(); }
+    // Waits (bounded) until a line containing needle has been written (by
+    // this process or one it started).
+    bool waitForLine(const QString& needle, int ms = 60000, int from = 0);
+    bool waitForExit(int ms = 60000);
+    int exitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    QStringList lines() const { return m_lines; }
+    int indexOf(const QString& needle, int from = 0) const;
+    QString output() const { return m_lines.join(QLatin1Char('\n')); }
+    void kill(int sig);
+    // Writes the whole output into the file (kept for a failed check).
+    bool saveOutput(const QString& path) const;
+
+    // The program's visible top-level windows (optionally by exact title).
+    QStringList windows(const QString& title = QString()) const;
+    // Waits for a visible window, focuses it and types or presses keys.
+    QString waitForWindow(const QString& title = QString(), int ms = 30000) const;
+    // The largest of the visible windows with that title (the main window
+    // beside the alarm tip), waited for.
+    QString waitForLargestWindow(const QString& title, int ms = 30000) const;
+    static QRect geometry(const QString& window);
+    bool focus(const QString& window) const;
+    bool type(const QString& text) const;
+    bool keys(const QStringList& keys) const;
+
+private:
+    void readOutput();
+
+    const AppFolder& m_folder;
+    QProcess m_process;
+    // The output goes to a file, not a pipe: a process that this one starts
+    // (the restart) keeps writing there after this one has ended.
+    QString m_logPath;
+    qint64 m_read = 0;
+    QStringList m_lines;
+    QByteArray m_partial;
+};
+
+// Runs xdotool with the arguments; its standard output.
+QString xdotool(const QStringList& arguments, bool* ok = nullptr);
+
+} // namespace startup_test

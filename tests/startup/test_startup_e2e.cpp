@@ -1,0 +1,425 @@
+// The real Norla program end to end, under an Xvfb of the test's own, from a
+// fresh application folder whose devices were stored first through the
+// public exports: login by keystrokes, the main window, the start-up and
+// shutdown steps in the debug output, the single-instance guard, the
+// restart, and the crash handler with its reporter.
+#include "NorlaRun.h"
+#include "XvfbServer.h"
+#include "store/CIniStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include <csignal>
+#include <signal.h>
+#include <cstdio>
+
+using namespace startup_test;
+
+namespace {
+
+const char* kAdminPassword = "qelto";
+
+// A run that ended otherwise than expected leaves its output beside the
+// screenshots.
+bool endedWith(NorlaRun& run, int code, const QString& name)
+{
+    if (run.exitStatus() == QProcess::NormalExit && run.exitCode() == code)
+        return true;
+    QDir().mkpath(QStringLiteral(KESSA_TEST_OUTPUT));
+    run.saveOutput(QStringLiteral(KESSA_TEST_OUTPUT "/%1.log").arg(name));
+    return false;
+}
+
+bool screenshot(const QString& name)
+{
+    QDir().mkpath(QStringLiteral(KESSA_TEST_OUTPUT));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+    return !shot.isNull() && shot.save(QStringLiteral(KESSA_TEST_OUTPUT "/%1.png").arg(name));
+}
+
+// Types the default administrator's login into the shown dialog.
+bool loginByKeys(NorlaRun& run)
+{
+    const QString dialog = run.waitForWindow();
+    return !dialog.isEmpty() && run.focus(dialog) && run.keys({QStringLiteral("ctrl+a")}) &&
+           run.type(QStringLiteral("admin")) && run.keys({QStringLiteral("Tab")}) &&
+           run.type(QLatin1String(kAdminPassword)) && run.keys({QStringLiteral("Return")});
+}
+
+// The close button of the main window's tab bar: its red cross, looked up in
+// the top-right corner of what the X server shows of the window.
+QPoint closeButton(const QRect& window)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect corner(window.right() - 80, window.top(), 80, 160);
+    const QImage shot = screen->grabWindow(0, corner.x(), corner.y(), corner.width(), corner.height()).toImage();
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 170 && c.green() < 120 && c.blue() < 120) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    return n ? corner.topLeft() + QPoint(int(sx / n), int(sy / n)) : QPoint();
+}
+
+// Where the X server shows the icon: the best match of the picture (its
+// opaque pixels, at the size drawn) within the area.
+QPoint findIcon(const QString& file, const QSize& size, const QRect& area)
+{
+    const QImage icon = QImage(file).convertToFormat(QImage::Format_ARGB32).scaled(size, Qt::IgnoreAspectRatio,
+                                                                                  Qt::SmoothTransformation);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    if (icon.isNull() || shot.isNull())
+        return QPoint();
+    long best = -1;
+    QPoint at;
+    for (int y = 0; y + icon.height() <= shot.height(); ++y)
+        for (int x = 0; x + icon.width() <= shot.width(); ++x) {
+            long sad = 0;
+            for (int iy = 0; iy < icon.height() && (best < 0 || sad < best); ++iy)
+                for (int ix = 0; ix < icon.width(); ++ix) {
+                    const QColor t = icon.pixelColor(ix, iy);
+                    if (t.alpha() < 200)
+                        continue;
+                    const QColor c = shot.pixelColor(x + ix, y + iy);
+                    sad += qAbs(c.red() - t.red()) + qAbs(c.green() - t.green()) + qAbs(c.blue() - t.blue());
+                }
+            if (best < 0 || sad < best) {
+                best = sad;
+                at = QPoint(x + icon.width() / 2, y + icon.height() / 2);
+            }
+        }
+    return area.topLeft() + at;
+}
+
+// The ids of the processes running that program file.
+QList<qint64> processesOf(const QString& program)
+{
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ"))
+            continue;  // ended, not yet reaped
+        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == program)
+            found << pid;
+    }
+    return found;
+}
+
+bool click(const QPoint& at)
+{
+    bool ok = false;
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")},
+            &ok);
+    return ok;
+}
+
+QStringList filesNamed(const QString& folder, const QString& name)
+{
+    QStringList found;
+    QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (info.isSymLink())
+            continue;
+        if (info.fileName() == name)
+            found << info.filePath();
+        if (info.isDir())
+            found << filesNamed(info.filePath(), name);
+    }
+    return found;
+}
+
+} // namespace
+
+class StartupEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void exitAtTheLogin();
+    void secondStartSaysRunningAndAKilledFirstNeverBlocks();
+    void loginShowsTheMainWindowAndCloseShutsDown();
+    void crashLeavesTheDumpAndStartsTheReporter();
+    void skinChangeRestartsOneNewProcess();
+
+private:
+    std::unique_ptr<AppFolder> m_folder;
+    int m_devices = 0;
+};
+
+void StartupEndToEnd::initTestCase()
+{
+    m_folder = std::make_unique<AppFolder>();
+    QVERIFY(m_folder->ok());
+    // Every device of the simulator's default set.
+    m_devices = m_folder->seed();
+    QVERIFY2(m_devices >= 7, qPrintable(QString::number(m_devices)));
+    // The first-run wizard would cover the window in the screenshot; it
+    // has tests of its own.
+    m_folder->setKeys({{QStringLiteral("GUI/showwizard"), false}});
+}
+
+void StartupEndToEnd::exitAtTheLogin()
+{
+    NorlaRun run(*m_folder);
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output()));
+    const QString dialog = run.waitForWindow();
+    QVERIFY(!dialog.isEmpty());
+    QVERIFY(run.focus(dialog));
+    QVERIFY(run.keys({QStringLiteral("Escape")}));
+    QVERIFY(run.waitForExit());
+    QVERIFY2(endedWith(run, 0, QStringLiteral("startup_exit_at_login")), "see test-output/startup_exit_at_login.log");
+    QVERIFY(run.indexOf(QStringLiteral("Norla start-up 12")) < 0);
+    QVERIFY(run.indexOf(QStringLiteral("CMainIni::saveData before")) >= 0);
+    QVERIFY(filesNamed(m_folder->path(), QStringLiteral("preview.xml")).isEmpty());
+}
+
+void StartupEndToEnd::secondStartSaysRunningAndAKilledFirstNeverBlocks()
+{
+    NorlaRun first(*m_folder);
+    QVERIFY(first.start());
+    QVERIFY2(first.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(first.output().right(3000)));
+
+    NorlaRun second(*m_folder);
+    QVERIFY(second.start());
+    QVERIFY2(second.waitForLine(QStringLiteral("Norla start-up 9: Norla is running")), qPrintable(second.output()));
+    QVERIFY(second.indexOf(QStringLiteral("Norla start-up 10")) < 0);
+    const QString box = second.waitForWindow();
+    QVERIFY(!box.isEmpty());
+    QVERIFY(screenshot(QStringLiteral("startup_is_running")));
+    QVERIFY(second.focus(box));
+    QVERIFY(second.keys({QStringLiteral("Return")}));
+    QVERIFY(second.waitForExit());
+    QVERIFY2(endedWith(second, 0, QStringLiteral("startup_second")), "see test-output/startup_second.log");
+    QVERIFY(first.running());
+
+    // A killed first instance leaves its segment; the next start removes it.
+    first.kill(SIGKILL);
+    QVERIFY(first.waitForExit());
+    NorlaRun third(*m_folder);
+    QVERIFY(third.start());
+    QVERIFY2(third.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(third.output()));
+    QVERIFY(third.indexOf(QStringLiteral("is running")) < 0);
+    third.kill(SIGTERM);
+    QVERIFY(third.waitForExit());
+}
+
+void StartupEndToEnd::loginShowsTheMainWindowAndCloseShutsDown()
+{
+    NorlaRun run(*m_folder);
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
+    QVERIFY(loginByKeys(run));
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 25: event loop")), qPrintable(run.output()));
+    const QString window = run.waitForLargestWindow(QStringLiteral("Norla"));
+    QVERIFY(!window.isEmpty());
+
+    // Every start-up step once, in order.
+    int at = -1;
+    for (int step = 1; step <= 25; ++step) {
+        const int next = run.indexOf(QStringLiteral("Norla start-up %1:").arg(step), at + 1);
+        QVERIFY2(next > at, qPrintable(QStringLiteral("step %1\n%2").arg(step).arg(run.output())));
+        at = next;
+    }
+    // One deviceAdded per stored device, and each of them online.
+    QSet<QString> added;
+    for (const QString& line : run.lines())
+        if (line.startsWith(QStringLiteral("deviceAdded ")))
+            added << line.mid(12).trimmed();
+    QCOMPARE(added.size(), m_devices);
+    int count = 0;
+    for (const QString& line : run.lines())
+        count += line.startsWith(QStringLiteral("deviceAdded ")) ? 1 : 0;
+    QCOMPARE(count, m_devices);
+    for (const QString& id : added)
+        QVERIFY2(run.waitForLine(QStringLiteral("updateDeviceStatus %1 1").arg(id), 90000),
+                 qPrintable(QStringLiteral("device %1 not online").arg(id)));
+    QVERIFY(screenshot(QStringLiteral("startup_main_window")));
+
+    // The close button asks; Yes ends the program.
+    // The question: a window that was not there before the close.
+    const QStringList before = run.windows();
+    const QPoint close = closeButton(NorlaRun::geometry(window));
+    QVERIFY(!close.isNull());
+    QVERIFY(click(close));
+    QString box;
+    QDeadlineTimer deadline(30000);
+    while (box.isEmpty() && !deadline.hasExpired()) {
+        for (const QString& w : run.windows())
+            if (!before.contains(w))
+                box = w;
+        if (box.isEmpty())
+            QTest::qWait(50);
+    }
+    QVERIFY(!box.isEmpty());
+    QVERIFY(screenshot(QStringLiteral("startup_close_question")));
+    QString names;
+    for (const QString& w : run.windows())
+        names += w + QLatin1Char(' ') + xdotool({QStringLiteral("getwindowname"), w}) + QLatin1Char(' ') +
+                 xdotool({QStringLiteral("getwindowgeometry"), w}) + QLatin1Char('\n');
+    QVERIFY(run.focus(box));
+    QVERIFY(run.keys({QStringLiteral("Return")}));
+    QVERIFY2(run.waitForExit(), qPrintable(names + run.output().right(4000)));
+    QVERIFY2(endedWith(run, 0, QStringLiteral("startup_close")), "see test-output/startup_close.log");
+
+    at = run.indexOf(QStringLiteral("Norla event loop ended with 0"));
+    QVERIFY2(at >= 0, qPrintable(run.output()));
+    for (const char* line : {"CMainIni::saveData before", "CFuncWidgetManager::UnInstance before",
+                             "CModelManager::UnInstance before", "CModelManager::UnInstance after"}) {
+        const int next = run.indexOf(QLatin1String(line), at + 1);
+        QVERIFY2(next > at, line);
+        at = next;
+    }
+    QVERIFY(run.indexOf(QStringLiteral("Norla restart")) < 0);
+
+    // The shut-down keys of the application settings.
+    const kessa::CIniStore settings(m_folder->path() + QStringLiteral("/config.ini"));
+    const QStringList keys = {
+        "Gui/showtheme", "GUI/theme", "GUI/width", "GUI/height", "GUI/minimizeheight", "GUI/minimizewidth",
+        "GUI/hasframe", "GUI/windowstatus", "Local/language", "GUI/showwizard", "GUI/wizardwaittime",
+        "GUI/AutoCapture", "GUI/AutoCaptureTime", "AlarmGlobal/MotionDetect", "AlarmGlobal/SoundMD",
+        "AlarmGlobal/VideoLoss", "AlarmGlobal/SoundVL", "AlarmGlobal/BlindDetect", "AlarmGlobal/SoundBD",
+        "AlarmGlobal/IOAlarm", "AlarmGlobal/SoundIOAlarm", "AlarmGlobal/AlarmRecord", "AlarmGlobal/PreRecordTime"};
+    QCOMPARE(keys.size(), 23);
+    for (const QString& key : keys)
+        QVERIFY2(settings.contains(key), qPrintable(key));
+}
+
+void StartupEndToEnd::crashLeavesTheDumpAndStartsTheReporter()
+{
+    const QString dump = m_folder->path() + QStringLiteral("/CrashDumpFile.dmp");
+    const QString report = m_folder->path() + QStringLiteral("/reporter-args.txt");
+    QFile::remove(dump);
+    QFile::remove(report);
+    NorlaRun run(*m_folder);
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
+    run.kill(SIGSEGV);
+    QVERIFY(run.waitForExit());
+    QVERIFY2(endedWith(run, 255, QStringLiteral("startup_crash")), "see test-output/startup_crash.log");
+    QVERIFY(run.indexOf(QStringLiteral("App Norla Crashed, Report Error Exception Code:0xb")) >= 0);
+
+    QFile dumpFile(dump);
+    QVERIFY(dumpFile.open(QIODevice::ReadOnly));
+    const QByteArray text = dumpFile.readAll();
+    QVERIFY2(text.contains("signal 11 (SIGSEGV)"), text.constData());
+    QVERIFY(text.contains("backtrace:"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), 20000);
+    QFile reportFile(report);
+    QVERIFY(reportFile.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromLocal8Bit(reportFile.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(args.value(0), QStringLiteral("7"));
+    QCOMPARE(args.value(1), m_folder->program());
+    QCOMPARE(args.value(2), QStringLiteral("Norla"));
+    QCOMPARE(args.value(3), QStringLiteral("20"));
+    QVERIFY(args.value(7).startsWith(QStringLiteral("Exception Code:0xb")));
+}
+
+void StartupEndToEnd::skinChangeRestartsOneNewProcess()
+{
+    m_folder->setKeys({{QStringLiteral("GUI/theme"), QStringLiteral("default")}});
+    NorlaRun run(*m_folder);
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
+    QVERIFY(loginByKeys(run));
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 25: event loop")), qPrintable(run.output().right(3000)));
+    const QString window = run.waitForLargestWindow(QStringLiteral("Norla"));
+    QVERIFY(!window.isEmpty());
+    QTest::qWait(300);  // the first painting reaches the server
+
+    // The skin button of the tab bar, then the other skin of its menu.
+    const QRect geometry = NorlaRun::geometry(window);
+    const QPoint skin = findIcon(m_folder->path() + QStringLiteral("/skin/default/buttons/skin.png"), QSize(18, 18),
+                                 QRect(geometry.right() - 300, geometry.top(), 300, 160));
+    QVERIFY(!skin.isNull());
+    const QStringList before = run.windows();
+    QVERIFY(click(skin));
+    QString menu;
+    QDeadlineTimer deadline(20000);
+    while (menu.isEmpty() && !deadline.hasExpired()) {
+        for (const QString& w : run.windows())
+            if (!before.contains(w))
+                menu = w;
+        if (menu.isEmpty())
+            QTest::qWait(50);
+    }
+    QVERIFY2(!menu.isEmpty(), "the skin menu did not open");
+    QVERIFY(screenshot(QStringLiteral("startup_skin_menu")));
+    // "bright" comes first; the question's first button is Yes.
+    QVERIFY(run.keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+    QTest::qWait(500);
+    QVERIFY(screenshot(QStringLiteral("startup_restart_question")));
+    QVERIFY(run.keys({QStringLiteral("Return")}));
+    QVERIFY(run.waitForExit());
+    QVERIFY2(endedWith(run, 0, QStringLiteral("startup_restart")), "see test-output/startup_restart.log");
+    QVERIFY2(run.indexOf(QStringLiteral("Norla event loop ended with 799")) >= 0, qPrintable(run.output().right(3000)));
+    QVERIFY(run.indexOf(QStringLiteral("Norla restart started")) >= 0);
+
+    // Exactly one new process, which shows its login dialog.
+    QList<qint64> others;
+    deadline = QDeadlineTimer(30000);
+    QString dialog;
+    while (dialog.isEmpty() && !deadline.hasExpired()) {
+        others = processesOf(m_folder->program());
+        if (others.size() == 1)
+            for (const QString& w : xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), QString::number(others.first())})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (NorlaRun::geometry(w).size() == QSize(500, 300))
+                    dialog = w;
+        if (dialog.isEmpty())
+            QTest::qWait(100);
+    }
+    QCOMPARE(others.size(), 1);
+    QVERIFY(others.first() != run.pid());
+    QVERIFY2(!dialog.isEmpty(), "the new process shows no login dialog");
+    // Its output joins this run's: it reached its login, not "is running".
+    const int restart = run.indexOf(QStringLiteral("Norla restart started"));
+    QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog"), 30000, restart), qPrintable(run.output().right(3000)));
+    QVERIFY(run.indexOf(QStringLiteral("is running"), restart) < 0);
+    QVERIFY(screenshot(QStringLiteral("startup_restarted_login")));
+    QTest::qWait(500);
+    QCOMPARE(processesOf(m_folder->program()).size(), 1);
+    ::kill(pid_t(others.first()), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(processesOf(m_folder->program()).isEmpty(), 20000);
+    m_folder->setKeys({{QStringLiteral("GUI/theme"), QStringLiteral("default")}});
+}
+
+int main(int argc, char** argv)
+{
+    if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v xdotool >/dev/null")}) != 0) {
+        std::puts("xdotool is not installed: skipped");
+        return 77;
+    }
+    kessa_test::XvfbServer xvfb;
+    if (!xvfb.running()) {
+        std::puts("Xvfb is not installed: skipped");
+        return 77;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    StartupEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_startup_e2e.moc"
