@@ -7,8 +7,12 @@
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
+#include "CSqlLogManager.h"
 
 #include <DevSim.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +45,25 @@ QPair<int, int> coreWindow(int window)
     if (Kessa_Client_GetWndChannelInfo(window, &device, &channel) != 1)
         return {-1, -1};
     return {device, channel};
+}
+
+// Operation rows of a sub-type with their text, read from the user's logs.db.
+QStringList operationTexts(int subType)
+{
+    const QString name = QStringLiteral("wrappers-check");
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(CSqlLogManager::Instance()->file());
+    QStringList texts;
+    if (!db.open())
+        return texts;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Info FROM operateLogInfo WHERE SubLogType = ?"));
+    q.addBindValue(subType);
+    if (q.exec())
+        while (q.next())
+            texts << q.value(0).toString();
+    return texts;
 }
 
 // Receives on the GUI thread through queued connections, after the
@@ -120,9 +143,10 @@ void FacadeWrappers::cleanupTestCase()
 void FacadeWrappers::families_data()
 {
     QTest::addColumn<int>("family");
-    const char* names[] = {"talk",     "PTZ",   "reboot and clock", "tours",     "view projects",
-                           "recording", "record plans", "folders",  "device file", "alarm settings",
-                           "capabilities", "playback", "downloads"};
+    // The reboot last: the device's login after it is the core's own business.
+    const char* names[] = {"talk",        "PTZ",          "tours",    "view projects", "recording",
+                           "record plans", "folders",     "device file", "alarm settings", "capabilities",
+                           "playback",    "downloads",    "reboot and clock"};
     for (int i = 0; i < int(sizeof names / sizeof *names); ++i)
         QTest::newRow(names[i]) << i;
 }
@@ -131,10 +155,10 @@ void FacadeWrappers::families()
 {
     QFETCH(int, family);
     const std::function<void()> rows[] = {
-        [this] { talk(); },      [this] { ptz(); },          [this] { rebootAndClock(); }, [this] { tours(); },
-        [this] { views(); },     [this] { recording(); },    [this] { plans(); },          [this] { folders(); },
-        [this] { deviceFile(); }, [this] { alarmSettings(); }, [this] { capabilities(); }, [this] { playback(); },
-        [this] { downloads(); }};
+        [this] { talk(); },         [this] { ptz(); },           [this] { tours(); },        [this] { views(); },
+        [this] { recording(); },    [this] { plans(); },         [this] { folders(); },      [this] { deviceFile(); },
+        [this] { alarmSettings(); }, [this] { capabilities(); }, [this] { playback(); },     [this] { downloads(); },
+        [this] { rebootAndClock(); }};
     rows[family]();
 }
 
@@ -240,6 +264,9 @@ void FacadeWrappers::views()
     Kessa_ViewProjectInfo view;
     QCOMPARE(f->getViewProject(id, &view), 1);
     QCOMPARE(QByteArray(view.Name), QByteArray("Front door"));
+    // "Save View" and "Call View" rows, named by the view.
+    QTRY_VERIFY_WITH_TIMEOUT(operationTexts(18).contains(QStringLiteral("View Name : Front door")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(operationTexts(20).contains(QStringLiteral("View Name : Front door")), 10000);
     QVERIFY(f->removeViewProject(id) > 0);
     QVERIFY(f->getViewProject(id, &view) < 1);
     f->stopPreviewByWnd(1);
@@ -406,6 +433,10 @@ void FacadeWrappers::downloads()
     QCOMPARE(progress.at(0).at(3).toByteArray(), QByteArray(file.FilePath));
     QVERIFY(progress.at(0).at(4).toByteArray().startsWith(m_dir.filePath(QStringLiteral("downloads")).toLocal8Bit()));
     QVERIFY(f->stopDownloadRecordFile(progress.at(0).at(2).toInt()) >= 0);
+    // The "Download Record" row: the file's span.
+    const QString logged = QDateTime::fromSecsSinceEpoch(file.BeginTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+                         QLatin1Char('-') + QDateTime::fromSecsSinceEpoch(file.EndTime).toString(QStringLiteral("hh:mm:ss"));
+    QTRY_VERIFY_WITH_TIMEOUT(operationTexts(11).contains(logged), 10000);
 
     QSignalSpy byTime(f, &CGlobalLogic::downloadByTimePosChanged);
     Kessa_DownloadByTimeInfo span;
