@@ -143,10 +143,11 @@ void FacadeWrappers::cleanupTestCase()
 void FacadeWrappers::families_data()
 {
     QTest::addColumn<int>("family");
-    // The reboot last: the device's login after it is the core's own business.
-    const char* names[] = {"talk",        "PTZ",          "tours",    "view projects", "recording",
-                           "record plans", "folders",     "device file", "alarm settings", "capabilities",
-                           "playback",    "downloads",    "reboot and clock"};
+    // The reboot and the device file last: after them the device's login is
+    // the core's own business (an import reloads the stored devices).
+    const char* names[] = {"talk",         "PTZ",          "tours",     "view projects", "recording",
+                           "record plans", "folders",      "alarm settings", "capabilities", "playback",
+                           "downloads",    "reboot and clock", "device file"};
     for (int i = 0; i < int(sizeof names / sizeof *names); ++i)
         QTest::newRow(names[i]) << i;
 }
@@ -155,10 +156,10 @@ void FacadeWrappers::families()
 {
     QFETCH(int, family);
     const std::function<void()> rows[] = {
-        [this] { talk(); },         [this] { ptz(); },           [this] { tours(); },        [this] { views(); },
-        [this] { recording(); },    [this] { plans(); },         [this] { folders(); },      [this] { deviceFile(); },
-        [this] { alarmSettings(); }, [this] { capabilities(); }, [this] { playback(); },     [this] { downloads(); },
-        [this] { rebootAndClock(); }};
+        [this] { talk(); },          [this] { ptz(); },          [this] { tours(); },     [this] { views(); },
+        [this] { recording(); },     [this] { plans(); },        [this] { folders(); },   [this] { alarmSettings(); },
+        [this] { capabilities(); },  [this] { playback(); },     [this] { downloads(); }, [this] { rebootAndClock(); },
+        [this] { deviceFile(); }};
     rows[family]();
 }
 
