@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
@@ -184,18 +185,6 @@ void FacadeCore::addDeviceByEachTypeAndOnlineState()
     const auto a = added.at(0).at(0).value<Kessa_DeviceInfo>();
     QCOMPARE(long(a.ID), cameraA);
     QCOMPARE(QByteArray(a.Name), QByteArray("Camera A"));
-    // Online, then taken offline in the simulator and back (before the other
-    // adds, whose logins would run at the same time).
-    QTRY_VERIFY_WITH_TIMEOUT(connected.contains(QVariantList{QVariant::fromValue(cameraA)}), 20000);
-    QVERIFY(status.contains(QVariantList{QVariant::fromValue(cameraA), 1}));
-    QTRY_VERIFY_WITH_TIMEOUT(!info.isEmpty(), 5000);
-
-    QVERIFY(devsim::Simulator::instance().setOnline(simulatorId("127.0.0.13"), false));
-    QTRY_VERIFY_WITH_TIMEOUT(disconnected.contains(QVariantList{QVariant::fromValue(cameraA)}), 90000);
-    QVERIFY(devsim::Simulator::instance().setOnline(simulatorId("127.0.0.13"), true));
-    connected.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(connected.contains(QVariantList{QVariant::fromValue(cameraA)}), 60000);
-
     // Add type 4: by UUID; add type 2: by serial and MAC.
     const int byUuid = f->addDevice(0, 4, QString(), 0, QStringLiteral("SIMUUID-NVR04-0001"),
                                     QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Recorder 4"), 0);
@@ -213,6 +202,19 @@ void FacadeCore::addDeviceByEachTypeAndOnlineState()
                           QStringLiteral("admin"), QStringLiteral("Camera A"), 0),
              -12);
     QCOMPARE(added.count(), 3);
+
+    // Online, then taken offline in the simulator and back; back online in
+    // any case, so that a failure here leaves the other tests their camera.
+    QTRY_VERIFY_WITH_TIMEOUT(connected.contains(QVariantList{QVariant::fromValue(cameraA)}), 20000);
+    QVERIFY(status.contains(QVariantList{QVariant::fromValue(cameraA), 1}));
+    QTRY_VERIFY_WITH_TIMEOUT(!info.isEmpty(), 5000);
+
+    const auto restore = qScopeGuard([] { devsim::Simulator::instance().setOnline(simulatorId("127.0.0.13"), true); });
+    QVERIFY(devsim::Simulator::instance().setOnline(simulatorId("127.0.0.13"), false));
+    QTRY_VERIFY_WITH_TIMEOUT(disconnected.contains(QVariantList{QVariant::fromValue(cameraA)}), 30000);
+    QVERIFY(devsim::Simulator::instance().setOnline(simulatorId("127.0.0.13"), true));
+    connected.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(connected.contains(QVariantList{QVariant::fromValue(cameraA)}), 60000);
 
     QSignalSpy removed(f, &CGlobalLogic::deviceRemoved);
     QVERIFY(f->removeDevice(bySerial) >= 0);
