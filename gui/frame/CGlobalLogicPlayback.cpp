@@ -125,7 +125,10 @@ int CGlobalLogic::getPlaySpeed(int handle)
 
 int CGlobalLogic::startDownloadRecordFile(const Kessa_RecordInfo* record)
 {
-    return Kessa_Client_StartDownloadRecordFile(record, &CGlobalLogic::onPlayPosition, this);
+    const int result = Kessa_Client_StartDownloadRecordFile(record, &CGlobalLogic::onPlayPosition, this);
+    if (result >= 1)
+        writeDownloadLog(*record);
+    return result;
 }
 
 int CGlobalLogic::downloadByTime(const Kessa_DownloadByTimeInfo* info)

@@ -75,14 +75,20 @@ int CGlobalLogic::loadViewProjects()
 int CGlobalLogic::createViewProject(const char* name, int firstWindow, int count)
 {
     const int result = Kessa_Client_CreateViewProject(name, firstWindow, count);
-    if (result >= 1)
-        emit viewProjectAdded(result, QString::fromLocal8Bit(name));
+    if (result >= 1) {
+        const QString text = QString::fromLocal8Bit(name);
+        emit viewProjectAdded(result, text);
+        writeViewLog(18, text);
+    }
     return result;
 }
 
 int CGlobalLogic::getViewProject(int projectId, Kessa_ViewProjectInfo* project)
 {
-    return Kessa_Client_GetViewProject(projectId, project);
+    const int result = Kessa_Client_GetViewProject(projectId, project);
+    if (result >= 1)
+        writeViewLog(20, QString::fromLocal8Bit(project->Name, int(strnlen(project->Name, sizeof project->Name))));
+    return result;
 }
 
 int CGlobalLogic::removeViewProject(int projectId)

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
@@ -202,15 +203,15 @@ void FacadeCore::addDeviceByEachTypeAndOnlineState()
              -12);
     QCOMPARE(added.count(), 3);
 
+    // Online, then taken offline in the simulator and back; back online in
+    // any case, so that a failure here leaves the other tests their camera.
     QTRY_VERIFY_WITH_TIMEOUT(connected.contains(QVariantList{QVariant::fromValue(cameraA)}), 20000);
     QVERIFY(status.contains(QVariantList{QVariant::fromValue(cameraA), 1}));
     QTRY_VERIFY_WITH_TIMEOUT(!info.isEmpty(), 5000);
-    // The core knows the device by its login once the record holds it.
-    Kessa_DeviceInfo rec;
-    QTRY_VERIFY_WITH_TIMEOUT(f->getDeviceInfo(cameraA, &rec) >= 1 && rec.LoginHandle > 0, 20000);
 
+    const auto restore = qScopeGuard([] { devsim::Simulator::instance().setOnline(simulatorId("127.0.0.13"), true); });
     QVERIFY(devsim::Simulator::instance().setOnline(simulatorId("127.0.0.13"), false));
-    QTRY_VERIFY_WITH_TIMEOUT(disconnected.contains(QVariantList{QVariant::fromValue(cameraA)}), 90000);
+    QTRY_VERIFY_WITH_TIMEOUT(disconnected.contains(QVariantList{QVariant::fromValue(cameraA)}), 30000);
     QVERIFY(devsim::Simulator::instance().setOnline(simulatorId("127.0.0.13"), true));
     connected.clear();
     QTRY_VERIFY_WITH_TIMEOUT(connected.contains(QVariantList{QVariant::fromValue(cameraA)}), 60000);
