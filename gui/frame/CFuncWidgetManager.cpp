@@ -304,11 +304,8 @@ bool CFuncWidgetManager::startDeviceSearch(int timeoutMs, bool ipv6)
 
 QString CFuncWidgetManager::captureFolder() const
 {
-    char buffer[512] = {0};
-    // TODO(facade): through the facade's getCapturePath once it has one.
-    if (Kessa_Client_GetCapturePath(buffer, int(sizeof buffer) - 1) <= 0)
-        return QString();
-    const QString folder = QString::fromLocal8Bit(buffer);
+    CGlobalLogic* logic = CGlobalLogic::existing();
+    const QString folder = logic ? logic->getCapturePath() : QString();
     return folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
 }
 

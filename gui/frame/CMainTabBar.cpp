@@ -396,8 +396,8 @@ void CMainTabBar::closeWindowTabs(int mode)
     if (!m_owner || (mode != 0 && mode != 2))
         return;
     if (mode == 2) {
-        // TODO(facade): through the facade's wrapper once it has one.
-        Kessa_Client_StopAllRecord();
+        if (CGlobalLogic* logic = CGlobalLogic::existing())
+            logic->stopAllRecord();
     }
     storeLivePages();
     if (CFuncWidgetManager* manager = CFuncWidgetManager::existing()) {

@@ -210,7 +210,7 @@ int main(int argc, char* argv[])
         // 15.
         CGlobalLogic::Instance()->loadDevices();
         window->setWindowTitle(appName);
-        // TODO(facade): CGlobalLogic::loadViewProjects here, after the merge.
+        CGlobalLogic::Instance()->loadViewProjects();
         step(15, "devices loaded");
 
         // 16.
