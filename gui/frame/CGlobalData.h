@@ -25,6 +25,8 @@ struct sDeviceState {
     int talking = 0;
 };
 
+class CNorlaMainWidget;
+
 class CGlobalData : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,13 @@ public:
     // read as (page index, split) for the caller that shows them.
     QList<QPair<int, int>> loadPreviewXml(const QString& userFolder);
     void savePreviewXml(const QString& userFolder) const;
+
+    // ---- the main window's live pages (CGlobalDataPages.cpp) ----
+    // Shows live page 1 on the window and starts its tour.
+    void autoStartTour(CNorlaMainWidget* window);
+    // Reads the file as above and shows each page read on the window with
+    // its split.
+    void loadPreviewXml(const QString& userFolder, CNorlaMainWidget* window);
 
 private:
     CGlobalData() = default;

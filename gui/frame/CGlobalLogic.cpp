@@ -2,6 +2,7 @@
 
 #include "CGlobalData.h"
 #include "CMainIni.h"
+#include "CSqlLogManager.h"
 #include "FancyMessageBox.h"
 
 #include <QDebug>
@@ -111,6 +112,7 @@ CGlobalLogic::~CGlobalLogic()
 {
     // After this no callback runs; events still queued go with this object.
     Kessa_Client_UnInit();
+    CSqlLogManager::UnInstance();
 }
 
 // ---------------------------------------------------------------- events
@@ -175,8 +177,12 @@ void CGlobalLogic::onPlayPosition(long handle, long position, long total, long, 
             if (position != -1)
                 return;
             // The stop log of the playback that ended.
-            if (self->playbackLogState == 1)
+            if (self->playbackLogState == 2) {
+                self->writePlaybackLog(self->lastPlaybackDevice, self->lastPlaybackChannel, 1, 0);
+            } else if (self->playbackLogState == 1) {
+                self->writePlaybackLog(self->lastPlaybackDevice, self->lastPlaybackChannel, 1, 1);
                 self->playbackLogState = 0;
+            }
         },
         Qt::QueuedConnection);
 }
@@ -219,6 +225,8 @@ void CGlobalLogic::deliver(const ClientEvent& e)
     case 110: emit deviceLogInfoSearch(recordFrom<Kessa_LogInfo>(e.payload), value); break;
     case 111: emit emitLoginfoDeviceBtnState(dev, ch, value); break;
     case 112: emit recordSearched(dev, ch, recordFrom<Kessa_RecordInfo>(e.payload), value); break;
+    case 113: writeRecordLog(dev, ch, true); break;
+    case 114: writeRecordLog(dev, ch, false); break;
     case 115: emit updateGetAutoGetAddressInfo(dev, value); break;
     case 116:
         emit updateModifyDeviceIPResult(dev, value);
@@ -259,10 +267,7 @@ void CGlobalLogic::deliver(const ClientEvent& e)
     case 315:
         emit playbackStoped(value != 0, dev, ch, int(data2));
         emit emitChangedPausedStyle(value == 0);
-        if (dev > 0) {
-            lastPlaybackDevice = dev;
-            lastPlaybackChannel = ch;
-        }
+        writePlaybackLog(dev, ch, value, extra);
         playbackLogStep(extra);
         break;
     case 316:
@@ -273,6 +278,11 @@ void CGlobalLogic::deliver(const ClientEvent& e)
         if (tourPage)
             emit tourChangeWindowMode(value);
         break;
+    case 318: writePtzLog(dev, ch); break;
+    case 319: writeSoundLog(dev, ch, value); break;
+    case 320: writeColorLog(dev, ch); break;
+    case 321: writeLoginLog(); break;
+    case 322: writeViewRemovedLog(QString::fromLocal8Bit(e.payload)); break;
     case 323: emit showVideoPicture(int(dev), e.payload, ch, int(data2), value); break;
     case 400:
         emit deviceConfigUpdated(dev, ch, value, reinterpret_cast<const char*>(data), int(data2), extra);
@@ -349,10 +359,14 @@ void CGlobalLogic::onUpdateDeviceStatus(long deviceId, int status)
 
 void CGlobalLogic::onUpdateRealPlayStatus(long deviceId, int channel, int state)
 {
-    if (state == 0 || state == 1)
+    if (state == 0 || state == 1) {
         emit realPlayStarted(deviceId, channel, state);
-    else if (state == 2)
+        appendLocalLog(makeOperationLog(
+            5, deviceId, channel, tr("Stream Type:") + (state == 0 ? tr("Main Stream") : tr("Sub Stream"))));
+    } else if (state == 2) {
         emit realPlayStoped(deviceId, channel);
+        appendLocalLog(makeOperationLog(6, deviceId, channel));
+    }
 }
 
 void CGlobalLogic::onCloseVideoByDeviceDisConnect(long deviceId, int channel, int window, int stream)
@@ -367,20 +381,12 @@ void CGlobalLogic::onCloseVideoByDeviceDisConnect(long deviceId, int channel, in
     CGlobalData::Instance()->addReconnect(r);
 }
 
-void CGlobalLogic::onAlarmInfo(Kessa_LogInfo)
-{
-}
-
 void CGlobalLogic::onNotifyRebootResult(long, int result)
 {
     if (result > 0)
         FancyMessageBox::showMessage(tr("Reboot device success"));
     else
         FancyMessageBox::showMessage(tr("Reboot error") + QLatin1Char(',') + errorString(result));
-}
-
-void CGlobalLogic::onUpdateTalkStatus(long, int)
-{
 }
 
 // ---------------------------------------------------------------- texts

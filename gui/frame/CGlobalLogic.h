@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class QSoundEffect;
+
 // Laid out nowhere the GUI reads; passed on as an opaque pointer.
 struct Kessa_AIFaceInfo_CV_Face;
 Q_DECLARE_OPAQUE_POINTER(Kessa_AIFaceInfo_CV_Face*)
@@ -66,6 +68,33 @@ public:
     long lastPlaybackDevice = 0;
     int lastPlaybackChannel = 0;
     int playbackLogState = 0;  // 0 none, 1 device playback, 2 local playback
+
+    // ---- local operation logs, alarm sounds, update check (CGlobalLogicLogs.cpp) ----
+    // A zeroed operation record (log type 0) of the current local time with
+    // its text cut to textLimit bytes at a character boundary.
+    static Kessa_LogInfo makeOperationLog(int subType, long deviceId, int channel, const QString& text = QString(),
+                                          int textLimit = 64);
+    // Hands a record to the local log database's queue.
+    static int appendLocalLog(const Kessa_LogInfo& info);
+    void writeLoginLog();
+    void writeRecordLog(long deviceId, int channel, bool start);
+    void writePlaybackLog(long deviceId, int channel, int value, int kind);
+    void writeDownloadLog(const Kessa_RecordInfo& record);
+    void writeSoundLog(long deviceId, int channel, int value);
+    void writePtzLog(long deviceId, int channel);
+    void writeColorLog(long deviceId, int channel);
+    // 18 "Save View", 19 "Remove View", 20 "Call View".
+    void writeViewLog(int subType, const QString& viewName);
+    void writeViewRemovedLog(const QString& viewName);
+    int writeDeviceOperationLog(long deviceId);
+    static int writeLocalLogInfo(const Kessa_LogInfo& info);
+    // The core's update check on a 1184-byte version record: true when its
+    // answer is positive. Any thread.
+    static bool checkNewVersion(char* versionRecord);
+    // The one player of the alarm sounds; "lost.wav", "outAlarm.wav",
+    // "motion.wav", "cover.wav" by alarm kind (empty for others).
+    QSoundEffect* alarmSoundPlayer();
+    static QString alarmSoundFile(int kind);
 
     // ---- users ----
     int userLogin(const QString& user, const QString& password, int kind, const QString& server);
@@ -145,6 +174,12 @@ public:
     int searchWifiDevices(long deviceId, int channel, void* buffer);
     int queryDeviceLogInfo(const QString& device, int reserved, int type, const QDateTime& begin,
                            const QDateTime& end, int direction);
+
+    // ---- device tree and device manager (CGlobalLogicDevices2.cpp) ----
+    int getVendorCap();
+    int removeViewProject(int projectId);
+    int getLanDeviceInfo(const QString& key, Kessa_LanDeviceInfo* device);
+    int enableAutoModDeviceIP(int on);
 
 public slots:
     int onGetChannelName(long deviceId, char* buffer);

@@ -39,4 +39,15 @@ QString userFile(const QString& applicationFolder, const QString& user, const QS
     return folder.isEmpty() || !isSafeComponent(fileName) ? QString() : folder + QLatin1Char('/') + fileName;
 }
 
+QString accountFolder(const QString& applicationFolder, const QString& user, int accountKind)
+{
+    if (accountKind != 1)
+        return userFolder(applicationFolder, user);
+    if (!isSafeComponent(user)) {
+        qDebug().noquote() << "UserPaths: the cloud account" << user << "names no folder";
+        return QString();
+    }
+    return applicationFolder + QStringLiteral("/data/cloudusers/") + user;
+}
+
 } // namespace UserPaths

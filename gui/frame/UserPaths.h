@@ -20,4 +20,8 @@ QString userConfigPath(const QString& applicationFolder, const QString& user);
 // Any other file of the user's folder ("logs.db"), or empty.
 QString userFile(const QString& applicationFolder, const QString& user, const QString& fileName);
 
+// The folder of an account by its kind: "<app>/data/users/<user>" (0, local)
+// or "<app>/data/cloudusers/<user>" (1, cloud); empty for an unsafe name.
+QString accountFolder(const QString& applicationFolder, const QString& user, int accountKind);
+
 } // namespace UserPaths

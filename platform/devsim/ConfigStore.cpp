@@ -257,7 +257,8 @@ std::vector<uint8_t> decoderStates(const Device& d)
         putText(reinterpret_cast<uint8_t*>(e.channelName), sizeof e.channelName, name.empty() ? "D" + std::to_string(i + 1) : name);
         putText(reinterpret_cast<uint8_t*>(e.maxResolution), sizeof e.maxResolution, size);
         putText(reinterpret_cast<uint8_t*>(e.curResolution), sizeof e.curResolution, size);
-        putText(reinterpret_cast<uint8_t*>(e.status), sizeof e.status, "Connected");
+        putText(reinterpret_cast<uint8_t*>(e.status), sizeof e.status,
+                d.profile.digitalSourcesUp ? "Connected" : "No Source");
         std::memcpy(out.data() + size_t(i) * sizeof e, &e, sizeof e);
     }
     return out;

@@ -574,6 +574,16 @@ bool Simulator::setOnline(int id, bool online)
     return true;
 }
 
+bool Simulator::setDigitalSourcesUp(int id, bool up)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(id);
+    if (it == d->devices.end())
+        return false;
+    it->second->profile.digitalSourcesUp = up;
+    return true;
+}
+
 bool Simulator::setUserLocked(int id, const std::string& user, bool locked)
 {
     std::lock_guard<std::mutex> lock(d->mu);

@@ -87,6 +87,7 @@ struct DeviceSpec {
     int lockSeconds = 1800;              // a lock-out by wrong passwords ends after this; 0: only a script unlocks
     int maxStreams = 0;                  // live, playback and download streams at once; 0: no limit (else Busy)
     bool searchRepeatsBoundary = false;  // a record search also returns a file that ends at its begin
+    bool digitalSourcesUp = true;        // the cameras behind the digital channels answer (decoder status)
 };
 
 // A device as the facades and tests see it.
@@ -196,6 +197,7 @@ public:
     int findDevice(Family family, const std::string& address, int port) const;  // 0 none
     int findByKey(LoginBy by, const std::string& key) const;
     bool setOnline(int id, bool online);          // offline: streams stop, sessions drop with the disconnect hook
+    bool setDigitalSourcesUp(int id, bool up);    // the decoder status then reads "Connected" or "No Source"
     bool setUserLocked(int id, const std::string& user, bool locked);   // a scripted lock lasts until unlocked
     bool addUser(int id, const std::string& user, const std::string& password);
     // Resets to a state without devices, faults, journal and sessions;

@@ -1,0 +1,7 @@
+#include "CAlarmConfigWidget.h"
+
+CAlarmConfigWidget::CAlarmConfigWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AlarmConfigWidget"));
+}

@@ -1,0 +1,7 @@
+#include "CAlarmInfoWidget.h"
+
+CAlarmInfoWidget::CAlarmInfoWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AlarmInfoWidget"));
+}

@@ -1,0 +1,7 @@
+#include "CLogInfoWidget.h"
+
+CLogInfoWidget::CLogInfoWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LogInfoWidget"));
+}

@@ -1,0 +1,12 @@
+#include "CDeviceConfigWidget.h"
+
+CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DeviceConfigWidget"));
+}
+
+void CDeviceConfigWidget::selectDevice(long deviceId)
+{
+    m_device = deviceId;
+}

@@ -1,0 +1,1080 @@
+#include "CModelManager.h"
+
+#include "CGlobalData.h"
+#include "CMainIni.h"
+#include "Skin.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QSet>
+#include <QThread>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+CModelManager* CModelManager::s_instance = nullptr;
+
+namespace {
+
+// Request buffers handed to the core: freed by the answer slot, or after the
+// core has stopped when no answer came.
+std::mutex g_pendingLock;
+QSet<char*> g_pending;
+bool g_freeHooked = false;
+
+char* newRequestBuffer(int size)
+{
+    char* buffer = static_cast<char*>(std::calloc(size_t(size), 1));
+    std::lock_guard<std::mutex> hold(g_pendingLock);
+    g_pending.insert(buffer);
+    return buffer;
+}
+
+void freeRequestBuffer(char* buffer)
+{
+    {
+        std::lock_guard<std::mutex> hold(g_pendingLock);
+        g_pending.remove(buffer);
+    }
+    std::free(buffer);
+}
+
+void freeOutstandingBuffers()
+{
+    std::lock_guard<std::mutex> hold(g_pendingLock);
+    for (char* b : std::as_const(g_pending))
+        std::free(b);
+    g_pending.clear();
+}
+
+QString local8(const char* text, size_t field)
+{
+    return QString::fromLocal8Bit(text, qsizetype(strnlen(text, field)));
+}
+
+template <size_t N> QString local8(const char (&text)[N])
+{
+    return local8(text, N);
+}
+
+bool readDevice(long id, Kessa_DeviceInfo* d)
+{
+    Kessa_InitDeviceInfo(d);
+    return CGlobalLogic::Instance()->getDeviceInfo(id, d) > 0;
+}
+
+int channelCount(const Kessa_DeviceInfo& d)
+{
+    return d.AnalogChan + d.DigitalChan;
+}
+
+QStandardItem* centred(const QString& text, bool editable = false)
+{
+    auto* item = new QStandardItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setEditable(editable);
+    return item;
+}
+
+} // namespace
+
+CModelManager* CModelManager::Instance()
+{
+    if (!s_instance)
+        s_instance = new CModelManager();
+    return s_instance;
+}
+
+CModelManager* CModelManager::existing()
+{
+    return s_instance;
+}
+
+void CModelManager::UnInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+CModelManager::CModelManager()
+{
+    CGlobalLogic* logic = CGlobalLogic::Instance();
+    qRegisterMetaType<Kessa_LogInfo>("Kessa_LogInfo");
+    {
+        std::lock_guard<std::mutex> hold(g_pendingLock);
+        if (!g_freeHooked) {
+            g_freeHooked = true;
+            // destroyed() comes after the facade's destructor has stopped the core.
+            connect(logic, &QObject::destroyed, [] {
+                freeOutstandingBuffers();
+                std::lock_guard<std::mutex> again(g_pendingLock);
+                g_freeHooked = false;
+            });
+        }
+    }
+
+    for (int k = 0; k < ModelKindCount; ++k)
+        m_models[k] = new QStandardItemModel(this);
+
+    const QString cloud = CMainIni::getDefaultCloudName();
+    m_vendorColumn = logic->getVendorCap() > 1;
+    QStringList lan{QString(), tr("Name"), cloud, tr("IP/Port")};
+    if (m_vendorColumn)
+        lan << tr("Vendor");
+    lan << tr("Group");
+    m_models[ModelLanSearch]->setHorizontalHeaderLabels(lan);
+    m_models[ModelAddedDevices]->setHorizontalHeaderLabels(
+        {QString(), tr("Name"), cloud, tr("IP/Port"), tr("Group"), tr("Status"), tr("Operation")});
+    m_models[ModelAlarmList]->setHorizontalHeaderLabels(
+        {tr("No."), tr("Processing Status"), tr("Alarm Type"), tr("Time"), tr("Device"), tr("Channel")});
+    m_models[ModelPlans]->setHorizontalHeaderLabels({tr("Plan Name"), tr("Plan Description"), tr("Operation")});
+    m_models[ModelUpgrade]->setHorizontalHeaderLabels({QString(), tr("Device Name"), tr("Device Status"),
+                                                       tr("Device Type"), tr("Group"), tr("Upgrade Progress"),
+                                                       tr("Result")});
+
+    connect(m_models[ModelCheckTree], &QStandardItemModel::itemChanged, this, &CModelManager::onTreeItemChanged);
+    connect(this, &CModelManager::getChannelName, logic, &CGlobalLogic::onGetChannelName);
+    connect(this, &CModelManager::getDecoderStatus, logic, &CGlobalLogic::onGetDecoderStatus);
+    connect(logic, &CGlobalLogic::updateChannelNames, this, &CModelManager::onUpdateChannelName);
+    connect(logic, &CGlobalLogic::updateDecoderStatus, this, &CModelManager::onUpdateDecoderStatus);
+    connect(logic, &CGlobalLogic::updateFishEyeEnable, this, &CModelManager::onUpdateFishEyeEnable);
+    connect(logic, &CGlobalLogic::outputModeConfigChanged, this, &CModelManager::onOutputModeConfigChanged);
+    connect(logic, &CGlobalLogic::groupAdded, this, &CModelManager::onGroupAdded);
+    connect(logic, &CGlobalLogic::deviceAdded, this, &CModelManager::onDeviceAdded);
+    connect(logic, &CGlobalLogic::deviceRemoved, this, &CModelManager::onDeviceRemoved);
+    connect(logic, &CGlobalLogic::groupRemoved, this, &CModelManager::onGroupRemoved);
+    connect(logic, &CGlobalLogic::deviceConnected, this, &CModelManager::onDeviceConnected);
+    connect(logic, &CGlobalLogic::deviceDisconected, this, &CModelManager::onDeviceDisconnected);
+    connect(logic, &CGlobalLogic::realPlayStarted, this, &CModelManager::onRealPlayStarted);
+    connect(logic, &CGlobalLogic::realPlayStoped, this, &CModelManager::onRealPlayStoped);
+    // By name: the facade gains this signal with its view-project events.
+    if (logic->metaObject()->indexOfSignal("viewProjectAdded(int,QString)") >= 0)
+        connect(logic, SIGNAL(viewProjectAdded(int,QString)), this, SLOT(onViewProjectAdded(int,QString)));
+    connect(logic, &CGlobalLogic::searchedOneDevice, this, &CModelManager::onDeviceSearched);
+    connect(logic, &CGlobalLogic::updateDeviceStatus, this, &CModelManager::onDeviceStatusChanged);
+    connect(logic, &CGlobalLogic::updateDeviceInfo, this, &CModelManager::onUpdateDeviceInfo);
+    connect(logic, &CGlobalLogic::alarmInfo, this, &CModelManager::onAlarmInfo);
+}
+
+CModelManager::~CModelManager()
+{
+    stopRefresh();
+}
+
+QStandardItemModel* CModelManager::getModel(int kind) const
+{
+    if (kind < 0 || kind >= ModelKindCount)
+        return nullptr;
+    return m_models[kind];
+}
+
+QIcon CModelManager::icon(const char* name) const
+{
+    return QIcon(skinPath() + QLatin1String(name));
+}
+
+QString CModelManager::channelText(int channel)
+{
+    return QStringLiteral("%1%2").arg(tr("Channel")).arg(channel + 1);
+}
+
+// ---------------------------------------------------------------- lookups
+
+QStandardItem* CModelManager::findGroupItem(int kind, int groupId) const
+{
+    if (kind < ModelDeviceTree || kind > ModelAlarmTree)
+        return nullptr;
+    QStandardItemModel* m = m_models[kind];
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStandardItem* g = m->item(r);
+        if (g && g->data(RoleNodeKind).toInt() == NodeGroup && g->data(RoleId).toInt() == groupId)
+            return g;
+    }
+    return nullptr;
+}
+
+QStandardItem* CModelManager::findDeviceItem(int kind, long deviceId) const
+{
+    if (kind >= ModelDeviceTree && kind <= ModelAlarmTree) {
+        QStandardItemModel* m = m_models[kind];
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStandardItem* g = m->item(r);
+            if (!g || g->data(RoleNodeKind).toInt() != NodeGroup)
+                continue;
+            for (int c = 0; c < g->rowCount(); ++c) {
+                QStandardItem* d = g->child(c);
+                if (d && d->data(RoleNodeKind).toInt() == NodeDevice && d->data(RoleId).toLongLong() == deviceId)
+                    return d;
+            }
+        }
+        return nullptr;
+    }
+    if (kind == ModelAddedDevices || kind == ModelUpgrade) {
+        const int row = tableRowOf(kind, deviceId);
+        return row >= 0 ? m_models[kind]->item(row, 0) : nullptr;
+    }
+    return nullptr;
+}
+
+int CModelManager::tableRowOf(int kind, long deviceId) const
+{
+    QStandardItemModel* m = m_models[kind];
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStandardItem* i = m->item(r, 0);
+        if (i && i->data(RoleId).toLongLong() == deviceId)
+            return r;
+    }
+    return -1;
+}
+
+QStandardItem* CModelManager::findChannelItem(int kind, long deviceId, int channel, int nodeKind) const
+{
+    QStandardItem* d = findDeviceItem(kind, deviceId);
+    if (!d)
+        return nullptr;
+    for (int r = 0; r < d->rowCount(); ++r) {
+        QStandardItem* c = d->child(r);
+        if (c && c->data(RoleNodeKind).toInt() == nodeKind && c->data(RoleChannel).toInt() == channel)
+            return c;
+    }
+    if (d->rowCount() == 0 && d->data(RoleSingleChannel).toInt() == 1)
+        return d;
+    return nullptr;
+}
+
+QString CModelManager::channelDisplayName(long deviceId, int channel) const
+{
+    const QString text = channelText(channel);
+    Kessa_DeviceInfo d;
+    if (!readDevice(deviceId, &d) || d.DeviceType == 2)
+        return text;
+    QStandardItem* item = findDeviceItem(ModelCheckTree, deviceId);
+    if (!item || channel >= channelCount(d) || channel < 0)
+        return text;
+    QStandardItem* c = item->child(channel);
+    return c ? c->text() : text;
+}
+
+int CModelManager::channelState(long deviceId, int channel) const
+{
+    Kessa_DeviceInfo d;
+    if (!readDevice(deviceId, &d))
+        return 0;
+    if (d.DeviceType == 2)
+        return 1;
+    if (channel >= 0 && channel < d.AnalogChan)
+        return 1;
+    QStandardItem* item = findDeviceItem(ModelCheckTree, deviceId);
+    if (!item || channel < 0 || channel >= channelCount(d))
+        return 0;
+    QStandardItem* c = item->child(channel);
+    return c ? c->data(RoleOnline).toInt() : 0;
+}
+
+int CModelManager::requestDecoderStatus(long deviceId)
+{
+    emit getDecoderStatus(deviceId, newRequestBuffer(kDecoderBufferSize));
+    return 1;
+}
+
+// ---------------------------------------------------------------- items
+
+QStandardItem* CModelManager::makeGroupItem(int kind, const Kessa_DeviceGroupInfo& group) const
+{
+    const QString text = group.ID == 0 ? tr("Default Group") : local8(group.Name);
+    auto* item = new QStandardItem(icon("/icons/Group.png"), text);
+    item->setEditable(false);
+    item->setData(NodeGroup, RoleNodeKind);
+    item->setData(group.ID, RoleId);
+    item->setData(text, RoleName);
+    item->setToolTip(text);
+    if (kind == ModelCheckTree) {
+        item->setCheckable(true);
+        item->setCheckState(Qt::Unchecked);
+    }
+    return item;
+}
+
+QStandardItem* CModelManager::makeDeviceItem(int kind, const Kessa_DeviceInfo& device) const
+{
+    const bool single = device.DeviceType == 2;
+    const QString name = local8(device.Name);
+    QStandardItem* item;
+    if (kind == ModelDecoderTree || kind == ModelSourceTree) {
+        item = new QStandardItem(icon(kind == ModelDecoderTree ? "/icons/DVR_Connected.png" : "/icons/IPC_Connected.png"),
+                                 name);
+        item->setData(device.DeviceType, RoleDeviceType);
+    } else {
+        item = new QStandardItem(icon(single ? "/icons/IPC_Disconnected.png" : "/icons/DVR_Disconnected.png"), name);
+    }
+    item->setEditable(false);
+    item->setSelectable(true);
+    item->setData(NodeDevice, RoleNodeKind);
+    item->setData(single ? 1 : 0, RoleSingleChannel);
+    item->setData(device.ID, RoleId);
+    item->setData(name, RoleName);
+    item->setData(0, RoleConnected);
+    item->setData(device.Vendor, RoleVendor);
+    item->setData(device.GroupID, RoleGroupId);
+    item->setData(kind, RoleOrigin);
+    item->setToolTip(name);
+    if (kind == ModelCheckTree) {
+        item->setCheckable(true);
+        item->setCheckState(Qt::Unchecked);
+    }
+    return item;
+}
+
+QStandardItem* CModelManager::makeChannelItem(int kind, const Kessa_DeviceInfo& device, int channel,
+                                              bool atConnect) const
+{
+    const QString text = channelText(channel);
+    auto* item = new QStandardItem(icon("/icons/Channel_Disconnected.png"), text);
+    item->setEditable(false);
+    item->setSelectable(true);
+    item->setData(NodeChannel, RoleNodeKind);
+    item->setData(0, RoleSingleChannel);
+    item->setData(1, RoleOnline);
+    item->setData(channel, RoleChannel);
+    item->setData(device.ID, RoleOwnerDevice);
+    if (atConnect) {
+        item->setData(2, RoleStream);
+        item->setData(device.Vendor, RoleVendor);
+        item->setData(3, RoleOrigin);
+    } else {
+        item->setData(1, RoleOrigin);
+    }
+    item->setToolTip(text);
+    if (kind == ModelCheckTree) {
+        item->setCheckable(true);
+        item->setCheckState(Qt::Unchecked);
+    }
+    return item;
+}
+
+void CModelManager::setDisconnectedIcon(QStandardItem* item) const
+{
+    item->setIcon(icon(item->data(RoleSingleChannel).toInt() == 1 ? "/icons/IPC_Disconnected.png"
+                                                                  : "/icons/DVR_Disconnected.png"));
+}
+
+// ---------------------------------------------------------------- groups and devices
+
+void CModelManager::onGroupAdded(Kessa_DeviceGroupInfo group)
+{
+    for (int k = ModelDeviceTree; k <= ModelAlarmTree; ++k)
+        m_models[k]->appendRow(makeGroupItem(k, group));
+}
+
+void CModelManager::onGroupRemoved(long groupId)
+{
+    for (int k = ModelDeviceTree; k <= ModelAlarmTree; ++k) {
+        if (QStandardItem* g = findGroupItem(k, int(groupId)))
+            m_models[k]->removeRow(g->row());
+    }
+}
+
+void CModelManager::onDeviceAdded(Kessa_DeviceInfo device)
+{
+    Kessa_DeviceInfo check;
+    if (!readDevice(device.ID, &check))
+        return;
+    for (int k = ModelDeviceTree; k <= ModelAlarmTree; ++k) {
+        if (k == ModelDecoderTree || k == ModelSourceTree)
+            continue;
+        QStandardItem* g = findGroupItem(k, device.GroupID);
+        if (!g)
+            continue;
+        QStandardItem* item = makeDeviceItem(k, device);
+        if (k == ModelCheckTree && device.DeviceType != 2) {
+            for (int c = 0; c < channelCount(device); ++c)
+                item->appendRow(makeChannelItem(k, device, c, false));
+        }
+        g->appendRow(item);
+    }
+    m_models[ModelAddedDevices]->appendRow(addedDeviceRow(device));
+    m_models[ModelUpgrade]->appendRow(upgradeRow(device));
+
+    auto* state = new sDeviceState;
+    state->vendorType = device.Vendor;
+    state->deviceId = device.ID;
+    state->talking = 0;
+    CGlobalData::Instance()->addDeviceState(state);
+}
+
+void CModelManager::onUpdateDeviceInfo(Kessa_DeviceInfo device)
+{
+    const bool single = device.DeviceType == 2;
+    const QString name = local8(device.Name);
+    for (int k = ModelDeviceTree; k <= ModelAlarmTree; ++k) {
+        QStandardItem* item = findDeviceItem(k, device.ID);
+        if (!item)
+            continue;
+        if (item->data(RoleGroupId).toInt() != device.GroupID) {
+            if (QStandardItem* target = findGroupItem(k, device.GroupID)) {
+                QStandardItem* parent = item->parent();
+                QList<QStandardItem*> taken = parent->takeRow(item->row());
+                target->appendRow(taken);
+                item->setData(device.GroupID, RoleGroupId);
+            }
+        }
+        item->setText(name);
+        item->setData(NodeDevice, RoleNodeKind);
+        item->setData(single ? 1 : 0, RoleSingleChannel);
+        item->setData(device.ID, RoleId);
+        item->setData(name, RoleName);
+        item->setData(device.Vendor, RoleVendor);
+        item->setData(device.DeviceType, RoleDeviceType);
+        item->setData(k, RoleOrigin);
+        item->setToolTip(name);
+    }
+
+    QStandardItemModel* added = m_models[ModelAddedDevices];
+    const int row = tableRowOf(ModelAddedDevices, device.ID);
+    if (row >= 0) {
+        QList<QStandardItem*> fresh = addedDeviceRow(device);
+        QStandardItem* zero = added->item(row, 0);
+        for (int role : {int(RoleId), int(RoleDeviceName), int(RoleAddress), int(RolePort), int(RoleSerial),
+                         int(RoleRowDeviceType), int(RoleVendor), int(RoleIdentity), int(RoleGroupId),
+                         int(RoleUser), int(RolePassword)})
+            zero->setData(fresh[0]->data(role), role);
+        for (int c = 1; c <= 3; ++c)
+            added->setItem(row, c, fresh[c]);
+        fresh[4]->setText(groupText(device.GroupID, true));
+        added->setItem(row, 4, fresh[4]);
+        delete fresh[0];
+        delete fresh[5];
+    }
+    QStandardItemModel* up = m_models[ModelUpgrade];
+    const int urow = tableRowOf(ModelUpgrade, device.ID);
+    if (urow >= 0) {
+        up->item(urow, 1)->setText(name);
+        up->item(urow, 3)->setText(deviceTypeText(device.DeviceType));
+        up->item(urow, 4)->setText(groupText(device.GroupID, false));
+    }
+}
+
+void CModelManager::onDeviceRemoved(Kessa_DeviceInfo device)
+{
+    for (int k = ModelDeviceTree; k <= ModelAlarmTree; ++k) {
+        if (QStandardItem* item = findDeviceItem(k, device.ID))
+            item->parent()->removeRow(item->row());
+    }
+    for (int r = m_models[ModelAddedDevices]->rowCount() - 1; r >= 0; --r) {
+        if (m_models[ModelAddedDevices]->item(r, 0)->data(RoleId).toLongLong() == device.ID)
+            m_models[ModelAddedDevices]->removeRow(r);
+    }
+    emit removeDevice(device.ID);
+    for (int r = m_models[ModelUpgrade]->rowCount() - 1; r >= 0; --r) {
+        if (m_models[ModelUpgrade]->item(r, 0)->data(RoleId).toLongLong() == device.ID)
+            m_models[ModelUpgrade]->removeRow(r);
+    }
+    CGlobalData::Instance()->removeDeviceState(device.ID);
+}
+
+void CModelManager::onDeviceConnected(long deviceId)
+{
+    Kessa_DeviceInfo d;
+    const bool ok = readDevice(deviceId, &d);
+    qDebug() << "device connected" << deviceId << local8(d.Address) << d.DeviceType;
+    if (!ok)
+        return;
+    const bool single = d.DeviceType == 2;
+
+    auto addTreeDevice = [&](int kind) {
+        QStandardItem* g = findGroupItem(kind, d.GroupID);
+        if (!g)
+            return;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            if (g->child(r)->data(RoleNodeKind).toInt() == NodeDevice && g->child(r)->data(RoleId).toLongLong() == deviceId)
+                return;
+        }
+        g->appendRow(makeDeviceItem(kind, d));
+    };
+    if (d.DeviceType == 3 && d.DigitalChan > 0)
+        addTreeDevice(ModelDecoderTree);
+    if (single || d.AnalogChan > 0)
+        addTreeDevice(ModelSourceTree);
+
+    for (int k = ModelDeviceTree; k <= ModelAlarmTree; ++k) {
+        QStandardItem* item = findDeviceItem(k, deviceId);
+        if (!item)
+            continue;
+        if (k == ModelDeviceTree && item->data(RoleConnected).toInt() > 0)
+            continue;
+        if (k != ModelDeviceTree)
+            item->removeRows(0, item->rowCount());
+        item->setData(1, RoleConnected);
+        item->setData(single ? 1 : 0, RoleSingleChannel);
+        item->setData(1, RoleOnline);
+        if (single) {
+            item->setIcon(icon("/icons/IPC_Connected.png"));
+            item->removeRows(0, item->rowCount());
+            item->setData(2, RoleStream);
+            continue;
+        }
+        item->setIcon(icon("/icons/DVR_Connected.png"));
+        if (k == ModelDecoderTree || k == ModelAlarmTree) {
+            item->removeRows(0, item->rowCount());
+            item->setData(2, RoleStream);
+            continue;
+        }
+        const int count = k == ModelSourceTree ? d.AnalogChan : channelCount(d);
+        for (int c = 0; c < count; ++c)
+            item->appendRow(makeChannelItem(k, d, c, true));
+    }
+    emit getChannelName(deviceId, newRequestBuffer(kNameBufferSize));
+    emit getDecoderStatus(deviceId, newRequestBuffer(kDecoderBufferSize));
+}
+
+void CModelManager::onDeviceDisconnected(long deviceId)
+{
+    for (int k = ModelDeviceTree; k <= ModelAlarmTree; ++k) {
+        QStandardItem* item = findDeviceItem(k, deviceId);
+        if (!item)
+            continue;
+        item->setData(0, RoleConnected);
+        setDisconnectedIcon(item);
+        if (k == ModelDeviceTree)
+            item->removeRows(0, item->rowCount());
+    }
+}
+
+void CModelManager::onRealPlayStarted(long deviceId, int channel, int stream)
+{
+    for (int k : {int(ModelDeviceTree), int(ModelCheckTree)}) {
+        QStandardItem* item = findDeviceItem(k, deviceId);
+        if (!item)
+            continue;
+        if (item->data(RoleSingleChannel).toInt() == 1) {
+            item->setData(1, RolePlaying);
+            item->setData(stream, RoleStream);
+            if (stream != -1)
+                item->setIcon(icon("/icons/IPC_RealPlayed.png"));
+        } else if (QStandardItem* c = channel >= 0 ? item->child(channel) : nullptr) {
+            c->setIcon(icon("/icons/Channel_Connected.png"));
+            c->setData(1, RolePlaying);
+            c->setData(stream, RoleStream);
+        }
+    }
+}
+
+void CModelManager::onRealPlayStoped(long deviceId, int channel)
+{
+    for (int k : {int(ModelDeviceTree), int(ModelCheckTree)}) {
+        QStandardItem* item = findDeviceItem(k, deviceId);
+        if (!item)
+            continue;
+        if (item->data(RoleSingleChannel).toInt() == 1) {
+            item->setIcon(icon("/icons/IPC_Connected.png"));
+            item->setData(0, RolePlaying);
+            item->setData(2, RoleStream);
+        } else if (QStandardItem* c = channel >= 0 ? item->child(channel) : nullptr) {
+            c->setIcon(icon("/icons/Channel_Disconnected.png"));
+            c->setData(0, RolePlaying);
+            c->setData(2, RoleStream);
+        }
+    }
+}
+
+void CModelManager::onUpdateChannelName(long deviceId, char* buffer, int count)
+{
+    Kessa_DeviceInfo d;
+    if (buffer && count > 0 && readDevice(deviceId, &d) && d.DeviceType != 2) {
+        const int n = qMin(channelCount(d), 64);
+        for (int k = ModelDeviceTree; k <= ModelSourceTree; ++k) {
+            QStandardItem* item = findDeviceItem(k, deviceId);
+            if (!item)
+                continue;
+            for (int c = 0; c < n; ++c) {
+                if (QStandardItem* child = item->child(c)) {
+                    const QString name = local8(buffer + c * 64, 64);
+                    child->setText(name);
+                    child->setToolTip(name);
+                }
+            }
+        }
+    }
+    if (buffer)
+        freeRequestBuffer(buffer);
+}
+
+void CModelManager::onUpdateDecoderStatus(long deviceId, char* buffer, int count)
+{
+    Kessa_DeviceInfo d;
+    if (buffer && count > 0 && readDevice(deviceId, &d) && d.DeviceType != 2) {
+        for (int k = ModelDeviceTree; k <= ModelSourceTree; ++k) {
+            QStandardItem* item = findDeviceItem(k, deviceId);
+            if (!item)
+                continue;
+            for (int c = d.AnalogChan; c < channelCount(d); ++c) {
+                const int index = c - d.AnalogChan;
+                if (index >= 64)
+                    break;
+                QStandardItem* child = item->child(c);
+                if (!child)
+                    continue;
+                const char* text = buffer + index * kDecoderRecordSize + kDecoderTextOffset;
+                const int textField = kDecoderRecordSize - kDecoderTextOffset;
+                if (local8(text, size_t(textField)) == QLatin1String("Connected")) {
+                    child->setIcon(icon(child->data(RoleStream).toInt() == 2 ? "/icons/Channel_Disconnected.png"
+                                                                             : "/icons/Channel_Connected.png"));
+                    child->setData(1, RoleOnline);
+                } else {
+                    child->setIcon(icon("/icons/Channel_NoSource.png"));
+                    child->setData(0, RoleOnline);
+                }
+            }
+        }
+    }
+    if (buffer)
+        freeRequestBuffer(buffer);
+}
+
+void CModelManager::onOutputModeConfigChanged(long deviceId, int)
+{
+    emit getChannelName(deviceId, newRequestBuffer(kNameBufferSize));
+}
+
+void CModelManager::onUpdateFishEyeEnable(long deviceId, bool on, int value, int extra)
+{
+    Kessa_DeviceInfo d;
+    if (!readDevice(deviceId, &d))
+        return;
+    const bool flag = extra > 0 ? on : false;
+    for (int k = ModelDeviceTree; k <= ModelSourceTree; ++k) {
+        QStandardItem* item = findDeviceItem(k, deviceId);
+        if (!item)
+            continue;
+        item->setData(flag, RoleFishEye);
+        item->setData(value, RoleFishEyeValue);
+        if (d.DeviceType == 2)
+            continue;
+        for (int c = 0; c < channelCount(d) && c < item->rowCount(); ++c) {
+            item->child(c)->setData(flag, RoleFishEye);
+            item->child(c)->setData(value, RoleFishEyeValue);
+        }
+    }
+}
+
+void CModelManager::onViewProjectAdded(int id, QString name)
+{
+    auto* item = new QStandardItem(icon("/icons/View.png"), name);
+    item->setEditable(false);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    item->setData(id, RoleViewProjectId);
+    item->setToolTip(name);
+    m_models[ModelViewProjects]->appendRow(item);
+}
+
+void CModelManager::onVideoChannelRecordStatusChannged(long, int, int) {}
+
+// ---------------------------------------------------------------- check tree
+
+int CModelManager::childrenCheckState(QStandardItem* item)
+{
+    QStandardItem* parent = item->parent();
+    bool anyChecked = false, anyUnchecked = false;
+    const int n = parent ? parent->rowCount() : 1;
+    for (int r = 0; r < n; ++r) {
+        QStandardItem* s = parent ? parent->child(r) : item;
+        if (!s || !s->isCheckable())
+            continue;
+        const Qt::CheckState st = s->checkState();
+        if (st == Qt::PartiallyChecked)
+            return 1;
+        if (st == Qt::Checked)
+            anyChecked = true;
+        else
+            anyUnchecked = true;
+        if (anyChecked && anyUnchecked)
+            return 1;
+    }
+    return anyChecked ? 2 : 0;
+}
+
+void CModelManager::setSubtreeChecked(QStandardItem* item, Qt::CheckState state)
+{
+    const Qt::CheckState target = state == Qt::Checked ? Qt::Checked : Qt::Unchecked;
+    for (int r = 0; r < item->rowCount(); ++r) {
+        QStandardItem* c = item->child(r);
+        if (c && c->isCheckable())
+            setSubtreeChecked(c, target);
+    }
+    if (item->isCheckable() && item->checkState() != target)
+        item->setCheckState(target);
+}
+
+void CModelManager::onTreeItemChanged(QStandardItem* item)
+{
+    if (!item || !item->isCheckable())
+        return;
+    if (item->data(RoleNodeKind).toInt() == NodeChannel)
+        onTreeCheckChildChanged(item);
+    else
+        setSubtreeChecked(item, item->checkState());
+}
+
+void CModelManager::onTreeCheckChildChanged(QStandardItem* item)
+{
+    QStandardItem* parent = item->parent();
+    if (!parent)
+        return;
+    const int combined = childrenCheckState(item);
+    if (combined == 1) {
+        if (parent->isCheckable() && parent->isAutoTristate() && parent->checkState() != Qt::PartiallyChecked)
+            parent->setCheckState(Qt::PartiallyChecked);
+        return;
+    }
+    if (!parent->isCheckable())
+        return;
+    const Qt::CheckState target = combined == 2 ? Qt::Checked : Qt::Unchecked;
+    if (parent->checkState() != target)
+        parent->setCheckState(target);
+}
+
+// ---------------------------------------------------------------- refresh thread
+
+void CModelManager::startRefresh()
+{
+    if (m_thread && m_thread->isRunning())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_stopLock);
+        m_stop = false;
+    }
+    delete m_thread;
+    m_thread = QThread::create(&CModelManager::refreshLoop, static_cast<void*>(this));
+    m_thread->start(QThread::InheritPriority);
+}
+
+void CModelManager::stopRefresh()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_stopLock);
+        m_stop = true;
+    }
+    m_stopWake.notify_all();
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+}
+
+bool CModelManager::isRefreshRunning() const
+{
+    return m_thread && m_thread->isRunning();
+}
+
+bool CModelManager::stopped() const
+{
+    std::lock_guard<std::mutex> hold(m_stopLock);
+    return m_stop;
+}
+
+bool CModelManager::sleepUnlessStopped(int ms)
+{
+    std::unique_lock<std::mutex> hold(m_stopLock);
+    return !m_stopWake.wait_for(hold, std::chrono::milliseconds(ms), [this] { return m_stop; });
+}
+
+void CModelManager::refreshOnce()
+{
+    CGlobalLogic* logic = CGlobalLogic::Instance();
+    std::vector<Kessa_DeviceGroupInfo> groups(128);
+    std::memset(groups.data(), 0, groups.size() * sizeof(Kessa_DeviceGroupInfo));
+    int groupCount = 128;
+    logic->getGroupList(groups.data(), &groupCount);
+    groupCount = qBound(0, groupCount, 128);
+    for (int g = 0; g < groupCount && !stopped(); ++g) {
+        std::vector<Kessa_DeviceInfo> devices(512);
+        for (Kessa_DeviceInfo& d : devices)
+            Kessa_InitDeviceInfo(&d);
+        int count = 512;
+        logic->getLocalDeviceList(groups[size_t(g)].ID, devices.data(), &count);
+        count = qBound(0, count, 512);
+        for (int i = 0; i < count && !stopped(); ++i) {
+            const Kessa_DeviceInfo& d = devices[size_t(i)];
+            if (d.LoginHandle <= 0)
+                continue;
+            if (d.DigitalChan > 0)
+                emit getDecoderStatus(d.ID, newRequestBuffer(kDecoderBufferSize));
+            if (d.DeviceType != 2)
+                emit getChannelName(d.ID, newRequestBuffer(kNameBufferSize));
+        }
+    }
+}
+
+void CModelManager::refreshLoop(void* self)
+{
+    auto* m = static_cast<CModelManager*>(self);
+    do {
+        m->refreshOnce();
+        emit m->refreshPassDone();
+    } while (m->sleepUnlessStopped(kRefreshPauseMs));
+}
+
+// ---------------------------------------------------------------- tables
+
+QString CModelManager::groupText(int groupId, bool defaultWhenUnread) const
+{
+    if (groupId == 0)
+        return tr("Default Group");
+    Kessa_DeviceGroupInfo g;
+    std::memset(&g, 0, sizeof g);
+    if (CGlobalLogic::Instance()->getGroupInfo(groupId, &g) > 0)
+        return local8(g.Name);
+    return defaultWhenUnread ? tr("Default Group") : QString();
+}
+
+QList<QStandardItem*> CModelManager::addedDeviceRow(const Kessa_DeviceInfo& d) const
+{
+    QList<QStandardItem*> row;
+    QStandardItem* zero = centred(QString());
+    zero->setCheckable(true);
+    zero->setCheckState(Qt::Unchecked);
+    zero->setData(d.ID, RoleId);
+    zero->setData(local8(d.Name), RoleDeviceName);
+    zero->setData(local8(d.Address), RoleAddress);
+    zero->setData(d.Port, RolePort);
+    zero->setData(local8(d.CloudID), RoleSerial);
+    zero->setData(d.DeviceType, RoleRowDeviceType);
+    zero->setData(d.Vendor, RoleVendor);
+    zero->setData(QStringLiteral("%1_%2").arg(local8(d.CloudID), local8(d.MAC)), RoleIdentity);
+    zero->setData(0, RoleStatus);
+    zero->setData(d.GroupID, RoleGroupId);
+    zero->setData(local8(d.UserName), RoleUser);
+    zero->setData(local8(d.Password), RolePassword);
+    row << zero;
+    row << centred(local8(d.Name), true);
+    row << centred(Kessa_IsZephVendor(d.Vendor) ? local8(d.CloudID) : tr("Not Available"));
+    row << centred(QStringLiteral("%1:%2").arg(local8(d.Address)).arg(d.Port));
+    row << centred(groupText(d.GroupID, false));
+    row << centred(tr("Not Connnected"));
+    return row;
+}
+
+QList<QStandardItem*> CModelManager::upgradeRow(const Kessa_DeviceInfo& d) const
+{
+    QList<QStandardItem*> row;
+    QStandardItem* zero = centred(QString());
+    zero->setCheckable(true);
+    zero->setCheckState(Qt::Unchecked);
+    zero->setData(d.ID, RoleId);
+    zero->setData(0, RoleStatus);
+    row << zero << centred(local8(d.Name)) << centred(tr("Not Connected"), true)
+        << centred(deviceTypeText(d.DeviceType)) << centred(groupText(d.GroupID, false)) << centred(QString())
+        << centred(QString());
+    return row;
+}
+
+QString CModelManager::deviceTypeText(int type)
+{
+    switch (type) {
+    case 0: return QStringLiteral("DVR");
+    case 1: return QStringLiteral("NVR");
+    case 2: return QStringLiteral("IPC");
+    case 3: return QStringLiteral("NVR");
+    case 4: return QStringLiteral("DVR");
+    case 5: return QStringLiteral("DVR");
+    default: return QString();
+    }
+}
+
+QList<QStandardItem*> CModelManager::lanRow(const Kessa_LanDeviceInfo& d, int ipv6) const
+{
+    const QString address = ipv6 ? local8(d.ExtAddress) : local8(d.IPAddress);
+    const QString mask = ipv6 ? local8(d.ExtMask) : local8(d.SubMask);
+    const QString gateway = ipv6 ? local8(d.ExtGateWay) : local8(d.GateWay);
+    const QString serial = local8(d.CloudID);
+    const QString mac = local8(d.MAC);
+    const int vendor = d.Family;
+    QString identity;
+    if (vendor == 0)
+        identity = QStringLiteral("%1_%2").arg(serial, mac);
+    else if (vendor == 1 || vendor == 5)
+        identity = QStringLiteral("%1_%2").arg(serial, serial);
+
+    auto carry = [&](QStandardItem* item) {
+        item->setData(address, RoleAddress);
+        item->setData(d.TCPPort, RolePort);
+        item->setData(mask, RoleMask);
+        item->setData(gateway, RoleGateway);
+        item->setData(mac, RoleMac);
+        item->setData(serial, RoleSerial);
+    };
+    QList<QStandardItem*> row;
+    QStandardItem* zero = centred(QString());
+    zero->setCheckable(true);
+    zero->setCheckState(Qt::Unchecked);
+    carry(zero);
+    zero->setData(address, RoleDeviceName);
+    zero->setData(d.OnvifValue, RoleRowDeviceType);
+    zero->setData(vendor, RoleVendor);
+    zero->setData(identity, RoleIdentity);
+    zero->setData(0, RoleStatus);
+    zero->setData(0, RoleGroupId);
+    zero->setData(CMainIni::getDefaultUser(), RoleUser);
+    zero->setData(QString(), RolePassword);
+    row << zero;
+    row << centred(address, true);
+    const bool serialShown = vendor == 0 || vendor == 5 || vendor == 8 || vendor == 9;
+    row << centred(serialShown ? serial : tr("Not Available"));
+    QStandardItem* ipPort = centred(QStringLiteral("%1:%2").arg(address).arg(d.TCPPort), Kessa_IsZephVendor(vendor));
+    carry(ipPort);
+    row << ipPort;
+    if (m_vendorColumn) {
+        QString text;
+        switch (vendor) {
+        case 0: text = CMainIni::getDefaultVendor(); break;
+        case 1: text = tr("Onvif"); break;
+        case 3: text = QStringLiteral("DH"); break;
+        case 5: text = QStringLiteral("JC"); break;
+        default: break;
+        }
+        QStandardItem* v = centred(text);
+        v->setData(vendor, RoleVendor);
+        row << v;
+    }
+    QStandardItem* group = centred(tr("Default Group"), true);
+    group->setData(0, RoleGroupId);
+    row << group;
+    return row;
+}
+
+void CModelManager::onStartSearchDevice()
+{
+    QStandardItemModel* m = m_models[ModelLanSearch];
+    m->removeRows(0, m->rowCount());
+}
+
+void CModelManager::onDeviceSearched(Kessa_LanDeviceInfo device, int ipv6)
+{
+    const QString address = local8(device.IPAddress);
+    const QString serial = local8(device.CloudID);
+    QStandardItemModel* added = m_models[ModelAddedDevices];
+    for (int r = 0; r < added->rowCount(); ++r) {
+        QStandardItem* zero = added->item(r, 0);
+        const QString a = zero->data(RoleAddress).toString();
+        const QString s = zero->data(RoleSerial).toString();
+        // Empty fields never match: a record without a serial is not a duplicate of each other.
+        if ((!address.isEmpty() && a == address) || (!serial.isEmpty() && s == serial))
+            return;
+    }
+    m_models[ModelLanSearch]->appendRow(lanRow(device, ipv6));
+}
+
+QString CModelManager::statusText(int status)
+{
+    if (status >= 1)
+        return tr("Connected");
+    if (status == 0)
+        return tr("Offline");
+    return CGlobalLogic::errorString(status);
+}
+
+void CModelManager::onDeviceStatusChanged(long deviceId, int status)
+{
+    const QString text = statusText(status);
+    QStandardItemModel* added = m_models[ModelAddedDevices];
+    for (int r = 0; r < added->rowCount(); ++r) {
+        QStandardItem* zero = added->item(r, 0);
+        if (zero->data(RoleId).toLongLong() != deviceId)
+            continue;
+        zero->setData(status, RoleStatus);
+        if (QStandardItem* c = added->item(r, 5))
+            c->setText(text);
+        else
+            added->setItem(r, 5, centred(text));
+    }
+    QStandardItemModel* up = m_models[ModelUpgrade];
+    for (int r = 0; r < up->rowCount(); ++r) {
+        QStandardItem* zero = up->item(r, 0);
+        if (zero->data(RoleId).toLongLong() != deviceId)
+            continue;
+        zero->setData(status, RoleStatus);
+        up->item(r, 2)->setText(text);
+    }
+}
+
+QString CModelManager::alarmKindText(int kind)
+{
+    static const QStringList texts{tr("Video Loss"),  tr("Exteranl"),   tr("Motion Detect"), tr("VideoAnalyse"),
+                                   tr("Video Blind"), tr("Disk  Full"), tr("Disk Error")};
+    return kind >= 0 && kind < texts.size() ? texts[kind] : QString();
+}
+
+QString CModelManager::alarmStateText(int kind, int state)
+{
+    static const QStringList texts{tr("Happen "), tr("Stop"), tr("Stop"), tr("Happen")};
+    const int index = state + (kind == 1 ? 2 : 0);
+    return index >= 0 && index < texts.size() ? texts[index] : QString();
+}
+
+QList<QStandardItem*> CModelManager::alarmRow(const Kessa_LogInfo& info, int number) const
+{
+    QList<QStandardItem*> row;
+    row << centred(QStringLiteral("%1").arg(number), true);
+    QStandardItem* status = centred(tr("Unprocess"));
+    status->setData(false, RoleProcessed);
+    status->setForeground(QColor(0xFF, 0xFF, 0xFF));
+    status->setBackground(QColor(0xFF, 0, 0));
+    row << status;
+    row << centred(QStringLiteral("%1 %2").arg(alarmKindText(info.Type), alarmStateText(info.Type, info.Status)), true);
+    const QDateTime when(QDate(info.Year, info.Month, info.Day), QTime(info.Hour, info.Minute, info.Second));
+    row << centred(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), true);
+    QString device;
+    Kessa_DeviceInfo d;
+    if (info.DeviceID >= 1 && readDevice(info.DeviceID, &d))
+        device = local8(d.Name);
+    row << centred(device, true);
+    row << centred(info.Channel >= 0 ? QStringLiteral("%1").arg(info.Channel + 1) : QString(), true);
+    return row;
+}
+
+void CModelManager::onAlarmInfo(Kessa_LogInfo info)
+{
+    QStandardItemModel* m = m_models[ModelAlarmList];
+    if (m->rowCount() >= CMainIni::alarmInfoCap())
+        onClearList();
+    m->appendRow(alarmRow(info, m->rowCount() + 1));
+    ++m_unprocessed;
+    emit updateUnprocessedAlarmNum(m->rowCount(), m_unprocessed);
+}
+
+void CModelManager::onClearList()
+{
+    QStandardItemModel* m = m_models[ModelAlarmList];
+    m->removeRows(0, m->rowCount());
+    m_unprocessed = 0;
+    emit updateUnprocessedAlarmNum(0, 0);
+}
+
+void CModelManager::onProcessSatusChanged(int row, bool processed)
+{
+    QStandardItemModel* m = m_models[ModelAlarmList];
+    const int first = row < 0 ? 0 : row;
+    const int last = row < 0 ? m->rowCount() - 1 : qMin(row, m->rowCount() - 1);
+    for (int r = first; r <= last; ++r) {
+        QStandardItem* c = m->item(r, 1);
+        if (!c)
+            continue;
+        c->setText(processed ? tr("Processed") : tr("Unprocess"));
+        c->setTextAlignment(Qt::AlignCenter);
+        if (c->data(RoleProcessed).toBool() != processed) {
+            c->setData(processed, RoleProcessed);
+            if (processed) {
+                c->setForeground(QColor(0, 0, 0));
+                c->setBackground(QColor(0xDB, 0xDD, 0xE1));
+                --m_unprocessed;
+            } else {
+                c->setForeground(QColor(0xFF, 0xFF, 0xFF));
+                c->setBackground(QColor(0xFF, 0, 0));
+                ++m_unprocessed;
+            }
+        }
+    }
+    emit updateUnprocessedAlarmNum(m->rowCount(), m_unprocessed);
+}

@@ -1,0 +1,123 @@
+// Owner of every item model of groups, devices, channels, LAN results,
+// alarms and upgrade rows. It fills them only from the facade's signals;
+// trees and pages read them by kind. Its refresh thread asks the logged-in
+// devices for channel names and decoder status twice a minute.
+#pragma once
+
+#include "CGlobalLogic.h"
+#include "DeviceTreeDefs.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStandardItemModel>
+
+#include <condition_variable>
+#include <mutex>
+
+class QThread;
+
+class CModelManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static CModelManager* Instance();
+    static void UnInstance();
+    static CModelManager* existing();
+
+    static constexpr int kNameBufferSize = 4096;       // 64 names of 64 bytes
+    static constexpr int kDecoderBufferSize = 13696;   // 64 records of 214 bytes
+    static constexpr int kDecoderRecordSize = 214;
+    static constexpr int kDecoderTextOffset = 164;
+    static constexpr int kRefreshPauseMs = 30000;
+
+    QStandardItemModel* getModel(int kind) const;
+    QStandardItem* findGroupItem(int kind, int groupId) const;
+    QStandardItem* findDeviceItem(int kind, long deviceId) const;
+    QStandardItem* findChannelItem(int kind, long deviceId, int channel, int nodeKind) const;
+    QString channelDisplayName(long deviceId, int channel) const;
+    int channelState(long deviceId, int channel) const;
+    int requestDecoderStatus(long deviceId);
+    int unprocessedAlarmCount() const { return m_unprocessed; }
+
+    void startRefresh();
+    void stopRefresh();
+    bool isRefreshRunning() const;
+    // One pass of the refresh loop's requests (the loop's body; also for checks).
+    void refreshOnce();
+
+    // The check logic of the check tree.
+    static int childrenCheckState(QStandardItem* item);
+    static void setSubtreeChecked(QStandardItem* item, Qt::CheckState state);
+
+    // Texts of the tables, shared with the pages.
+    static QString alarmKindText(int kind);
+    static QString alarmStateText(int kind, int state);
+    static QString deviceTypeText(int type);
+    static QString statusText(int status);
+
+signals:
+    void getChannelName(long, char*);
+    void getDecoderStatus(long, char*);
+    void updateUnprocessedAlarmNum(int, int);
+    void removeDevice(long);
+    // Emitted by the refresh loop after each pass (for watchers of the loop).
+    void refreshPassDone();
+
+public slots:
+    void onTreeItemChanged(QStandardItem* item);
+    void onUpdateChannelName(long deviceId, char* buffer, int count);
+    void onUpdateDecoderStatus(long deviceId, char* buffer, int count);
+    void onUpdateFishEyeEnable(long deviceId, bool on, int value, int extra);
+    void onOutputModeConfigChanged(long deviceId, int channel);
+    void onGroupAdded(Kessa_DeviceGroupInfo group);
+    void onGroupRemoved(long groupId);
+    void onDeviceAdded(Kessa_DeviceInfo device);
+    void onDeviceRemoved(Kessa_DeviceInfo device);
+    void onUpdateDeviceInfo(Kessa_DeviceInfo device);
+    void onDeviceConnected(long deviceId);
+    void onDeviceDisconnected(long deviceId);
+    void onRealPlayStarted(long deviceId, int channel, int stream);
+    void onRealPlayStoped(long deviceId, int channel);
+    void onViewProjectAdded(int id, QString name);
+    void onStartSearchDevice();
+    void onDeviceSearched(Kessa_LanDeviceInfo device, int ipv6);
+    void onDeviceStatusChanged(long deviceId, int status);
+    void onAlarmInfo(Kessa_LogInfo info);
+    void onClearList();
+    void onProcessSatusChanged(int row, bool processed);
+    void onVideoChannelRecordStatusChannged(long deviceId, int channel, int state);
+
+private:
+    CModelManager();
+    ~CModelManager() override;
+
+    static void refreshLoop(void* self);
+    bool sleepUnlessStopped(int ms);
+    bool stopped() const;
+
+    void onTreeCheckChildChanged(QStandardItem* item);
+    QStandardItem* makeGroupItem(int kind, const Kessa_DeviceGroupInfo& group) const;
+    QStandardItem* makeDeviceItem(int kind, const Kessa_DeviceInfo& device) const;
+    QStandardItem* makeChannelItem(int kind, const Kessa_DeviceInfo& device, int channel, bool atConnect) const;
+    QList<QStandardItem*> addedDeviceRow(const Kessa_DeviceInfo& device) const;
+    QList<QStandardItem*> upgradeRow(const Kessa_DeviceInfo& device) const;
+    QString groupText(int groupId, bool defaultWhenUnread) const;
+    QList<QStandardItem*> lanRow(const Kessa_LanDeviceInfo& device, int ipv6) const;
+    QList<QStandardItem*> alarmRow(const Kessa_LogInfo& info, int number) const;
+    int tableRowOf(int kind, long deviceId) const;
+    void setDisconnectedIcon(QStandardItem* item) const;
+    static QString channelText(int channel);
+    QIcon icon(const char* name) const;
+
+    QStandardItemModel* m_models[ModelKindCount] = {};
+    int m_unprocessed = 0;
+    bool m_vendorColumn = false;
+
+    QThread* m_thread = nullptr;
+    mutable std::mutex m_stopLock;
+    std::condition_variable m_stopWake;
+    bool m_stop = false;
+
+    static CModelManager* s_instance;
+};

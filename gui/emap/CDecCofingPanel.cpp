@@ -1,0 +1,7 @@
+#include "CDecCofingPanel.h"
+
+CDecCofingPanel::CDecCofingPanel(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DecCofingPanel"));
+}

@@ -1,0 +1,7 @@
+#include "CEMapWidget.h"
+
+CEMapWidget::CEMapWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("EMapWidget"));
+}

@@ -1,0 +1,28 @@
+// The part of the application state that drives a main window's live
+// pages: the tour at start-up and the pages of the preview layout file.
+#include "CGlobalData.h"
+
+#include "CFuncWidgetManager.h"
+#include "CNorlaMainWidget.h"
+#include "CRealPlayWidget.h"
+
+void CGlobalData::autoStartTour(CNorlaMainWidget* window)
+{
+    if (!window)
+        return;
+    window->onSelectedFuction(2);
+    if (auto* page = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::Instance()->getWidget(2)))
+        page->onTriggerFunction(2);
+}
+
+void CGlobalData::loadPreviewXml(const QString& userFolder, CNorlaMainWidget* window)
+{
+    const QList<QPair<int, int>> pages = loadPreviewXml(userFolder);
+    if (!window)
+        return;
+    for (const auto& page : pages) {
+        window->onSelectedFuction(page.first + 2);
+        if (auto* live = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::Instance()->getWidget(page.first + 2)))
+            live->setWindowMode(page.second);
+    }
+}

@@ -1,0 +1,7 @@
+#include "CTourConfigWidget.h"
+
+CTourConfigWidget::CTourConfigWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TourConfigWidget"));
+}

@@ -1,0 +1,49 @@
+#include "CItemProcessbarDelegate.h"
+
+#include <QPainter>
+
+CItemProcessbarDelegate::CItemProcessbarDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QString CItemProcessbarDelegate::barText(const QString& text, int value)
+{
+    const double f = value / 1000.0;
+    if (value != kFailed && f > 0.01)
+        return text + QStringLiteral("(%1%)").arg(qMin(value, 1000) / 10);
+    return text;
+}
+
+QRect CItemProcessbarDelegate::barRect(const QRect& cell, int value)
+{
+    const double f = value == kFailed ? 1.0 : value / 1000.0;
+    const int width = int((cell.width() - 5) * f);
+    return QRect(cell.left() + 2, cell.top() + 2, qMax(0, width), cell.height() - 5);
+}
+
+void CItemProcessbarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const
+{
+    painter->save();
+    if (option.state & QStyle::State_Selected) {
+        const QPalette::ColorGroup group = option.state & QStyle::State_Enabled
+                                               ? (option.state & QStyle::State_Active ? QPalette::Active
+                                                                                      : QPalette::Inactive)
+                                               : QPalette::Disabled;
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    }
+    const int value = index.data(Qt::UserRole).toInt();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(value == kFailed ? QBrush(Qt::red) : QBrush(Qt::green));
+    painter->drawRect(barRect(option.rect, value));
+    painter->setPen(Qt::black);
+    painter->setFont(option.font);
+    painter->drawText(option.rect, Qt::AlignCenter, barText(index.data(Qt::EditRole).toString(), value));
+    painter->restore();
+}
+
+QSize CItemProcessbarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return option.rect.size();
+}

@@ -1,0 +1,7 @@
+#include "CCalendoWidget.h"
+
+CCalendoWidget::CCalendoWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CalendoWidget"));
+}

@@ -1,0 +1,7 @@
+#include "CRecordSettings.h"
+
+CRecordSettings::CRecordSettings(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RecordSettings"));
+}

@@ -1,0 +1,7 @@
+#include "CBackupWidget.h"
+
+CBackupWidget::CBackupWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BackupWidget"));
+}

@@ -1,0 +1,7 @@
+#include "CSystemConfigWidget.h"
+
+CSystemConfigWidget::CSystemConfigWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SystemConfigWidget"));
+}

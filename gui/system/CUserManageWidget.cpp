@@ -1,0 +1,7 @@
+#include "CUserManageWidget.h"
+
+CUserManageWidget::CUserManageWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("UserManageWidget"));
+}

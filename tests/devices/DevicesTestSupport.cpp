@@ -1,0 +1,126 @@
+#include "DevicesTestSupport.h"
+
+#include "CGlobalData.h"
+#include "CGlobalLogic.h"
+#include "CMainIni.h"
+#include "CModelManager.h"
+#include "FancyMessageBox.h"
+#include "Skin.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace devices_test {
+
+bool startClient()
+{
+    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
+    CMainIni::resetCache();
+    applySkin();
+    FancyMessageBox::Instance();
+    CModelManager* models = CModelManager::Instance();
+    CGlobalLogic* f = CGlobalLogic::Instance();
+    if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
+        return false;
+    // The user's stores load after the login: a probe group tells when.
+    QDeadlineTimer deadline(20000);
+    int probe = 0;
+    int attempt = 0;
+    while (!deadline.hasExpired() && probe <= 0) {
+        probe = f->addGroup(QStringLiteral("Probe %1").arg(++attempt));
+        if (probe <= 0)
+            QTest::qWait(50);
+    }
+    if (probe <= 0)
+        return false;
+    f->removeGroup(probe);
+    f->loadDevices();
+    models->startRefresh();
+    return true;
+}
+
+void stopClient()
+{
+    CModelManager::UnInstance();
+    CGlobalLogic::UnInstance();
+    CGlobalData::UnInstance();
+}
+
+int simulate(const char* name, const char* address, int analog, int digital, int deviceType, int port)
+{
+    devsim::DeviceSpec s;
+    s.name = name;
+    s.address = address;
+    s.port = port;
+    s.analog = analog;
+    s.digital = digital;
+    s.deviceType = deviceType;
+    return devsim::Simulator::instance().addDevice(s);
+}
+
+int simulatorId(const char* address, int port)
+{
+    return devsim::Simulator::instance().findDevice(devsim::Family::Maker, address, port);
+}
+
+int addByAddress(const QString& name, const QString& address, int group, int port)
+{
+    return CGlobalLogic::Instance()->addDevice(group, 0, address, port, QString(), QStringLiteral("admin"),
+                                               QStringLiteral("admin"), name, 0);
+}
+
+QString toast()
+{
+    FancyMessageBox* t = FancyMessageBox::Instance();
+    return t ? t->text() : QString();
+}
+
+void clearToast()
+{
+    if (FancyMessageBox* t = FancyMessageBox::Instance())
+        t->setText(QString());
+}
+
+bool waitConnected(long deviceId, bool connected, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QStandardItem* item = CModelManager::Instance()->findDeviceItem(ModelDeviceTree, deviceId);
+        if (item && (item->data(RoleConnected).toInt() > 0) == connected)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString screenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/devices");
+    QDir().mkpath(folder);
+    QWidget* window = widget->window();
+    window->repaint();
+    settle(100);
+    const QRect area = window->frameGeometry();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    shot.save(path);
+    return path;
+}
+
+} // namespace devices_test

@@ -1,0 +1,56 @@
+// Shared steps of the device tests: the client started over the real core
+// and the simulator and logged in, simulated devices, the toast's last text
+// and screenshots grabbed from the X server.
+#pragma once
+
+#include "XvfbServer.h"
+
+#include <DevSim.h>
+
+#include <QString>
+
+class QWidget;
+class QStandardItem;
+
+namespace devices_test {
+
+using kessa_test::XvfbServer;
+
+// Skin, device model (and with it the facade and the core), login as the
+// built-in administrator, stores loaded, groups and devices listed.
+bool startClient();
+void stopClient();
+
+// A simulated own-protocol device at a loopback address; its id in the simulator.
+int simulate(const char* name, const char* address, int analog, int digital, int deviceType, int port = 34567);
+int simulatorId(const char* address, int port = 34567);
+
+// Adds a device by address through the facade; the new id or the core's code.
+int addByAddress(const QString& name, const QString& address, int group = 0, int port = 34567);
+
+// The toast's current text; clearToast() empties it before an action.
+QString toast();
+void clearToast();
+
+// Waits until the device's item in the plain tree shows it connected (or not).
+bool waitConnected(long deviceId, bool connected, int timeoutMs = 60000);
+
+// <build>/test-output/devices/<name>.png of what the X server shows of the window.
+QString screenshot(QWidget* widget, const QString& name);
+
+// Pumps events for a short while (lets queued signals arrive).
+void settle(int ms = 50);
+
+} // namespace devices_test
+
+// main() with an Xvfb of the test's own before the application exists.
+#define DEVICES_TEST_MAIN(TestClass)                                                                                 \
+    int main(int argc, char** argv)                                                                                  \
+    {                                                                                                                \
+        devices_test::XvfbServer xvfb;                                                                               \
+        if (!xvfb.running())                                                                                         \
+            return 77;                                                                                               \
+        QApplication app(argc, argv);                                                                                \
+        TestClass test;                                                                                              \
+        return QTest::qExec(&test, argc, argv);                                                                      \
+    }

@@ -1,0 +1,106 @@
+// The LAN search thread and the model's refresh loop over the real core and
+// the simulator (also under ThreadSanitizer): one search per start, a start
+// during a run starts nothing, the refresh asks only logged-in devices and
+// stopping returns at once.
+#include "DevicesTestSupport.h"
+
+#include "CGlobalLogic.h"
+#include "CModelManager.h"
+#include "CSearchDeviceThread.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace devices_test;
+
+class DeviceThreads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(startClient()); }
+    void cleanupTestCase() { stopClient(); }
+    void searchOncePerStart();
+    void refreshAsksLoggedInDevicesOnly();
+    void stopRefreshIsQuick();
+};
+
+void DeviceThreads::searchOncePerStart()
+{
+    CGlobalLogic* f = CGlobalLogic::Instance();
+    CSearchDeviceThread thread;
+    QSignalSpy state(&thread, &CSearchDeviceThread::searchStateChanged);
+    QSignalSpy ended(&thread, &CSearchDeviceThread::searchEnded);
+    QSignalSpy searched(f, &CGlobalLogic::searchDeviceStarted);
+    QSignalSpy found(f, &CGlobalLogic::searchedOneDevice);
+    // Slow the simulated answers down so that a second start lands in the run.
+    devsim::Simulator::instance().delay("Ardeva_SearchDevice", 1000);
+    devsim::Simulator::instance().delay("Ardeva_SearchDeviceEx", 1000);
+    thread.setTimeout(1500);
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(state.count(), 1, 5000);
+    thread.setTimeout(800);
+    thread.setIpv6(0);
+    thread.start();  // running: starts nothing; the values serve the next start
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    QVERIFY(thread.wait(5000));
+    devsim::Simulator::instance().clearFaults();
+    QCOMPARE(searched.count(), 1);
+    QCOMPARE(state.count(), 2);
+    QCOMPARE(state.at(0).at(0).toBool(), true);
+    QCOMPARE(state.at(1).at(0).toBool(), false);
+    QVERIFY(found.count() > 0);  // the simulator's own-protocol devices answer
+    QCOMPARE(thread.timeout(), 800);
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 20000);
+    QCOMPARE(searched.count(), 2);
+    CSearchDeviceThread never;  // destroyed at once
+}
+
+void DeviceThreads::refreshAsksLoggedInDevicesOnly()
+{
+    CModelManager* m = CModelManager::Instance();
+    QVERIFY(simulate("Refresh on", "127.0.4.1", 2, 2, 1) > 0);
+    const int on = addByAddress(QStringLiteral("Refresh on"), QStringLiteral("127.0.4.1"));
+    // nothing answers here: never logged in
+    const int off = addByAddress(QStringLiteral("Refresh off"), QStringLiteral("127.0.4.99"));
+    QVERIFY(on > 0 && off > 0);
+    QVERIFY(waitConnected(on, true));
+    QList<long> names, states;
+    auto c1 = connect(m, &CModelManager::getChannelName, this, [&](long id, char*) { names << id; },
+                      Qt::DirectConnection);
+    auto c2 = connect(m, &CModelManager::getDecoderStatus, this, [&](long id, char*) { states << id; },
+                      Qt::DirectConnection);
+    m->refreshOnce();
+    disconnect(c1);
+    disconnect(c2);
+    QVERIFY(names.contains(on));
+    QVERIFY(states.contains(on));
+    QVERIFY(!names.contains(off));
+    QVERIFY(!states.contains(off));
+    // The answers still come and free their buffers (AddressSanitizer checks).
+    settle(500);
+}
+
+void DeviceThreads::stopRefreshIsQuick()
+{
+    CModelManager* m = CModelManager::Instance();
+    m->stopRefresh();
+    QSignalSpy pass(m, &CModelManager::refreshPassDone);
+    m->startRefresh();
+    QVERIFY(m->isRefreshRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(pass.count() >= 1, 10000);  // now in its 30 s pause
+    QElapsedTimer t;
+    t.start();
+    m->stopRefresh();
+    QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(!m->isRefreshRunning());
+    m->startRefresh();
+    m->startRefresh();  // running: nothing more
+    QVERIFY(m->isRefreshRunning());
+}
+
+DEVICES_TEST_MAIN(DeviceThreads)
+#include "test_threads.moc"
