@@ -71,7 +71,6 @@ CRealPlayWidget::CRealPlayWidget(int windowBase, QWidget* parent)
     m_tree->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     treeColumn->addWidget(m_tree);
     main->addLayout(treeColumn);
-    Kessa_Client_IsSupportOpenGL();
 
     CGlobalLogic* logic = CGlobalLogic::Instance();
     connect(m_tree, &CDeviceTreeWidget::realPlay, this, &CRealPlayWidget::onRealPlay);
