@@ -101,7 +101,7 @@ CRealPlayWidget::CRealPlayWidget(int windowBase, QWidget* parent)
     connect(logic, &CGlobalLogic::closeVideoRsp, m_display, &CDisplayWidget::onCloseVideo);
     connect(logic, &CGlobalLogic::resolutionChanged, m_display, &CDisplayWidget::changeRealResolution);
     // The application state keeps every page's split current.
-    connect(m_display, &CDisplayWidget::changeWindowMode, this, &CRealPlayWidget::noteSplit, Qt::QueuedConnection);
+    connect(m_display, &CDisplayWidget::changeWindowMode, this, &CRealPlayWidget::noteSplit);
     connect(m_display, &CDisplayWidget::setWndModeNum, this, &CRealPlayWidget::noteSplit);
     if (pageIndex() < CGlobalData::kLivePages) {
         CGlobalData::Instance()->setLivePageOpen(pageIndex(), true);
