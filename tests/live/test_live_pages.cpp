@@ -235,14 +235,14 @@ private:
     {
         for (int i = 0; i < 64; ++i)
             f->stopPreviewByWnd(p->windowBase() + i);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (int i = 0; i < panes(p)->createdCount(); ++i)
-                    if (panes(p)->paneAt(i)->isPlaying())
-                        return false;
-                return true;
-            }(),
-            10000);
+        auto playing = [&] {
+            QString list;
+            for (int i = 0; i < panes(p)->createdCount(); ++i)
+                if (panes(p)->paneAt(i)->isPlaying())
+                    list += QStringLiteral("%1 (core %2) ").arg(i).arg(f->isWindowPlaying(p->windowBase() + i));
+            return list;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(playing(), QString(), 10000);
         panes(p)->SetActiveWnd(0);
         p->onActiveWnd(0);
     }
@@ -591,7 +591,7 @@ private slots:
     }
 
     // A device that goes offline while shown: its panes go idle, the others
-    // keep drawing.
+    // keep drawing; when it returns its channels come back where they were.
     void offlineDeviceGoesIdle()
     {
         CRealPlayWidget* p = page(2);
@@ -606,7 +606,11 @@ private slots:
         QString why;
         QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 0, 1}}, &why), qPrintable(why));
         screenshot(p, QStringLiteral("offline"));
+        // On its return the same channel comes back in the same pane and stream.
         QVERIFY(devsim::Simulator::instance().setOnline(sim4, true));
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(1)->isPlaying(), 60000);
+        QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 0, 1}, Mark{sim4 & 0x3F, 0, 1}}, &why), qPrintable(why));
+        screenshot(p, QStringLiteral("offline-back"));
         closeAll(p);
     }
 };
