@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -588,6 +589,131 @@ private slots:
         QTRY_VERIFY(panes(last)->paneAt(2)->isPlaying());
         QCOMPARE(panes(last)->paneAt(2)->m_channelKey, int(1 << 24 | device4));
         f->stopPreviewByWnd(194);
+    }
+
+    // A double click shows a pane alone and back; with AutoStream on it
+    // also switches the stream: main alone, sub in the grid.
+    void doubleClickAloneSwitchesStream()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 4);
+        setAutoStream(true);
+        f->startPreview(device16, 6, p->windowBase(), 1);
+        f->startPreview(device16, 7, p->windowBase() + 1, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(0)->isPlaying() && panes(p)->paneAt(1)->isPlaying(), 15000);
+        QSubWidget* surface = panes(p)->paneAt(0)->subWidget();
+        QTest::mouseDClick(surface, Qt::LeftButton, {}, QPoint(40, 60));
+        QCOMPARE(panes(p)->page()->showMode(), 2);
+        QTRY_VERIFY(!panes(p)->paneAt(1)->isVisible());
+        QString why;
+        QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 6, 0}}, &why), qPrintable(why));
+        screenshot(p, QStringLiteral("pane-alone-main"));
+        QTest::mouseDClick(surface, Qt::LeftButton, {}, QPoint(40, 60));
+        QCOMPARE(panes(p)->page()->showMode(), 0);
+        QTRY_VERIFY(panes(p)->paneAt(1)->isVisible());
+        QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 6, 1}, Mark{sim16 & 0x3F, 7, 1}}, &why), qPrintable(why));
+        // From an idle pane nothing is switched.
+        setAutoStream(false);
+        closeAll(p);
+        QSignalSpy switches(p->display(), &CDisplayWidget::changeStream);
+        setAutoStream(true);
+        QTest::mouseDClick(panes(p)->paneAt(2)->subWidget(), Qt::LeftButton, {}, QPoint(40, 60));
+        QTest::mouseDClick(panes(p)->paneAt(2)->subWidget(), Qt::LeftButton, {}, QPoint(40, 60));
+        QCOMPARE(switches.count(), 0);
+        setAutoStream(false);
+    }
+
+    // "Digital Zoom": a drag enlarges the area, a second drag narrows it,
+    // unchecking restores the whole frame; a click or a 4x4 drag does nothing.
+    void digitalZoomDrags()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 1);
+        f->startPreview(device16, 3, p->windowBase(), 1);
+        CVideoWidget* pane = panes(p)->paneAt(0);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->isPlaying(), 15000);
+        QSubWidget* surface = pane->subWidget();
+        auto menuPick = [](const QString& text) {
+            QTimer::singleShot(300, [text] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction* a : menu->actions())
+                    if (a->text() == text)
+                        a->trigger();
+                menu->close();
+            });
+        };
+        menuPick(QStringLiteral("Digital Zoom"));
+        QTest::mousePress(surface, Qt::RightButton, {}, QPoint(50, 50));
+        QTRY_VERIFY(pane->isRegionMode());
+        auto drag = [&](QPoint a, QPoint b, bool shoot) {
+            QTest::mousePress(surface, Qt::LeftButton, {}, a);
+            QMouseEvent move(QEvent::MouseMove, b, surface->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(surface, &move);
+            settle(100);
+            if (shoot)
+                screenshot(p, QStringLiteral("zoom-drag"));
+            QTest::mouseRelease(surface, Qt::LeftButton, {}, b);
+        };
+        const QRect whole(QPoint(0, 0), QPoint(-1, -1));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(surface->region(), whole);
+        drag(QPoint(100, 100), QPoint(104, 104), false);
+        QCOMPARE(surface->region(), whole);
+        const int w = surface->width(), h = surface->height();
+        drag(QPoint(w / 4, h / 4), QPoint(w * 3 / 4, h * 3 / 4), true);
+        const QRect first = surface->region();
+        QVERIFY2(first.width() > 3000 && first.width() < 5000, qPrintable(QString::number(first.width())));
+        settle(300);
+        screenshot(p, QStringLiteral("zoomed"));
+        drag(QPoint(w / 4, h / 4), QPoint(w * 3 / 4, h * 3 / 4), false);
+        const QRect second = surface->region();
+        QVERIFY(second.width() < first.width());
+        QVERIFY(second.left() > first.left());
+        menuPick(QStringLiteral("Digital Zoom"));
+        QTest::mousePress(surface, Qt::RightButton, {}, QPoint(50, 50));
+        QTRY_VERIFY(!pane->isRegionMode());
+        QCOMPARE(surface->region(), whole);
+        closeAll(p);
+    }
+
+    // Aspect choices fit the frame; sound follows the active pane.
+    void aspectAndSound()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 4);
+        f->startPreview(device4, 0, p->windowBase(), 1);
+        f->startPreview(device4, 1, p->windowBase() + 1, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(0)->isPlaying() && panes(p)->paneAt(1)->isPlaying(), 15000);
+        auto* pane = qobject_cast<CMonitorWidget*>(panes(p)->paneAt(0));
+        QSubWidget* surface = pane->subWidget();
+        pane->proportionBox()->setCurrentIndex(3);
+        QCOMPARE(surface->videoFrame()->geometry(),
+                 QSubWidget::fitRect(surface->width(), surface->height(), 20, true, 16.0 / 9.0));
+        pane->proportionBox()->setCurrentIndex(2);
+        QCOMPARE(surface->videoFrame()->geometry(),
+                 QSubWidget::fitRect(surface->width(), surface->height(), 20, true, 4.0 / 3.0));
+        pane->proportionBox()->setCurrentIndex(1);
+        // The picture-size event gave the real ratio of the sub stream.
+        QTRY_COMPARE(surface->videoFrame()->geometry(),
+                     QSubWidget::fitRect(surface->width(), surface->height(), 20, true, 352.0 / 288.0));
+        screenshot(p, QStringLiteral("aspect-original"));
+        pane->proportionBox()->setCurrentIndex(0);
+        QCOMPARE(surface->videoFrame()->geometry(), QRect(0, 20, surface->width(), surface->height() - 20));
+        auto* other = qobject_cast<CMonitorWidget*>(panes(p)->paneAt(1));
+        click(pane->audioButton());
+        QTRY_VERIFY(Kessa_Client_isSounding(p->windowBase()) > 0);
+        click(other->audioButton());
+        QTRY_VERIFY(Kessa_Client_isSounding(p->windowBase() + 1) > 0);
+        QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(40, 60));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(40, 60));
+        QTRY_VERIFY(Kessa_Client_isSounding(p->windowBase()) > 0);
+        QTRY_VERIFY(Kessa_Client_isSounding(p->windowBase() + 1) <= 0);
+        closeAll(p);
     }
 
     // A device that goes offline while shown: its panes go idle, the others
