@@ -43,6 +43,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -746,6 +747,12 @@ int main(int argc, char** argv)
     const int status = runFromFreshFolder(argc, argv);
     if (status >= 0)
         return status;
+    // The core's OpenGL probe loads Mesa's driver and would unload it again;
+    // kept loaded, the buffers it keeps are reported under its name, which
+    // the sanitizers' suppressions know.
+    for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
+        dlopen(name, RTLD_NOW);
     BigXvfb xvfb;
     if (!xvfb.running()) {
         std::fprintf(stderr, "the live page tests need /usr/bin/Xvfb\n");
