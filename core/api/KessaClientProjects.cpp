@@ -48,6 +48,8 @@ int copyView(Record* out, Get get, int missing)
 }
 
 bool nameFits(const char* name) { return strnlen(name, 64) < 64; }
+// A view name may fill its 64-byte field whole.
+bool viewNameFits(const char* name) { return strnlen(name, 65) <= 64; }
 
 } // namespace
 
@@ -114,7 +116,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveViewProject(int proje
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CreateViewProject(const char* name, int firstWindow, int count)
 {
     // The record holds 64 panes: a larger count would write past it.
-    if (!name || !nameFits(name) || firstWindow < 0 || count < 0 || count > KESSA_PROJECT_WINDOWS ||
+    if (!name || !viewNameFits(name) || firstWindow < 0 || count < 0 || count > KESSA_PROJECT_WINDOWS ||
         firstWindow + count >= kViewWindowSpan)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     CDataCenter* center = CDataCenter::Instance();
@@ -122,7 +124,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CreateViewProject(const cha
         return KESSA_CLIENT_ERROR_VIEW_NAMEHASEXIST;
     Kessa_ViewProjectInfo record;
     std::memset(&record, 0, sizeof record);
-    std::memcpy(record.Name, name, std::strlen(name));
+    std::memcpy(record.Name, name, strnlen(name, sizeof record.Name));
     record.WindowMode = count;
     if (count == 0)
         return KESSA_CLIENT_ERROR_WINDOW_NOT_PLAYING;

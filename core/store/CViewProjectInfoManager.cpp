@@ -60,7 +60,12 @@ bool CViewProjectInfoManager::readAllProjects()
         auto* r = new Kessa_ViewProjectInfo;
         std::memset(r, 0, sizeof *r);
         r->ProjectID = query.value(1).toInt();
-        setField(r->Name, query.value(2).toString());
+        // A name of exactly 64 bytes fills the field without a terminator.
+        const QByteArray name = query.value(2).toString().toLocal8Bit();
+        if (name.size() <= int(sizeof r->Name))
+            std::memcpy(r->Name, name.constData(), size_t(name.size()));
+        else
+            setField(r->Name, query.value(2).toString());
         r->WindowMode = query.value(3).toInt();
         if (!m_projects.insertNew(r->ProjectID, r)) {
             delete r;

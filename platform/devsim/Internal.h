@@ -45,6 +45,7 @@ struct Stream {
     Kind kind = Live;
     Family family = Family::Maker;
     int channel = 0;
+    int streamIndex = 0;          // live: 0 main, 1 sub
     bool audio = false;
     StreamSpec profile;
     std::vector<uint8_t> fisheyeSei;   // put in front of every key frame (empty: none)

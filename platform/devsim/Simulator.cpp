@@ -965,6 +965,7 @@ int Simulator::openLive(int session, int channel, int stream, FrameSink sink, Er
         d->stamp(*s, session, *dev, Stream::Live, channel);
         s->audio = c.audio;
         s->profile = stream == 0 ? c.main : c.sub;
+        s->streamIndex = stream;
         s->fisheyeSei = fisheyeSeiFor(c, s->profile);
         s->sink = std::move(sink);
     }

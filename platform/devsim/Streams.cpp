@@ -101,9 +101,14 @@ constexpr int64_t kBytesPerSecond = 64 * 1024;
 
 } // namespace
 
+std::shared_ptr<const VideoLoop> markedVideoLoop(int width, int height, Codec codec, int fps, int mark);   // Video.cpp
+
 void runLive(Stream& s)
 {
-    auto loop = videoLoop(s.profile.width, s.profile.height, s.profile.codec, s.profile.fps);
+    // Live pictures name their device, channel and stream, so that a viewer
+    // can tell which channel a window shows.
+    const int mark = (s.deviceId & 0x3F) | (s.channel & 0x3F) << 6 | (s.streamIndex & 1) << 12;
+    auto loop = markedVideoLoop(s.profile.width, s.profile.height, s.profile.codec, s.profile.fps, mark);
     const auto& tone = audioLoop();
     const size_t audioLen = std::max<size_t>(1, 8000 / size_t(s.profile.fps));
     size_t audioPos = 0;

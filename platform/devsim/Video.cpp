@@ -1,5 +1,6 @@
-// Test video and audio: a moving picture with a running clock, encoded once
-// per (size, codec, frame rate) and shared by every viewer.
+// Test video and audio: a moving picture with a running clock (live pictures
+// also carry their device, channel and stream), encoded once per (size,
+// codec, frame rate, mark) and shared by every viewer.
 #include "DevSim.h"
 
 extern "C" {
@@ -49,7 +50,34 @@ void drawDigit(AVFrame* f, int x, int y, int s, int digit)
     if (m & 0x40) fillRect(f, x, y + s - t / 2, s, t, 235);
 }
 
-void drawPicture(AVFrame* f, int index, int fps)
+// The channel mark: device, channel and stream as digits for a person and
+// as a 4 x 4 block code (white = 1) that survives scaling down to a small
+// pane. Bits 0-5 device, 6-11 channel, 12 stream, 13-15 their sum mod 8.
+void drawMark(AVFrame* f, int mark)
+{
+    const int w = f->width, h = f->height;
+    const int device = mark & 0x3F, channel = (mark >> 6) & 0x3F, stream = (mark >> 12) & 1;
+    const int code = device | channel << 6 | stream << 12 | ((device + channel + stream) & 7) << 13;
+    const int x0 = w * 18 / 32, y0 = h * 8 / 32;
+    for (int y = y0 / 2; y < (h * 28 / 32) / 2; ++y)
+        for (int x = x0 / 2; x < (w * 30 / 32) / 2; ++x) {
+            f->data[1][y * f->linesize[1] + x] = 128;
+            f->data[2][y * f->linesize[2] + x] = 128;
+        }
+    for (int bit = 0; bit < 16; ++bit) {
+        const int r = bit / 4, c = bit % 4;
+        const int x = x0 + c * w * 3 / 32, y = y0 + r * h * 5 / 32;
+        fillRect(f, x, y, w * 3 / 32 + 1, h * 5 / 32 + 1, (code >> bit) & 1 ? 235 : 16);
+    }
+    // "DD CC S" below the clock.
+    const int s = std::max(4, h / 16);
+    const int digits[5] = {device / 10 % 10, device % 10, channel / 10 % 10, channel % 10, stream};
+    fillRect(f, s / 2, 4 * s, 8 * s, 3 * s, 16);
+    for (int i = 0; i < 5; ++i)
+        drawDigit(f, s + i * s * 5 / 4 + (i >= 2 ? s / 2 : 0) + (i >= 4 ? s / 2 : 0), 9 * s / 2, s, digits[i]);
+}
+
+void drawPicture(AVFrame* f, int index, int fps, int mark)
 {
     const int w = f->width, h = f->height;
     for (int y = 0; y < h; ++y) {
@@ -75,9 +103,11 @@ void drawPicture(AVFrame* f, int index, int fps)
     fillRect(f, s / 2, s / 2, 6 * s, 3 * s, 16);
     for (int i = 0; i < 4; ++i)
         drawDigit(f, s + i * s * 5 / 4 + (i >= 2 ? s / 2 : 0), s, s, digits[i]);
+    if (mark >= 0)
+        drawMark(f, mark);
 }
 
-std::shared_ptr<VideoLoop> encode(int width, int height, Codec codec, int fps, int seconds)
+std::shared_ptr<VideoLoop> encode(int width, int height, Codec codec, int fps, int seconds, int mark)
 {
     av_log_set_level(AV_LOG_ERROR);   // no encoder statistics on stderr
     const AVCodec* enc = avcodec_find_encoder_by_name(codec == Codec::H264 ? "libx264" : "libx265");
@@ -137,7 +167,7 @@ std::shared_ptr<VideoLoop> encode(int width, int height, Codec codec, int fps, i
             ok = false;
             break;
         }
-        drawPicture(f, i, fps);
+        drawPicture(f, i, fps, mark);
         f->pts = i;
         // A key frame every second, so the loop restarts on one.
         f->pict_type = (i % fps == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
@@ -247,14 +277,17 @@ bool writeLoop(const std::string& path, const VideoLoop& loop)
 
 // From the folder when a file of this loop is there, else encoded and, where
 // the folder takes it, stored for the next process.
-std::shared_ptr<VideoLoop> loadOrEncode(int width, int height, Codec codec, int fps, int seconds)
+std::shared_ptr<VideoLoop> loadOrEncode(int width, int height, Codec codec, int fps, int seconds, int mark)
 {
     const std::string folder = loopFolder();
-    const std::string path = folder.empty() ? std::string() : folder + "/" + loopFileName(width, height, codec, fps, seconds);
+    std::string name = loopFileName(width, height, codec, fps, seconds);
+    if (mark >= 0)
+        name.insert(name.size() - 4, "-m" + std::to_string(mark));
+    const std::string path = folder.empty() ? std::string() : folder + "/" + name;
     if (!path.empty())
         if (auto loop = readLoop(path, width, height, codec, fps))
             return loop;
-    auto loop = encode(width, height, codec, fps, seconds);
+    auto loop = encode(width, height, codec, fps, seconds, mark);
     if (loop && !path.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
@@ -294,31 +327,37 @@ bool storeLoop(int width, int height, Codec codec, int fps, int seconds, const s
         *encoded = false;
     if (readLoop(path, width, height, codec, fps))
         return true;
-    auto loop = encode(width, height, codec, fps, seconds);
+    auto loop = encode(width, height, codec, fps, seconds, -1);
     if (encoded)
         *encoded = true;
     return loop && writeLoop(path, *loop);
 }
 
-std::shared_ptr<const VideoLoop> videoLoop(int width, int height, Codec codec, int fps)
+// Pictures marked with `mark` (Streams.cpp), or plain ones for a mark below 0.
+std::shared_ptr<const VideoLoop> markedVideoLoop(int width, int height, Codec codec, int fps, int mark)
 {
     if (width < 16 || height < 16 || width > 4096 || height > 4096 || fps < 1 || fps > 60)
         return nullptr;
     width &= ~1;
     height &= ~1;
     static std::mutex mu;
-    static std::map<std::tuple<int, int, int, int>, std::shared_ptr<LoopEntry>> cache;
+    static std::map<std::tuple<int, int, int, int, int>, std::shared_ptr<LoopEntry>> cache;
     std::shared_ptr<LoopEntry> e;
     {
         std::lock_guard<std::mutex> lock(mu);
-        auto& slot = cache[{width, height, int(codec), fps}];
+        auto& slot = cache[{width, height, int(codec), fps, mark}];
         if (!slot)
             slot = std::make_shared<LoopEntry>();
         e = slot;
     }
     // Encoders of other sizes run in parallel; viewers of this one wait.
-    std::call_once(e->once, [&] { e->loop = loadOrEncode(width, height, codec, fps, loopSecondsSetting()); });
+    std::call_once(e->once, [&] { e->loop = loadOrEncode(width, height, codec, fps, loopSecondsSetting(), mark); });
     return e->loop;
+}
+
+std::shared_ptr<const VideoLoop> videoLoop(int width, int height, Codec codec, int fps)
+{
+    return markedVideoLoop(width, height, codec, fps, -1);
 }
 
 std::vector<uint8_t> testPicture(int width, int height, int index, int fps)
@@ -336,7 +375,7 @@ std::vector<uint8_t> testPicture(int width, int height, int index, int fps)
     f.data[2] = f.data[1] + size_t(width / 2) * size_t(height / 2);
     f.linesize[0] = width;
     f.linesize[1] = f.linesize[2] = width / 2;
-    drawPicture(&f, index, fps);
+    drawPicture(&f, index, fps, -1);
     return yuv;
 }
 

@@ -1,0 +1,52 @@
+// The live pane: its bar holds the proportion box and the record, snapshot,
+// sound, PTZ, colour and close buttons, each reported as a signal.
+#pragma once
+
+#include "CVideoWidget.h"
+
+class QComboBox;
+class QToolButton;
+
+class CMonitorWidget : public CVideoWidget
+{
+    Q_OBJECT
+
+public:
+    CMonitorWidget(QWidget* parent, int paneIndex, int paneStyle);
+
+    void OnActive(bool active, bool show) override;
+    QComboBox* proportionBox() const { return m_proportion; }
+    QToolButton* recordButton() const { return m_record; }
+    QToolButton* audioButton() const { return m_audio; }
+    QToolButton* captureButton() const { return m_capture; }
+    QToolButton* closeButton() const { return m_close; }
+
+public slots:
+    void slot_setBtnCheck(Btn_Type_EX button, bool checked) override;
+    void slot_resetWnd() override;
+    void slot_onRecordClick();
+    void slot_onCaptureClick();
+    void slot_onAudioClick();
+    void slot_onStopClick();
+    void onPtzClick();
+    void onColorClick();
+    void onShowPtzWidget(bool show);
+
+signals:
+    void sig_onPtzClicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QToolButton* makeButton(const QString& tip, bool checkable, bool painted);
+
+    QComboBox* m_proportion = nullptr;
+    QToolButton* m_record = nullptr;
+    QToolButton* m_capture = nullptr;
+    QToolButton* m_audio = nullptr;
+    QToolButton* m_ptz = nullptr;
+    QToolButton* m_color = nullptr;
+    QToolButton* m_close = nullptr;
+};

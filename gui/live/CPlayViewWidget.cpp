@@ -1,0 +1,17 @@
+#include "CPlayViewWidget.h"
+
+#include "QSubWidget.h"
+
+CPlayViewWidget::CPlayViewWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType)
+    : CVideoWidget(parent, paneIndex, paneStyle, paneType)
+{
+    m_surface->bar()->setFixedHeight(0);
+    m_surface->fitVideoFrame();
+}
+
+void CPlayViewWidget::slot_wndMesInfo(WndMessage_type type, int value, const QString& text)
+{
+    if (type == WndMsg_Pos || type == WndMsg_Speed)
+        return;
+    CVideoWidget::slot_wndMesInfo(type, value, text);
+}

@@ -1,0 +1,76 @@
+#include "CToolButtonPainter.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QToolButton>
+
+CToolButtonPainter* CToolButtonPainter::Instance()
+{
+    // Kept until the program ends; buttons of any window may hold it.
+    static CToolButtonPainter* painter = new CToolButtonPainter;
+    return painter;
+}
+
+void CToolButtonPainter::buildOption(const QToolButton* button, QStyleOptionToolButton* option)
+{
+    option->initFrom(button);
+    option->iconSize = button->iconSize();
+    option->text = button->text();
+    option->icon = button->icon();
+    option->arrowType = button->arrowType();
+    const bool down = button->isDown();
+    const bool checked = button->isChecked();
+    if (down)
+        option->state |= QStyle::State_Sunken | QStyle::State_AutoRaise;
+    if (checked)
+        option->state |= QStyle::State_On | QStyle::State_Selected;
+    if (button->autoRaise())
+        option->state |= QStyle::State_AutoRaise;
+    if (!checked && !down)
+        option->state |= QStyle::State_Raised;
+    option->subControls = QStyle::SC_ToolButton;
+    option->activeSubControls = QStyle::SC_None;
+    option->features = QStyleOptionToolButton::None;
+    if (button->popupMode() == QToolButton::MenuButtonPopup) {
+        option->subControls |= QStyle::SC_ToolButtonMenu;
+        option->features |= QStyleOptionToolButton::MenuButtonPopup;
+    }
+    if (!down) {
+        option->state |= QStyle::State_Sunken;
+        option->activeSubControls |= QStyle::SC_ToolButton;
+    }
+    if (button->arrowType() != Qt::NoArrow)
+        option->features |= QStyleOptionToolButton::Arrow;
+    if (button->popupMode() == QToolButton::DelayedPopup)
+        option->features |= QStyleOptionToolButton::PopupDelay;
+    Qt::ToolButtonStyle style = button->toolButtonStyle();
+    if (style == Qt::ToolButtonFollowStyle)
+        style = Qt::ToolButtonStyle(button->style()->styleHint(QStyle::SH_ToolButtonStyle, option, button));
+    if (style == Qt::ToolButtonTextBesideIcon && button->defaultAction()
+        && button->defaultAction()->priority() < QAction::NormalPriority)
+        style = Qt::ToolButtonIconOnly;
+    if (option->icon.isNull() && button->arrowType() == Qt::NoArrow) {
+        if (!option->text.isEmpty())
+            style = Qt::ToolButtonTextOnly;
+        else if (style != Qt::ToolButtonTextOnly)
+            style = Qt::ToolButtonIconOnly;
+    }
+    option->toolButtonStyle = style;
+    option->rect = button->rect();
+    option->font = button->font();
+}
+
+bool CToolButtonPainter::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (button && event->type() == QEvent::Paint) {
+        QStylePainter painter(button);
+        QStyleOptionToolButton option;
+        buildOption(button, &option);
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

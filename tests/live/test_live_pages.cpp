@@ -1,0 +1,768 @@
+// The live pages in the main window, driven with mouse and keyboard on a
+// 1920x1080 Xvfb of the test's own, over the real core and the simulator.
+// Each live picture carries a block code of its device, channel and stream;
+// the test reads it back from screenshots of the panes.
+#include "MainWindowSupport.h"
+
+#include "CAddViewProjectDlg.h"
+#include "CDeviceTree.h"
+#include "CDeviceTreeView.h"
+#include "CDeviceTreeWidget.h"
+#include "CDisplayWidget.h"
+#include "CFuncWidgetManager.h"
+#include "CGlobalData.h"
+#include "CGlobalLogic.h"
+#include "CMainIni.h"
+#include "CModelManager.h"
+#include "CMonitorWidget.h"
+#include "CNorlaMainWidget.h"
+#include "CRealPlayWidget.h"
+#include "CVToolBtnPanel.h"
+#include "CVideoWindow.h"
+#include "CVideoWnd.h"
+#include "DeviceTreeDefs.h"
+#include "FancyMessageBox.h"
+#include "KessaClient.h"
+#include "QSubWidget.h"
+
+#include "DevSim.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardItem>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace mainwindow_test;
+
+namespace {
+
+// An X server of 1920x1080 for this test alone.
+class BigXvfb
+{
+public:
+    BigXvfb()
+    {
+        unsetenv("DISPLAY");
+        int fds[2];
+        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0)
+            return;
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid;
+        const int r = posix_spawn(&pid, "/usr/bin/Xvfb", &fa, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (r == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (r != 0)
+            return;
+        if (number.empty()) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        m_pid = pid;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    ~BigXvfb()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool running() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+struct Mark
+{
+    int device = -1;
+    int channel = -1;
+    int stream = -1;
+    bool operator==(const Mark& o) const { return device == o.device && channel == o.channel && stream == o.stream; }
+};
+
+char* toString(const Mark& m)
+{
+    return qstrdup(QStringLiteral("(device %1, channel %2, stream %3)").arg(m.device).arg(m.channel).arg(m.stream).toUtf8());
+}
+
+QImage grabScreen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+// Reads the block code of the picture a pane's frame shows on the screen.
+Mark readMark(const QImage& screen, CVideoWidget* pane)
+{
+    QWidget* frame = pane->subWidget()->videoFrame();
+    if (!frame->isVisible())
+        return {};
+    const QPoint origin = frame->mapToGlobal(QPoint(0, 0));
+    const int w = frame->width(), h = frame->height();
+    int code = 0;
+    for (int bit = 0; bit < 16; ++bit) {
+        const int r = bit / 4, c = bit % 4;
+        const int x = origin.x() + (18 * 2 + 6 * c + 3) * w / 64;
+        const int y = origin.y() + (8 * 2 + 10 * r + 5) * h / 64;
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                sum += qGray(screen.pixel(qBound(0, x + dx, screen.width() - 1), qBound(0, y + dy, screen.height() - 1)));
+        if (sum / 9 > 128)
+            code |= 1 << bit;
+    }
+    Mark m{code & 0x3F, (code >> 6) & 0x3F, (code >> 12) & 1};
+    if (((code >> 13) & 7) != ((m.device + m.channel + m.stream) & 7))
+        return {};
+    return m;
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        settle(20);
+    }
+    return done();
+}
+
+void click(QWidget* w)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+QString toast() { return FancyMessageBox::Instance()->text(); }
+void clearToast() { FancyMessageBox::Instance()->setText(QString()); }
+
+void setAutoStream(bool on)
+{
+    QSettings settings(CMainIni::userConfigPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Monitor/AutoStream"), on);
+    settings.sync();
+}
+
+} // namespace
+
+class LivePagesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    CGlobalLogic* f = nullptr;
+    std::unique_ptr<CNorlaMainWidget> window;
+    int sim16 = 0;       // the simulator's id of the 16-channel recorder
+    long device16 = 0;   // the core's id of it
+    int sim4 = 0;
+    long device4 = 0;
+
+    CRealPlayWidget* page(int function = 2)
+    {
+        window->onSelectedFuction(function);
+        auto* p = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::Instance()->getWidget(function));
+        if (p)
+            waitFor([p] { return p->isVisible(); }, 5000);
+        return p;
+    }
+    CVideoWnd* panes(CRealPlayWidget* p) { return p->display()->videoWnd(); }
+    void clickSplit(CRealPlayWidget* p, int n)
+    {
+        QAbstractButton* b = p->toolPanel()->splitGroup()->button(n);
+        QVERIFY(b);
+        click(b);
+        QTRY_COMPARE(p->getWindowMode(), n);
+    }
+    // A double click on the channel's tree row.
+    void doubleClickChannel(CRealPlayWidget* p, long deviceId, int channel)
+    {
+        QStandardItem* item = CModelManager::Instance()->findChannelItem(ModelDeviceTree, deviceId, channel, NodeChannel);
+        QVERIFY2(item, "channel row");
+        CDeviceTreeView* view = p->deviceTree()->tree()->view();
+        for (QStandardItem* up = item->parent(); up; up = up->parent())
+            view->expand(up->index());
+        view->scrollTo(item->index());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QVERIFY2(view->isVisible() && view->indexAt(view->visualRect(item->index()).center()) == item->index(),
+                 "the channel row is on the screen");
+        const QPoint at = view->viewport()->mapTo(view->window(), view->visualRect(item->index()).center());
+        QWindow* w = view->window()->windowHandle();
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+    void closeAll(CRealPlayWidget* p)
+    {
+        for (int i = 0; i < 64; ++i)
+            f->stopPreviewByWnd(p->windowBase() + i);
+        auto playing = [&] {
+            QString list;
+            for (int i = 0; i < panes(p)->createdCount(); ++i)
+                if (panes(p)->paneAt(i)->isPlaying())
+                    list += QStringLiteral("%1 (core %2) ").arg(i).arg(f->isWindowPlaying(p->windowBase() + i));
+            return list;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(playing(), QString(), 10000);
+        panes(p)->SetActiveWnd(0);
+        p->onActiveWnd(0);
+    }
+    // Waits until every pane 0..n-1 shows the expected marks.
+    bool marksShown(CRealPlayWidget* p, const QList<Mark>& expected, QString* why, int firstPane = 0)
+    {
+        const bool ok = waitFor(
+            [&] {
+                const QImage screen = grabScreen();
+                for (int i = 0; i < expected.size(); ++i)
+                    if (!(readMark(screen, panes(p)->paneAt(firstPane + i)) == expected[i]))
+                        return false;
+                return true;
+            },
+            30000);
+        if (!ok) {
+            const QImage screen = grabScreen();
+            for (int i = 0; i < expected.size(); ++i) {
+                const Mark m = readMark(screen, panes(p)->paneAt(firstPane + i));
+                if (!(m == expected[i]))
+                    *why += QStringLiteral("pane %1 shows %2/%3/%4; ").arg(i).arg(m.device).arg(m.channel).arg(m.stream);
+            }
+        }
+        return ok;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prepareApplicationFolder();
+        FancyMessageBox::Instance();
+        CModelManager* models = CModelManager::Instance();
+        f = CGlobalLogic::Instance(0);
+        QCOMPARE(f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()), 1);
+        // The user's stores load after the login: a probe group tells when.
+        int probe = 0;
+        QVERIFY(waitFor([&] { return (probe = f->addGroup(QStringLiteral("Probe"))) > 0; }, 20000));
+        f->removeGroup(probe);
+        devsim::DeviceSpec recorder;
+        recorder.name = "Recorder16";
+        recorder.address = "127.0.0.61";
+        recorder.port = 34567;
+        recorder.analog = 16;
+        sim16 = devsim::Simulator::instance().addDevice(recorder);
+        devsim::DeviceSpec camera;
+        camera.name = "Camera4";
+        camera.address = "127.0.0.62";
+        camera.port = 34567;
+        camera.analog = 4;
+        sim4 = devsim::Simulator::instance().addDevice(camera);
+        QVERIFY(sim16 > 0 && sim4 > 0);
+        device16 = f->addDevice(0, 0, QStringLiteral("127.0.0.61"), 34567, QString(), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QStringLiteral("Recorder16"), 0);
+        device4 = f->addDevice(0, 0, QStringLiteral("127.0.0.62"), 34567, QString(), QStringLiteral("admin"),
+                               QStringLiteral("admin"), QStringLiteral("Camera4"), 0);
+        QVERIFY(device16 > 0 && device4 > 0);
+        f->loadDevices();
+        models->startRefresh();
+        window = std::make_unique<CNorlaMainWidget>(nullptr, CNorlaMainWidget::windowFlagsFromSettings(), 0);
+        window->resize(1900, 1040);
+        window->move(0, 0);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(waitFor([&] {
+            QStandardItem* a = models->findChannelItem(ModelDeviceTree, device16, 15, NodeChannel);
+            QStandardItem* b = models->findChannelItem(ModelDeviceTree, device4, 3, NodeChannel);
+            QStandardItem* da = models->findDeviceItem(ModelDeviceTree, device16);
+            QStandardItem* db = models->findDeviceItem(ModelDeviceTree, device4);
+            if (!(a && b && da && db && da->data(RoleConnected).toInt() > 0 && db->data(RoleConnected).toInt() > 0))
+                return false;
+            for (int ch = 0; ch < 16; ++ch) {
+                QStandardItem* c = models->findChannelItem(ModelDeviceTree, device16, ch, NodeChannel);
+                if (!c || c->data(RoleOnline).toInt() == 0)
+                    return false;
+            }
+            return true;
+        }, 30000));
+        setAutoStream(false);
+    }
+
+    void cleanupTestCase()
+    {
+        window.reset();
+        CFuncWidgetManager::UnInstance();
+        CModelManager::UnInstance();
+        CGlobalLogic::UnInstance();
+        CGlobalData::UnInstance();
+        delete FancyMessageBox::Instance();
+    }
+
+    // Double clicks fill successive panes and wrap; every pane's code names
+    // its own device, channel and stream at 1, 4, 16 and 64 panes.
+    void doubleClicksFillPanesAndCodesNameTheirChannel()
+    {
+        CRealPlayWidget* p = page(2);
+        QVERIFY(p);
+        closeAll(p);
+        clickSplit(p, 16);
+        QSignalSpy opens(p->deviceTree(), &CDeviceTreeWidget::realPlay);
+        for (int ch = 0; ch < 16; ++ch) {
+            doubleClickChannel(p, device16, ch);
+            QCOMPARE(opens.count(), ch + 1);
+            QTRY_VERIFY2_WITH_TIMEOUT(panes(p)->paneAt(ch)->isPlaying(), qPrintable(QString::number(ch)), 15000);
+            QCOMPARE(panes(p)->paneAt(ch)->m_channelKey, int(ch << 24 | device16));
+        }
+        // Sixteen opens wrapped the active pane back to the first.
+        QCOMPARE(p->activeWindow(), p->windowBase());
+        QList<Mark> marks;
+        for (int ch = 0; ch < 16; ++ch)
+            marks << Mark{sim16 & 0x3F, ch, 0};
+        QString why;
+        QVERIFY2(marksShown(p, marks, &why), qPrintable(why));
+        screenshot(p, QStringLiteral("split16"));
+        clickSplit(p, 4);
+        QVERIFY2(marksShown(p, marks.mid(0, 4), &why), qPrintable(why));
+        screenshot(p, QStringLiteral("split4"));
+        clickSplit(p, 1);
+        QVERIFY2(marksShown(p, marks.mid(0, 1), &why), qPrintable(why));
+        screenshot(p, QStringLiteral("split1"));
+        clickSplit(p, 64);
+        // Pane 16 on: the camera's channels on sub streams by the tree's menu
+        // path (source 1) keep the active pane.
+        panes(p)->SetActiveWnd(16);
+        p->onActiveWnd(16);
+        p->onRealPlay(device4, 2, 1, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(16)->isPlaying(), 15000);
+        QCOMPARE(p->activeWindow(), p->windowBase() + 16);
+        QList<Mark> big = marks;
+        big << Mark{sim4 & 0x3F, 2, 1};
+        QVERIFY2(marksShown(p, big, &why), qPrintable(why));
+        screenshot(p, QStringLiteral("split64"));
+        // Panes beyond the split do not draw; the split is kept current.
+        QCOMPARE(CGlobalData::Instance()->getLivePageWindowMode(0), 64);
+        clickSplit(p, 16);
+        QCOMPARE(CGlobalData::Instance()->getLivePageWindowMode(0), 16);
+        QVERIFY(!panes(p)->paneAt(16)->isVisible());
+    }
+
+    // The stream rule, with the stream read from the picture's code.
+    void streamRuleTable_data()
+    {
+        QTest::addColumn<bool>("autoStream");
+        QTest::addColumn<int>("split");
+        QTest::addColumn<bool>("first");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("stream");
+        for (bool on : {false, true})
+            for (int split : {1, 4, 6, 8, 9, 16})
+                for (bool first : {true, false})
+                    for (int source : {0, 1}) {
+                        if (split == 1 && !first)
+                            continue;
+                        int expected = 0;  // the tree asks for the main stream
+                        if (on && source != 1)
+                            expected = split <= 4 ? 0 : (split < 9 && first ? 0 : 1);
+                        QTest::addRow("auto %d split %d %s source %d", on, split, first ? "first" : "later", source)
+                            << on << split << first << source << expected;
+                    }
+    }
+    void streamRuleTable()
+    {
+        QFETCH(bool, autoStream);
+        QFETCH(int, split);
+        QFETCH(bool, first);
+        QFETCH(int, source);
+        QFETCH(int, stream);
+        CRealPlayWidget* p = page(3);
+        QVERIFY(p);
+        setAutoStream(autoStream);
+        if (p->getWindowMode() != split)
+            clickSplit(p, split);
+        const int pane = first ? 0 : 1;
+        panes(p)->SetActiveWnd(pane);
+        p->onActiveWnd(pane);
+        QCOMPARE(p->chooseStream(0, source), stream);
+        // Opened on page 3, channel 5 closes wherever else it plays.
+        p->onRealPlay(device16, 5, 0, source);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(pane)->isPlaying(), 15000);
+        QCOMPARE(p->activeWindow() - p->windowBase(), source == 1 ? pane : (pane + 1) % split);
+        QString why;
+        QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 5, stream}}, &why, pane), qPrintable(why));
+        setAutoStream(false);
+        closeAll(p);
+    }
+
+    // Split buttons, a pane's Close and "Close All Video", which closes
+    // panes hidden by the split as well.
+    void closeButtonsAndCloseAll()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 16);
+        p->onPlayDevice(device16, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(15)->isPlaying(), 20000);
+        auto* pane3 = qobject_cast<CMonitorWidget*>(panes(p)->paneAt(3));
+        QTRY_VERIFY(pane3->closeButton()->isVisible());
+        click(pane3->closeButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!pane3->isPlaying(), 10000);
+        QVERIFY(panes(p)->paneAt(2)->isPlaying());
+        QCOMPARE(p->activeWindow(), p->windowBase() + 3);
+        screenshot(p, QStringLiteral("pane3-closed"));
+        clickSplit(p, 4);
+        QVERIFY(panes(p)->paneAt(10)->isPlaying());
+        // The menu runs modally: pick its first item once it shows.
+        QTimer::singleShot(300, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* closeAllAction = menu->actions().value(0);
+            if (closeAllAction && closeAllAction->text() == QStringLiteral("Close All Video"))
+                closeAllAction->trigger();
+            menu->close();
+        });
+        QTest::mousePress(panes(p)->paneAt(0)->subWidget(), Qt::RightButton, {}, QPoint(30, 40));
+        QTRY_VERIFY_WITH_TIMEOUT(!panes(p)->paneAt(10)->isPlaying(), 10000);
+        for (int i = 0; i < 16; ++i)
+            QTRY_VERIFY2_WITH_TIMEOUT(!panes(p)->paneAt(i)->isPlaying(), qPrintable(QString::number(i)), 10000);
+    }
+
+    // Maximize shows the grid full screen with its toast and drawing video;
+    // Escape comes back, emits setWndModeNum() and keeps every handle.
+    void fullScreenRoundTripKeepsHandles()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 4);
+        p->onPlayDevice(device4, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(3)->isPlaying(), 20000);
+        QList<void*> handles;
+        for (int i = 0; i < panes(p)->createdCount(); ++i)
+            handles << panes(p)->paneAt(i)->subWidget()->frameHandle();
+        clearToast();
+        click(p->toolPanel()->functionGroup()->button(0));
+        QTRY_VERIFY(panes(p)->isFullScreen());
+        QCOMPARE(toast(), QStringLiteral("Press the key 'ESC' to exit the full screen"));
+        QList<Mark> marks;
+        for (int ch = 0; ch < 4; ++ch)
+            marks << Mark{sim4 & 0x3F, ch, 1};
+        QString why;
+        QVERIFY2(marksShown(p, marks, &why), qPrintable(why));
+        screenshot(panes(p), QStringLiteral("fullscreen"));
+        QSignalSpy back(p->display(), &CDisplayWidget::setWndModeNum);
+        QTest::keyClick(panes(p), Qt::Key_Escape);
+        QCOMPARE(back.count(), 1);
+        QTRY_VERIFY(!panes(p)->isWindow());
+        for (int i = 0; i < handles.size(); ++i) {
+            QCOMPARE(panes(p)->paneAt(i)->subWidget()->frameHandle(), handles[i]);
+            QCOMPARE(panes(p)->paneAt(i)->wndHandle(), handles[i]);
+        }
+        QVERIFY2(marksShown(p, marks, &why), qPrintable(why));
+    }
+
+    // Save View: the dialog's refusals, a saved view and its recall on a
+    // page of another split.
+    void saveViewAndRecall()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 9);
+        auto runDialog = [&](const QString& name, bool escape) {
+            whenModal([name, escape](QWidget* w) {
+                auto* dlg = qobject_cast<CAddViewProjectDlg*>(w);
+                if (!dlg) {
+                    w->close();
+                    return;
+                }
+                // Typed where the keyboard can type it; other text is put in
+                // as an input method would.
+                bool ascii = true;
+                for (QChar c : name)
+                    ascii = ascii && c.unicode() < 128;
+                if (ascii)
+                    QTest::keyClicks(dlg->nameEdit(), name);
+                else
+                    dlg->nameEdit()->insert(name);
+                if (escape) {
+                    QTest::keyClick(dlg->nameEdit(), Qt::Key_Escape);
+                    return;
+                }
+                QTest::keyClick(dlg->nameEdit(), Qt::Key_Return);
+                dlg->onSave();
+                if (dlg->isVisible())
+                    dlg->close();
+            });
+            clearToast();
+            click(p->toolPanel()->functionGroup()->button(1));
+        };
+        runDialog(QString(), false);
+        QCOMPARE(toast(), QStringLiteral("Input view name!"));
+        runDialog(QString(65, QLatin1Char('a')), false);
+        QCOMPARE(toast(), QStringLiteral("View name Maximum character limit is 64"));
+        runDialog(QString(22, QChar(0x4E2D)), false);
+        QCOMPARE(toast(), QStringLiteral("View name Maximum character limit is 64"));
+        runDialog(QStringLiteral("it's"), false);
+        QCOMPARE(toast(), QStringLiteral("Group name can't contains American single quotes!"));
+        runDialog(QStringLiteral("Nothing plays"), false);
+        QCOMPARE(toast(), QStringLiteral("Edd view error,no video"));
+        runDialog(QStringLiteral("Cancelled"), true);
+        QCOMPARE(toast(), QString());
+        for (int i = 0; i < 9; ++i)
+            f->startPreview(device16, i, p->windowBase() + i, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(8)->isPlaying(), 20000);
+        const QString longName = QString(64, QLatin1Char('v'));
+        runDialog(longName, false);
+        QCOMPARE(toast(), QStringLiteral("View is added success"));
+        runDialog(longName, false);
+        QCOMPARE(toast(), QStringLiteral("Edd view error,name is exist"));
+        int viewId = 0;
+        Kessa_ViewProjectInfo view{};
+        for (int r = Kessa_Client_GetFirstViewProject(&view); r > 0; r = Kessa_Client_GetNextViewProject(&view))
+            if (QString::fromUtf8(view.Name, int(qstrnlen(view.Name, sizeof view.Name))) == longName)
+                viewId = view.ProjectID;
+        QVERIFY2(viewId > 0, "the 64-byte name comes back whole");
+        closeAll(p);
+        clickSplit(p, 4);
+        p->onPlayView(viewId);
+        QCOMPARE(p->getWindowMode(), 9);
+        QList<Mark> marks;
+        for (int i = 0; i < 9; ++i)
+            marks << Mark{sim16 & 0x3F, i, 1};
+        QString why;
+        QVERIFY2(marksShown(p, marks, &why), qPrintable(why));
+        screenshot(p, QStringLiteral("view-recalled"));
+        closeAll(p);
+    }
+
+    // Registration: each page's block once; growing the split again adds
+    // nothing; a page made while its windows play adopts them.
+    void registrationAndAdoption()
+    {
+        CRealPlayWidget* p = page(4);
+        QVERIFY(p);
+        QCOMPARE(p->windowBase(), 128);
+        clickSplit(p, 16);
+        QCOMPARE(p->display()->registeredCount(), 16);
+        clickSplit(p, 4);
+        clickSplit(p, 16);
+        QCOMPARE(p->display()->registeredCount(), 16);
+        f->startPreview(device4, 1, 192 + 2, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(f->isWindowPlaying(194) > 0, 15000);
+        CRealPlayWidget* last = page(5);
+        QVERIFY(last);
+        QTRY_VERIFY(panes(last)->paneAt(2)->isPlaying());
+        QCOMPARE(panes(last)->paneAt(2)->m_channelKey, int(1 << 24 | device4));
+        f->stopPreviewByWnd(194);
+    }
+
+    // A double click shows a pane alone and back; with AutoStream on it
+    // also switches the stream: main alone, sub in the grid.
+    void doubleClickAloneSwitchesStream()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 4);
+        setAutoStream(true);
+        f->startPreview(device16, 6, p->windowBase(), 1);
+        f->startPreview(device16, 7, p->windowBase() + 1, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(0)->isPlaying() && panes(p)->paneAt(1)->isPlaying(), 15000);
+        QSubWidget* surface = panes(p)->paneAt(0)->subWidget();
+        QTest::mouseDClick(surface, Qt::LeftButton, {}, QPoint(40, 60));
+        QCOMPARE(panes(p)->page()->showMode(), 2);
+        QTRY_VERIFY(!panes(p)->paneAt(1)->isVisible());
+        QString why;
+        QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 6, 0}}, &why), qPrintable(why));
+        screenshot(p, QStringLiteral("pane-alone-main"));
+        QTest::mouseDClick(surface, Qt::LeftButton, {}, QPoint(40, 60));
+        QCOMPARE(panes(p)->page()->showMode(), 0);
+        QTRY_VERIFY(panes(p)->paneAt(1)->isVisible());
+        QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 6, 1}, Mark{sim16 & 0x3F, 7, 1}}, &why), qPrintable(why));
+        // From an idle pane nothing is switched.
+        setAutoStream(false);
+        closeAll(p);
+        QSignalSpy switches(p->display(), &CDisplayWidget::changeStream);
+        setAutoStream(true);
+        QTest::mouseDClick(panes(p)->paneAt(2)->subWidget(), Qt::LeftButton, {}, QPoint(40, 60));
+        QTest::mouseDClick(panes(p)->paneAt(2)->subWidget(), Qt::LeftButton, {}, QPoint(40, 60));
+        QCOMPARE(switches.count(), 0);
+        setAutoStream(false);
+    }
+
+    // "Digital Zoom": a drag enlarges the area, a second drag narrows it,
+    // unchecking restores the whole frame; a click or a 4x4 drag does nothing.
+    void digitalZoomDrags()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 1);
+        f->startPreview(device16, 3, p->windowBase(), 1);
+        CVideoWidget* pane = panes(p)->paneAt(0);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->isPlaying(), 15000);
+        QSubWidget* surface = pane->subWidget();
+        auto menuPick = [](const QString& text) {
+            QTimer::singleShot(300, [text] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction* a : menu->actions())
+                    if (a->text() == text)
+                        a->trigger();
+                menu->close();
+            });
+        };
+        menuPick(QStringLiteral("Digital Zoom"));
+        QTest::mousePress(surface, Qt::RightButton, {}, QPoint(50, 50));
+        QTRY_VERIFY(pane->isRegionMode());
+        auto drag = [&](QPoint a, QPoint b, bool shoot) {
+            QTest::mousePress(surface, Qt::LeftButton, {}, a);
+            QMouseEvent move(QEvent::MouseMove, b, surface->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(surface, &move);
+            settle(100);
+            if (shoot)
+                screenshot(p, QStringLiteral("zoom-drag"));
+            QTest::mouseRelease(surface, Qt::LeftButton, {}, b);
+        };
+        const QRect whole(QPoint(0, 0), QPoint(-1, -1));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(surface->region(), whole);
+        drag(QPoint(100, 100), QPoint(104, 104), false);
+        QCOMPARE(surface->region(), whole);
+        const int w = surface->width(), h = surface->height();
+        drag(QPoint(w / 4, h / 4), QPoint(w * 3 / 4, h * 3 / 4), true);
+        const QRect first = surface->region();
+        QVERIFY2(first.width() > 3000 && first.width() < 5000, qPrintable(QString::number(first.width())));
+        settle(300);
+        screenshot(p, QStringLiteral("zoomed"));
+        drag(QPoint(w / 4, h / 4), QPoint(w * 3 / 4, h * 3 / 4), false);
+        const QRect second = surface->region();
+        QVERIFY(second.width() < first.width());
+        QVERIFY(second.left() > first.left());
+        menuPick(QStringLiteral("Digital Zoom"));
+        QTest::mousePress(surface, Qt::RightButton, {}, QPoint(50, 50));
+        QTRY_VERIFY(!pane->isRegionMode());
+        QCOMPARE(surface->region(), whole);
+        closeAll(p);
+    }
+
+    // Aspect choices fit the frame; sound follows the active pane.
+    void aspectAndSound()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 4);
+        f->startPreview(device4, 0, p->windowBase(), 1);
+        f->startPreview(device4, 1, p->windowBase() + 1, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(0)->isPlaying() && panes(p)->paneAt(1)->isPlaying(), 15000);
+        auto* pane = qobject_cast<CMonitorWidget*>(panes(p)->paneAt(0));
+        QSubWidget* surface = pane->subWidget();
+        pane->proportionBox()->setCurrentIndex(3);
+        QCOMPARE(surface->videoFrame()->geometry(),
+                 QSubWidget::fitRect(surface->width(), surface->height(), 20, true, 16.0 / 9.0));
+        pane->proportionBox()->setCurrentIndex(2);
+        QCOMPARE(surface->videoFrame()->geometry(),
+                 QSubWidget::fitRect(surface->width(), surface->height(), 20, true, 4.0 / 3.0));
+        pane->proportionBox()->setCurrentIndex(1);
+        // The picture-size event gave the real ratio of the sub stream.
+        QTRY_COMPARE(surface->videoFrame()->geometry(),
+                     QSubWidget::fitRect(surface->width(), surface->height(), 20, true, 352.0 / 288.0));
+        screenshot(p, QStringLiteral("aspect-original"));
+        pane->proportionBox()->setCurrentIndex(0);
+        QCOMPARE(surface->videoFrame()->geometry(), QRect(0, 20, surface->width(), surface->height() - 20));
+        auto* other = qobject_cast<CMonitorWidget*>(panes(p)->paneAt(1));
+        click(pane->audioButton());
+        QTRY_VERIFY(Kessa_Client_isSounding(p->windowBase()) > 0);
+        click(other->audioButton());
+        QTRY_VERIFY(Kessa_Client_isSounding(p->windowBase() + 1) > 0);
+        QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(40, 60));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(40, 60));
+        QTRY_VERIFY(Kessa_Client_isSounding(p->windowBase()) > 0);
+        QTRY_VERIFY(Kessa_Client_isSounding(p->windowBase() + 1) <= 0);
+        closeAll(p);
+    }
+
+    // A device that goes offline while shown: its panes go idle, the others
+    // keep drawing; when it returns its channels come back where they were.
+    void offlineDeviceGoesIdle()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 4);
+        f->startPreview(device16, 0, 0, 1);
+        f->startPreview(device4, 0, 1, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(0)->isPlaying() && panes(p)->paneAt(1)->isPlaying(), 15000);
+        QVERIFY(devsim::Simulator::instance().setOnline(sim4, false));
+        QTRY_VERIFY_WITH_TIMEOUT(!panes(p)->paneAt(1)->isPlaying(), 30000);
+        QVERIFY(panes(p)->paneAt(0)->isPlaying());
+        QString why;
+        QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 0, 1}}, &why), qPrintable(why));
+        screenshot(p, QStringLiteral("offline"));
+        // On its return the same channel comes back in the same pane and stream.
+        QVERIFY(devsim::Simulator::instance().setOnline(sim4, true));
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(1)->isPlaying(), 60000);
+        QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 0, 1}, Mark{sim4 & 0x3F, 0, 1}}, &why), qPrintable(why));
+        screenshot(p, QStringLiteral("offline-back"));
+        closeAll(p);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    const int status = runFromFreshFolder(argc, argv);
+    if (status >= 0)
+        return status;
+    // The core's OpenGL probe loads Mesa's driver and would unload it again;
+    // kept loaded, the buffers it keeps are reported under its name, which
+    // the sanitizers' suppressions know.
+    for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
+        dlopen(name, RTLD_NOW);
+    BigXvfb xvfb;
+    if (!xvfb.running()) {
+        std::fprintf(stderr, "the live page tests need /usr/bin/Xvfb\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Norla"));
+    LivePagesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_live_pages.moc"
