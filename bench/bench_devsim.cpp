@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -53,12 +55,23 @@ void BM_DevSim64ChannelsAt25Fps(benchmark::State& state)
                             {}, nullptr, &err);
     devsim::videoLoop(704, 576, devsim::Codec::H264, 25);   // encode before timing
     std::atomic<int64_t> bytes{0}, frames{0};
+    std::atomic<int> started{0};
+    std::vector<std::unique_ptr<std::atomic<bool>>> first;
+    for (int ch = 0; ch < 64; ++ch)
+        first.push_back(std::make_unique<std::atomic<bool>>(false));
     std::vector<int> streams;
     for (int ch = 0; ch < 64; ++ch)
-        streams.push_back(sim.openLive(s, ch, 0, [&](const devsim::Frame& f) {
+        streams.push_back(sim.openLive(s, ch, 0, [&, ch](const devsim::Frame& f) {
             bytes += int64_t(f.size);
             ++frames;
+            if (!first[size_t(ch)]->exchange(true))
+                ++started;
         }, &err));
+    // Each channel's marked pictures are encoded on its first open; timing
+    // starts once every channel sends (bounded, a first build encodes 64).
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (started < 64 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (auto _ : state) {
         const double c0 = cpuSeconds();

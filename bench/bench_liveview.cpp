@@ -107,6 +107,11 @@ void BM_LiveViewStartPreviewToFirstDrawnPicture(benchmark::State& state)
     }
     Core core({"127.0.0.13"});
     Kessa_Client_CreatePlayWindow(0, uintptr_t(window.win), 0);
+    // One untimed open first: the simulator encodes the channel's marked
+    // pictures on its first open, which no device does.
+    Kessa_Client_StartPreview(core.ids[0], 0, 0, 0, 0);
+    waitFor([&] { return window.drawn(); });
+    closeWindow(0);
     std::vector<double> ms;
     for (auto _ : state) {
         window.clear();
