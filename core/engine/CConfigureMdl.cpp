@@ -70,6 +70,16 @@ CConfigureMdl::~CConfigureMdl()
 {
     // A running upgrade reports to this module; closing it ends its reports.
     closeUpgradeChannel();
+    std::map<int32_t, UpgradeRun> running;
+    {
+        std::lock_guard<std::mutex> lock(m_upgradeMutex);
+        running.swap(m_upgrades);
+    }
+    for (const auto& p : running) {
+        if (p.second.channel > 0)
+            Ardeva_CloseUpgradeHandle(p.second.channel);
+        Ardeva_Logout(p.first);
+    }
     std::lock_guard<std::mutex> lock(m_contextMutex);
     m_contexts.clear();
 }
@@ -423,16 +433,30 @@ int CConfigureMdl::HandleUpgrade(const LogicMsgEnvelope& e)
                 cached->UpgradeHandle = h > 0 ? h : 0;
         }
         if (h > 0) {
+            {
+                // Known before the first report, which may come before the start returns.
+                std::lock_guard<std::mutex> lock(m_upgradeMutex);
+                m_upgrades[h] = UpgradeRun{m.deviceId, mode, 0};
+            }
             int32_t r = 0;
             if (mode == 0 || mode == 2)
                 r = Ardeva_Upgrade(h, path, 0, &CConfigureMdl::OnUpgradeProgress, this);
             else if (mode == 1)
                 r = Ardeva_UpgradeEx(h, path, 0, &CConfigureMdl::OnUpgradeProgress, this);
             if (r < 1) {
-                progress(mode, 0, 0, Ardeva_GetLastError(), -1);
-                Ardeva_Logout(h);
+                const int32_t error = Ardeva_GetLastError();
+                // No handle of a closed login stays in the record: the next
+                // login may get its number, and its reports this device.
+                endUpgradeLogin(h);
+                progress(mode, 0, 0, error, -1);
                 answer(e, 0);
                 return 0;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_upgradeMutex);
+                auto it = m_upgrades.find(h);
+                if (it != m_upgrades.end())
+                    it->second.channel = r;   // not when it has ended already
             }
             m_upgradeChannel = r;   // the handle its reports name
             started = 2;
@@ -492,6 +516,20 @@ void CConfigureMdl::closeUpgradeChannel()
         Ardeva_CloseUpgradeHandle(h);
 }
 
+void CConfigureMdl::endUpgradeLogin(int32_t loginHandle)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_upgradeMutex);
+        m_upgrades.erase(loginHandle);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(CDeviceInfoManager::Instance()->deviceLock());
+        if (Kessa_DeviceInfo* d = CDataCenter::Instance()->getDeviceByUpgradeHandle(loginHandle))
+            d->UpgradeHandle = 0;
+    }
+    Ardeva_Logout(loginHandle);
+}
+
 void CConfigureMdl::onUpgradeProgress(int32_t loginHandle, int32_t upgradeChannel, int32_t total, int32_t sent)
 {
     int deviceId = 0;
@@ -502,6 +540,13 @@ void CConfigureMdl::onUpgradeProgress(int32_t loginHandle, int32_t upgradeChanne
     }
     if (!deviceId)
         return;
+    int mode = m_upgradeMode.load();
+    {
+        std::lock_guard<std::mutex> lock(m_upgradeMutex);
+        auto it = m_upgrades.find(loginHandle);
+        if (it != m_upgrades.end())
+            mode = it->second.mode;
+    }
     const int state = Ardeva_GetUpgradeState(upgradeChannel);
     KESSA_DEBUG() << QString::asprintf("Upgrade  nStatus:%d   lUpgradechannel:%d  nTotalSize:%d  nSendSize:%d", state,
                                        upgradeChannel, total, sent);
@@ -514,26 +559,26 @@ void CConfigureMdl::onUpgradeProgress(int32_t loginHandle, int32_t upgradeChanne
         if (sent >= total)
             m_upgradeChannel = 0;
     }
-    if (state == 1)
-        m_upgradeChannel = upgradeChannel;
     if (step.error != 0)
         KESSA_DEBUG() << QString::asprintf("Upgrade Failed :%d", step.error);
+    if (step.closeAfter) {
+        // Ended before it is reported: the report may start the next device
+        // of a batch at once, whose upgrade is then the stored one. So this
+        // upgrade closes the channel its report names, and its second login
+        // ends with it.
+        int32_t own = upgradeChannel;
+        m_upgradeChannel.compare_exchange_strong(own, 0);
+        if (upgradeChannel > 0)
+            Ardeva_CloseUpgradeHandle(upgradeChannel);
+        endUpgradeLogin(loginHandle);
+    }
     LogicMsgEnvelope n = MakeNotify(LOT_Notify_UpdateDeviceUpgradeProgress, deviceId, 0, MODULE_APPLICATION);
-    n.msg.channel = m_upgradeMode.load();
+    n.msg.channel = mode;
     n.msg.param1 = step.percent;
     n.msg.param2 = step.code;
     n.msg.param3 = step.error;
     n.msg.param4 = upgradeChannel;
     notify(n);
-    if (step.closeAfter) {
-        closeUpgradeChannel();
-        if (state == 1 || state == 3) {
-            // The second login made for the upgrade ends with it.
-            std::lock_guard<std::recursive_mutex> lock(CDeviceInfoManager::Instance()->deviceLock());
-            if (Kessa_DeviceInfo* d = CDataCenter::Instance()->getDeviceByUpgradeHandle(loginHandle))
-                d->UpgradeHandle = 0;
-        }
-    }
 }
 
 int CConfigureMdl::HandleQueryDeviceLog(const LogicMsgEnvelope& e)

@@ -79,6 +79,9 @@ private:
     void notify(LogicMsgEnvelope& n);
     void onUpgradeProgress(int32_t loginHandle, int32_t upgradeChannel, int32_t total, int32_t sent);
     void closeUpgradeChannel();
+    // Ends an upgrade's own second login: forgotten, the record's handle
+    // cleared, logged out (its number is free for the next login after).
+    void endUpgradeLogin(int32_t loginHandle);
 
     struct LogEntrySummary {
         int32_t mainType = 0, subType = 0;
@@ -102,6 +105,17 @@ private:
     // Written by the SDK's thread.
     std::atomic<int32_t> m_upgradeChannel{0};
     std::atomic<int32_t> m_upgradeMode{0};
+
+    // Running upgrades by their second login: each report is told apart by
+    // its own login and channel, so that one upgrade's end never closes or
+    // relabels another's (a batch starts the next device at the done report).
+    struct UpgradeRun {
+        int deviceId = 0;
+        int mode = 0;
+        int32_t channel = 0;
+    };
+    std::map<int32_t, UpgradeRun> m_upgrades;
+    std::mutex m_upgradeMutex;
 
     // Rate records: the qualified rates of type 41 per stream, and the
     // bit-rate answers per request kind (52, 53) and stream. Their addresses

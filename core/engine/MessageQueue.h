@@ -20,14 +20,15 @@ public:
 
     // Runs fn on the queue under the lock (to number an entry as it is
     // queued), then wakes a waiting consumer. Returns what fn returns.
+    // The wake-up is given under the lock: a consumer that takes the entry
+    // may end its owner at once (a shutdown after the last report of another
+    // thread), and the queue must not be touched after that.
     template <class Fn>
     auto pushWith(Fn&& fn)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         auto r = fn(m_items);
-        const bool wake = m_waiting;
-        lock.unlock();
-        if (wake)
+        if (m_waiting)
             m_cond.notify_one();
         return r;
     }

@@ -299,15 +299,27 @@ int32_t startUpgrade(const char* fn, int32_t login, const char* file, int32_t ty
     if (!file)
         return fail<int32_t>(ARDEVA_ERR_PARAM, 0);
     Err e;
-    auto id = std::make_shared<std::atomic<int>>(0);
-    const int h = sim().upgrade(login, file, [cb, user, login, id](int64_t total, int64_t sent) {
+    // A report names the upgrade handle, which the simulator gives only on
+    // return: a report due meanwhile (a late caller thread) waits for it.
+    struct Known {
+        std::mutex mu;
+        int id = 0;
+    };
+    auto known = std::make_shared<Known>();
+    std::unique_lock<std::mutex> starting(known->mu);
+    const int h = sim().upgrade(login, file, [cb, user, login, known](int64_t total, int64_t sent) {
+        int id;
+        {
+            std::lock_guard<std::mutex> lock(known->mu);
+            id = known->id;
+        }
         if (cb)
-            cb(login, id->load(), int32_t(std::min<int64_t>(total, INT32_MAX)), int32_t(std::min<int64_t>(sent, INT32_MAX)), user);
+            cb(login, id, int32_t(std::min<int64_t>(total, INT32_MAX)), int32_t(std::min<int64_t>(sent, INT32_MAX)), user);
     }, &e);
+    known->id = h;
     if (h <= 0)
         return fail<int32_t>(code(e), 0);
-    *id = h;   // progress starts after a step's delay, after this store
-    track(g().upgrades, h);
+    track(g().upgrades, h);   // before any report, which may close it
     return h;
 }
 

@@ -27,6 +27,9 @@ enum : int {
 
 constexpr int kRebootAnswer = -11400;   // the maker's "saved, takes effect after a reboot"
 
+// Offsets in the account records: a user's group name, a group's name.
+constexpr size_t kUserGroupAt = 6404, kGroupNameAt = offsetof(_USER_GROUP_INFO, name);
+
 void putText(uint8_t* field, size_t size, const std::string& text)
 {
     std::memset(field, 0, size);
@@ -164,6 +167,15 @@ std::vector<uint8_t> encodeRecord(const Device& d)
     return out;
 }
 
+// The offset of the named group in the device's group list, npos when none.
+size_t groupAt(const std::vector<uint8_t>& list, const std::string& name)
+{
+    for (size_t off = 0; off + sizeof(_USER_GROUP_INFO) <= list.size(); off += sizeof(_USER_GROUP_INFO))
+        if (textAt(list.data() + off + kGroupNameAt, 32) == name)
+            return off;
+    return std::string::npos;
+}
+
 std::vector<uint8_t> userDatabase(const Device& d)
 {
     std::vector<uint8_t> out(size_t(Kessa_ConfigTypeInfo(KESSA_CONFIG_USER_MANAGE)->size), 0);
@@ -183,6 +195,7 @@ std::vector<uint8_t> userDatabase(const Device& d)
         if (userCount == 60)
             break;
         uint8_t* rec = out.data() + 329812 + size_t(userCount) * sizeof(_USER_INFO);
+        putText(rec + kUserGroupAt, 32, u.second.group);
         putText(rec + 6468, 32, u.first);
         ++userCount;
     }
@@ -413,6 +426,7 @@ int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t l
         if (d.users.count(name))
             return -1006;
         d.users[name].password = len >= 6532 ? textAt(buf + 6500, 32) : std::string();
+        d.users[name].group = textAt(buf + kUserGroupAt, 32);
         return 1;
     }
     case kDeleteUser: {
@@ -420,18 +434,21 @@ int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t l
         return d.users.erase(name) ? 1 : -1008;
     }
     case kModifyUser: {
-        // Renames the user; the password stays.
+        // Renames the user and moves it to the group named; the password stays.
         if (len < sizeof(_CONF_MODIFYUSER))
             return -1;
         const std::string now = textAt(buf, 32);
         const std::string next = textAt(buf + 32 + 6468, 32);
+        const std::string group = textAt(buf + 32 + kUserGroupAt, 32);
         auto it = d.users.find(now);
         if (it == d.users.end())
             return -1008;
+        if (!next.empty() && next != now && d.users.count(next))
+            return -1006;
+        if (!group.empty())
+            it->second.group = group;
         if (next.empty() || next == now)
             return 1;
-        if (d.users.count(next))
-            return -1006;
         auto user = it->second;
         d.users.erase(it);
         d.users[next] = user;
@@ -451,18 +468,41 @@ int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t l
     }
     case kAddGroup: {
         auto& list = d.config[{kAddGroup, -1}];
+        if (groupAt(list, textAt(buf + kGroupNameAt, 32)) != std::string::npos)
+            return -1007;
         list.insert(list.end(), buf, buf + std::min(len, sizeof(_USER_GROUP_INFO)));
+        list.resize(list.size() + sizeof(_USER_GROUP_INFO) - std::min(len, sizeof(_USER_GROUP_INFO)), 0);
+        return 1;
+    }
+    case kModifyGroup: {
+        // The group named now takes the new record whole (name, memo,
+        // rights); its users follow it to the new name.
+        if (len < sizeof(_CONF_MODIFYGROUP))
+            return -1;
+        const std::string now = textAt(buf, 32);
+        const uint8_t* next = buf + offsetof(_CONF_MODIFYGROUP, groupInfo);
+        const std::string name = textAt(next + kGroupNameAt, 32);
+        auto& list = d.config[{kAddGroup, -1}];
+        const size_t at = groupAt(list, now);
+        if (at == std::string::npos)
+            return -1010;
+        if (name.empty())
+            return -1;
+        if (name != now && groupAt(list, name) != std::string::npos)
+            return -1007;
+        std::memcpy(list.data() + at, next, sizeof(_USER_GROUP_INFO));
+        for (auto& u : d.users)
+            if (u.second.group == now)
+                u.second.group = name;
         return 1;
     }
     case kDeleteGroup: {
-        const std::string name = textAt(buf + 36, 32);
         auto& list = d.config[{kAddGroup, -1}];
-        for (size_t off = 0; off + sizeof(_USER_GROUP_INFO) <= list.size(); off += sizeof(_USER_GROUP_INFO))
-            if (textAt(list.data() + off + 36, 32) == name) {
-                list.erase(list.begin() + long(off), list.begin() + long(off + sizeof(_USER_GROUP_INFO)));
-                return 1;
-            }
-        return -1010;
+        const size_t off = groupAt(list, textAt(buf + kGroupNameAt, 32));
+        if (off == std::string::npos)
+            return -1010;
+        list.erase(list.begin() + long(off), list.begin() + long(off + sizeof(_USER_GROUP_INFO)));
+        return 1;
     }
     default:
         d.config[key].assign(buf, buf + len);

@@ -83,6 +83,7 @@ struct Device {
     bool rebooting = false;
     struct User {
         std::string password;
+        std::string group;   // the name of the group the user belongs to
         bool locked = false;
         int wrong = 0;
         Clock::time_point lockedUntil = Clock::time_point::max();   // wrong passwords: locked until then

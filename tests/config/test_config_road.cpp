@@ -2,6 +2,7 @@
 // device lost mid-request, the direct calls, upgrades and the LAN search.
 #include "ConfigRoadFixture.h"
 
+#include "Ardeva.h"
 #include "Tessaro.h"
 #include "api/CDataCenter.h"
 #include "engine/CConfigureMdl.h"
@@ -16,6 +17,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -221,6 +223,20 @@ protected:
                 out.push_back(e);
         return out;
     }
+    static int32_t cachedUpgradeHandle(int dev)
+    {
+        std::lock_guard<std::recursive_mutex> lock(CDeviceInfoManager::Instance()->deviceLock());
+        const Kessa_DeviceInfo* d = CDeviceInfoManager::Instance()->getDevice(dev);
+        return d ? d->UpgradeHandle : -1;
+    }
+    // The last progress report of the device, with a state code of the list.
+    bool waitEnd(int dev, std::initializer_list<int> codes, Event* out, int ms = 20000)
+    {
+        return waitEvent([&](const Event& e) {
+            return isConfig(e, KESSA_CONFIG_EVENT_UPGRADE_PROGRESS) && e.v[0] == dev &&
+                   std::find(codes.begin(), codes.end(), int(e.v[3])) != codes.end();
+        }, out, 0, ms);
+    }
     std::string m_file;
 };
 
@@ -264,6 +280,21 @@ TEST_F(UpgradeRoad, ProgressInOrderThenTheDeviceRebootsWithTheNewFirmware)
         last = int(steps[i].v[2]);
     }
     EXPECT_EQ(steps.back().v[2], 100);
+    // Its done is reported after the upgrade has closed its own channel and
+    // logged out its second login, so nothing of it is left to a next upgrade.
+    const std::vector<devsim::JournalEntry> journal = sim().journal();
+    std::string login;
+    for (const devsim::JournalEntry& j : journal)
+        if (j.function == "Ardeva_Upgrade")
+            login = j.args.substr(0, j.args.find(','));
+    ASSERT_FALSE(login.empty());
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(), [&](const devsim::JournalEntry& j) {
+        return j.function == "Ardeva_Logout" && j.args == login;
+    }), 1) << "the upgrade's login " << login;
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(), [&](const devsim::JournalEntry& j) {
+        return j.function == "Ardeva_CloseUpgradeHandle" && j.args == std::to_string(steps.back().v[5]);
+    }), 1);
+    EXPECT_EQ(cachedUpgradeHandle(dev), 0);
     // The device reboots; once the login module has it back, its version shows the new firmware.
     ASSERT_TRUE(waitFor([&] { return CDataCenter::Instance()->getDeviceStatus(dev) != 2; }));
     ASSERT_TRUE(waitFor([&] { return CDataCenter::Instance()->getDeviceStatus(dev) == 2; }, 20000));
@@ -305,6 +336,47 @@ TEST_F(UpgradeRoad, ABatchUpgradesOneDeviceAfterTheOtherThenEndsOnce)
         if (k > 0)
             EXPECT_GT(startOf[k], doneOf[k - 1]) << "device " << k << " starts after the previous one ends";
     }
+}
+
+// Two upgrades at once, the first of a file the device refuses: its failure
+// closes its own upgrade, not the one started after it, which runs to its done.
+TEST_F(UpgradeRoad, AFailedUpgradeEndsOnlyItselfWhileAnotherRuns)
+{
+    sim().setUpgradeStepMs(100);   // the second starts well within the first's step
+    const int refused = addDevice("127.0.6.5");
+    const int good = addDevice("127.0.6.6");
+    const std::string missing = m_dir.path().toStdString() + "/no-such-firmware.bin";
+    ASSERT_EQ(Kessa_Client_StartDeviceUpgrade(refused, missing.c_str(), 0, 0), 1);
+    ASSERT_EQ(Kessa_Client_StartDeviceUpgrade(good, m_file.c_str(), 0, 0), 1);
+    Event failed, done;
+    ASSERT_TRUE(waitEnd(refused, {0}, &failed));
+    EXPECT_NE(failed.v[4], 0) << "the device's error";
+    ASSERT_TRUE(waitEnd(good, {1}, &done)) << "the other upgrade was closed by the failure";
+    EXPECT_EQ(done.v[2], 100);
+    EXPECT_EQ(cachedUpgradeHandle(refused), 0);
+    EXPECT_EQ(cachedUpgradeHandle(good), 0);
+    for (const Event& e : progressOf(refused)) {
+        EXPECT_NE(e.v[3], 1) << "no done for the refused upgrade";
+    }
+}
+
+// An upgrade that cannot start leaves no handle of its closed login in the
+// record: the next upgrade's login gets that number, and its reports are
+// its own device's.
+TEST_F(UpgradeRoad, AnUpgradeThatCannotStartLeavesNoHandleBehind)
+{
+    const int first = addDevice("127.0.6.7");
+    const int second = addDevice("127.0.6.8");
+    sim().failNext("Ardeva_Upgrade", ARDEVA_ERR_BUSY);
+    ASSERT_EQ(Kessa_Client_StartDeviceUpgrade(first, m_file.c_str(), 0, 0), 1);
+    Event failed;
+    ASSERT_TRUE(waitEnd(first, {0}, &failed));
+    EXPECT_EQ(cachedUpgradeHandle(first), 0);
+    const size_t before = progressOf(first).size();
+    ASSERT_EQ(Kessa_Client_StartDeviceUpgrade(second, m_file.c_str(), 0, 0), 1);
+    Event done;
+    ASSERT_TRUE(waitEnd(second, {1}, &done)) << "the second device's reports went elsewhere";
+    EXPECT_EQ(progressOf(first).size(), before) << "reports of the second upgrade named the first device";
 }
 
 TEST_F(UpgradeRoad, APathTooLongForTheRequestIsRefused)

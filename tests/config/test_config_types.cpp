@@ -242,6 +242,74 @@ TEST_F(ConfigRoad, ReadOnlyRecordsComeFromTheProfileAndSavesHaveTheirEffects)
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_GENERAL, general.data(), 8812), 1);
 }
 
+// 56, 58 and 61 change the device's groups; a rename carries the group's
+// users with it, as the user database read back through the exports shows.
+TEST_F(ConfigRoad, GroupsAddRenameAndDeleteInTheDevicesUserDatabase)
+{
+    const int dev = addDevice("127.0.3.3");
+    std::vector<char> db(721972);
+    auto readBack = [&] { return get(dev, -1, KESSA_CONFIG_USER_MANAGE, db.data(), int(db.size())); };
+    auto groupCount = [&] { int32_t n = 0; std::memcpy(&n, db.data() + 6404, 4); return n; };
+    auto groupName = [&](int k) { return std::string(db.data() + 6444 + size_t(k) * 6468); };
+    auto groupMemo = [&](int k) { return std::string(db.data() + 6408 + size_t(k) * 6468 + 4); };
+    auto groupOf = [&](const char* user) {
+        int32_t n = 0;
+        std::memcpy(&n, db.data() + 329808, 4);
+        for (int i = 0; i < n; ++i)
+            if (std::string(db.data() + 336280 + size_t(i) * 6536) == user)
+                return std::string(db.data() + 336216 + size_t(i) * 6536);
+        return std::string("(no such user)");
+    };
+
+    _USER_GROUP_INFO group;
+    for (const char* name : {"operators", "guests"}) {
+        std::memset(&group, 0, sizeof group);
+        std::strcpy(group.name, name);
+        std::strcpy(reinterpret_cast<char*>(group.head) + 4, "first memo");
+        EXPECT_EQ(save(dev, -1, KESSA_CONFIG_ADD_GROUP, &group, sizeof group), 1) << name;
+    }
+    EXPECT_LE(save(dev, -1, KESSA_CONFIG_ADD_GROUP, &group, sizeof group), 0) << "the name is taken";
+    _USER_INFO user;
+    std::memset(&user, 0, sizeof user);
+    std::strcpy(reinterpret_cast<char*>(user.data) + 6404, "operators");
+    std::strcpy(user.deleteName, "ann");
+    std::strcpy(user.deleteName + 32, "annpw");
+    EXPECT_EQ(save(dev, -1, KESSA_CONFIG_ADD_USER, &user, sizeof user), 1);
+    ASSERT_EQ(readBack(), 1);
+    ASSERT_EQ(groupCount(), 2);
+    EXPECT_EQ(groupName(0), "operators");
+    EXPECT_EQ(groupOf("ann"), "operators");
+
+    _CONF_MODIFYGROUP rename;
+    std::memset(&rename, 0, sizeof rename);
+    std::strcpy(rename.groupName, "operators");
+    std::strcpy(rename.groupInfo.name, "staff");
+    std::strcpy(reinterpret_cast<char*>(rename.groupInfo.head) + 4, "new memo");
+    EXPECT_EQ(save(dev, -1, KESSA_CONFIG_MODIFY_GROUP, &rename, sizeof rename), 1);
+    ASSERT_EQ(readBack(), 1);
+    ASSERT_EQ(groupCount(), 2);
+    EXPECT_EQ(groupName(0), "staff");
+    EXPECT_EQ(groupMemo(0), "new memo");
+    EXPECT_EQ(groupName(1), "guests");
+    EXPECT_EQ(groupOf("ann"), "staff") << "the user follows the group";
+
+    // Refused: the old name is gone; a name another group has.
+    EXPECT_LE(save(dev, -1, KESSA_CONFIG_MODIFY_GROUP, &rename, sizeof rename), 0);
+    std::strcpy(rename.groupName, "staff");
+    std::strcpy(rename.groupInfo.name, "guests");
+    EXPECT_LE(save(dev, -1, KESSA_CONFIG_MODIFY_GROUP, &rename, sizeof rename), 0);
+    ASSERT_EQ(readBack(), 1);
+    EXPECT_EQ(groupName(0), "staff");
+
+    std::memset(&group, 0, sizeof group);
+    std::strcpy(group.name, "guests");
+    EXPECT_EQ(save(dev, -1, KESSA_CONFIG_DELETE_GROUP, &group, sizeof group), 1);
+    EXPECT_LE(save(dev, -1, KESSA_CONFIG_DELETE_GROUP, &group, sizeof group), 0) << "already gone";
+    ASSERT_EQ(readBack(), 1);
+    ASSERT_EQ(groupCount(), 1);
+    EXPECT_EQ(groupName(0), "staff");
+}
+
 TEST_F(ConfigRoad, ARecordersDigitalChannelsAndTheirStates)
 {
     const int nvr = addDevice("127.0.3.30", 0, true, 2, 2);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -124,9 +125,9 @@ TEST_F(TessaroTest, EveryTypedOperationGoesThroughTheCallbacks)
         {"AddUserInfo", [&](char* r) { return Tessaro_AddUserInfo(r, D); }, true, 6536, -1},
         {"DeleteUserInfo", [&](char* r) { return Tessaro_DeleteUserInfo(r, D); }, true, 6536, -1},
         {"AddGroupInfo", [&](char* r) { return Tessaro_AddGroupInfo(r, D); }, true, 6468, -1},
+        {"ModifyGroupInfo", [&](char* r) { return Tessaro_ModifyGroupInfo(r, D); }, true, 6500, -1},
         {"DeleteGroupInfo", [&](char* r) { return Tessaro_DeleteGroupInfo(r, D); }, true, 6468, -1},
         {"ModifyUserInfo", [&](char* r) { return Tessaro_ModifyUserInfo(r, D); }, true, 6568, -1},
-        {"ModifyGroupInfo", [&](char* r) { return Tessaro_ModifyGroupInfo(r, D); }, true, 6500, -1},
         {"ModifyPassword", [&](char*) {
              // admin's password, admin again: the device checks the present one.
              _CONF_MODIFY_PSW p{};
@@ -163,6 +164,15 @@ TEST_F(TessaroTest, EveryTypedOperationGoesThroughTheCallbacks)
         SCOPED_TRACE(op.name);
         if (std::strstr(op.name, "User"))
             std::strcpy(rec.data() + 6468, "tessaro");   // the user the user operations add and delete
+        if (std::strstr(op.name, "GroupInfo")) {
+            // The group the group operations add, keep the name of and delete.
+            std::memset(rec.data(), 0, sizeof(_CONF_MODIFYGROUP));
+            const bool modify = std::strcmp(op.name, "ModifyGroupInfo") == 0;
+            if (modify)
+                std::strcpy(rec.data(), "tessaro");
+            std::strcpy(rec.data() + (modify ? offsetof(_CONF_MODIFYGROUP, groupInfo) : 0) +
+                            offsetof(_USER_GROUP_INFO, name), "tessaro");
+        }
         if (std::strcmp(op.name, "ModifyUserInfo") == 0) {
             std::memset(rec.data(), 0, sizeof(_CONF_MODIFYUSER));
             std::strcpy(rec.data(), "admin");   // keeps its name
