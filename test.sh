@@ -3,8 +3,9 @@
 #   1. scripts/setup.sh installs the build and test packages that are missing;
 #   2. builds build-asan/ (Debug, AddressSanitizer and UndefinedBehaviorSanitizer,
 #      GUI and benchmarks included) and runs every ctest test there;
-#   3. builds build-tsan/ (Debug, ThreadSanitizer, no GUI, no benchmarks) and
-#      runs the tests labelled "tsan" there, with half the jobs.
+#   3. builds build-tsan/ (Debug, ThreadSanitizer, the GUI library but not the
+#      programs, no benchmarks) and runs the tests labelled "tsan" there, with
+#      half the jobs.
 # It stops at the first step that fails. The benchmarks are built but not run.
 #   ./test.sh                 everything
 #   ./test.sh -R <regex>      only the tests whose name matches (both trees);
@@ -25,7 +26,7 @@ ctest --test-dir build-asan --output-on-failure --parallel "$jobs" "$@"
 # The ThreadSanitizer tree only builds what the labelled tests need.
 if grep -rqs 'LABELS.*tsan' tests; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESSA_SANITIZE=thread \
-        -DKESSA_BUILD_GUI=OFF -DKESSA_BUILD_BENCH=OFF >/dev/null
+        -DKESSA_BUILD_GUI=OFF -DKESSA_BUILD_FRAME=ON -DKESSA_BUILD_BENCH=OFF >/dev/null
   cmake --build build-tsan --parallel "$jobs"
   # ThreadSanitizer slows every thread several times over; half the jobs keep
   # the simulated devices' timing within the tests' bounds.

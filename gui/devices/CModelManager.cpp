@@ -148,9 +148,7 @@ CModelManager::CModelManager()
     connect(logic, &CGlobalLogic::deviceDisconected, this, &CModelManager::onDeviceDisconnected);
     connect(logic, &CGlobalLogic::realPlayStarted, this, &CModelManager::onRealPlayStarted);
     connect(logic, &CGlobalLogic::realPlayStoped, this, &CModelManager::onRealPlayStoped);
-    // By name: the facade gains this signal with its view-project events.
-    if (logic->metaObject()->indexOfSignal("viewProjectAdded(int,QString)") >= 0)
-        connect(logic, SIGNAL(viewProjectAdded(int,QString)), this, SLOT(onViewProjectAdded(int,QString)));
+    connect(logic, &CGlobalLogic::viewProjectAdded, this, &CModelManager::onViewProjectAdded);
     connect(logic, &CGlobalLogic::searchedOneDevice, this, &CModelManager::onDeviceSearched);
     connect(logic, &CGlobalLogic::updateDeviceStatus, this, &CModelManager::onDeviceStatusChanged);
     connect(logic, &CGlobalLogic::updateDeviceInfo, this, &CModelManager::onUpdateDeviceInfo);

@@ -126,6 +126,16 @@ void CGlobalData::removeReconnect(long deviceId, int channel)
     m_reconnect.removeIf([=](const sWindowPreview& p) { return p.deviceId == deviceId && p.channel == channel; });
 }
 
+QList<sWindowPreview> CGlobalData::takeReconnects(long deviceId, int channel)
+{
+    QList<sWindowPreview> taken;
+    for (const sWindowPreview& p : m_reconnect)
+        if (p.deviceId == deviceId && p.channel == channel)
+            taken << p;
+    removeReconnect(deviceId, channel);
+    return taken;
+}
+
 namespace {
 
 int intAttribute(const tinyxml2::XMLElement* e, const char* name)

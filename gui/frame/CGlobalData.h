@@ -63,6 +63,8 @@ public:
     void addReconnect(const sWindowPreview& record);
     bool findReconnect(long deviceId, int channel, int* window, int* stream) const;
     void removeReconnect(long deviceId, int channel);
+    // Removes and returns every record of the pair, in list order.
+    QList<sWindowPreview> takeReconnects(long deviceId, int channel);
 
     // Reads the windows of the file into the resume list; answers the pages
     // read as (page index, split) for the caller that shows them.

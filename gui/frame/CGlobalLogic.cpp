@@ -160,25 +160,65 @@ void KESSA_CALL CGlobalLogic::onClientEvent(int type, int kind, intptr_t deviceI
         break;
     default: break;
     }
-    QMetaObject::invokeMethod(self, [self, e]() { self->deliver(e); }, Qt::QueuedConnection);
+    self->enqueue(std::move(e));
 }
 
-void CGlobalLogic::onPlayPosition(long handle, long position, long total, long, void* user)
+namespace {
+// Marks a position report in the event queue; no core event has this type.
+constexpr int kPositionEvent = -1;
+}
+
+void KESSA_CALL CGlobalLogic::onPlayPosition(int handle, int position, int total, int, void* user)
 {
     auto* self = static_cast<CGlobalLogic*>(user);
     if (!self)
         return;
-    QMetaObject::invokeMethod(
-        self,
-        [self, handle, position, total]() {
-            emit self->playbackTimePos(handle, position, total);
-            if (position != -1)
-                return;
-            // The stop log of the playback that ended.
-            if (self->playbackLogState == 1)
-                self->playbackLogState = 0;
-        },
-        Qt::QueuedConnection);
+    ClientEvent e;
+    e.type = kPositionEvent;
+    e.v[0] = handle;
+    e.v[1] = position;
+    e.v[2] = total;
+    self->enqueue(std::move(e));
+}
+
+void CGlobalLogic::enqueue(ClientEvent&& event)
+{
+    std::lock_guard<std::mutex> lock(m_eventLock);
+    m_events.push_back(std::move(event));
+    if (m_drainPosted)
+        return;
+    // One posted call drains everything queued until it runs; going with the
+    // facade, it takes the events still queued with it.
+    m_drainPosted = true;
+    QMetaObject::invokeMethod(this, &CGlobalLogic::drainEvents, Qt::QueuedConnection);
+}
+
+void CGlobalLogic::drainEvents()
+{
+    std::vector<ClientEvent> batch;
+    {
+        std::lock_guard<std::mutex> lock(m_eventLock);
+        batch.swap(m_events);
+        m_drainPosted = false;
+    }
+    // Events raised while these run (also on this thread) queue behind them.
+    for (const ClientEvent& e : batch) {
+        if (e.type == kPositionEvent)
+            deliverPosition(e);
+        else
+            deliver(e);
+    }
+}
+
+void CGlobalLogic::deliverPosition(const ClientEvent& e)
+{
+    const long position = long(e.v[1]);
+    emit playbackTimePos(long(e.v[0]), position, long(e.v[2]));
+    if (position != -1)
+        return;
+    // The stop log of the playback that ended.
+    if (playbackLogState == 1)
+        playbackLogState = 0;
 }
 
 void CGlobalLogic::playbackLogStep(int extra)
@@ -877,17 +917,20 @@ void CGlobalLogic::reconnectDevicePreviews(long deviceId)
                 startPreview(deviceId, i, window, stream);
             continue;
         }
-        const bool found = data->findReconnect(deviceId, i, &window, &stream);
-        qDebug() << "device " << deviceId << "channel " << i << "WndNo " << window
-                 << "need reconnect real play = " << found;
-        if (!found)
-            continue;
-        data->removeReconnect(deviceId, i);
-        if (Kessa_Client_IsWindowPlaying(window)) {
-            qDebug() << "window playing " << window;
-        } else {
-            startPreview(deviceId, i, window, stream);
-            qDebug() << "start real play window no = " << window;
+        // A channel shown in several windows gets every one of them back.
+        const QList<sWindowPreview> closed = data->takeReconnects(deviceId, i);
+        if (closed.isEmpty())
+            qDebug() << "device " << deviceId << "channel " << i << "WndNo " << 0 << "need reconnect real play = "
+                     << false;
+        for (const sWindowPreview& r : closed) {
+            qDebug() << "device " << deviceId << "channel " << i << "WndNo " << r.window
+                     << "need reconnect real play = " << true;
+            if (Kessa_Client_IsWindowPlaying(r.window)) {
+                qDebug() << "window playing " << r.window;
+            } else {
+                startPreview(deviceId, i, r.window, r.stream);
+                qDebug() << "start real play window no = " << r.window;
+            }
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Laid out nowhere the GUI reads; passed on as an opaque pointer.
@@ -54,7 +55,7 @@ public:
     // The core's event callback and the playback/download position callback.
     static void KESSA_CALL onClientEvent(int type, int kind, intptr_t deviceId, intptr_t channel, intptr_t value,
                                          intptr_t data, intptr_t data2, intptr_t extra, void* user);
-    static void onPlayPosition(long handle, long position, long total, long unused, void* user);
+    static void KESSA_CALL onPlayPosition(int handle, int position, int total, int unused, void* user);
 
     static QString errorString(int code);
     static QString upgradeErrorString(int code);
@@ -146,11 +147,79 @@ public:
     int queryDeviceLogInfo(const QString& device, int reserved, int type, const QDateTime& begin,
                            const QDateTime& end, int direction);
 
-    // ---- device tree and device manager (CGlobalLogicDevices2.cpp) ----
-    int getVendorCap();
+    // ---- record search, playback and downloads (CGlobalLogicPlayback.cpp) ----
+    int queryLocalRecordByChannel(long deviceId, int channel, const QDateTime& begin, const QDateTime& end, int type);
+    int queryLocalRecordByWnd(int window, const QDateTime& begin, const QDateTime& end, int type);
+    int queryDeviceRecord(long deviceId, int channel, const QDateTime& begin, const QDateTime& end, int type,
+                          int sequence);
+    int playbackByFile(int window, const QList<Kessa_RecordInfo>& records, const QDateTime& start);
+    int stopPlayback(int handle);
+    int pausePlayback(int handle);
+    int fastPlayback(int handle);
+    int slowPlayback(int handle);
+    int seekPlayback(int handle, int position);
+    int getPlaybackStatus(int handle);
+    int playbackNextFrame(int handle);
+    int playbackPreFrame(int handle);
+    int getPlayStatus(int handle, int* state);
+    int getPlaySpeed(int handle);
+    int startDownloadRecordFile(const Kessa_RecordInfo* record);
+    int downloadByTime(const Kessa_DownloadByTimeInfo* info);
+    int stopDownloadRecordFile(int downloadId);
+    int changeRecordFormatToAvi(const QString& source, const QString& target);
+
+    // ---- talk, PTZ, reboot and clock (CGlobalLogicDeviceControl.cpp) ----
+    int startTalk(long deviceId);
+    int stopTalk(long deviceId);
+    int sendPTZCommand(int window, int command, int valueA, int valueB);
+    int rebootDevice(long deviceId);
+    int sycDeviceTime(long deviceId);
+
+    // ---- tour and view projects (CGlobalLogicProjects.cpp) ----
+    int loadTourProjects();
+    int appendTourProject(const Kessa_ProjectInfo* project);
+    int removeTourProject(int tourIndex);
+    int getTourProjectsCount();
+    int getTourProject(int tourIndex, Kessa_ProjectInfo* project);
+    int editTourProject(int tourIndex, const Kessa_ProjectInfo* project);
+    int startTour(int windowBase);
+    int stopTour();
+    int loadViewProjects();
+    int createViewProject(const char* name, int firstWindow, int count);
+    int getViewProject(int projectId, Kessa_ViewProjectInfo* project);
     int removeViewProject(int projectId);
+
+    // ---- local recording and record plans (CGlobalLogicRecording.cpp) ----
+    int startRecord(int window);
+    int stopRecord(int window);
+    int toggleRecord(int window);
+    int isRecording(int window);
+    int startAlarmRecord(long deviceId, int channel, int kind);
+    int stopAlarmRecord(long deviceId, int channel, int kind);
+    int stopAllRecord();
+    int getRecordSettings(Kessa_RecordSettings* settings);
+    int addCalendoDevice(Kessa_CalendoDeviceInfo device);
+    int getAllCalendoDevices(Kessa_CalendoDeviceInfo* devices, intptr_t reserved = 0);
+    int addCalendoTime(const Kessa_CalendoTimeInfo* plan);
+    int removeCalendoTime(long deviceId, int channel);
+    int getCalendoTimeByIDandChannel(Kessa_CalendoTimeInfo* plan, long deviceId, int channel);
+
+    // ---- folders, device file, alarm settings, capabilities (CGlobalLogicSettings.cpp) ----
+    int setCapturePath(const QString& folder);
+    QString getCapturePath();
+    int setDownloadPath(const QString& folder);
+    QString getDownloadPath();
+    int exportDevicesDB(const QString& folder);
+    int importDevicesDB(const QString& file);
     int getLanDeviceInfo(const QString& key, Kessa_LanDeviceInfo* device);
+    int setAlarmSettings(int window, Kessa_AlarmSettingInfo* settings);
+    int getAlarmArmConfig(intptr_t a, intptr_t b, intptr_t c, intptr_t d);
+    int setAlarmArmConfig(intptr_t a, intptr_t b, intptr_t c, intptr_t d);
+    int getVendorCap();
+    int getPlatformCap();
+    int registerAllCallback(int kind, void* callback, void* user);
     int enableAutoModDeviceIP(int on);
+    int testIP(intptr_t value);
 
 public slots:
     int onGetChannelName(long deviceId, char* buffer);
@@ -236,10 +305,24 @@ signals:
     void updateDeviceDisconnectStatus(long, int);
     void realPlayStarted(long, int, int);
     void realPlayStoped(long, int);
+    // tour and view project lists
+    void projectAdded(Kessa_ProjectInfo);
+    void projectRemoved(int);
+    void clearViewProjects();
+    void viewProjectAdded(int, QString);
 
 private:
     explicit CGlobalLogic(int clientKind);
     ~CGlobalLogic() override;
+
+    // The hand-over of copied events to the GUI thread: a queue in arrival
+    // order under its own lock, drained by one posted call at a time.
+    void enqueue(ClientEvent&& event);
+    void drainEvents();
+    void deliverPosition(const ClientEvent& event);
+    std::mutex m_eventLock;
+    std::vector<ClientEvent> m_events;
+    bool m_drainPosted = false;
 
     // Runs one copied event on the GUI thread, in arrival order.
     void deliver(const ClientEvent& event);

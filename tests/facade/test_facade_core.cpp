@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -44,6 +45,38 @@ int simulatorId(const char* address)
     return devsim::Simulator::instance().findDevice(devsim::Family::Maker, address, 34567);
 }
 
+// The pane shows a picture: a grid over its grab from the X server holds
+// more than a few colours (an empty pane is black).
+bool showsPicture(QWidget* pane)
+{
+    const QPoint at = pane->mapToGlobal(QPoint(0, 0));
+    const QImage img = pane->screen()->grabWindow(0, at.x(), at.y(), pane->width(), pane->height()).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 9)
+        for (int x = 0; x < img.width(); x += 9)
+            colours.insert(img.pixel(x, y));
+    return colours.size() > 8;
+}
+
+// The windows of the preview list that show a device, in list order.
+QList<sWindowPreview> previewsOf(long deviceId)
+{
+    QList<sWindowPreview> out;
+    for (const sWindowPreview& p : CGlobalData::Instance()->getPreviewList())
+        if (p.deviceId == deviceId)
+            out << p;
+    return out;
+}
+
+// The device and channel the core shows in a window, or (-1, -1) when it plays nothing.
+QPair<int, int> coreWindow(int window)
+{
+    int device = 0, channel = 0;
+    if (Kessa_Client_GetWndChannelInfo(window, &device, &channel) != 1)
+        return {-1, -1};
+    return {device, channel};
+}
+
 } // namespace
 
 class FacadeCore : public QObject
@@ -54,22 +87,30 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void addDeviceByEachTypeAndOnlineState();
-    void playDeviceFillsOnlyThePage();
+    void playDeviceTable_data();
+    void playDeviceTable();
     void windowsComeBackWithTheirDevice();
     void resumedWindowOpensOnceAtFirstOnline();
     void upgradeOverlayScreenshot();
     void groupsAndDevicesListed();
 
 private:
+    int recorder32();
+    // Takes the device offline in the simulator and back, waiting for each.
+    bool dropAndReturn(long deviceId, const char* address, const std::function<void()>& whileDown = {});
+
     CGlobalLogic* f = nullptr;
     long cameraA = 0;
     long recorder4 = 0;
+    int m_recorder32 = 0;
 };
 
 void FacadeCore::initTestCase()
 {
     QVERIFY(QFile::exists(QCoreApplication::applicationDirPath()));
     CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
+    // A device taken offline fails its logins at once, not after 5 s.
+    devsim::Simulator::instance().setConnectTimeoutMs(100);
     f = CGlobalLogic::Instance(0);
     QCOMPARE(CGlobalLogic::Instance(), f);  // one facade, one initialisation
     QCOMPARE(f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()), 1);
@@ -81,6 +122,44 @@ void FacadeCore::initTestCase()
     // (A name per attempt: an early attempt may leave its name behind.)
     int attempt = 0;
     QTRY_VERIFY_WITH_TIMEOUT(f->addGroup(QStringLiteral("Probe %1").arg(++attempt)) > 0, 20000);
+    // Live windows without a pane of their own; the pane tests give theirs.
+    for (int w = 0; w < 128; ++w)
+        f->createPlayWindow(w, 0, 0);
+}
+
+int FacadeCore::recorder32()
+{
+    if (m_recorder32 > 0)
+        return m_recorder32;
+    devsim::DeviceSpec profile;
+    profile.name = "Recorder 32";
+    profile.address = "127.0.0.40";
+    profile.analog = 32;
+    if (devsim::Simulator::instance().addDevice(profile) <= 0)
+        return 0;
+    const int id = f->addDevice(0, 0, QStringLiteral("127.0.0.40"), 34567, QString(), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QStringLiteral("Recorder 32"), 0);
+    // The channel count is the device's own, known once it is logged in.
+    Kessa_DeviceInfo rec;
+    if (id <= 0 || !QTest::qWaitFor([&] {
+            return f->getDeviceInfo(id, &rec) >= 1 && rec.AnalogChan + rec.DigitalChan == 32 && rec.LoginHandle > 0;
+        }, 30000))
+        return 0;
+    return m_recorder32 = id;
+}
+
+bool FacadeCore::dropAndReturn(long deviceId, const char* address, const std::function<void()>& whileDown)
+{
+    QSignalSpy connected(f, &CGlobalLogic::deviceConnected);
+    QSignalSpy disconnected(f, &CGlobalLogic::deviceDisconected);
+    const QVariantList id{QVariant::fromValue(deviceId)};
+    if (!devsim::Simulator::instance().setOnline(simulatorId(address), false) ||
+        !QTest::qWaitFor([&] { return disconnected.contains(id); }, 60000))
+        return false;
+    if (whileDown)
+        whileDown();
+    return devsim::Simulator::instance().setOnline(simulatorId(address), true) &&
+           QTest::qWaitFor([&] { return connected.contains(id); }, 60000);
 }
 
 void FacadeCore::cleanupTestCase()
@@ -126,6 +205,9 @@ void FacadeCore::addDeviceByEachTypeAndOnlineState()
     QTRY_VERIFY_WITH_TIMEOUT(connected.contains(QVariantList{QVariant::fromValue(cameraA)}), 20000);
     QVERIFY(status.contains(QVariantList{QVariant::fromValue(cameraA), 1}));
     QTRY_VERIFY_WITH_TIMEOUT(!info.isEmpty(), 5000);
+    // The core knows the device by its login once the record holds it.
+    Kessa_DeviceInfo rec;
+    QTRY_VERIFY_WITH_TIMEOUT(f->getDeviceInfo(cameraA, &rec) >= 1 && rec.LoginHandle > 0, 20000);
 
     QVERIFY(devsim::Simulator::instance().setOnline(simulatorId("127.0.0.13"), false));
     QTRY_VERIFY_WITH_TIMEOUT(disconnected.contains(QVariantList{QVariant::fromValue(cameraA)}), 90000);
@@ -176,47 +258,67 @@ void FacadeCore::groupsAndDevicesListed()
     QCOMPARE(order.last(), QByteArray("group"));
 }
 
-void FacadeCore::playDeviceFillsOnlyThePage()
+void FacadeCore::playDeviceTable_data()
 {
-    devsim::DeviceSpec profile;
-    profile.name = "Recorder 32";
-    profile.address = "127.0.0.40";
-    profile.analog = 32;
-    QVERIFY(devsim::Simulator::instance().addDevice(profile) > 0);
-    const int id = f->addDevice(0, 0, QStringLiteral("127.0.0.40"), 34567, QString(), QStringLiteral("admin"),
-                                QStringLiteral("admin"), QStringLiteral("Recorder 32"), 0);
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("panes");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("stream");
+    QTest::addColumn<QList<int>>("windows");  // started, channel = window - first
+    QTest::newRow("32 channels from window 10, 16 panes") << QByteArray("r32") << 10 << 16 << 0 << 1
+                                                          << QList<int>{10, 11, 12, 13, 14, 15};
+    QTest::newRow("4 channels from window 5") << QByteArray("r4") << 5 << 16 << 0 << 0 << QList<int>{5, 6, 7, 8};
+    QTest::newRow("4 channels at the end of the page") << QByteArray("r4") << 62 << 64 << 0 << 0 << QList<int>{62, 63};
+    QTest::newRow("second live page") << QByteArray("r4") << 64 << 4 << 64 << 1 << QList<int>{64, 65, 66, 67};
+    QTest::newRow("first window beyond the page") << QByteArray("r4") << 70 << 4 << 64 << 0 << QList<int>{};
+}
+
+void FacadeCore::playDeviceTable()
+{
+    QFETCH(QByteArray, device);
+    QFETCH(int, first);
+    QFETCH(int, panes);
+    QFETCH(int, base);
+    QFETCH(int, stream);
+    QFETCH(QList<int>, windows);
+    const int id = device == "r32" ? recorder32() : int(recorder4);
     QVERIFY(id > 0);
-    // The channel count is the device's own, known once it is logged in.
     Kessa_DeviceInfo rec;
-    QTRY_VERIFY_WITH_TIMEOUT(f->getDeviceInfo(id, &rec) >= 1 && rec.AnalogChan + rec.DigitalChan == 32, 30000);
-    CGlobalData* data = CGlobalData::Instance();
-    data->addPreview(id, 20, 3, 0, false, false);  // an older window of the device elsewhere
-    QVERIFY(f->playDevice(id, 10, 16, 1, 0) >= 1);
-    const QList<sWindowPreview> list = data->getPreviewList();
-    QList<int> windows;
+    QTRY_VERIFY_WITH_TIMEOUT(f->getDeviceInfo(id, &rec) >= 1 && rec.LoginHandle > 0, 30000);
+    const int last = rec.AnalogChan + rec.DigitalChan - 1;
+    // The device's last channel plays elsewhere, another device in the first window.
+    QVERIFY(f->startPreview(id, last, 40, 0) >= 1);
+    QVERIFY(f->startPreview(cameraA, 0, first, 0) >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(coreWindow(40), qMakePair(id, last), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(coreWindow(first), qMakePair(int(cameraA), 0), 20000);
+
+    QVERIFY(f->playDevice(id, first, panes, stream, base) >= 1);
+    const QList<sWindowPreview> list = previewsOf(id);
+    QList<int> got;
     for (const sWindowPreview& p : list) {
-        if (p.deviceId != id)
-            continue;
-        windows << p.window;
-        QCOMPARE(p.channel, p.window - 10);
-        QCOMPARE(p.stream, 1);
+        got << p.window;
+        QCOMPARE(p.channel, p.window - first);
+        QCOMPARE(p.stream, stream);
     }
-    QCOMPARE(windows, (QList<int>{10, 11, 12, 13, 14, 15}));
+    QCOMPARE(got, windows);
+    // Every channel of the device stopped first: window 40 is free; the
+    // first window keeps the other device only when it is off the page.
+    for (const sWindowPreview& p : CGlobalData::Instance()->getPreviewList())
+        QVERIFY(p.window != 40);
+    QTRY_COMPARE_WITH_TIMEOUT(coreWindow(40), qMakePair(-1, -1), 20000);
+    for (int w : windows)
+        QTRY_COMPARE_WITH_TIMEOUT(coreWindow(w), qMakePair(id, w - first), 20000);
+    if (windows.isEmpty())
+        QCOMPARE(previewsOf(cameraA).size(), 1);
+
     QVERIFY(f->stopDevice(id) >= 1);
-    for (const sWindowPreview& p : data->getPreviewList())
-        QVERIFY(p.deviceId != id);
-    // Four channels from window 5 leave exactly windows 5 to 8.
-    const int r4 = int(recorder4);
-    QTRY_VERIFY_WITH_TIMEOUT(f->getDeviceInfo(r4, &rec) >= 1 && rec.AnalogChan + rec.DigitalChan == 4, 30000);
-    {
-        QVERIFY(f->playDevice(r4, 5, 16, 0, 0) >= 1);
-        QList<int> w4;
-        for (const sWindowPreview& p : data->getPreviewList())
-            if (p.deviceId == r4)
-                w4 << p.window;
-        QCOMPARE(w4, (QList<int>{5, 6, 7, 8}));
-        f->stopDevice(r4);
-    }
+    QVERIFY(previewsOf(id).isEmpty());
+    f->stopPreviewByWnd(first);
+    for (int w : windows)
+        QTRY_COMPARE_WITH_TIMEOUT(coreWindow(w), qMakePair(-1, -1), 20000);
+    QVERIFY(f->playDevice(99999, first, panes, stream, base) < 1);  // unknown: nothing changes
+    QVERIFY(previewsOf(99999).isEmpty());
 }
 
 void FacadeCore::windowsComeBackWithTheirDevice()
@@ -242,84 +344,102 @@ void FacadeCore::windowsComeBackWithTheirDevice()
     for (int i = 0; i < 4; ++i)
         f->createPlayWindow(i, uintptr_t(panes[i]->winId()), 0);
 
-    QSignalSpy started(f, &CGlobalLogic::realPlayStarted);
     QSignalSpy closedByDrop(f, &CGlobalLogic::closeVideoByDeviceDisConnect);
-    QSignalSpy connected(f, &CGlobalLogic::deviceConnected);
+    // Camera A's sub stream in window 2; a recorder channel that stays in window 1.
     QVERIFY(f->startPreview(cameraA, 0, 2, 1) >= 1);
-    QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 1, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(f->isWindowPlaying(2), 10000);
+    QVERIFY(f->startPreview(recorder4, 1, 1, 0) >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(coreWindow(2), qMakePair(int(cameraA), 0), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(coreWindow(1), qMakePair(int(recorder4), 1), 20000);
+    QVERIFY2(QTest::qWaitFor([&] { return showsPicture(panes[2]); }, 20000), "no picture before the drop");
 
-    // The core's report of a window closed by the drop of its device, then
-    // the device's return, as the event road hands them to the facade.
-    CGlobalLogic::onClientEvent(2, 3, cameraA, 0, 2, 0, 0, 1, f);
-    QTRY_VERIFY_WITH_TIMEOUT(closedByDrop.count() >= 1, 5000);
+    // Dropped in the simulator: the core closes the window and the facade
+    // keeps it for the device's return, with its stream.
+    QVERIFY(dropAndReturn(cameraA, "127.0.0.13", [&] {
+        QVERIFY(QTest::qWaitFor(
+            [&] { return closedByDrop.contains(QVariantList{QVariant::fromValue(cameraA), 0, 2, 1}); }, 20000));
+        int window = -1, stream = -1;
+        QVERIFY(CGlobalData::Instance()->findReconnect(cameraA, 0, &window, &stream));
+        QVERIFY(previewsOf(cameraA).isEmpty());
+        QCOMPARE(previewsOf(recorder4).size(), 1);
+    }));
     int window = -1, stream = -1;
-    QVERIFY(CGlobalData::Instance()->findReconnect(cameraA, 0, &window, &stream));
-    QCOMPARE(window, 2);
-    QCOMPARE(stream, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!f->isWindowPlaying(2), 10000);
-    started.clear();
-    CGlobalLogic::onClientEvent(1, 3, cameraA, 0, 1, 0, 0, 0, f);
-    QTRY_VERIFY_WITH_TIMEOUT(connected.contains(QVariantList{QVariant::fromValue(cameraA)}), 5000);
     QVERIFY(!CGlobalData::Instance()->findReconnect(cameraA, 0, &window, &stream));
-    QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 1, 20000);
+    // Back in the same window with the same stream (the core may also have
+    // kept a window of its own for the device since it was added).
+    // The core reports the window it keeps for a newly added device as closed
+    // too (camera A's window 0): every record of the channel is served.
     bool back = false;
-    for (const sWindowPreview& p : CGlobalData::Instance()->getPreviewList())
-        back = back || (p.deviceId == cameraA && p.window == 2 && p.stream == 1);
+    for (const sWindowPreview& p : previewsOf(cameraA))
+        back = back || (p.window == 2 && p.channel == 0 && p.stream == 1);
     QVERIFY(back);
-    QTRY_VERIFY_WITH_TIMEOUT(f->isWindowPlaying(2), 10000);
-    // The picture reaches the pane: its grab holds more than one colour.
-    QWidget* pane = panes[2];
-    auto drawn = [pane]() {
-        const QPoint at = pane->mapToGlobal(QPoint(0, 0));
-        const QImage img = pane->screen()->grabWindow(0, at.x(), at.y(), pane->width(), pane->height()).toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < img.height(); y += 9)
-            for (int x = 0; x < img.width(); x += 9)
-                colours.insert(img.pixel(x, y));
-        return colours.size() > 8;
-    };
-    if (!QTest::qWaitFor(drawn, 15000))
-        qWarning("no picture seen in the reopened pane before the screenshot");
+    QTRY_COMPARE_WITH_TIMEOUT(coreWindow(2), qMakePair(int(cameraA), 0), 20000);
+    QCOMPARE(coreWindow(1), qMakePair(int(recorder4), 1));
+    QVERIFY2(QTest::qWaitFor([&] { return showsPicture(panes[2]); }, 20000), "no picture after the return");
+    QVERIFY2(QTest::qWaitFor([&] { return showsPicture(panes[1]); }, 20000), "no picture in the window that stayed");
     QVERIFY(screenshot(&top, QStringLiteral("facade_preview_after_reconnect")));
-    f->stopPreviewByWnd(2);
+
+    // Another channel opened in the window meanwhile keeps it.
+    QVERIFY(dropAndReturn(cameraA, "127.0.0.13", [&] {
+        QVERIFY(QTest::qWaitFor([&] { return CGlobalData::Instance()->findReconnect(cameraA, 0, &window, &stream); },
+                                20000));
+        QVERIFY(f->startPreview(recorder4, 2, 2, 0) >= 1);
+    }));
+    QVERIFY(!CGlobalData::Instance()->findReconnect(cameraA, 0, &window, &stream));
+    for (const sWindowPreview& p : previewsOf(cameraA))
+        QVERIFY(p.window != 2);
+    QTRY_COMPARE_WITH_TIMEOUT(coreWindow(2), qMakePair(int(recorder4), 2), 20000);
+    for (int w = 1; w < 3; ++w)
+        f->stopPreviewByWnd(w);
 }
 
 void FacadeCore::resumedWindowOpensOnceAtFirstOnline()
 {
+    // Camera B is stored while it is down, so its first online is still to come.
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    QVERIFY(sim.setOnline(simulatorId("127.0.0.14"), false));
+    const int cameraB = f->addDevice(0, 0, QStringLiteral("127.0.0.14"), 34567, QString(), QStringLiteral("admin"),
+                                     QStringLiteral("admin"), QStringLiteral("Camera B again"), 0);
+    QVERIFY(cameraB > 0);
     QTemporaryDir user;
     CGlobalData* data = CGlobalData::Instance();
-    // Window 1 of page 0 for camera A; window 3 of a window that already plays.
-    QFile file(user.filePath(QStringLiteral("preview.xml")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("<?xml version=\"1.0\"?><preview><page PageNo=\"0\" WndCount=\"4\">"
-                              "<Monitor WndNo=\"1\" DeviceID=\"%1\" Channel=\"0\" Stream=\"0\"/></page></preview>")
-                   .arg(cameraA)
-                   .toLatin1());
-    file.close();
+    auto writeLayout = [&](int windowNo, int streamNo) {
+        QFile file(user.filePath(QStringLiteral("preview.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("<?xml version=\"1.0\"?><preview><page PageNo=\"0\" WndCount=\"16\">"
+                                  "<Monitor WndNo=\"%1\" DeviceID=\"%2\" Channel=\"0\" Stream=\"%3\"/></page></preview>")
+                       .arg(windowNo)
+                       .arg(cameraB)
+                       .arg(streamNo)
+                       .toLatin1());
+    };
+    writeLayout(5, 1);
     data->setResumePreview(true);
     QCOMPARE(data->loadPreviewXml(user.path()).size(), 1);
     QCOMPARE(data->resumeCount(), 1);
-    QSignalSpy started(f, &CGlobalLogic::realPlayStarted);
-    // The device's online report opens it (once); a second report does not.
-    f->onUpdateDeviceStatus(cameraA, 1);
+    QSignalSpy connected(f, &CGlobalLogic::deviceConnected);
+    QVERIFY(sim.setOnline(simulatorId("127.0.0.14"), true));
+    QTRY_VERIFY_WITH_TIMEOUT(connected.contains(QVariantList{QVariant::fromValue(long(cameraB))}), 60000);
     QCOMPARE(data->resumeCount(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 1, 20000);
-    int inWindow1 = 0;
-    for (const sWindowPreview& p : data->getPreviewList())
-        inWindow1 += p.window == 1 ? 1 : 0;
-    QCOMPARE(inWindow1, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(f->isWindowPlaying(1), 10000);
+    QCOMPARE(previewsOf(cameraB).size(), 1);
+    QCOMPARE(previewsOf(cameraB).at(0).window, 5);
+    QCOMPARE(previewsOf(cameraB).at(0).stream, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(coreWindow(5), qMakePair(cameraB, 0), 20000);
+    f->stopPreviewByWnd(5);
+    QTRY_COMPARE_WITH_TIMEOUT(coreWindow(5), qMakePair(-1, -1), 20000);
 
-    // A resumed window that already plays is dropped without a call.
-    data->loadPreviewXml(user.path());
-    data->removePreviewByWindow(1);
-    f->onUpdateDeviceStatus(cameraA, 1);
+    // A saved window that plays already when its device comes is dropped
+    // without a call; the window opened above does not open again.
+    writeLayout(6, 0);
+    QCOMPARE(data->loadPreviewXml(user.path()).size(), 1);
+    QVERIFY(f->startPreview(recorder4, 3, 6, 0) >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(coreWindow(6), qMakePair(int(recorder4), 3), 20000);
+    QVERIFY(dropAndReturn(cameraB, "127.0.0.14"));
     QCOMPARE(data->resumeCount(), 0);
-    for (const sWindowPreview& p : data->getPreviewList())
-        QVERIFY(p.window != 1);  // startPreview would have recorded it
+    QVERIFY(previewsOf(cameraB).isEmpty());
+    QCOMPARE(coreWindow(6), qMakePair(int(recorder4), 3));
+    QCOMPARE(coreWindow(5), qMakePair(-1, -1));
     data->setResumePreview(false);
-    f->stopPreviewByWnd(1);
+    f->stopPreviewByWnd(6);
 }
 
 void FacadeCore::upgradeOverlayScreenshot()
