@@ -94,7 +94,8 @@ void DeviceThreads::stopRefreshIsQuick()
     m->stopRefresh();
     int passes = 0;
     QObject here;
-    connect(m, &CModelManager::refreshPassDone, &here, [&passes] { ++passes; }, Qt::QueuedConnection);
+    const auto counting =
+        connect(m, &CModelManager::refreshPassDone, &here, [&passes] { ++passes; }, Qt::QueuedConnection);
     m->startRefresh();
     QVERIFY(m->isRefreshRunning());
     QTRY_VERIFY_WITH_TIMEOUT(passes >= 1, 10000);  // now in its 30 s pause
@@ -103,6 +104,9 @@ void DeviceThreads::stopRefreshIsQuick()
     m->stopRefresh();
     QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
     QVERIFY(!m->isRefreshRunning());
+    // the loop that runs on must post nothing to this test's own object
+    disconnect(counting);
+    settle(10);
     m->startRefresh();
     m->startRefresh();  // running: nothing more
     QVERIFY(m->isRefreshRunning());
