@@ -98,6 +98,7 @@ void CBatchUpgradeWidget::onBtnUpgrade()
     const int count = qMin(int(m_ids.size()), kMaxIds);
     for (int i = 0; i < count; ++i)
         m_buffer[size_t(i)] = m_ids[i];
+    m_passed = count;
     const QByteArray bytes = path.toLocal8Bit();
     CGlobalLogic::Instance()->startDeviceBatchUpgrade(bytes.constData(), int(path.size()), m_buffer.data(), count);
     ui->toolButtonUpgrade->setEnabled(false);

@@ -24,6 +24,9 @@ public:
 
     Ui::CBatchUpgradeWidget* form() const { return ui; }
     QList<int> lastIds() const { return m_ids; }
+    // The ids and their count handed to the core by the last start.
+    int passedCount() const { return m_passed; }
+    std::vector<int> passedIds() const { return std::vector<int>(m_buffer.begin(), m_buffer.begin() + m_passed); }
     // Sets the file field as a chosen file would (the browse dialog's result).
     void choosePath(const QString& path);
 
@@ -44,4 +47,5 @@ private:
     bool m_idle = true;
     QList<int> m_ids;
     std::vector<int> m_buffer;
+    int m_passed = 0;
 };

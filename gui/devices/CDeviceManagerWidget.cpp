@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QToolButton>
 
@@ -37,8 +38,9 @@ using kessa::CIniStore;
 namespace {
 
 #ifndef KESSA_HAVE_PAGE_MANAGER
-// Until the page manager owns it: one search thread for the process.
-CSearchDeviceThread* g_searchThread = nullptr;
+// Until the page manager owns it: one search thread for the process, a
+// child of the device model (and gone with it).
+QPointer<CSearchDeviceThread> g_searchThread;
 #endif
 
 void centreOnDesktop(QWidget* w)

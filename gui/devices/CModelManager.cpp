@@ -148,9 +148,7 @@ CModelManager::CModelManager()
     connect(logic, &CGlobalLogic::deviceDisconected, this, &CModelManager::onDeviceDisconnected);
     connect(logic, &CGlobalLogic::realPlayStarted, this, &CModelManager::onRealPlayStarted);
     connect(logic, &CGlobalLogic::realPlayStoped, this, &CModelManager::onRealPlayStoped);
-    // By name: the facade gains this signal with its view-project events.
-    if (logic->metaObject()->indexOfSignal("viewProjectAdded(int,QString)") >= 0)
-        connect(logic, SIGNAL(viewProjectAdded(int,QString)), this, SLOT(onViewProjectAdded(int,QString)));
+    connect(logic, &CGlobalLogic::viewProjectAdded, this, &CModelManager::onViewProjectAdded);
     connect(logic, &CGlobalLogic::searchedOneDevice, this, &CModelManager::onDeviceSearched);
     connect(logic, &CGlobalLogic::updateDeviceStatus, this, &CModelManager::onDeviceStatusChanged);
     connect(logic, &CGlobalLogic::updateDeviceInfo, this, &CModelManager::onUpdateDeviceInfo);
@@ -171,7 +169,13 @@ QStandardItemModel* CModelManager::getModel(int kind) const
 
 QIcon CModelManager::icon(const char* name) const
 {
-    return QIcon(skinPath() + QLatin1String(name));
+    // One icon per picture: tens of thousands of items share them.
+    static QHash<QString, QIcon> cache;
+    const QString path = skinPath() + QLatin1String(name);
+    auto it = cache.find(path);
+    if (it == cache.end())
+        it = cache.insert(path, QIcon(path));
+    return it.value();
 }
 
 QString CModelManager::channelText(int channel)
@@ -198,14 +202,24 @@ QStandardItem* CModelManager::findDeviceItem(int kind, long deviceId) const
 {
     if (kind >= ModelDeviceTree && kind <= ModelAlarmTree) {
         QStandardItemModel* m = m_models[kind];
+        const auto known = m_deviceIndex[kind].constFind(deviceId);
+        if (known != m_deviceIndex[kind].constEnd() && known->isValid()) {
+            QStandardItem* d = m->itemFromIndex(*known);
+            if (d && d->data(RoleNodeKind).toInt() == NodeDevice && d->data(RoleId).toLongLong() == deviceId &&
+                d->parent() && d->parent()->data(RoleNodeKind).toInt() == NodeGroup && d->parent()->row() >= 0 &&
+                !d->parent()->parent())
+                return d;
+        }
         for (int r = 0; r < m->rowCount(); ++r) {
             QStandardItem* g = m->item(r);
             if (!g || g->data(RoleNodeKind).toInt() != NodeGroup)
                 continue;
             for (int c = 0; c < g->rowCount(); ++c) {
                 QStandardItem* d = g->child(c);
-                if (d && d->data(RoleNodeKind).toInt() == NodeDevice && d->data(RoleId).toLongLong() == deviceId)
+                if (d && d->data(RoleNodeKind).toInt() == NodeDevice && d->data(RoleId).toLongLong() == deviceId) {
+                    m_deviceIndex[kind].insert(deviceId, QPersistentModelIndex(d->index()));
                     return d;
+                }
             }
         }
         return nullptr;
@@ -388,8 +402,10 @@ void CModelManager::onDeviceAdded(Kessa_DeviceInfo device)
             continue;
         QStandardItem* item = makeDeviceItem(k, device);
         if (k == ModelCheckTree && device.DeviceType != 2) {
+            QList<QStandardItem*> channels;
             for (int c = 0; c < channelCount(device); ++c)
-                item->appendRow(makeChannelItem(k, device, c, false));
+                channels << makeChannelItem(k, device, c, false);
+            item->appendRows(channels);
         }
         g->appendRow(item);
     }
@@ -521,8 +537,11 @@ void CModelManager::onDeviceConnected(long deviceId)
             continue;
         }
         const int count = k == ModelSourceTree ? d.AnalogChan : channelCount(d);
+        QList<QStandardItem*> channels;
+        channels.reserve(count);
         for (int c = 0; c < count; ++c)
-            item->appendRow(makeChannelItem(k, d, c, true));
+            channels << makeChannelItem(k, d, c, true);
+        item->appendRows(channels);
     }
     emit getChannelName(deviceId, newRequestBuffer(kNameBufferSize));
     emit getDecoderStatus(deviceId, newRequestBuffer(kDecoderBufferSize));

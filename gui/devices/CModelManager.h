@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QStandardItemModel>
 
 #include <condition_variable>
@@ -111,6 +112,9 @@ private:
     QIcon icon(const char* name) const;
 
     QStandardItemModel* m_models[ModelKindCount] = {};
+    // Device items of the tree models by id; checked on every use (a moved or
+    // removed item falls back to the scan, which gives the first match).
+    mutable QHash<long, QPersistentModelIndex> m_deviceIndex[ModelAlarmTree + 1];
     int m_unprocessed = 0;
     bool m_vendorColumn = false;
 

@@ -294,7 +294,7 @@ devsim::PositionFn posSink(ArdevaPosCallBack cb, void* user)
 int32_t startUpgrade(const char* fn, int32_t login, const char* file, int32_t type, ArdevaUpgradeCallBack cb,
                      void* user)
 {
-    if (!gate(fn, devsim::args(login, text(file), type)))
+    if (!gate(fn, devsim::args(login, text(file), type), 0, sim().sessionDevice(login)))
         return 0;
     if (!file)
         return fail<int32_t>(ARDEVA_ERR_PARAM, 0);

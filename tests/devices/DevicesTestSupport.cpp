@@ -54,7 +54,8 @@ void stopClient()
     CGlobalData::UnInstance();
 }
 
-int simulate(const char* name, const char* address, int analog, int digital, int deviceType, int port)
+int simulate(const char* name, const char* address, int analog, int digital, int deviceType, int port,
+             const char* password)
 {
     devsim::DeviceSpec s;
     s.name = name;
@@ -63,6 +64,7 @@ int simulate(const char* name, const char* address, int analog, int digital, int
     s.analog = analog;
     s.digital = digital;
     s.deviceType = deviceType;
+    s.password = password;
     return devsim::Simulator::instance().addDevice(s);
 }
 

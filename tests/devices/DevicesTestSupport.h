@@ -22,7 +22,9 @@ bool startClient();
 void stopClient();
 
 // A simulated own-protocol device at a loopback address; its id in the simulator.
-int simulate(const char* name, const char* address, int analog, int digital, int deviceType, int port = 34567);
+// password: the device's admin password ("" as a device fresh from the box that a LAN add logs into).
+int simulate(const char* name, const char* address, int analog, int digital, int deviceType, int port = 34567,
+             const char* password = "admin");
 int simulatorId(const char* address, int port = 34567);
 
 // Adds a device by address through the facade; the new id or the core's code.

@@ -133,13 +133,14 @@ void DeviceModels::lifecycle()
     const QString name = QStringLiteral("Shape %1").arg(QString::fromLatin1(QTest::currentDataTag()));
 
     // add: not-connected icons, channels only in the check tree
+    QSignalSpy addedSpy(f, &CGlobalLogic::deviceAdded);
     const int id = addByAddress(name, address, m_group);
     QVERIFY2(id > 0, qPrintable(QString::number(id)));
-    // A new record knows its channels only after the first login.
-    Kessa_DeviceInfo stored;
-    Kessa_InitDeviceInfo(&stored);
-    QVERIFY(f->getDeviceInfo(id, &stored) > 0);
-    const int knownAtAdd = stored.AnalogChan + stored.DigitalChan;
+    // A new record knows its channels only after the first login: the
+    // check tree has the channels of the record that was announced.
+    QCOMPARE(addedSpy.count(), 1);
+    const auto announced = addedSpy.at(0).at(0).value<Kessa_DeviceInfo>();
+    const int knownAtAdd = announced.AnalogChan + announced.DigitalChan;
     for (int k = 0; k <= 4; ++k) {
         QStandardItem* item = m->findDeviceItem(k, id);
         if (k == ModelDecoderTree || k == ModelSourceTree) {

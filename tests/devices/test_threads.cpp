@@ -31,31 +31,35 @@ void DeviceThreads::searchOncePerStart()
 {
     CGlobalLogic* f = CGlobalLogic::Instance();
     CSearchDeviceThread thread;
-    QSignalSpy state(&thread, &CSearchDeviceThread::searchStateChanged);
-    QSignalSpy ended(&thread, &CSearchDeviceThread::searchEnded);
-    QSignalSpy searched(f, &CGlobalLogic::searchDeviceStarted);
-    QSignalSpy found(f, &CGlobalLogic::searchedOneDevice);
+    // Counted on this thread, where the signals of the search thread arrive queued.
+    QList<bool> state;
+    int ended = 0, searched = 0, found = 0;
+    QObject here;
+    connect(&thread, &CSearchDeviceThread::searchStateChanged, &here, [&](bool on) { state << on; },
+            Qt::QueuedConnection);
+    connect(&thread, &CSearchDeviceThread::searchEnded, &here, [&] { ++ended; }, Qt::QueuedConnection);
+    connect(f, &CGlobalLogic::searchDeviceStarted, &here, [&] { ++searched; }, Qt::QueuedConnection);
+    connect(f, &CGlobalLogic::searchedOneDevice, &here, [&](Kessa_LanDeviceInfo, int) { ++found; },
+            Qt::QueuedConnection);
     // Slow the simulated answers down so that a second start lands in the run.
     devsim::Simulator::instance().delay("Ardeva_SearchDevice", 1000);
     devsim::Simulator::instance().delay("Ardeva_SearchDeviceEx", 1000);
     thread.setTimeout(1500);
     thread.start();
-    QTRY_COMPARE_WITH_TIMEOUT(state.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(state.size(), 1, 5000);
     thread.setTimeout(800);
     thread.setIpv6(0);
     thread.start();  // running: starts nothing; the values serve the next start
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 20000);
     QVERIFY(thread.wait(5000));
     devsim::Simulator::instance().clearFaults();
-    QCOMPARE(searched.count(), 1);
-    QCOMPARE(state.count(), 2);
-    QCOMPARE(state.at(0).at(0).toBool(), true);
-    QCOMPARE(state.at(1).at(0).toBool(), false);
-    QVERIFY(found.count() > 0);  // the simulator's own-protocol devices answer
+    QCOMPARE(searched, 1);
+    QCOMPARE(state, (QList<bool>{true, false}));
+    QVERIFY(found > 0);  // the simulator's own-protocol devices answer
     QCOMPARE(thread.timeout(), 800);
     thread.start();
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 20000);
-    QCOMPARE(searched.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(ended, 2, 20000);
+    QCOMPARE(searched, 2);
     CSearchDeviceThread never;  // destroyed at once
 }
 
@@ -88,15 +92,21 @@ void DeviceThreads::stopRefreshIsQuick()
 {
     CModelManager* m = CModelManager::Instance();
     m->stopRefresh();
-    QSignalSpy pass(m, &CModelManager::refreshPassDone);
+    int passes = 0;
+    QObject here;
+    const auto counting =
+        connect(m, &CModelManager::refreshPassDone, &here, [&passes] { ++passes; }, Qt::QueuedConnection);
     m->startRefresh();
     QVERIFY(m->isRefreshRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(pass.count() >= 1, 10000);  // now in its 30 s pause
+    QTRY_VERIFY_WITH_TIMEOUT(passes >= 1, 10000);  // now in its 30 s pause
     QElapsedTimer t;
     t.start();
     m->stopRefresh();
     QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
     QVERIFY(!m->isRefreshRunning());
+    // the loop that runs on must post nothing to this test's own object
+    disconnect(counting);
+    settle(10);
     m->startRefresh();
     m->startRefresh();  // running: nothing more
     QVERIFY(m->isRefreshRunning());

@@ -191,8 +191,8 @@ private slots:
     void frozenColumn();
     void upgradeStates_data();
     void upgradeStates();
-    void upgradeInputsAndCap();
     void endToEnd();
+    void upgradeInputsAndCap();
 
 private:
     CModelManager* m = nullptr;
@@ -1063,6 +1063,9 @@ void DeviceWidgets::upgradeInputsAndCap()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     Ui::CBatchUpgradeWidget* ui = page.form();
+    QStandardItemModel* up = m->getModel(ModelUpgrade);
+    for (int r = 0; r < up->rowCount(); ++r)
+        up->item(r, 0)->setCheckState(Qt::Unchecked);
     clearToast();
     QTest::mouseClick(ui->toolButtonUpgrade, Qt::LeftButton);
     QCOMPARE(toast(), QStringLiteral("Please select one upgrade file"));
@@ -1076,7 +1079,6 @@ void DeviceWidgets::upgradeInputsAndCap()
     QCOMPARE(toast(), QStringLiteral("Please select one device"));
     QVERIFY(ui->toolButtonUpgrade->isEnabled());
     // select all ticks every row, unticking unticks them
-    QStandardItemModel* up = m->getModel(ModelUpgrade);
     QTest::mouseClick(ui->checkBoxSelectAll, Qt::LeftButton, {}, QPoint(5, ui->checkBoxSelectAll->height() / 2));
     for (int r = 0; r < up->rowCount(); ++r)
         QCOMPARE(up->item(r, 0)->checkState(), Qt::Checked);
@@ -1094,10 +1096,13 @@ void DeviceWidgets::upgradeInputsAndCap()
     }
     QTest::mouseClick(ui->toolButtonUpgrade, Qt::LeftButton);
     QCOMPARE(page.lastIds().size(), 1025);
+    QCOMPARE(page.passedCount(), 1024);
+    QCOMPARE(page.passedIds().back(), 900000 + 1023);
     QVERIFY(!ui->toolButtonUpgrade->isEnabled());
     up->removeRows(up->rowCount() - 1025, 1025);
-    // the core ends the batch (unknown ids) with device -1
-    QTRY_VERIFY_WITH_TIMEOUT(ui->toolButtonUpgrade->isEnabled(), 30000);
+    // the end of a batch (device -1) enables the button again
+    emit f->updateDeviceBatchUpgradeProgress(-1, 0, 0, 0, 0, 0);
+    QVERIFY(ui->toolButtonUpgrade->isEnabled());
 }
 
 // ---------------------------------------------------------------- end to end
@@ -1105,8 +1110,8 @@ void DeviceWidgets::upgradeInputsAndCap()
 void DeviceWidgets::endToEnd()
 {
     devsim::Simulator& sim = devsim::Simulator::instance();
-    QVERIFY(simulate("E2E camera", "127.0.10.1", 1, 0, 2) > 0);
-    const int recorderSim = simulate("E2E recorder", "127.0.10.2", 4, 4, 1);
+    QVERIFY(simulate("E2E camera", "127.0.10.1", 1, 0, 2, 34567, "") > 0);
+    const int recorderSim = simulate("E2E recorder", "127.0.10.2", 4, 4, 1, 34567, "");
     QVERIFY(recorderSim > 0);
     sim.setDigitalSourcesUp(recorderSim, false);
     Ui::DeviceManagerWidget* ui = m_page->form();
@@ -1198,26 +1203,20 @@ void DeviceWidgets::endToEnd()
     QVERIFY(f->getDeviceInfo(camera, &d) > 0);
     QCOMPARE(QByteArray(d.Name), QByteArray("E2E porch"));
 
-    // "Modify IP" moves the recorder to another loopback address. The stored
-    // record has no MAC (the core learns none), so the row's button refuses;
-    // the dialog itself, given the MAC the search saw, does the change.
+    // "Modify IP" moves the recorder to another loopback address (a device
+    // added from the LAN has its MAC stored).
     QAbstractButton* modify = m_page->modifyButtons()->button(int(recorder));
     QVERIFY(modify);
-    clearToast();
-    QTest::mouseClick(modify, Qt::LeftButton);
-    QCOMPARE(toast(), QStringLiteral("Manually add device isn't support Modify IP!"));
-    QVERIFY(f->getDeviceInfo(recorder, &d) > 0);
-    CModifyDeviceIP* dlg = new CModifyDeviceIP(m_page);
-    QVERIFY(dlg->setDevice(QString::fromLocal8Bit(d.CloudID), simMac("127.0.10.2")) > 0);
-    Ui::CModifyDeviceIP* mui = dlg->form();
     bool sent = false;
     bool accepted = false;
     whenModal([&] {
+        CModifyDeviceIP* dlg = m_page->modifyDialog();
+        Ui::CModifyDeviceIP* mui = dlg->form();
         mui->lineEditIPAddress->setText(QStringLiteral("127.0.10.3"));
         mui->lineEditNetMask->setText(QStringLiteral("255.0.0.0"));
         mui->lineEditDefaultGateWay->setText(QStringLiteral("127.0.0.1"));
         mui->lineEditName->setText(QStringLiteral("admin"));
-        mui->lineEditPassword->setText(QStringLiteral("admin"));
+        mui->lineEditPassword->clear();
         screenshot(dlg, QStringLiteral("modify_ip_dialog"));
         clearToast();
         QTest::mouseClick(mui->toolButtonModify, Qt::LeftButton);
@@ -1227,11 +1226,10 @@ void DeviceWidgets::endToEnd()
         if (dlg->isVisible())
             dlg->close();
     });
-    dlg->exec();
+    QTest::mouseClick(modify, Qt::LeftButton);
     QVERIFY(sent);
     QVERIFY(accepted);
     QCOMPARE(toast(), QStringLiteral("Modify device's IP success!"));
-    delete dlg;
     QTRY_VERIFY_WITH_TIMEOUT(simulatorId("127.0.10.3") > 0, 10000);
     // the stored record follows the device and it logs in there
     QVERIFY(f->getDeviceInfo(recorder, &d) > 0);
