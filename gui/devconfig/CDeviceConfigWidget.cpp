@@ -8,7 +8,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "CAlarmOutputConfig.h"
+#include "CDeviceConfigPanel.h"
+#include "CDeviceTreeWidget.h"
 #include "CGlobalLogic.h"
+#include "cuartconfig.h"
 #include "CMessageBox.h"
 #include "ConfigTypeGui.h"
 #include "FancyMessageBox.h"
@@ -44,14 +48,35 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
+    m_tree = new CDeviceTreeWidget(this, 7);
+    m_tree->setMinimumSize(200, 200);
+    m_tree->setMaximumWidth(200);
+    layout->addWidget(m_tree);
     m_stack = new QStackedLayout;
     layout->addLayout(m_stack);
+    m_menu = new CDeviceConfigPanel(this);
+    m_stack->addWidget(m_menu);
+    m_alarmOutput = new CAlarmOutputConfig(this);
+    m_stack->addWidget(m_alarmOutput);
+    // The serial port page has no button; it is made but never stacked.
+    m_uart = new cuartconfig(this);
+    m_uart->hide();
+
+    connect(m_tree, &CDeviceTreeWidget::channelClicked, this, &CDeviceConfigWidget::onBindDeviceChannel);
+    connect(m_tree, &CDeviceTreeWidget::channelClicked, m_menu, &CDeviceConfigPanel::onBindDeviceChannel);
+    connect(this, &CDeviceConfigWidget::bindDeviceChannel, this, &CDeviceConfigWidget::onBindDeviceChannel);
+    connect(this, &CDeviceConfigWidget::bindDeviceChannel, m_menu, &CDeviceConfigPanel::onBindDeviceChannel);
+    connect(m_menu, &CDeviceConfigPanel::functionSelected, this, &CDeviceConfigWidget::onFunctionSelected);
+    connect(m_alarmOutput, &CAlarmOutputConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+    connect(m_uart, &cuartconfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
 
     if (CGlobalLogic* logic = CGlobalLogic::existing()) {
         connect(logic, &CGlobalLogic::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
         connect(logic, &CGlobalLogic::deviceConfigSaved, this, &CDeviceConfigWidget::onDeviceConfigSaved);
         connect(logic, &CGlobalLogic::updateDeviceDisconnectStatus, this,
                 &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
+        connect(logic, &CGlobalLogic::updateDeviceUpgradeProgress, m_menu,
+                &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
     }
 }
 
@@ -69,8 +94,29 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
 
 void CDeviceConfigWidget::selectDevice(long deviceId)
 {
-    onBindDeviceChannel(deviceId, -1);
     emit bindDeviceChannel(deviceId, -1);
+}
+
+QWidget* CDeviceConfigWidget::currentPage() const
+{
+    return m_stack ? m_stack->currentWidget() : nullptr;
+}
+
+void CDeviceConfigWidget::onFunctionSelected(int functionId)
+{
+    // Only pages this window holds; other ids keep the current page.
+    if (functionId == 25)
+        m_stack->setCurrentWidget(m_alarmOutput);
+}
+
+void CDeviceConfigWidget::onUpdateCurrentConfigPage()
+{
+    // A re-show fetches the record of the new target.
+    QWidget* page = m_stack->currentWidget();
+    if (page && page != m_menu && page->isVisible()) {
+        page->hide();
+        page->show();
+    }
 }
 
 void CDeviceConfigWidget::onBindDeviceChannel(long deviceId, int channel)
@@ -79,16 +125,14 @@ void CDeviceConfigWidget::onBindDeviceChannel(long deviceId, int channel)
         emit deviceChanged(deviceId, channel);
         return;
     }
+    CGlobalLogic* logic = CGlobalLogic::existing();
     m_deviceId = deviceId;
     m_channel = channel;
-    if (channel != -1 && m_stack && m_stack->currentIndex() > 0) {
-        Kessa_DeviceInfo info{};
-        CGlobalLogic* logic = CGlobalLogic::existing();
-        if (!logic || logic->getDeviceInfo(deviceId, &info) <= 0 || !configurableVendor(info.Vendor))
-            m_stack->setCurrentIndex(0);
-    } else if (m_stack) {
+    Kessa_DeviceInfo info{};
+    if (channel == -1 || !logic || logic->getDeviceInfo(deviceId, &info) <= 0 || !configurableVendor(info.Vendor))
         m_stack->setCurrentIndex(0);
-    }
+    else
+        onUpdateCurrentConfigPage();
     emit deviceChanged(deviceId, channel);
 }
 
@@ -106,10 +150,10 @@ void CDeviceConfigWidget::onGetDeviceConfig(int type, char* buffer, int length)
         else if (info.DigitalChan > 0 && m_channel >= info.AnalogChan)
             flag = 1;
     }
-    if (!logic)
-        return;
     char* block = new char[size_t(length)]();
-    m_pending[block] = PendingGet{buffer, length};
+    m_pending[block] = PendingGet{buffer, length, type, ++m_requests};
+    if (!logic)
+        return;   // no core: the block waits (the page tests answer it)
     if (logic->getDeviceConfig(m_deviceId, m_channel, type, block, length, flag) <= 0) {
         m_pending.erase(block);
         delete[] block;
@@ -129,6 +173,18 @@ void CDeviceConfigWidget::onSaveDeviceConfig(int type, char* buffer, int length)
     char* sent = copy.get();
     m_saving.emplace(std::make_pair(m_deviceId, type), std::move(copy));
     logic->setDeviceConfig(m_deviceId, m_channel, type, sent, length);
+}
+
+char* CDeviceConfigWidget::pendingBlock(int type) const
+{
+    const char* found = nullptr;
+    quint64 order = 0;
+    for (const auto& p : m_pending)
+        if (p.second.type == type && (!found || p.second.order < order)) {
+            found = p.first;
+            order = p.second.order;
+        }
+    return const_cast<char*>(found);
 }
 
 void CDeviceConfigWidget::dropBlock(const char* block)
@@ -152,7 +208,7 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long deviceId, int channel, int t
     qDebug("CDeviceConfigWidget----->>> before");
     auto pending = m_pending.find(data);
     const bool ours = pending != m_pending.end();
-    const PendingGet asked = ours ? pending->second : PendingGet{nullptr, 0};
+    const PendingGet asked = ours ? pending->second : PendingGet{nullptr, 0, 0, 0};
     struct Drop {
         CDeviceConfigWidget* self;
         const char* block;

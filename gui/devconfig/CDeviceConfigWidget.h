@@ -13,6 +13,10 @@
 #include <vector>
 
 class QStackedLayout;
+class CAlarmOutputConfig;
+class CDeviceConfigPanel;
+class CDeviceTreeWidget;
+class cuartconfig;
 
 class CDeviceConfigWidget : public QWidget
 {
@@ -29,6 +33,13 @@ public:
     int currentChannel() const { return m_channel; }
     // Gets sent and not yet answered.
     int pendingGets() const { return int(m_pending.size()); }
+    // The block of the oldest unanswered get of a type (what the core writes).
+    char* pendingBlock(int type) const;
+    CDeviceConfigPanel* menu() const { return m_menu; }
+    CDeviceTreeWidget* tree() const { return m_tree; }
+    QWidget* currentPage() const;
+    CAlarmOutputConfig* alarmOutputPage() const { return m_alarmOutput; }
+    cuartconfig* uartPage() const { return m_uart; }
 
 public slots:
     void onBindDeviceChannel(long deviceId, int channel);
@@ -38,6 +49,8 @@ public slots:
     void onDeviceConfigSaved(long deviceId, int channel, int type, int result);
     void onUpdateDeviceDisconnectStatus(long deviceId, int status);
     void onReturnMainPanel();
+    void onFunctionSelected(int functionId);
+    void onUpdateCurrentConfigPage();
 
 signals:
     void updateConfig(int type, long deviceId, int channel, char* data, int valid);
@@ -63,6 +76,8 @@ private:
     struct PendingGet {
         char* pageBuffer;
         int length;
+        int type;
+        quint64 order;
     };
 
     void failGet(long deviceId, int channel, int type);
@@ -71,8 +86,13 @@ private:
     long m_deviceId = 0;
     int m_channel = 0;
     QStackedLayout* m_stack = nullptr;
+    CDeviceTreeWidget* m_tree = nullptr;
+    CDeviceConfigPanel* m_menu = nullptr;
+    CAlarmOutputConfig* m_alarmOutput = nullptr;
+    cuartconfig* m_uart = nullptr;
     // block handed to the core -> the buffer of the page that asked
     std::map<const char*, PendingGet> m_pending;
+    quint64 m_requests = 0;
     // Saves in flight: the core reads its copy until it answers, so a page
     // may go on editing its buffer meanwhile. Keyed by device and type.
     std::multimap<std::pair<long, int>, std::unique_ptr<char[]>> m_saving;
