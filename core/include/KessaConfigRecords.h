@@ -256,6 +256,42 @@ typedef struct SDK_SystemFunction {
 #endif
 KESSA_ASSERT_SIZE(SDK_SystemFunction, 158);
 
+/* Bytes of the capability record that gate pages; non-zero supported. */
+#define KESSA_CAP_SNAPSHOT                 2
+#define KESSA_CAP_MOTION_DETECT            8
+#define KESSA_CAP_BLIND_DETECT             9
+#define KESSA_CAP_VIDEO_LOSS               10
+#define KESSA_CAP_ALARM_IO                 11
+#define KESSA_CAP_ALARM_IN_EXTRA           12
+#define KESSA_CAP_DETECT_EXTRA             18
+#define KESSA_CAP_NET_IPFILTER             27
+#define KESSA_CAP_NET_DDNS                 29
+#define KESSA_CAP_NET_EMAIL                30
+#define KESSA_CAP_NET_NTP                  32
+#define KESSA_CAP_NET_PPPOE                33
+#define KESSA_CAP_NET_ARSP                 35
+#define KESSA_CAP_NET_3G                   36
+#define KESSA_CAP_NET_MOBILE               37
+#define KESSA_CAP_NET_UPNP                 38
+#define KESSA_CAP_NET_FTP                  39
+#define KESSA_CAP_NET_WIFI                 40
+#define KESSA_CAP_NET_ALARM_CENTER         41
+#define KESSA_CAP_NET_RTSP                 46
+#define KESSA_CAP_NET_PHONE                47
+#define KESSA_CAP_NET_MMS                  48
+#define KESSA_CAP_NET_DAS                  49
+#define KESSA_CAP_NET_LOCAL_SDK_PLATFORM   50
+#define KESSA_CAP_NET_OMNIRA               51
+#define KESSA_CAP_NET_CLOUD                52
+#define KESSA_CAP_NET_VPN                  53
+#define KESSA_CAP_NET_KEYBOARD             54
+#define KESSA_CAP_NET_SPVMN                55
+#define KESSA_CAP_NET_PMS                  56
+#define KESSA_CAP_NET_DOMAIN_SERVER        59
+#define KESSA_CAP_NET_IPV6                 72
+#define KESSA_CAP_PTZ                      79
+#define KESSA_CAP_DIGITAL_ENCODE           124
+
 /* 1: version. */
 typedef struct SYSTEM_VIRSION_INFO {
     char softwareVersion[64];     /* 0 */
@@ -461,7 +497,21 @@ KESSA_BYTE_RECORD(MOTION_ALARM_CONFIG_INFO, 2720);
 KESSA_BYTE_RECORD(SHELTER_ALARM_CONFIG_INFO, 2580);
 KESSA_BYTE_RECORD(VIDEO_LOSS_ALARM_CONFIG_INFO, 2576);
 KESSA_BYTE_RECORD(ALARM_IN_CONFIG_INFO, 166432);
-KESSA_BYTE_RECORD(ALARM_OUT_CONFIG_INFO, 528);
+/* 51: the alarm outputs; the first 12 bytes are carried unread. */
+typedef struct ALARM_OUT_ITEM {
+    int32_t mode;                 /* 0: 0 auto, 1 manual, 2 closed */
+    int32_t status;               /* 4: non-zero active */
+} ALARM_OUT_ITEM;
+KESSA_ASSERT_SIZE(ALARM_OUT_ITEM, 8);
+
+typedef struct ALARM_OUT_CONFIG_INFO {
+    uint8_t reserved0[12];        /* 0 */
+    int32_t count;                /* 12: outputs in the record */
+    ALARM_OUT_ITEM outputs[64];   /* 16: output 1 first */
+} ALARM_OUT_CONFIG_INFO;
+KESSA_ASSERT_SIZE(ALARM_OUT_CONFIG_INFO, 528);
+KESSA_ASSERT_OFFSET(ALARM_OUT_CONFIG_INFO, count, 12);
+KESSA_ASSERT_OFFSET(ALARM_OUT_CONFIG_INFO, outputs, 16);
 KESSA_BYTE_RECORD(_USER_MANAGE_INFO, 721972);
 
 /* 55, 60: a device user; a deletion names it at 6,468. */
@@ -578,7 +628,21 @@ KESSA_ASSERT_SIZE(SDK_IPSetCfg, 220);
 KESSA_ASSERT_OFFSET(SDK_IPSetCfg, net, 8);
 KESSA_ASSERT_OFFSET(SDK_IPSetCfg, user, 152);
 KESSA_ASSERT_OFFSET(SDK_IPSetCfg, password, 184);
-KESSA_BYTE_RECORD(UART_CONFIG_INFO, 3256);
+/* 67: the serial port; bytes 32-35 and 52 on are carried unread. */
+typedef struct UART_CONFIG_INFO {
+    char function[32];            /* 0: the port's use, 8-bit text */
+    uint8_t reserved32[4];
+    int32_t dataBits;             /* 36: 5..8 */
+    int32_t stopBits;             /* 40: 1..2 */
+    int32_t parity;               /* 44: 0 none, 1 odd, 2 even, 3 mark, 4 space */
+    int32_t baudRate;             /* 48 */
+    uint8_t reserved52[3204];
+} UART_CONFIG_INFO;
+KESSA_ASSERT_SIZE(UART_CONFIG_INFO, 3256);
+KESSA_ASSERT_OFFSET(UART_CONFIG_INFO, dataBits, 36);
+KESSA_ASSERT_OFFSET(UART_CONFIG_INFO, stopBits, 40);
+KESSA_ASSERT_OFFSET(UART_CONFIG_INFO, parity, 44);
+KESSA_ASSERT_OFFSET(UART_CONFIG_INFO, baudRate, 48);
 KESSA_BYTE_RECORD(AUTOMAINTAIN_CONFIG, 96);
 KESSA_BYTE_RECORD(UPGRADE_CONFIG, 2988);
 
@@ -605,6 +669,23 @@ typedef struct SDK_NetDecorderChnStatusAll {
 } SDK_NetDecorderChnStatusAll;
 KESSA_ASSERT_SIZE(SDK_NetDecorderChnStatusAll, 13696);
 KESSA_BYTE_RECORD(CHANNEL_MODE_CONFIG, 2188);
+
+/* A weekly schedule of the alarm records: seven days (Sunday first) of six sections. */
+typedef struct SDK_TimeSection {
+    int32_t enable;               /* 0 */
+    int32_t startHour;            /* 4: 0..24 */
+    int32_t startMinute;          /* 8 */
+    int32_t startSecond;          /* 12: carried */
+    int32_t endHour;              /* 16 */
+    int32_t endMinute;            /* 20 */
+    int32_t endSecond;            /* 24: carried */
+} SDK_TimeSection;
+KESSA_ASSERT_SIZE(SDK_TimeSection, 28);
+
+typedef struct SDK_WeekTimeSections {
+    SDK_TimeSection sections[7][6];
+} SDK_WeekTimeSections;
+KESSA_ASSERT_SIZE(SDK_WeekTimeSections, 1176);
 
 /* The 128-byte bit-rate record of the bit-rate requests. */
 typedef struct KESSA_RATE_RECORD {

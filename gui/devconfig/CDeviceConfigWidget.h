@@ -1,9 +1,22 @@
-// The device configuration page (function 13). Its contents come with the
-// device configuration subsystem; the frame shows it and hands it the
-// device the operator chose in a device tree.
+// The device configuration page (function 13): the only road from the
+// configuration pages to the core. It turns the pages' requests into get and
+// save calls, routes the answers back and asks for a reboot when a save
+// needs one. Each get goes into a block of this window's own; the answer is
+// copied into the asking page's buffer here, on the GUI thread, so the core
+// never writes a buffer a page may be reading.
 #pragma once
 
 #include <QWidget>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QStackedLayout;
+class CAlarmOutputConfig;
+class CDeviceConfigPanel;
+class CDeviceTreeWidget;
+class cuartconfig;
 
 class CDeviceConfigWidget : public QWidget
 {
@@ -11,11 +24,76 @@ class CDeviceConfigWidget : public QWidget
 
 public:
     explicit CDeviceConfigWidget(QWidget* parent = nullptr);
+    ~CDeviceConfigWidget() override;
 
-    // Binds the page to the device.
+    // Binds the page to the device itself (the frame's road from a tree).
     void selectDevice(long deviceId);
-    long selectedDevice() const { return m_device; }
+    long selectedDevice() const { return m_deviceId; }
+    long currentDevice() const { return m_deviceId; }
+    int currentChannel() const { return m_channel; }
+    // Gets sent and not yet answered.
+    int pendingGets() const { return int(m_pending.size()); }
+    // The block of the oldest unanswered get of a type (what the core writes).
+    char* pendingBlock(int type) const;
+    CDeviceConfigPanel* menu() const { return m_menu; }
+    CDeviceTreeWidget* tree() const { return m_tree; }
+    QWidget* currentPage() const;
+    CAlarmOutputConfig* alarmOutputPage() const { return m_alarmOutput; }
+    cuartconfig* uartPage() const { return m_uart; }
+
+public slots:
+    void onBindDeviceChannel(long deviceId, int channel);
+    void onGetDeviceConfig(int type, char* buffer, int length);
+    void onSaveDeviceConfig(int type, char* buffer, int length);
+    void onDeviceConfigUpdate(long deviceId, int channel, int type, const char* data, int length, int result);
+    void onDeviceConfigSaved(long deviceId, int channel, int type, int result);
+    void onUpdateDeviceDisconnectStatus(long deviceId, int status);
+    void onReturnMainPanel();
+    void onFunctionSelected(int functionId);
+    void onUpdateCurrentConfigPage();
+
+signals:
+    void updateConfig(int type, long deviceId, int channel, char* data, int valid);
+    void notifySaveConfigResult(int type, int result);
+    void notifyUpdateConfigResult(int type, int result);
+    void deviceChanged(long deviceId, int channel);
+    void bindDeviceChannel(long deviceId, int channel);
+    void updateDDNSStatus(long deviceId, int channel, int type, char* data, int result);
+    void getSeviceWifiDevices(char* data);
+    void updateUserManagerInfo(long deviceId, int channel, int type, char* data, int result);
+    void updateDigRemoteChannelConfig(long deviceId, int channel, int type, char* data, int result);
+    void updateDigRemoteChannelSearchDevice(long deviceId, int channel, int type, char* data, int result,
+                                            int length);
+    void updateDeviceExportConfig(long deviceId, int channel, int type, char* data, int result);
+    void updateNetPMSClearPhoneInfoNum(int result);
+    void updateNetEmailTestResult(long deviceId, int channel, int result);
+    void updateUserManagerResult(long deviceId, int channel, int type, int result);
+    void updateDigitalChannelModifyDeviceIP(long deviceId, int channel, int type, int result);
+    void updateSaveOpertionStorageInfoResult(long deviceId, int channel, int type, int result);
+    void updateDeviceImportConfigResult(long deviceId, int channel, int type, int result);
 
 private:
-    long m_device = -1;
+    struct PendingGet {
+        char* pageBuffer;
+        int length;
+        int type;
+        quint64 order;
+    };
+
+    void failGet(long deviceId, int channel, int type);
+    void dropBlock(const char* block);
+
+    long m_deviceId = 0;
+    int m_channel = 0;
+    QStackedLayout* m_stack = nullptr;
+    CDeviceTreeWidget* m_tree = nullptr;
+    CDeviceConfigPanel* m_menu = nullptr;
+    CAlarmOutputConfig* m_alarmOutput = nullptr;
+    cuartconfig* m_uart = nullptr;
+    // block handed to the core -> the buffer of the page that asked
+    std::map<const char*, PendingGet> m_pending;
+    quint64 m_requests = 0;
+    // Saves in flight: the core reads its copy until it answers, so a page
+    // may go on editing its buffer meanwhile. Keyed by device and type.
+    std::multimap<std::pair<long, int>, std::unique_ptr<char[]>> m_saving;
 };
