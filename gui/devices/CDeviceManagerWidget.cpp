@@ -27,21 +27,12 @@
 
 #include <cstring>
 
-#if __has_include("CFuncWidgetManager.h")
 #include "CFuncWidgetManager.h"
-#define KESSA_HAVE_PAGE_MANAGER 1
-#endif
 
 using namespace DeviceTextChecks;
 using kessa::CIniStore;
 
 namespace {
-
-#ifndef KESSA_HAVE_PAGE_MANAGER
-// Until the page manager owns it: one search thread for the process, a
-// child of the device model (and gone with it).
-QPointer<CSearchDeviceThread> g_searchThread;
-#endif
 
 void centreOnDesktop(QWidget* w)
 {
@@ -61,25 +52,12 @@ QString local8(const char* text, size_t field)
 
 CSearchDeviceThread* CDeviceManagerWidget::searchThread()
 {
-#ifdef KESSA_HAVE_PAGE_MANAGER
     return CFuncWidgetManager::Instance()->searchDeviceThread();
-#else
-    if (!g_searchThread)
-        g_searchThread = new CSearchDeviceThread(CModelManager::Instance());
-    return g_searchThread;
-#endif
 }
 
 void CDeviceManagerWidget::startSearch(int timeoutMs, bool ipv6)
 {
-#ifdef KESSA_HAVE_PAGE_MANAGER
     CFuncWidgetManager::Instance()->startDeviceSearch(timeoutMs, ipv6);
-#else
-    CSearchDeviceThread* t = searchThread();
-    t->setTimeout(timeoutMs);
-    t->setIpv6(ipv6 ? 1 : 0);
-    t->start(QThread::InheritPriority);
-#endif
 }
 
 CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent)
