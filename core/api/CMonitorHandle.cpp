@@ -645,10 +645,14 @@ void CMonitorHandle::onVideoClosed(const LogicMsg& n)
     Kessa_DeviceInfo device;
     if (!CDataCenter::Instance()->copyDeviceInfo(deviceId, &device))
         return;
-    const uint8_t recording = (n.param1 != 0 && n.param1 != 2) ? 1 : 0;
-    CDataCenter::Instance()->setRecordState(key, recording);
-    if (w)
-        w->setManualRecording(recording);
+    // A stream, motion or alarm file's report says nothing about the manual
+    // file, which may still record on the channel.
+    if (n.param5 == 1) {
+        const uint8_t recording = (n.param1 != 0 && n.param1 != 2) ? 1 : 0;
+        CDataCenter::Instance()->setRecordState(key, recording);
+        if (w)
+            w->setManualRecording(recording);
+    }
     const QString path = QStringLiteral("%1/%2/%3")
                              .arg(QString::fromLocal8Bit(payloadText(n, 256)))
                              .arg(n.param2 + 1)

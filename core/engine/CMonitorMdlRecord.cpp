@@ -116,6 +116,8 @@ void CMonitorMdl::postRecordFile(CRealSession* s, int recording, int flag, int t
     out.msg.param4 = state.startTime;
     out.msg.window = state.stopTime;
     out.msg.param3 = type;
+    // Which recording closed: only the manual one's report moves the window's manual flag.
+    out.msg.param5 = recording == Manual ? 1 : 0;
     copyText(out.msg.payload, 256, state.fileName);
     std::string folder = state.folder;
     copyText(out.msg.payload + 256, LogicMsg::kPayloadSize - 256, folder);

@@ -1,6 +1,7 @@
 #include "media/CDecodeChannelRegistry.h"
 
 #include "media/CDecodeSoftChannel.h"
+#include "media/CRawStreamConverter.h"
 #include "api/CMessageBroker.h"
 #include "media/PlayerCalls.h"
 
@@ -143,6 +144,10 @@ bool CDecodeChannelRegistry::convertFile(const char* sourcePath, const char* tar
 {
     if (!sourcePath || !targetPath)
         return false;
+    // Raw files without private frame headers are bare streams the maker's
+    // player cannot read: the core's own reader converts them.
+    if (!CRawStreamConverter::isPrivateFrameFile(sourcePath))
+        return CRawStreamConverter::Instance()->convert(sourcePath, targetPath, callback, user);
     return callPlayer(M().ConvertToAvi, sourcePath, targetPath, kConvertToAvi,
                       MIRELA_ConvertProgressCallBack(callback), user)
            != 0;

@@ -89,9 +89,10 @@ bool grows(const QString& folder, int files = 1)
     });
 }
 
-// Video chunks of a finished AVI file (one with its index); -1 before that.
-// The conversion's writer leaves the picture size to the stream, which
-// libavformat's probe wants in the header, so the chunks are counted here.
+// Video chunks of a finished AVI file as its index lists them; -1 before
+// the index is there. The converters leave the picture size to the stream,
+// which libavformat's probe wants in the header, and the maker's writer
+// leaves odd chunks unpadded, so the index entries are counted here.
 int aviVideoChunks(const QString& path)
 {
     QFile f(path);
@@ -99,18 +100,19 @@ int aviVideoChunks(const QString& path)
         return -1;
     const QByteArray data = f.readAll();
     const qsizetype movi = data.indexOf("movi");
-    if (movi < 0 || data.indexOf("idx1", movi) < 0)
+    if (movi < 8)
         return -1;
+    uint32_t listSize = 0;
+    std::memcpy(&listSize, data.constData() + movi - 4, 4);
+    const qsizetype index = movi + qsizetype(listSize);
+    if (index + 8 > data.size() || data.mid(index, 4) != "idx1")
+        return -1;
+    uint32_t indexSize = 0;
+    std::memcpy(&indexSize, data.constData() + index + 4, 4);
     int frames = 0;
-    for (qsizetype at = movi + 4; at + 8 <= data.size();) {
+    for (qsizetype at = index + 8; at + 16 <= data.size() && at + 16 <= index + 8 + qsizetype(indexSize); at += 16) {
         const QByteArray id = data.mid(at, 4);
-        uint32_t size = 0;
-        std::memcpy(&size, data.constData() + at + 4, 4);
-        if (id == "idx1")
-            break;
-        if (id.endsWith("dc") || id.endsWith("db"))
-            ++frames;
-        at += 8 + qsizetype(size) + (size & 1);
+        frames += id.endsWith("dc") || id.endsWith("db");
     }
     return frames;
 }
@@ -638,24 +640,62 @@ TEST_F(PlanRecordSim, StopAllEndsPlanFilesWithTheirTypes)
     EXPECT_EQ(rowsOfType(dev, LOCAL_RECORD_MOTION), 1);
 }
 
-// A raw H.265 recording of the maker's recorder, converted to AVI by the
-// export, reads back with as many video frames from its first key frame.
+// Raw recordings converted to AVI by the export read back with as many
+// video frames from their first key frame: the maker's H.265 file (private
+// frames) and the dhnetsdk camera's ".h264" file (a bare Annex-B stream).
 TEST_F(LocalRecordSim, ConvertedRawRecordingReadsBack)
 {
-    const int dev = addOnline("127.0.0.12");
+    struct Case { const char* address; int port; int vendor; const char* suffix; };
+    const Case cases[] = {
+        {"127.0.0.12", 34567, 0, ".h265"},
+        {"127.0.0.17", 37777, KESSA_VENDOR_DHNET, ".h264"},
+    };
+    int window = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        const int dev = addOnline(c.address, c.port, c.vendor);
+        Kessa_Client_CreatePlayWindow(0, window, 0);
+        Kessa_Client_StartPreview(dev, window, 0, 0, 0);
+        ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN) > window; }));
+        const QString folder = m_records + QStringLiteral("/") + QString::number(window + 1);
+        CMonitorHandle::Instance()->startWindowRecord(window, m_records.toLocal8Bit().constData());
+        ASSERT_TRUE(grows(folder));
+        CMonitorHandle::Instance()->stopWindowRecord(window);
+        ASSERT_TRUE(eventually([&] { return rows(dev).size() == 1; }));
+        const QString source = QString::fromLocal8Bit(rows(dev).front().FilePath);
+        EXPECT_TRUE(source.endsWith(QLatin1String(c.suffix))) << source.toStdString();
+        const int frames = videoPacketsFromKeyFrame(source);
+        EXPECT_GT(frames, 10);
+        const QString target = source + QStringLiteral(".avi");
+        ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(source, target), 1);
+        ASSERT_TRUE(eventually([&] { return aviVideoChunks(target) >= 0; }));
+        EXPECT_EQ(aviVideoChunks(target), frames);
+        ++window;
+    }
+}
+
+// A manual and a window-schedule recording on one channel: the schedule
+// file's report leaves the window's manual flag set, so the manual file is
+// still refused a second start and stopped by the manual stop.
+TEST_F(LocalRecordSim, StreamFileReportLeavesTheManualFlag)
+{
+    const int dev = addOnline("127.0.0.13");
     openAndShow(dev, 0);
+    CPlayWindowInfo* w = CMessageBroker::Instance()->getWindow(0);
+    ASSERT_EQ(Kessa_Client_StartManualRecord(0, 0, (m_records + QStringLiteral("/manual")).toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(eventually([&] { return w->manualRecording() == 1; }));
     CMonitorHandle::Instance()->startWindowRecord(0, m_records.toLocal8Bit().constData());
-    ASSERT_TRUE(grows(m_records + QStringLiteral("/1")));
+    ASSERT_TRUE(eventually([&] { return Kessa_Client_isRecording(0) == 1; }));
+    ASSERT_FALSE(growingFile(0).isEmpty());
     CMonitorHandle::Instance()->stopWindowRecord(0);
-    ASSERT_TRUE(eventually([&] { return rows(dev).size() == 1; }));
-    const QString source = QString::fromLocal8Bit(rows(dev).front().FilePath);
-    EXPECT_TRUE(source.endsWith(QLatin1String(".h265"))) << source.toStdString();
-    const int frames = videoPacketsFromKeyFrame(source);
-    EXPECT_GT(frames, 10);
-    const QString target = source + QStringLiteral(".avi");
-    ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(source, target), 1);
-    ASSERT_TRUE(eventually([&] { return aviVideoChunks(target) >= 0; }));
-    EXPECT_EQ(aviVideoChunks(target), frames);
+    ASSERT_TRUE(eventually([&] { return rows(dev).size() == 1; })) << "the schedule file is reported";
+    EXPECT_EQ(w->manualRecording(), 1);
+    EXPECT_EQ(Kessa_Client_StartManualRecord(0, 0, nullptr), -1) << "the manual file still records";
+    EXPECT_EQ(liveView()->sessionRecordings(dev, 0) & 1, 1);
+    ASSERT_EQ(Kessa_Client_StopManualRecord(0), 1);
+    ASSERT_TRUE(eventually([&] { return rows(dev).size() == 2; })) << "the manual stop reaches the file";
+    EXPECT_TRUE(eventually([&] { return w->manualRecording() == 0; }));
+    EXPECT_EQ(liveView()->sessionRecordings(dev, 0), 0);
 }
 
 // A closed file's report: 2,048 bytes or less is deleted and never indexed,
