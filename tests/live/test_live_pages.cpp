@@ -3,6 +3,7 @@
 // Each live picture carries a block code of its device, channel and stream;
 // the test reads it back from screenshots of the panes.
 #include "MainWindowSupport.h"
+#include "XvfbServer.h"
 
 #include "CAddViewProjectDlg.h"
 #include "CDeviceTree.h"
@@ -55,55 +56,6 @@ extern char** environ;
 using namespace mainwindow_test;
 
 namespace {
-
-// An X server of 1920x1080 for this test alone.
-class BigXvfb
-{
-public:
-    BigXvfb()
-    {
-        unsetenv("DISPLAY");
-        int fds[2];
-        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0)
-            return;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid;
-        const int r = posix_spawn(&pid, "/usr/bin/Xvfb", &fa, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (r == 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (r != 0)
-            return;
-        if (number.empty()) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            return;
-        }
-        m_pid = pid;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-    }
-    ~BigXvfb()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool running() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = -1;
-};
 
 struct Mark
 {
@@ -753,7 +705,7 @@ int main(int argc, char** argv)
     for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
                              "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
         dlopen(name, RTLD_NOW);
-    BigXvfb xvfb;
+    kessa_test::XvfbServer xvfb("1920x1080x24");   // the pages want a full-HD screen
     if (!xvfb.running()) {
         std::fprintf(stderr, "the live page tests need /usr/bin/Xvfb\n");
         return 1;

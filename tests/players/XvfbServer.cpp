@@ -11,7 +11,7 @@ extern char **environ;
 
 namespace kessa_test {
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(const char *screen)
 {
     unsetenv("DISPLAY");
     if (access("/usr/bin/Xvfb", X_OK) != 0)
@@ -21,7 +21,7 @@ XvfbServer::XvfbServer()
     if (pipe(fds) != 0)
         return;
     const std::string fd = std::to_string(fds[1]);
-    const char *argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+    const char *argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr};
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addclose(&fa, fds[0]);

@@ -6,7 +6,8 @@ namespace kessa_test {
 
 class XvfbServer {
 public:
-    XvfbServer();
+    // screen: Xvfb's "-screen 0" geometry, e.g. "1920x1080x24".
+    explicit XvfbServer(const char *screen = "1280x1024x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer &) = delete;
     XvfbServer &operator=(const XvfbServer &) = delete;
