@@ -4,6 +4,7 @@
 // helpers that wait for events, files and index rows.
 #pragma once
 
+#include "../players/VideoPackets.h"
 #include "RoadTestSupport.h"
 
 #include "DevSim.h"
@@ -51,20 +52,7 @@ inline bool eventually(const std::function<bool()>& condition, int seconds = 60)
 
 inline int videoPacketsOf(const QString& path)
 {
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
-        return -1;
-    avformat_find_stream_info(fmt, nullptr);
-    int packets = 0;
-    AVPacket* pkt = av_packet_alloc();
-    while (av_read_frame(fmt, pkt) >= 0) {
-        if (fmt->streams[pkt->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            ++packets;
-        av_packet_unref(pkt);
-    }
-    av_packet_free(&pkt);
-    avformat_close_input(&fmt);
-    return packets;
+    return kessa_test::videoPacketsOf(path.toLocal8Bit().toStdString());
 }
 
 class LocalRecordSim : public ::testing::Test

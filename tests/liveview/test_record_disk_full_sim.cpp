@@ -3,6 +3,7 @@
 // disk. The write failure ends the file playable, the record thread raises
 // (3,4) with result -1 and the file is indexed and reads back with every
 // complete frame. The child is forked before any thread of the core exists.
+#include "../players/VideoPackets.h"
 #include "RoadTestSupport.h"
 
 #include "DevSim.h"
@@ -51,23 +52,9 @@ bool eventually(const std::function<bool()>& condition, int seconds = 60)
     return true;
 }
 
-// Video packets libavformat reads; -1 when the file does not open.
 int videoPackets(const QString& path)
 {
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
-        return -1;
-    avformat_find_stream_info(fmt, nullptr);
-    int packets = 0;
-    AVPacket* pkt = av_packet_alloc();
-    while (av_read_frame(fmt, pkt) >= 0) {
-        if (fmt->streams[pkt->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            ++packets;
-        av_packet_unref(pkt);
-    }
-    av_packet_free(&pkt);
-    avformat_close_input(&fmt);
-    return packets;
+    return kessa_test::videoPacketsOf(path.toLocal8Bit().toStdString());
 }
 
 // The declared frame count of an AVI's main header.

@@ -1,6 +1,7 @@
 // A decode channel's record files over a simulated camera's stream: AVI for
 // the maker's H.264, a raw ".h265" after the switch, raw files for other
 // makers, and the held chunk.
+#include "../players/VideoPackets.h"
 #include "media/CDecodeSoftChannel.h"
 
 #include "SimCamera.h"
@@ -34,23 +35,7 @@ std::vector<uint8_t> readFile(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-int videoPacketsOf(const std::string& path)
-{
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) != 0)
-        return -1;
-    avformat_find_stream_info(fmt, nullptr);
-    int packets = 0;
-    AVPacket* pkt = av_packet_alloc();
-    while (av_read_frame(fmt, pkt) >= 0) {
-        if (fmt->streams[pkt->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            ++packets;
-        av_packet_unref(pkt);
-    }
-    av_packet_free(&pkt);
-    avformat_close_input(&fmt);
-    return packets;
-}
+using kessa_test::videoPacketsOf;
 
 std::vector<uint8_t> concat(const CameraFrames& cam, size_t from, size_t to)
 {
