@@ -369,27 +369,41 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
             current = sameOperator && m_generation[deviceId] == generation;
             if (current) {
                 deviceRecordAccess([&] {
-                    differs = reported.AnalogChan != cached->AnalogChan ||
-                              reported.DigitalChan != cached->DigitalChan || reported.AlarmChan != cached->AlarmChan;
+                    // A reload of the list during the connect replaced the
+                    // record: the handle goes to the one cached now, if it is
+                    // still this connection's.
+                    Kessa_DeviceInfo* target = cached;
+                    if (target->Removed) {
+                        Kessa_DeviceInfo* live = store->getDevice(deviceId);
+                        if (!live || std::strcmp(live->Address, copy.Address) != 0 || live->Port != copy.Port ||
+                            live->LoginType != copy.LoginType) {
+                            current = false;
+                            return;
+                        }
+                        target = live;
+                    }
+                    differs = reported.AnalogChan != target->AnalogChan ||
+                              reported.DigitalChan != target->DigitalChan || reported.AlarmChan != target->AlarmChan;
                     // Only what the device reported; the rest of the record
                     // may have been edited meanwhile.
-                    cached->AnalogChan = reported.AnalogChan;
-                    cached->DigitalChan = reported.DigitalChan;
-                    cached->AlarmChan = reported.AlarmChan;
-                    cached->AlarmInputChan = reported.AlarmInputChan;
-                    cached->DeviceType = reported.DeviceType;
-                    cached->LoginResult = reported.LoginResult;
+                    target->AnalogChan = reported.AnalogChan;
+                    target->DigitalChan = reported.DigitalChan;
+                    target->AlarmChan = reported.AlarmChan;
+                    target->AlarmInputChan = reported.AlarmInputChan;
+                    target->DeviceType = reported.DeviceType;
+                    target->LoginResult = reported.LoginResult;
                     // The connection has applied the login kind's serial rule;
                     // a device reached by its cloud serial keeps it.
                     if (copy.LoginType != 2 &&
                         std::strncmp(reported.CloudID, copy.CloudID, sizeof copy.CloudID) != 0)
-                        std::memcpy(cached->CloudID, reported.CloudID, sizeof cached->CloudID);
-                    cached->LoginHandle = handle;
-                    loginResult = cached->LoginResult;
+                        std::memcpy(target->CloudID, reported.CloudID, sizeof target->CloudID);
+                    target->LoginHandle = handle;
+                    loginResult = target->LoginResult;
                     if (differs)
-                        store->updateDevice(*cached);
+                        store->updateDevice(*target);
                 });
-                dc->setDeviceStatus(deviceId, 2);
+                if (current)
+                    dc->setDeviceStatus(deviceId, 2);
             }
         }
         if (!current) {

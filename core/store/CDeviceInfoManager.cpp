@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 
 namespace kessa {
 
@@ -33,6 +34,16 @@ const char* const kCreateGroups =
 const char* const kDeviceColumns =
     "ID, GroupID, Name, Address, Port, CloudID, MAC, UserName, Password, AnalogChan, DigitalChan, "
     "AlarmChan, DeviceType, LoginType, Vendor, AlarmInputChan";
+
+// The fields a login is made with: equal ones reach the same device session.
+bool sameConnection(const Kessa_DeviceInfo& a, const Kessa_DeviceInfo& b)
+{
+    // The connection may fill in the serial of a device reached otherwise.
+    if (a.LoginType == 2 && std::strcmp(a.CloudID, b.CloudID) != 0)
+        return false;
+    return std::strcmp(a.Address, b.Address) == 0 && std::strcmp(a.UserName, b.UserName) == 0 && std::strcmp(a.Password, b.Password) == 0 &&
+           a.Port == b.Port && a.LoginType == b.LoginType && a.Vendor == b.Vendor;
+}
 
 void logLine(const QString& line)
 {
@@ -243,6 +254,14 @@ bool CDeviceInfoManager::readAllDevices()
         logLine(QStringLiteral("read all devices from db failed, select* from devices error"));
         return false;
     }
+    // What the login module keeps in a record is not in the file: a device
+    // read again for the same connection keeps its session (a reload during
+    // a session, an imported list).
+    std::map<int32_t, Kessa_DeviceInfo> sessions;
+    m_devices.forEach([&](const Kessa_DeviceInfo& r) {
+        if (r.LoginHandle != 0 || r.UpgradeHandle != 0)
+            sessions.emplace(r.ID, r);
+    });
     m_devices.clear();
     logLine(QStringLiteral("real all devices from db, query size = %1").arg(query.size()));
     const QByteArray key = CCoreSettings::devicePasswordKey();
@@ -267,6 +286,12 @@ bool CDeviceInfoManager::readAllDevices()
         r->LoginType = query.value(13).toInt();
         r->Vendor = query.value(14).toInt();
         r->AlarmInputChan = query.value(15).toInt();
+        const auto session = sessions.find(r->ID);
+        if (session != sessions.end() && sameConnection(session->second, *r)) {
+            r->LoginHandle = session->second.LoginHandle;
+            r->LoginResult = session->second.LoginResult;
+            r->UpgradeHandle = session->second.UpgradeHandle;
+        }
         if (!m_devices.insertNew(r->ID, r))
             delete r;
     }

@@ -379,3 +379,69 @@ TEST_F(LoginModuleTest, EditDuringLoginIsKept)
     EXPECT_EQ(dbValue(QString("SELECT Address FROM Devices WHERE ID=%1").arg(id)).toString().toStdString(),
               "127.0.0.2");
 }
+
+namespace {
+
+// Every online device's record holds its handle, and the handle leads back to it.
+void expectSessionsFindTheirDevices(const std::vector<int>& ids)
+{
+    for (int id : ids) {
+        ASSERT_EQ(CDataCenter::Instance()->getDeviceStatus(id), 2) << id;
+        Kessa_DeviceInfo d;
+        std::memset(&d, 0, sizeof d);
+        ASSERT_TRUE(CDataCenter::Instance()->copyDeviceInfo(id, &d));
+        ASSERT_GT(d.LoginHandle, 0) << "device " << id << " online without its handle";
+        QMutexLocker lock(&CDeviceInfoManager::Instance()->deviceLock());
+        const Kessa_DeviceInfo* found = CDataCenter::Instance()->getDeviceByLoginHandle(d.LoginHandle);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->ID, id);
+    }
+}
+
+} // namespace
+
+// A reload of the device list (a second load of the stores, the list after
+// an import) keeps the sessions of the devices logged in: a drop is still
+// reported as offline.
+TEST_F(LoginModuleTest, ReloadOfTheListKeepsTheSessions)
+{
+    const char* addresses[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+    std::vector<int> sims, ids;
+    for (const char* a : addresses) {
+        sims.push_back(simDevice(a, 2));
+        ASSERT_GT(sims.back(), 0);
+        ids.push_back(storeDevice(a, a));
+        ASSERT_GT(ids.back(), 0);
+    }
+    for (int id : ids)
+        ASSERT_TRUE(online(id));
+    dc()->startLoadThread();
+    ASSERT_TRUE(dc()->waitForLoader(10000));
+    ASSERT_NO_FATAL_FAILURE(expectSessionsFindTheirDevices(ids));
+
+    sim().setOnline(sims[1], false);
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(ids[1]) == 3; }));
+    sim().setOnline(sims[1], true);
+    ASSERT_TRUE(online(ids[1]));
+    ASSERT_NO_FATAL_FAILURE(expectSessionsFindTheirDevices(ids));
+}
+
+// A reload while a login is connecting replaces the record the login started
+// with: the handle goes to the record cached when the login ends.
+TEST_F(LoginModuleTest, ReloadDuringLoginGivesTheHandleToTheListedRecord)
+{
+    const int simId = simDevice("127.0.0.1", 2);
+    ASSERT_GT(simId, 0);
+    sim().delay("Ardeva_Login", 1000);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 1; }, 5000));
+    dc()->startLoadThread();
+    ASSERT_TRUE(dc()->waitForLoader(10000));
+    ASSERT_TRUE(online(id));
+    sim().clearFaults();
+    ASSERT_NO_FATAL_FAILURE(expectSessionsFindTheirDevices({id}));
+
+    sim().setOnline(simId, false);
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 3; }));
+}
