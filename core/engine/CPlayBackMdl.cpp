@@ -397,7 +397,12 @@ int CPlayBackMdl::CloseByFile(const LogicMsgEnvelope& e)
     CPlaybackSession* s = findSession(key);
     if (!s)
         return -1;
-    if (s->Stop() && mode == CPlaybackSession::DownloadFile)
+    // A download that ended on its own may already be gone on the device, so
+    // the stop can fail; the session closes either way and says so once.
+    const bool stopped = s->Stop();
+    if (!stopped)
+        KESSA_DEBUG() << "CPlayBackMdl::CloseByFile: the device had already ended" << key;
+    if (mode == CPlaybackSession::DownloadFile)
         raiseFileState(deviceId, channel, -2, pathOf(request));
     removeSession(key);
     answer(e, 0);
