@@ -606,10 +606,11 @@ int CPlaybackHandle::onNotify(const LogicMsg& n)
     } else if (mode == 2) {
         if (!CPlaybackRegistry::Instance()->getPlaybackSession(id, nullptr))
             return 0;
-        if (value == 1000)
-            StopDownloadRecordFile(id);
         // The record file's name first, then the local file (what the download list matches on).
         raise(KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS, n.window, n.param2, id, intptr_t(fileName), intptr_t(path), value);
+        // The close goes after the report: its (3,12) must not overtake the end the client waits for.
+        if (value == 1000)
+            StopDownloadRecordFile(id);
     } else if (mode == 3) {
         if (!CPlaybackRegistry::Instance()->getDownloadSession(id, nullptr))
             return 0;

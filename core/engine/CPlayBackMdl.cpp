@@ -335,7 +335,13 @@ int CPlayBackMdl::OpenByFile(const LogicMsgEnvelope& e)
             raiseFileState(request.deviceId, request.channel, -1, pathOf(request));
             return 2;
         }
+        // A finished download whose close is still on its way ends here, once:
+        // that close no longer finds it.
+        const std::string previous = s->sourceText();
+        const bool replaced = s->cookie() != request.key;
         s->Stop();
+        if (replaced)
+            raiseFileState(request.deviceId, request.channel, -2, previous.c_str());
     }
     if (download)
         s->setDownloadFlag(request.downloadFlag);
@@ -397,7 +403,16 @@ int CPlayBackMdl::CloseByFile(const LogicMsgEnvelope& e)
     CPlaybackSession* s = findSession(key);
     if (!s)
         return -1;
-    if (s->Stop() && mode == CPlaybackSession::DownloadFile)
+    // A download's end and a stop each close it; the later close must not
+    // end the next download of the channel, which has the same key.
+    if (mode == CPlaybackSession::DownloadFile && s->cookie() != request.key)
+        return -1;
+    // A download that ended on its own may already be gone on the device, so
+    // the stop can fail; the session closes either way and says so once.
+    const bool stopped = s->Stop();
+    if (!stopped)
+        KESSA_DEBUG() << "CPlayBackMdl::CloseByFile: the device had already ended" << key;
+    if (mode == CPlaybackSession::DownloadFile)
         raiseFileState(deviceId, channel, -2, pathOf(request));
     removeSession(key);
     answer(e, 0);

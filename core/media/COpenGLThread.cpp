@@ -185,10 +185,15 @@ void COpenGLThread::onPlayerInfo(int port, int kind, const void* data)
 
 void COpenGLThread::onDecodedFrame(int port, const uint8_t* yuv, int32_t size, int32_t width, int32_t height)
 {
-    ORBISK_HANDLE r = m_renderer.load();
-    if (port < 0 || !r)
+    if (port < 0)
         return;
-    Orbisk_SetYUV420PTexture(r, yuv, size, width, height);
+    {
+        std::lock_guard<std::mutex> use(m_useLock);
+        ORBISK_HANDLE r = m_renderer.load();
+        if (!r)
+            return;
+        Orbisk_SetYUV420PTexture(r, yuv, size, width, height);
+    }
     // One waiting picture command serves any number of pictures: the
     // renderer keeps only the latest, so a second would draw it again.
     if (!m_picturePending.exchange(true))
@@ -197,6 +202,7 @@ void COpenGLThread::onDecodedFrame(int port, const uint8_t* yuv, int32_t size, i
 
 void COpenGLThread::onSetVRMountAndShapeType(int mount, int shape)
 {
+    std::lock_guard<std::mutex> use(m_useLock);
     ORBISK_HANDLE r = m_renderer.load();
     if (!r)
         return;
@@ -207,6 +213,7 @@ void COpenGLThread::onSetVRMountAndShapeType(int mount, int shape)
 
 void COpenGLThread::onVRMouseEventType(int gesture, int x, int y, int extra)
 {
+    std::unique_lock<std::mutex> use(m_useLock);
     ORBISK_HANDLE r = m_renderer.load();
     if (!r)
         return;
@@ -230,6 +237,7 @@ void COpenGLThread::onVRMouseEventType(int gesture, int x, int y, int extra)
         break;
     default: return;
     }
+    use.unlock();
     queue(kDrawTick);
 }
 
@@ -404,8 +412,13 @@ void COpenGLThread::run()
             // Always the end of the loop, with or without a renderer: a
             // thread whose context could not be made must still stop.
             if (r) {
+                // Taken away first, under the use lock: a picture or a
+                // gesture still on the renderer finishes before it goes.
+                {
+                    std::lock_guard<std::mutex> use(m_useLock);
+                    m_renderer.store(nullptr);
+                }
                 Orbisk_Release(r);
-                m_renderer.store(nullptr);
             }
             releaseContext();
             m_stopped.store(true);

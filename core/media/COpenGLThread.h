@@ -86,6 +86,10 @@ private:
     const int m_port;
     std::atomic<bool> m_stopped{true};
     std::atomic<ORBISK_HANDLE> m_renderer{nullptr};
+    // Held by the other threads' calls on the renderer (pictures, gestures,
+    // mode) and by the render thread while it takes the renderer away, so
+    // the release never runs under one of them.
+    std::mutex m_useLock;
     std::atomic<uintptr_t> m_window;
     // GLX objects: made, used and released on the render thread.
     void* m_display = nullptr;

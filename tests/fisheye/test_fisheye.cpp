@@ -338,6 +338,45 @@ TEST_F(Fisheye, GesturesReachTheRenderer)
     EXPECT_FALSE(t.isRunning());
 }
 
+// A stop while pictures and gestures still arrive from other threads: the
+// renderer goes only once none of them is on it, and later ones find none.
+TEST_F(Fisheye, StopWhilePicturesAndGesturesArriveReleasesTheRendererSafely)
+{
+    ASSERT_TRUE(openWindow());
+    COpenGLThread t(kPort, uintptr_t(m_window), nullptr);
+    ASSERT_TRUE(startRenderer(t));
+    const std::vector<uint8_t> picture(size_t(kPicture) * kPicture * 3 / 2, 128);
+    std::atomic<bool> done{false};
+    std::atomic<int> pictures{0}, gestures{0};
+    std::thread decoder([&] {
+        while (!done) {
+            t.onDecodedFrame(kPort, picture.data(), int32_t(picture.size()), kPicture, kPicture);
+            ++pictures;
+        }
+    });
+    std::thread gui([&] {
+        for (int i = 0; !done; ++i) {
+            t.onVRMouseEventType(i % 3 == 0 ? 0 : 2, 100 + i % 50, 100, 0);
+            t.onSetVRMountAndShapeType(0, i % 2 ? 5 : 7);
+            ++gestures;
+        }
+    });
+    EXPECT_TRUE(eventually([&] { return pictures > 20 && gestures > 20; }));
+    Orbisk_TestClearJournal();
+    t.Stop();
+    EXPECT_FALSE(t.isRunning());
+    EXPECT_EQ(t.renderer(), nullptr);
+    // Some calls after the stop, on no renderer.
+    const int after = pictures + 20;
+    EXPECT_TRUE(eventually([&] { return pictures > after; }));
+    done = true;
+    decoder.join();
+    gui.join();
+    const std::string calls = journal();
+    EXPECT_NE(calls.find("Orbisk_Release"), std::string::npos);
+    EXPECT_EQ(calls.find("Orbisk_", calls.find("Orbisk_Release") + 1), std::string::npos) << calls;
+}
+
 // Shapes 5 and 7 of a synthetic fisheye picture, read back from the window,
 // against the colours of the scene along each pixel's ray.
 TEST_F(Fisheye, DewarpedViewsMatchTheScene)

@@ -63,6 +63,13 @@ void KESSA_CALL PlaybackSim::onEvent(int type, int kind, intptr_t v1, intptr_t v
         if ((kind == KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS || kind == KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS) && v5)
             e.text5 = reinterpret_cast<const char*>(v5);
     }
+    std::function<void(const Event&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(self->m_lock);
+        hook = self->m_beforeLog;
+    }
+    if (hook)
+        hook(e);
     {
         std::lock_guard<std::mutex> lock(self->m_lock);
         self->m_events.push_back(e);

@@ -55,6 +55,10 @@ protected:
                                    intptr_t v5, intptr_t v6, void* user);
     static void KESSA_CALL onPosition(int window, int position, int low, int high, void* user);
 
+    // Runs on the event's own thread before the event joins the log (a slow
+    // client); set under m_lock.
+    std::function<void(const Event&)> m_beforeLog;
+
     QTemporaryDir m_dir;
     std::mutex m_lock;
     std::condition_variable m_changed;

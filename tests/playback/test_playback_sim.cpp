@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <set>
 
 using namespace playbacktest;
@@ -395,6 +396,78 @@ TEST_F(PlaybackSim, DownloadsOfOneChannelExcludeEachOther)
     ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE, 1));
     EXPECT_EQ(events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE)[0].v[2], -1);
     EXPECT_EQ(events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE)[0].text4, files[9].FilePath);
+}
+
+// The end of a download against a stop: the client is slow to take the
+// 1000 report, and either leaves the close to the core or stops the download
+// itself right then. Exactly one (3,12) -2 follows the 1000 report.
+TEST_F(PlaybackSim, ADownloadEndingAsItIsStoppedClosesOnceAfterItsEnd)
+{
+    devsim::Simulator::instance().setDownloadSeconds(1);
+    const int dev = addDevice(recorder("Race", "127.0.6.9", 600));
+    const std::vector<Kessa_RecordInfo> files = search(dev, 0, -1, 144);
+    ASSERT_EQ(files.size(), 144u);
+    // Static: the hook may outlive an early return of the test body.
+    static std::atomic<bool> armed{false}, userStop{false};
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_beforeLog = [this](const Event& e) {
+            if (e.type != KESSA_CLIENT_EVENT_MEDIA || e.kind != KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS || e.v[5] != 1000
+                || !armed.exchange(false))
+                return;
+            if (userStop)
+                Kessa_Client_StopDownloadRecordFile(int(e.v[2]));
+            // Holds the report a while: a close it triggered could overtake it meanwhile.
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait_for(lock, std::chrono::seconds(2), [this] {
+                for (const Event& x : m_events)
+                    if (x.type == KESSA_CLIENT_EVENT_MEDIA && x.kind == KESSA_MEDIA_DOWNLOAD_FILE_STATE)
+                        return true;
+                return false;
+            });
+        };
+    }
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped by the client at the end" : "ended by itself");
+        clear();
+        userStop = stop;
+        armed = true;
+        const Kessa_RecordInfo& file = files[stop ? 5 : 4];
+        const Kessa_RecordInfo& after = files[stop ? 7 : 6];
+        ASSERT_EQ(Kessa_Client_StartDownloadRecordFile(&file, nullptr, nullptr), 1);
+        ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE, 1));
+        // The closes go through one thread in turn: once the next download
+        // has closed, no late close of the first is still on its way.
+        ASSERT_EQ(Kessa_Client_StartDownloadRecordFile(&after, nullptr, nullptr), 1);
+        ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_FILE_STATE, 1,
+                               [&](const Event& e) { return e.text4 == after.FilePath; }));
+        std::vector<Event> log;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            log = m_events;
+        }
+        int end = -1, closed = -1, closes = 0;
+        for (int i = 0; i < int(log.size()); ++i) {
+            const Event& e = log[size_t(i)];
+            if (e.type != KESSA_CLIENT_EVENT_MEDIA)
+                continue;
+            if (e.text4 != file.FilePath)
+                continue;
+            if (e.kind == KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS && e.v[5] == 1000 && end < 0)
+                end = i;
+            if (e.kind == KESSA_MEDIA_DOWNLOAD_FILE_STATE) {
+                ++closes;
+                closed = i;
+                EXPECT_EQ(e.v[2], -2);
+            }
+        }
+        EXPECT_EQ(closes, 1);
+        EXPECT_GE(end, 0);
+        if (!stop)
+            EXPECT_GT(closed, end) << "the close overtook the end";
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_beforeLog = {};
 }
 
 // Download names built from the device name stay in the download folder,

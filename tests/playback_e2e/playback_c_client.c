@@ -9,6 +9,8 @@
 
 #include <xcb/xcb.h>
 
+#include <dlfcn.h>
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -78,6 +80,9 @@ static int window_shows_picture(xcb_connection_t* c, xcb_window_t win)
 int main(void)
 {
     setvbuf(stdout, NULL, _IONBF, 0);
+    /* Mesa's driver keeps buffers it never frees; loaded to the end, they are
+       reported under its name, which the leak suppressions know. */
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW);
     client_setup("playback_c_client", WAIT_S);
     xcb_connection_t* c = NULL;
     const xcb_window_t win = client_window(&c, WIN_W, WIN_H);
