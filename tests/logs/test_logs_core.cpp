@@ -339,13 +339,15 @@ void LogsCore::automaticCaptureOfTwoPanes()
              (QStringList{QStringLiteral("Yard_1"), QStringLiteral("Yard_2")}));
     QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("capture")});
     // Each tick takes both panes: the first pictures of the two folders are
-    // of one tick, and every file is a bitmap.
-    const QString first1 = pictures(QStringLiteral("Yard_1")).first();
-    const QString first2 = pictures(QStringLiteral("Yard_2")).first();
-    const QDateTime t1 = QDateTime::fromString(first1.left(17), QStringLiteral("yyyyMMddhhmmsszzz"));
-    const QDateTime t2 = QDateTime::fromString(first2.left(17), QStringLiteral("yyyyMMddhhmmsszzz"));
+    // of one tick (each is older than the other folder's second picture;
+    // names sort by time), and every file is a bitmap.
+    const QStringList yard1 = pictures(QStringLiteral("Yard_1"));
+    const QStringList yard2 = pictures(QStringLiteral("Yard_2"));
+    const QDateTime t1 = QDateTime::fromString(yard1.first().left(17), QStringLiteral("yyyyMMddhhmmsszzz"));
+    const QDateTime t2 = QDateTime::fromString(yard2.first().left(17), QStringLiteral("yyyyMMddhhmmsszzz"));
     QVERIFY(t1.isValid() && t2.isValid());
-    QVERIFY(qAbs(t1.msecsTo(t2)) < 500);
+    QVERIFY2(yard1.first() < yard2.at(1) && yard2.first() < yard1.at(1),
+             qPrintable(yard1.join(QLatin1Char(' ')) + QStringLiteral(" / ") + yard2.join(QLatin1Char(' '))));
     for (const QString& folder : {QStringLiteral("Yard_1"), QStringLiteral("Yard_2")}) {
         QFile bmp(capture + QLatin1Char('/') + folder + QLatin1Char('/') + pictures(folder).first());
         QVERIFY(bmp.open(QIODevice::ReadOnly));
