@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <mutex>
+
 using namespace devices_test;
 
 class DeviceThreads : public QObject
@@ -31,35 +34,44 @@ void DeviceThreads::searchOncePerStart()
 {
     CGlobalLogic* f = CGlobalLogic::Instance();
     CSearchDeviceThread thread;
-    // Counted on this thread, where the signals of the search thread arrive queued.
-    QList<bool> state;
-    int ended = 0, searched = 0, found = 0;
-    QObject here;
-    connect(&thread, &CSearchDeviceThread::searchStateChanged, &here, [&](bool on) { state << on; },
-            Qt::QueuedConnection);
-    connect(&thread, &CSearchDeviceThread::searchEnded, &here, [&] { ++ended; }, Qt::QueuedConnection);
-    connect(f, &CGlobalLogic::searchDeviceStarted, &here, [&] { ++searched; }, Qt::QueuedConnection);
-    connect(f, &CGlobalLogic::searchedOneDevice, &here, [&](Kessa_LanDeviceInfo, int) { ++found; },
-            Qt::QueuedConnection);
+    // Counted where the signals are raised (the search thread), in atomics
+    // and under a standard lock: Qt's own hand-over of queued calls is
+    // invisible to ThreadSanitizer.
+    std::mutex stateLock;
+    QList<bool> stateSeen;
+    std::atomic<int> stateCount{0}, ended{0}, searched{0}, found{0};
+    connect(&thread, &CSearchDeviceThread::searchStateChanged, &thread, [&](bool on) {
+        std::lock_guard<std::mutex> lock(stateLock);
+        stateSeen << on;
+        ++stateCount;
+    }, Qt::DirectConnection);
+    connect(&thread, &CSearchDeviceThread::searchEnded, &thread, [&] { ++ended; }, Qt::DirectConnection);
+    connect(f, &CGlobalLogic::searchDeviceStarted, &thread, [&] { ++searched; }, Qt::DirectConnection);
+    connect(f, &CGlobalLogic::searchedOneDevice, &thread, [&](Kessa_LanDeviceInfo, int) { ++found; },
+            Qt::DirectConnection);
+    auto state = [&] {
+        std::lock_guard<std::mutex> lock(stateLock);
+        return stateSeen;
+    };
     // Slow the simulated answers down so that a second start lands in the run.
     devsim::Simulator::instance().delay("Ardeva_SearchDevice", 1000);
     devsim::Simulator::instance().delay("Ardeva_SearchDeviceEx", 1000);
     thread.setTimeout(1500);
     thread.start();
-    QTRY_COMPARE_WITH_TIMEOUT(state.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stateCount.load(), 1, 5000);
     thread.setTimeout(800);
     thread.setIpv6(0);
     thread.start();  // running: starts nothing; the values serve the next start
-    QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.load(), 1, 20000);
     QVERIFY(thread.wait(5000));
     devsim::Simulator::instance().clearFaults();
-    QCOMPARE(searched, 1);
-    QCOMPARE(state, (QList<bool>{true, false}));
+    QCOMPARE(searched.load(), 1);
+    QCOMPARE(state(), (QList<bool>{true, false}));
     QVERIFY(found > 0);  // the simulator's own-protocol devices answer
     QCOMPARE(thread.timeout(), 800);
     thread.start();
-    QTRY_COMPARE_WITH_TIMEOUT(ended, 2, 20000);
-    QCOMPARE(searched, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.load(), 2, 20000);
+    QCOMPARE(searched.load(), 2);
     CSearchDeviceThread never;  // destroyed at once
 }
 
@@ -102,7 +114,9 @@ void DeviceThreads::stopRefreshIsQuick()
     QElapsedTimer t;
     t.start();
     m->stopRefresh();
-    QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
+    // It does not wait out the 30 s pause (a bound far below the pause, so
+    // that a loaded machine cannot fail it; its speed is a benchmark's).
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
     QVERIFY(!m->isRefreshRunning());
     // the loop that runs on must post nothing to this test's own object
     disconnect(counting);
