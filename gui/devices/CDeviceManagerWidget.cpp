@@ -330,13 +330,16 @@ void CDeviceManagerWidget::onAddSearchedDevice()
 void CDeviceManagerWidget::onRemoveDevice()
 {
     QStandardItemModel* model = CModelManager::Instance()->getModel(ModelAddedDevices);
-    bool any = false;
+    // The ticked devices first: each removal takes rows out of the model
+    // (and its events may change others), so rows are not walked meanwhile.
+    QList<int> ticked;
     for (int r = 0; r < model->rowCount(); ++r) {
         QStandardItem* zero = model->item(r, 0);
-        if (!zero || zero->checkState() != Qt::Checked)
-            continue;
-        any = true;
-        const int id = zero->data(RoleId).toInt();
+        if (zero && zero->checkState() == Qt::Checked)
+            ticked << zero->data(RoleId).toInt();
+    }
+    const bool any = !ticked.isEmpty();
+    for (int id : ticked) {
         const int result = CGlobalLogic::Instance()->removeDevice(id);
         if (result < 0) {
             FancyMessageBox::showMessage(tr("remove device failed, please try again"));
@@ -344,10 +347,6 @@ void CDeviceManagerWidget::onRemoveDevice()
         }
         if (QAbstractButton* b = m_editGroup->button(id))
             m_editGroup->removeButton(b);
-        if (r < model->rowCount() && model->item(r, 0) != zero)
-            --r;
-        else if (r >= model->rowCount())
-            --r;
     }
     if (!any)
         FancyMessageBox::showMessage(tr("Please select one item in the right!"));

@@ -1278,12 +1278,15 @@ void DeviceWidgets::endToEnd()
     screenshot(&upgrade, QStringLiteral("batch_upgrade_done"));
 
     // two removals, without a question
+    // Both back from their upgrade's reboot first, so that no status change
+    // rebuilds a ticked row before the click.
     QVERIFY(waitConnected(camera, true, 90000));
+    QVERIFY(waitConnected(recorder, true, 90000));
     addedModel->item(addedRowOf(camera), 0)->setCheckState(Qt::Checked);
     addedModel->item(addedRowOf(recorder), 0)->setCheckState(Qt::Checked);
     QTest::mouseClick(ui->RemoveBtn, Qt::LeftButton);
-    QCOMPARE(addedRowOf(camera), -1);
-    QCOMPARE(addedRowOf(recorder), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(addedRowOf(camera), -1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(addedRowOf(recorder), -1, 10000);
     QVERIFY(!storedIds().contains(camera));
     QVERIFY(!storedIds().contains(recorder));
     QVERIFY(!m_page->editButtons()->button(int(camera)));

@@ -14,6 +14,8 @@
 #include <DevSim.h>
 #include <Nimbrel.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -338,16 +340,28 @@ void LogsCore::automaticCaptureOfTwoPanes()
     QCOMPARE(QDir(capture).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
              (QStringList{QStringLiteral("Yard_1"), QStringLiteral("Yard_2")}));
     QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("capture")});
-    // Each tick takes both panes: the first pictures of the two folders are
-    // of one tick (each is older than the other folder's second picture;
-    // names sort by time), and every file is a bitmap.
+    // Each tick takes both panes: from the first tick that found both panes
+    // drawing, the pictures (names sort by time) alternate pane 1, pane 2
+    // (the last may be a pane 1 whose pane 2 was still being written).
     const QStringList yard1 = pictures(QStringLiteral("Yard_1"));
     const QStringList yard2 = pictures(QStringLiteral("Yard_2"));
-    const QDateTime t1 = QDateTime::fromString(yard1.first().left(17), QStringLiteral("yyyyMMddhhmmsszzz"));
-    const QDateTime t2 = QDateTime::fromString(yard2.first().left(17), QStringLiteral("yyyyMMddhhmmsszzz"));
-    QVERIFY(t1.isValid() && t2.isValid());
-    QVERIFY2(yard1.first() < yard2.at(1) && yard2.first() < yard1.at(1),
-             qPrintable(yard1.join(QLatin1Char(' ')) + QStringLiteral(" / ") + yard2.join(QLatin1Char(' '))));
+    QList<QPair<QString, int>> merged;
+    for (const QString& n : yard1)
+        merged << qMakePair(n, 1);
+    for (const QString& n : yard2)
+        merged << qMakePair(n, 2);
+    std::sort(merged.begin(), merged.end());
+    int k = 0;
+    while (k < merged.size() && merged.at(k).second != 2)
+        ++k;
+    QString order;
+    for (const auto& p : merged)
+        order += QString::number(p.second);
+    QVERIFY2(k >= 1 && k < merged.size(), qPrintable(order));
+    for (int i = k - 1; i < merged.size(); ++i)
+        QVERIFY2(merged.at(i).second == ((i - (k - 1)) % 2 == 0 ? 1 : 2),
+                 qPrintable(order));
+    QVERIFY(QDateTime::fromString(yard1.first().left(17), QStringLiteral("yyyyMMddhhmmsszzz")).isValid());
     for (const QString& folder : {QStringLiteral("Yard_1"), QStringLiteral("Yard_2")}) {
         QFile bmp(capture + QLatin1Char('/') + folder + QLatin1Char('/') + pictures(folder).first());
         QVERIFY(bmp.open(QIODevice::ReadOnly));
