@@ -32,6 +32,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -53,6 +54,19 @@ inline bool eventually(const std::function<bool()>& condition, int seconds = 60)
 inline int videoPacketsOf(const QString& path)
 {
     return kessa_test::videoPacketsOf(path.toLocal8Bit().toStdString());
+}
+
+// A window schedule that records the window all day on the first weekday entry.
+inline Kessa_WindowRecordSchedule allDaySchedule(int window)
+{
+    Kessa_WindowRecordSchedule schedule;
+    std::memset(&schedule, 0, sizeof schedule);
+    schedule.Enable = 1;
+    schedule.DaysOfWeek = 1;
+    schedule.bDaysWeek = 1;
+    schedule.End = 86399;
+    schedule.Wnd = window;
+    return schedule;
 }
 
 class LocalRecordSim : public ::testing::Test

@@ -234,13 +234,7 @@ TEST_F(LocalRecordSim, UnInitIndexesEveryRecordingForTheNextStart)
 // operator's disk settings and schedules are the ones that run.
 TEST_F(LocalRecordSim, OperatorSwitchRunsOnlyTheNewOperatorsPlans)
 {
-    Kessa_WindowRecordSchedule allDay;
-    std::memset(&allDay, 0, sizeof allDay);
-    allDay.Enable = 1;
-    allDay.DaysOfWeek = 1;
-    allDay.bDaysWeek = 1;
-    allDay.End = 86399;
-    allDay.Wnd = 0;
+    Kessa_WindowRecordSchedule allDay = allDaySchedule(0);
     ASSERT_EQ(Kessa_Client_SetCalendo(&allDay), 1);
     const int dev = addOnline("127.0.0.13");
     openAndShow(dev, 0);
@@ -753,12 +747,7 @@ TEST_F(LocalRecordSim, ClosedFileReportsIndexOnlyFilesAboveTwoKilobytes)
 // schedule's next pass starts a new file.
 TEST_F(LocalRecordSim, ScheduleRecordsAgainWhenTheLostDeviceReturns)
 {
-    Kessa_WindowRecordSchedule allDay;
-    std::memset(&allDay, 0, sizeof allDay);
-    allDay.Enable = 1;
-    allDay.DaysOfWeek = 1;
-    allDay.bDaysWeek = 1;
-    allDay.End = 86399;
+    Kessa_WindowRecordSchedule allDay = allDaySchedule(0);
     ASSERT_EQ(Kessa_Client_SetCalendo(&allDay), 1);
     const int dev = addOnline("127.0.0.13");
     openAndShow(dev, 0);
