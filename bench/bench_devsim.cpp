@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -55,7 +57,9 @@ void BM_DevSim64ChannelsAt25Fps(benchmark::State& state)
                             {}, nullptr, &err);
     devsim::videoLoop(704, 576, devsim::Codec::H264, 25);   // encode before timing
     std::atomic<int64_t> bytes{0}, frames{0};
-    std::atomic<int> started{0};
+    std::mutex startedLock;
+    std::condition_variable allStarted;
+    int started = 0;
     std::vector<std::unique_ptr<std::atomic<bool>>> first;
     for (int ch = 0; ch < 64; ++ch)
         first.push_back(std::make_unique<std::atomic<bool>>(false));
@@ -64,14 +68,18 @@ void BM_DevSim64ChannelsAt25Fps(benchmark::State& state)
         streams.push_back(sim.openLive(s, ch, 0, [&, ch](const devsim::Frame& f) {
             bytes += int64_t(f.size);
             ++frames;
-            if (!first[size_t(ch)]->exchange(true))
-                ++started;
+            if (!first[size_t(ch)]->exchange(true)) {
+                std::lock_guard<std::mutex> lock(startedLock);
+                if (++started == 64)
+                    allStarted.notify_all();
+            }
         }, &err));
     // Each channel's marked pictures are encoded on its first open; timing
     // starts once every channel sends (bounded, a first build encodes 64).
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (started < 64 && std::chrono::steady_clock::now() < bound)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        std::unique_lock<std::mutex> lock(startedLock);
+        allStarted.wait_for(lock, std::chrono::minutes(5), [&] { return started == 64; });
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (auto _ : state) {
         const double c0 = cpuSeconds();
