@@ -625,6 +625,22 @@ void CLoginDeviceMdl::RemoveQueued(int deviceId)
     m_unreachable.remove(deviceId);
 }
 
+void CLoginDeviceMdl::RemoveQueuedUnlessOutdated(int deviceId, uint64_t generation)
+{
+    // A logout or edit since the attempt began queued the device again for
+    // its new data; that request must survive the old attempt's success.
+    // The list lock is held over the check: the edit counts up before it
+    // queues, so it either sees the entry removed or keeps its own.
+    std::lock_guard<std::mutex> lock(m_linkListMutex);
+    {
+        std::lock_guard<std::mutex> generationLock(m_generationMutex);
+        if (m_generation[deviceId] != generation)
+            return;
+    }
+    m_reachable.remove(deviceId);
+    m_unreachable.remove(deviceId);
+}
+
 std::list<int> CLoginDeviceMdl::reachableList()
 {
     std::lock_guard<std::mutex> lock(m_linkListMutex);
@@ -772,11 +788,12 @@ void CLoginDeviceMdl::ReloginThread()
             }
         }
 
+        const uint64_t before = generationOf(id);
         const int r = LoginDevice(id, nullptr);
         if (r > 0 || r == KESSA_CLIENT_ERROR_DEVICE_NOTEXIST) {
             if (r == kLoginDone)
                 PostDeviceStatus(id, MODULE_APPLICATION, 0);
-            RemoveQueued(id);
+            RemoveQueuedUnlessOutdated(id, before);
         } else if (r == KESSA_CLIENT_ERROR_PASSWORD || r == KESSA_CLIENT_ERROR_USER_NOTEXIST ||
                    r == kLoginStale || r == kLoginDropped) {
             // Tried again only when something queues it again (a stale

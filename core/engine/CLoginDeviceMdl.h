@@ -125,6 +125,7 @@ private:
                         const Kessa_LanDeviceInfo& lan, const QString& key);
     bool TakeNextQueued(int* deviceId);
     void RemoveQueued(int deviceId);
+    void RemoveQueuedUnlessOutdated(int deviceId, uint64_t generation);
 
     uint64_t generationOf(int deviceId);
     void bumpGeneration(int deviceId);

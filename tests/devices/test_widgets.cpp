@@ -1284,7 +1284,9 @@ void DeviceWidgets::endToEnd()
     QVERIFY(waitConnected(recorder, true, 90000));
     addedModel->item(addedRowOf(camera), 0)->setCheckState(Qt::Checked);
     addedModel->item(addedRowOf(recorder), 0)->setCheckState(Qt::Checked);
+    clearToast();
     QTest::mouseClick(ui->RemoveBtn, Qt::LeftButton);
+    QVERIFY2(toast().isEmpty(), qPrintable(toast()));
     QTRY_COMPARE_WITH_TIMEOUT(addedRowOf(camera), -1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(addedRowOf(recorder), -1, 10000);
     QVERIFY(!storedIds().contains(camera));

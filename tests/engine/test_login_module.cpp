@@ -22,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -50,12 +53,23 @@ struct Recorder {
         self->messages.push_back(e->msg);
         return 0;
     }
+    // Called on the thread that reports a device logged in (type 1, kind 3,
+    // result 1), before that thread goes on.
+    std::function<void(intptr_t)> whenLoggedIn;
+
     static void onEvent(int type, int kind, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t, intptr_t, intptr_t,
                         void* user)
     {
         auto* self = static_cast<Recorder*>(user);
-        std::lock_guard<std::mutex> lock(self->mu);
-        self->events.push_back({type, kind, v1, v2, v3});
+        std::function<void(intptr_t)> hook;
+        {
+            std::lock_guard<std::mutex> lock(self->mu);
+            self->events.push_back({type, kind, v1, v2, v3});
+            if (type == 1 && kind == 3 && v3 == 1)
+                hook = self->whenLoggedIn;
+        }
+        if (hook)
+            hook(v1);
     }
     std::vector<LogicMsg> of(int type, int kind)
     {
@@ -378,6 +392,44 @@ TEST_F(LoginModuleTest, EditDuringLoginIsKept)
     EXPECT_EQ(sim().sessionDevice(d.LoginHandle), edited) << "logged in at the old address";
     EXPECT_EQ(dbValue(QString("SELECT Address FROM Devices WHERE ID=%1").arg(id)).toString().toStdString(),
               "127.0.0.2");
+}
+
+// An edit that lands just after the re-login thread's attempt succeeded
+// (before that attempt has ended) is not lost: the device logs in again
+// with the edited record.
+TEST_F(LoginModuleTest, EditJustAfterAReloginSucceededIsKept)
+{
+    const int old = simDevice("127.0.0.1", 4);
+    const int moved = simDevice("127.0.0.2", 4);
+    ASSERT_GT(old, 0);
+    ASSERT_GT(moved, 0);
+    sim().setOnline(old, false);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitFor([&] { return !rec.eventsOf(1, 3, id).empty() && rec.eventsOf(1, 3, id).back().v3 < 0; }));
+
+    // Shared: a copy of the hook may still run when the test has seen enough.
+    auto editedOnce = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::lock_guard<std::mutex> lock(rec.mu);
+        rec.whenLoggedIn = [this, id, editedOnce](intptr_t device) {
+            if (device != id || editedOnce->exchange(true))
+                return;
+            Kessa_DeviceInfo edit = cached(id);
+            std::strcpy(edit.Address, "127.0.0.2");
+            EXPECT_EQ(dc()->editDevice(id, &edit), 0);
+        };
+    }
+    sim().setOnline(old, true);
+    ASSERT_TRUE(waitFor([&] { return editedOnce->load(); }, 10000));
+    EXPECT_TRUE(waitFor([&] {
+        const Kessa_DeviceInfo d = cached(id);
+        return dc()->getDeviceStatus(id) == 2 && d.LoginHandle > 0 && sim().sessionDevice(d.LoginHandle) == moved;
+    }, 10000)) << "the edit's re-login was lost";
+    {
+        std::lock_guard<std::mutex> lock(rec.mu);
+        rec.whenLoggedIn = nullptr;
+    }
 }
 
 namespace {
