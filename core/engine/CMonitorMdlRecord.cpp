@@ -349,8 +349,9 @@ void CMonitorMdl::RecordThreadLoop()
     while (!m_recordStop) {
         lock.unlock();
         RecordThreadStep();
+        const auto pause = CRecordSettingManager::Instance()->pause(std::chrono::milliseconds(1000));
         lock.lock();
-        m_recordWake.wait_for(lock, std::chrono::milliseconds(1000), [this] { return m_recordStop.load(); });
+        m_recordWake.wait_for(lock, pause, [this] { return m_recordStop.load(); });
     }
 }
 

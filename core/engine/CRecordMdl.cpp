@@ -102,6 +102,7 @@ void CRecordMdl::stopRecordThread()
 
 bool CRecordMdl::sleepFor(std::chrono::milliseconds time)
 {
+    time = CRecordSettingManager::Instance()->pause(time);
     std::unique_lock<std::mutex> lock(m_threadLock);
     return !m_wake.wait_for(lock, time, [this] { return m_recordStop.load(); });
 }

@@ -63,6 +63,18 @@ void CRecordSettingManager::setClock(Clock clock)
     m_clock = std::move(clock);
 }
 
+void CRecordSettingManager::setPause(Pause pause)
+{
+    QMutexLocker locker(&m_hookLock);
+    m_pause = std::move(pause);
+}
+
+std::chrono::milliseconds CRecordSettingManager::pause(std::chrono::milliseconds normal) const
+{
+    QMutexLocker locker(&m_hookLock);
+    return m_pause ? m_pause(normal) : normal;
+}
+
 QDateTime CRecordSettingManager::now() const
 {
     QMutexLocker locker(&m_hookLock);

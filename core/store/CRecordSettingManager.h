@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -50,6 +51,8 @@ class CRecordSettingManager
 {
 public:
     using Clock = std::function<QDateTime()>;
+    // Maps a recording thread's pause to the one it takes (tests shorten them).
+    using Pause = std::function<std::chrono::milliseconds(std::chrono::milliseconds)>;
     // Rewrites a window's Plan row of the local record index.
     using PlanWriter = std::function<bool(const Kessa_WindowRecordSchedule&)>;
 
@@ -59,6 +62,10 @@ public:
     // replaced); an empty function restores the system clock.
     void setClock(Clock clock);
     QDateTime now() const;
+    // The pauses between the passes of the disk, schedule and record
+    // threads; an empty function keeps their own lengths. Read at each pause.
+    void setPause(Pause pause);
+    std::chrono::milliseconds pause(std::chrono::milliseconds normal) const;
 
     void setRecorder(IScheduleRecorder* recorder) { m_recorder = recorder; }
     void setPlanWriter(PlanWriter writer);
@@ -121,8 +128,9 @@ private:
 
     std::mutex m_lock;
     std::map<int32_t, std::unique_ptr<CWindowScheduleEntry>> m_schedules;
-    mutable std::mutex m_hookLock;  // guards the clock and the plan writer
+    mutable std::mutex m_hookLock;  // guards the clock, the pauses and the plan writer
     Clock m_clock;
+    Pause m_pause;
     PlanWriter m_planWriter;
     std::atomic<IScheduleRecorder*> m_recorder{nullptr};
 };

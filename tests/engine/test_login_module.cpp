@@ -471,9 +471,18 @@ TEST_F(LoginModuleTest, ReloadOfTheListKeepsTheSessions)
     ASSERT_TRUE(dc()->waitForLoader(10000));
     ASSERT_NO_FATAL_FAILURE(expectSessionsFindTheirDevices(ids));
 
+    const int32_t dropped = cached(ids[1]).LoginHandle;
     sim().setOnline(sims[1], false);
     ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(ids[1]) == 3; }));
     sim().setOnline(sims[1], true);
+    // The live-view handle's answer to the lost connection (this test's
+    // router callback stands in for it) queues the device again.
+    LogicMsg notice;
+    notice.type = LOT_Request_Relogin;
+    notice.kind = LOGIC_MSG_NOTIFICATION;
+    notice.deviceId = ids[1];
+    notice.param4 = dropped;
+    router->PostRequest(notice);
     ASSERT_TRUE(online(ids[1]));
     ASSERT_NO_FATAL_FAILURE(expectSessionsFindTheirDevices(ids));
 }

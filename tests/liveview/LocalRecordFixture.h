@@ -161,10 +161,10 @@ protected:
         })) << "no recording grows";
         return found;
     }
-    QList<RecordFileEntry> rows(int device)
+    QList<RecordFileEntry> rows(int device, int channel = 0)
     {
         QList<RecordFileEntry> out;
-        CStorageManager::Instance()->queryRecordFiles(device, 0, 0, INT32_MAX, &out, 0);
+        CStorageManager::Instance()->queryRecordFiles(device, channel, 0, INT32_MAX, &out, 0);
         return out;
     }
 

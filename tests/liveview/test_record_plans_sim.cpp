@@ -769,3 +769,95 @@ TEST_F(LocalRecordSim, ScheduleRecordsAgainWhenTheLostDeviceReturns)
     Kessa_Client_StartPreview(dev, 0, 0, 0, 1);
     EXPECT_TRUE(grows(folder, 2)) << "the schedule's next pass starts a new file";
 }
+
+// The record-plan program as it runs: 36 windows without a native window,
+// one per channel of a 36-channel recorder, recorded by their weekly plans
+// on the real disk, schedule and record threads (their pauses shortened,
+// the clock injected). Even channels plan [begin, end), odd ones the same
+// minute 20 s later; every window starts and stops at its own edges.
+TEST_F(PlanRecordSim, ThirtySixWindowsFollowTheirPlansOnTheRealThreads)
+{
+    constexpr int kWindows = 36;
+    const int begin = 10 * 3600, end = begin + 60, shift = 20;
+    TestClock clock(wednesdayAt(begin - 1));
+    CRecordSettingManager::Instance()->setPause([](std::chrono::milliseconds) { return std::chrono::milliseconds(20); });
+    struct PauseReset {
+        ~PauseReset() { CRecordSettingManager::Instance()->setPause({}); }
+    } pauseReset;
+
+    devsim::DeviceSpec spec;
+    spec.name = "Recorder 36";
+    spec.address = "127.0.0.40";
+    spec.analog = kWindows;
+    ASSERT_GT(devsim::Simulator::instance().addDevice(spec), 0);
+    const int dev = Kessa_Client_AddDeviceByIP("127.0.0.40", 34567, "admin", "admin", 0, nullptr, 0);
+    ASSERT_GT(dev, 0);
+    auto periodOf = [&](int channel) { return channel % 2 ? std::pair(begin + shift, end + shift) : std::pair(begin, end); };
+    for (int c = 0; c < kWindows; ++c) {
+        Kessa_CalendoDeviceInfo slot;
+        std::memset(&slot, 0, sizeof slot);
+        slot.ID = c + 1;
+        slot.DeviceID = dev;
+        slot.RecordChannel = c;
+        ASSERT_EQ(Kessa_Client_AddCalendoDevice(slot), 1) << c;
+        Kessa_CalendoTimeInfo plan;
+        std::memset(&plan, 0, sizeof plan);
+        plan.DeviceID = dev;
+        plan.Channel = c;
+        for (Kessa_CalendoDay& day : plan.days) {
+            day.PeriodNum = 1;
+            day.periods[0] = {CALENDO_RECORD_NORMAL, periodOf(c).first, periodOf(c).second};
+        }
+        ASSERT_EQ(Kessa_Client_AddCalendoTime(&plan), 1) << c;
+    }
+    uninit();
+    startClient();
+    ASSERT_TRUE(eventually([&] { return CDataCenter::Instance()->getDeviceStatus(dev) == 2; }));
+    for (int w = 0; w < kWindows; ++w) {
+        ASSERT_GE(Kessa_Client_CreatePlayWindow(w, 0, 0), 0) << w;
+        Kessa_Client_StartPreview(dev, w, w, 0, 0);
+    }
+    ASSERT_TRUE(eventually([&] {
+        for (int w = 0; w < kWindows; ++w) {
+            if (!liveView()->sessionOpen(dev, w))
+                return false;
+        }
+        return true;
+    }));
+    waitFolderReady();
+
+    struct Step { int second; bool even, odd; };
+    const Step steps[] = {{begin - 1, false, false}, {begin, true, false}, {begin + shift, true, true},
+                          {end, false, true},        {end + shift, false, false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.second);
+        clock.set(wednesdayAt(s.second));
+        ASSERT_TRUE(eventually([&] {
+            for (int c = 0; c < kWindows; ++c) {
+                if ((liveView()->isChannelRecording(dev, c) == 1) != (c % 2 ? s.odd : s.even))
+                    return false;
+            }
+            return true;
+        }, 30));
+        if (s.even && s.odd) {
+            // Every file well past the size below which a file is dropped.
+            ASSERT_TRUE(eventually([&] {
+                for (int w = 0; w < kWindows; ++w) {
+                    const QFileInfoList f = filesIn(m_records + QStringLiteral("/%1").arg(w + 1));
+                    if (f.isEmpty() || f.last().size() < 64 * 1024)
+                        return false;
+                }
+                return true;
+            }));
+        }
+    }
+    const int64_t midnight = wednesdayAt(0).toSecsSinceEpoch();
+    for (int c = 0; c < kWindows; ++c) {
+        SCOPED_TRACE(c);
+        QList<RecordFileEntry> found;
+        ASSERT_TRUE(eventually([&] { return (found = rows(dev, c)).size() == 1; }));
+        EXPECT_EQ(found[0].RecordType, LOCAL_RECORD_PLAN);
+        EXPECT_EQ(found[0].BeginTime - midnight, periodOf(c).first);
+        EXPECT_EQ(found[0].EndTime - midnight, periodOf(c).second);
+    }
+}
