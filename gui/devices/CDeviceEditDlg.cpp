@@ -101,13 +101,14 @@ void CDeviceEditDlg::selectLoginType(int kind)
 
 int CDeviceEditDlg::selectedLoginKind() const
 {
-    return ui->LoginType->currentData().toInt();
+    return m_unlistedKind >= 0 ? m_unlistedKind : ui->LoginType->currentData().toInt();
 }
 
 void CDeviceEditDlg::onSelectedLoginType(int index)
 {
     if (index < 0 || index >= ui->LoginType->count())
         return;
+    m_unlistedKind = -1;
     const int kind = ui->LoginType->itemData(index).toInt();
     if (kind == 0 || kind == 2 || kind == 4 || kind == 5)
         showRowsOf(kind);
@@ -115,6 +116,7 @@ void CDeviceEditDlg::onSelectedLoginType(int index)
 
 void CDeviceEditDlg::loadData()
 {
+    m_unlistedKind = -1;
     CGlobalLogic* logic = CGlobalLogic::Instance();
     ui->Group->clear();
     std::vector<Kessa_DeviceGroupInfo> groups(128);
@@ -198,6 +200,7 @@ void CDeviceEditDlg::loadData()
                 ui->IPorDomain->setText(text(d.Address, sizeof d.Address));
                 ui->lineEditUUID->setText(text(d.CloudID, sizeof d.CloudID));
                 showRowsOf(4);
+                m_unlistedKind = 4;
                 break;
             case 5:
                 selectLoginType(5);

@@ -42,5 +42,9 @@ private:
 
     Ui::CEditDeviceDlg* ui;
     int m_deviceId = -1;
+    // The login kind of an edited device that the type box has no item for
+    // (UUID): the box keeps another selection, the save goes by this one
+    // until the operator picks a type. -1 when the box tells the kind.
+    int m_unlistedKind = -1;
     QString m_lastName;
 };

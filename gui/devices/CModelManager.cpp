@@ -2,6 +2,7 @@
 
 #include "CGlobalData.h"
 #include "CMainIni.h"
+#include "CMyThread.h"
 #include "Skin.h"
 
 #include <QDateTime>
@@ -764,7 +765,8 @@ void CModelManager::startRefresh()
         m_stop = false;
     }
     delete m_thread;
-    m_thread = QThread::create(&CModelManager::refreshLoop, static_cast<void*>(this));
+    m_thread = new CMyThread;
+    m_thread->setRunFunction(&CModelManager::refreshLoop, this);
     m_thread->start(QThread::InheritPriority);
 }
 

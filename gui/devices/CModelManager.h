@@ -15,7 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 
-class QThread;
+class CMyThread;
 
 class CModelManager : public QObject
 {
@@ -118,7 +118,7 @@ private:
     int m_unprocessed = 0;
     bool m_vendorColumn = false;
 
-    QThread* m_thread = nullptr;
+    CMyThread* m_thread = nullptr;
     mutable std::mutex m_stopLock;
     std::condition_variable m_stopWake;
     bool m_stop = false;

@@ -178,6 +178,7 @@ private slots:
     void addGroupBadInput_data();
     void addGroupBadInput();
     void cjkNameStored();
+    void editUuidDeviceNeedsItsUuid();
     void renameInPlace_data();
     void renameInPlace();
     void managerTables();
@@ -193,6 +194,7 @@ private slots:
     void upgradeStates();
     void endToEnd();
     void upgradeInputsAndCap();
+    void cjkNameReadsBackAfterRestart();
 
 private:
     CModelManager* m = nullptr;
@@ -684,6 +686,57 @@ void DeviceWidgets::cjkNameStored()
     for (int r = 0; r < tree->rowCount(); ++r)
         found = found || tree->item(r)->text() == name;
     QVERIFY(found);
+}
+
+// A device logged in by UUID opens in edit mode with its UUID row; an
+// emptied UUID is refused and the stored record keeps its UUID.
+void DeviceWidgets::editUuidDeviceNeedsItsUuid()
+{
+    const int id = f->addDevice(0, 4, QString(), 0, QStringLiteral("UUIDTESTCAM00001"), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QStringLiteral("Uuid camera"), 0);
+    QVERIFY(id > 0);
+    CDeviceEditDlg* dlg = m_page->editDialog();
+    Ui::CEditDeviceDlg* ui = dlg->form();
+    QString shown, uuidShown;
+    bool open = false, uuidRow = false;
+    whenModal([&] {
+        uuidRow = ui->lineEditUUID->isVisible();
+        uuidShown = ui->lineEditUUID->text();
+        ui->lineEditUUID->selectAll();
+        QTest::keyClick(ui->lineEditUUID, Qt::Key_Delete);
+        clearToast();
+        QTest::mouseClick(ui->AcceptBtn, Qt::LeftButton);
+        shown = toast();
+        open = dlg->isVisible();
+        QTest::mouseClick(ui->CancelBtn, Qt::LeftButton);
+    });
+    m_page->onDeviceInfo(id);
+    QVERIFY(uuidRow);
+    QCOMPARE(uuidShown, QStringLiteral("UUIDTESTCAM00001"));
+    QCOMPARE(shown, QStringLiteral("Input UUID!"));
+    QVERIFY(open);
+    Kessa_DeviceInfo d;
+    QVERIFY(f->getDeviceInfo(id, &d) > 0);
+    QCOMPARE(QByteArray(d.CloudID), QByteArray("UUIDTESTCAM00001"));
+
+    // Renamed with its UUID in place: saved as a UUID device (the type box
+    // has no UUID item, the address rows are hidden and not checked).
+    whenModal([&] {
+        ui->DeviceName->setText(QStringLiteral("Uuid porch"));
+        clearToast();
+        QTest::mouseClick(ui->AcceptBtn, Qt::LeftButton);
+        shown = toast();
+        open = dlg->isVisible();
+        if (open)
+            QTest::mouseClick(ui->CancelBtn, Qt::LeftButton);
+    });
+    m_page->onDeviceInfo(id);
+    QVERIFY2(!open, qPrintable(shown));
+    QVERIFY(f->getDeviceInfo(id, &d) > 0);
+    QCOMPARE(QByteArray(d.Name), QByteArray("Uuid porch"));
+    QCOMPARE(d.LoginType, 4);
+    QCOMPARE(QByteArray(d.CloudID), QByteArray("UUIDTESTCAM00001"));
+    QVERIFY(f->removeDevice(id) >= 0);
 }
 
 // ---------------------------------------------------------------- manager page
@@ -1292,6 +1345,26 @@ void DeviceWidgets::endToEnd()
     QVERIFY(!storedIds().contains(camera));
     QVERIFY(!storedIds().contains(recorder));
     QVERIFY(!m_page->editButtons()->button(int(camera)));
+}
+
+// The 21-character CJK group name stored earlier reads back the same from
+// a core started anew (last: the client is restarted here).
+void DeviceWidgets::cjkNameReadsBackAfterRestart()
+{
+    const QString name(21, QChar(0x5BA2));
+    QVERIFY(groupNames().contains(name));
+    delete m_page;
+    m_page = nullptr;
+    stopClient();
+    QVERIFY(startClient());
+    m = CModelManager::Instance();
+    f = CGlobalLogic::Instance();
+    QVERIFY(groupNames().contains(name));
+    bool found = false;
+    QStandardItemModel* tree = m->getModel(ModelDeviceTree);
+    for (int r = 0; r < tree->rowCount(); ++r)
+        found = found || tree->item(r)->text() == name;
+    QVERIFY(found);
 }
 
 DEVICES_TEST_MAIN(DeviceWidgets)
