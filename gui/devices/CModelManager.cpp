@@ -134,6 +134,9 @@ CModelManager::CModelManager()
                                                        tr("Device Type"), tr("Group"), tr("Upgrade Progress"),
                                                        tr("Result")});
 
+    for (int k = 0; k < ModelKindCount; ++k)
+        watchDeviceRows(k);
+
     connect(m_models[ModelCheckTree], &QStandardItemModel::itemChanged, this, &CModelManager::onTreeItemChanged);
     connect(this, &CModelManager::getChannelName, logic, &CGlobalLogic::onGetChannelName);
     connect(this, &CModelManager::getDecoderStatus, logic, &CGlobalLogic::onGetDecoderStatus);
@@ -203,25 +206,13 @@ QStandardItem* CModelManager::findDeviceItem(int kind, long deviceId) const
 {
     if (kind >= ModelDeviceTree && kind <= ModelAlarmTree) {
         QStandardItemModel* m = m_models[kind];
-        const auto known = m_deviceIndex[kind].constFind(deviceId);
-        if (known != m_deviceIndex[kind].constEnd() && known->isValid()) {
-            QStandardItem* d = m->itemFromIndex(*known);
-            if (d && d->data(RoleNodeKind).toInt() == NodeDevice && d->data(RoleId).toLongLong() == deviceId &&
-                d->parent() && d->parent()->data(RoleNodeKind).toInt() == NodeGroup && d->parent()->row() >= 0 &&
-                !d->parent()->parent())
-                return d;
-        }
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStandardItem* g = m->item(r);
-            if (!g || g->data(RoleNodeKind).toInt() != NodeGroup)
+        for (auto it = m_deviceRows[kind].constFind(deviceId); it != m_deviceRows[kind].constEnd() && it.key() == deviceId;
+             ++it) {
+            if (!it->isValid())
                 continue;
-            for (int c = 0; c < g->rowCount(); ++c) {
-                QStandardItem* d = g->child(c);
-                if (d && d->data(RoleNodeKind).toInt() == NodeDevice && d->data(RoleId).toLongLong() == deviceId) {
-                    m_deviceIndex[kind].insert(deviceId, QPersistentModelIndex(d->index()));
-                    return d;
-                }
-            }
+            QStandardItem* d = m->itemFromIndex(*it);
+            if (d && d->data(RoleNodeKind).toInt() == NodeDevice && d->data(RoleId).toLongLong() == deviceId)
+                return d;
         }
         return nullptr;
     }
@@ -234,13 +225,82 @@ QStandardItem* CModelManager::findDeviceItem(int kind, long deviceId) const
 
 int CModelManager::tableRowOf(int kind, long deviceId) const
 {
-    QStandardItemModel* m = m_models[kind];
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStandardItem* i = m->item(r, 0);
-        if (i && i->data(RoleId).toLongLong() == deviceId)
-            return r;
+    if (!isDeviceTable(kind)) {
+        QStandardItemModel* m = m_models[kind];
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStandardItem* i = m->item(r, 0);
+            if (i && i->data(RoleId).toLongLong() == deviceId)
+                return r;
+        }
+        return -1;
     }
-    return -1;
+    int row = -1;
+    for (auto it = m_deviceRows[kind].constFind(deviceId); it != m_deviceRows[kind].constEnd() && it.key() == deviceId;
+         ++it) {
+        if (it->isValid() && (row < 0 || it->row() < row))
+            row = it->row();   // the first row, as a walk from the top finds it
+    }
+    return row;
+}
+
+void CModelManager::watchDeviceRows(int kind)
+{
+    if (!isTreeKind(kind) && !isDeviceTable(kind))
+        return;
+    QStandardItemModel* m = m_models[kind];
+    connect(m, &QAbstractItemModel::rowsInserted, this,
+            [this, kind](const QModelIndex& parent, int first, int last) { indexDeviceRows(kind, parent, first, last, true); });
+    connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this, kind](const QModelIndex& parent, int first, int last) { indexDeviceRows(kind, parent, first, last, false); });
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this, kind] { m_deviceRows[kind].clear(); });
+}
+
+void CModelManager::indexDeviceRows(int kind, const QModelIndex& parent, int first, int last, bool added)
+{
+    QStandardItemModel* m = m_models[kind];
+    auto note = [&](QStandardItem* item) {
+        if (!item)
+            return;
+        if (isTreeKind(kind) && item->data(RoleNodeKind).toInt() != NodeDevice)
+            return;
+        const long id = long(item->data(RoleId).toLongLong());
+        const QPersistentModelIndex index(item->index());
+        if (added) {
+            m_deviceRows[kind].insert(id, index);
+            return;
+        }
+        for (auto it = m_deviceRows[kind].find(id); it != m_deviceRows[kind].end() && it.key() == id;) {
+            if (!it->isValid() || *it == index)
+                it = m_deviceRows[kind].erase(it);
+            else
+                ++it;
+        }
+    };
+    if (isDeviceTable(kind)) {
+        if (parent.isValid())
+            return;
+        for (int r = first; r <= last; ++r)
+            note(m->item(r, 0));
+        return;
+    }
+    if (!parent.isValid()) {
+        // Group rows: the devices they carry come and go with them.
+        for (int r = first; r <= last; ++r) {
+            QStandardItem* group = m->item(r);
+            if (!group || group->data(RoleNodeKind).toInt() != NodeGroup)
+                continue;
+            for (int c = 0; c < group->rowCount(); ++c)
+                note(group->child(c));
+        }
+        return;
+    }
+    if (parent.parent().isValid())
+        return;   // channels under a device
+    QStandardItem* group = m->itemFromIndex(parent);
+    if (!group || group->data(RoleNodeKind).toInt() != NodeGroup)
+        return;
+    for (int r = first; r <= last; ++r)
+        note(group->child(r));
 }
 
 QStandardItem* CModelManager::findChannelItem(int kind, long deviceId, int channel, int nodeKind) const
@@ -999,10 +1059,21 @@ QString CModelManager::statusText(int status)
 void CModelManager::onDeviceStatusChanged(long deviceId, int status)
 {
     const QString text = statusText(status);
+    // The rows first: setting an item may not change the index, but a copy
+    // keeps the walk independent of it.
+    auto rowsOf = [this, deviceId](int kind) {
+        QList<int> rows;
+        for (auto it = m_deviceRows[kind].constFind(deviceId);
+             it != m_deviceRows[kind].constEnd() && it.key() == deviceId; ++it) {
+            if (it->isValid())
+                rows << it->row();
+        }
+        return rows;
+    };
     QStandardItemModel* added = m_models[ModelAddedDevices];
-    for (int r = 0; r < added->rowCount(); ++r) {
+    for (int r : rowsOf(ModelAddedDevices)) {
         QStandardItem* zero = added->item(r, 0);
-        if (zero->data(RoleId).toLongLong() != deviceId)
+        if (!zero || zero->data(RoleId).toLongLong() != deviceId)
             continue;
         zero->setData(status, RoleStatus);
         if (QStandardItem* c = added->item(r, 5))
@@ -1011,12 +1082,13 @@ void CModelManager::onDeviceStatusChanged(long deviceId, int status)
             added->setItem(r, 5, centred(text));
     }
     QStandardItemModel* up = m_models[ModelUpgrade];
-    for (int r = 0; r < up->rowCount(); ++r) {
+    for (int r : rowsOf(ModelUpgrade)) {
         QStandardItem* zero = up->item(r, 0);
-        if (zero->data(RoleId).toLongLong() != deviceId)
+        if (!zero || zero->data(RoleId).toLongLong() != deviceId)
             continue;
         zero->setData(status, RoleStatus);
-        up->item(r, 2)->setText(text);
+        if (QStandardItem* c = up->item(r, 2))
+            c->setText(text);
     }
 }
 

@@ -111,10 +111,18 @@ private:
     static QString channelText(int channel);
     QIcon icon(const char* name) const;
 
+    // Keeps m_deviceRows of one model in step with its rows.
+    void watchDeviceRows(int kind);
+    void indexDeviceRows(int kind, const QModelIndex& parent, int first, int last, bool added);
+    static bool isTreeKind(int kind) { return kind >= ModelDeviceTree && kind <= ModelAlarmTree; }
+    static bool isDeviceTable(int kind) { return kind == ModelAddedDevices || kind == ModelUpgrade; }
+
     QStandardItemModel* m_models[ModelKindCount] = {};
-    // Device items of the tree models by id; checked on every use (a moved or
-    // removed item falls back to the scan, which gives the first match).
-    mutable QHash<long, QPersistentModelIndex> m_deviceIndex[ModelAlarmTree + 1];
+    // The device rows of every tree model (device items under their group)
+    // and of the added-device and upgrade tables (column 0), by device id,
+    // kept by the models' own insert and remove signals: a look-up needs no
+    // walk over a thousand devices. Entries are checked on use.
+    QMultiHash<long, QPersistentModelIndex> m_deviceRows[ModelKindCount];
     int m_unprocessed = 0;
     bool m_vendorColumn = false;
 
