@@ -14,6 +14,10 @@ CMyThread::~CMyThread()
     // never looks at it still ends on its owner's flag, which the owner
     // sets before deleting us.
     wait();
+    // QThread::wait works through Qt's own locks, which ThreadSanitizer
+    // cannot see; the body's last step under our mutex orders everything
+    // it did (its waits on m_wake included) before the members go.
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 void CMyThread::setRunFunction(RunFunction function, void* object)
@@ -62,4 +66,6 @@ void CMyThread::run()
     }
     if (function)
         function(object);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ran = true;
 }

@@ -40,6 +40,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
+    bool m_ran = false;   // set by the body's last step, under m_mutex
     RunFunction m_function = nullptr;
     void* m_object = nullptr;
 };
