@@ -6,6 +6,9 @@
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
+#include "CMessageBox.h"
+#include "CSystemState.h"
+#include "LocalText.h"
 #include "CVToolBtnPanel.h"
 #include "FancyMessageBox.h"
 #include "KessaClient.h"
@@ -45,7 +48,8 @@ CRealPlayWidget::CRealPlayWidget(int windowBase, QWidget* parent)
     m_panel->setObjectName(QStringLiteral("VToolBtnPanel"));
     m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_panel->setMaximumHeight(50);
-    // The system state panel comes with the live tools; its cell stays free.
+    m_state = new CSystemState(this);
+    tools->addWidget(m_state, 0, 0, 3, 3);
     tools->addWidget(m_panel, 1, 4, 1, 8);
     videoColumn->addLayout(tools);
     main->addLayout(videoColumn);
@@ -103,6 +107,7 @@ CRealPlayWidget::CRealPlayWidget(int windowBase, QWidget* parent)
     // The application state keeps every page's split current.
     connect(m_display, &CDisplayWidget::changeWindowMode, this, &CRealPlayWidget::noteSplit);
     connect(m_display, &CDisplayWidget::setWndModeNum, this, &CRealPlayWidget::noteSplit);
+    Kessa_Client_IsSupportOpenGL();
     if (pageIndex() < CGlobalData::kLivePages) {
         CGlobalData::Instance()->setLivePageOpen(pageIndex(), true);
         noteSplit();
@@ -172,16 +177,28 @@ void CRealPlayWidget::onPlayDevice(long deviceId, int stream)
 
 void CRealPlayWidget::onStopDevice(long deviceId) { CGlobalLogic::Instance()->stopDevice(deviceId); }
 
+bool CRealPlayWidget::mayConfigureDevices()
+{
+    // The tree offers device-changing commands to everyone; only the device
+    // configuration right may use them.
+    if (Kessa_Client_GetUserPower(3) > 0)
+        return true;
+    FancyMessageBox::showMessage(tr("No Power!"));
+    return false;
+}
+
 void CRealPlayWidget::onRebootDevice(long deviceId)
 {
+    if (!mayConfigureDevices())
+        return;
     Kessa_DeviceInfo device;
     std::memset(&device, 0, sizeof device);
     if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &device) <= 0)
         return;
-    const QString name = QString::fromUtf8(device.Name, int(qstrnlen(device.Name, sizeof device.Name)));
-    if (QMessageBox::question(this, tr("Prompt"), tr("Are you sure to restart device:") + name + QStringLiteral(" ?"),
-                              QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    const QString name = LocalText::read(device.Name, int(sizeof device.Name));
+    if (CMessageBox::question(this, tr("Prompt"), tr("Are you sure to restart device:") + name + QStringLiteral(" ?"),
+                              tr("Yes"), tr("No"))
+        != 0)
         return;
     const int result = Kessa_Client_RebootDevice(int(deviceId));
     if (result < 0)
@@ -190,6 +207,8 @@ void CRealPlayWidget::onRebootDevice(long deviceId)
 
 void CRealPlayWidget::onSynDeviceTime(long deviceId)
 {
+    if (!mayConfigureDevices())
+        return;
     const int result = Kessa_Client_SycDeviceTime(int(deviceId));
     if (result < 0)
         FancyMessageBox::showMessage(CGlobalLogic::errorString(result));
@@ -197,6 +216,8 @@ void CRealPlayWidget::onSynDeviceTime(long deviceId)
 
 void CRealPlayWidget::onSyncDeviceTimeByGroup(long groupId)
 {
+    if (!mayConfigureDevices())
+        return;
     Kessa_DeviceInfo device;
     std::memset(&device, 0, sizeof device);
     CGlobalLogic* logic = CGlobalLogic::Instance();
@@ -208,13 +229,14 @@ void CRealPlayWidget::onTalk(long deviceId)
 {
     CGlobalData* data = CGlobalData::Instance();
     const long current = data->getTalkDeviceId();
-    if (sDeviceState* state = data->findDeviceState(current)) {
+    if (current != -1) {
+        // The talk ends even when the device's state went with the device.
         Kessa_Client_StopTalk(int(current));
-        state->talking = 0;
-        if (deviceId == current) {
-            data->setTalkDeviceId(-1);
+        if (sDeviceState* state = data->findDeviceState(current))
+            state->talking = 0;
+        data->setTalkDeviceId(-1);
+        if (deviceId == current)
             return;
-        }
     }
     if (sDeviceState* state = data->findDeviceState(deviceId)) {
         Kessa_Client_StartTalk(int(deviceId));

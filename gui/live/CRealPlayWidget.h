@@ -9,6 +9,7 @@
 
 class CDeviceTreeWidget;
 class CDisplayWidget;
+class CSystemState;
 class CVToolBtnPanel;
 class QToolButton;
 
@@ -33,6 +34,7 @@ public:
     CDisplayWidget* display() const { return m_display; }
     CDeviceTreeWidget* deviceTree() const { return m_tree; }
     CVToolBtnPanel* toolPanel() const { return m_panel; }
+    CSystemState* systemState() const { return m_state; }
 
 public slots:
     void onRealPlay(long deviceId, int channel, int stream, int source);
@@ -71,6 +73,7 @@ private:
     int pageIndex() const { return m_windowBase / 64; }
     void keepActiveInBlock();
     void noteSplit();
+    bool mayConfigureDevices();
 
     int m_windowBase = 0;
     int m_activeWindow = 0;
@@ -79,4 +82,5 @@ private:
     CDisplayWidget* m_display = nullptr;
     CVToolBtnPanel* m_panel = nullptr;
     QToolButton* m_toggle = nullptr;
+    CSystemState* m_state = nullptr;
 };
