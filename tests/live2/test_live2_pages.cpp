@@ -49,7 +49,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -296,10 +298,14 @@ private:
     // Picks a command from the tree's context menu of a row.
     void treeCommand(CRealPlayWidget* p, QStandardItem* item, const QString& text)
     {
-        CDeviceTreeView* view = p->deviceTree()->tree()->view();
-        const QModelIndex index = showRow(p->deviceTree(), item);
+        treeCommand(p->deviceTree(), item, text);
+    }
+    void treeCommand(CDeviceTreeWidget* tree, QStandardItem* item, const QString& text)
+    {
+        CDeviceTreeView* view = tree->tree()->view();
+        const QModelIndex index = showRow(tree, item);
         bool picked = false;
-        QMetaObject::Connection c = connect(p->deviceTree()->tree(), &CDeviceTree::menuAboutToShow, this,
+        QMetaObject::Connection c = connect(tree->tree(), &CDeviceTree::menuAboutToShow, this,
                                             [&](QMenu* menu) {
                                                 for (QAction* a : menu->actions())
                                                     if (a->text() == text) {
@@ -343,6 +349,24 @@ private:
         p->onRealPlay(deviceId, channel, stream, 1);
         QTRY_VERIFY_WITH_TIMEOUT(pane(p, paneIndex)->isPlaying(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(pane(p, paneIndex)->subWidget()->bar()->isVisible(), 5000);
+    }
+    QString lastMarks;
+    // Waits until panes 0.. show the marks; what they showed goes to lastMarks.
+    bool marksShown(CRealPlayWidget* p, const QList<Mark>& expected, int timeoutMs = 15000)
+    {
+        return waitFor(
+            [&] {
+                const QImage screen = grabScreen();
+                lastMarks.clear();
+                bool all = true;
+                for (int i = 0; i < expected.size(); ++i) {
+                    const Mark m = readMark(screen, pane(p, i));
+                    lastMarks += QStringLiteral("pane %1: %2/%3/%4; ").arg(i).arg(m.device).arg(m.channel).arg(m.stream);
+                    all = all && m == expected[i];
+                }
+                return all;
+            },
+            timeoutMs);
     }
     devsim::PtzState ptz(int simId)
     {
@@ -865,6 +889,205 @@ private slots:
         // Type 0 removes both.
         emit r.fishType(0, 0, 0);
         QVERIFY(!surface->vrButton() && !surface->vrPanel());
+        closeAll(p);
+    }
+
+    // The tour projects page and its editor: a new project's proposal, binds
+    // by double click and menu, the checks of the saves, the cards' grid.
+    void tourEditor()
+    {
+        window->onSelectedFuction(10);
+        auto* page10 = qobject_cast<CTourConfigWidget*>(CFuncWidgetManager::Instance()->getWidget(10));
+        QVERIFY(page10);
+        QTRY_VERIFY(page10->isVisible());
+        QVERIFY(page10->cards().isEmpty());
+        int row = 0, column = 0, rs = 0, cs = 0;
+        page10->grid()->getItemPosition(page10->grid()->indexOf(page10->addButton()), &row, &column, &rs, &cs);
+        QCOMPARE(QPoint(column, row), QPoint(499, 1));
+        click(page10->addButton());
+        CTourProjectConfig* editor = page10->editor();
+        QTRY_VERIFY(editor->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QCOMPARE(editor->nameEdit()->text(), QStringLiteral("Project 1"));
+        QCOMPARE(editor->stayEdit()->text(), QStringLiteral("20"));
+        QCOMPARE(editor->videoWnd()->shownCount(), 4);
+        QCOMPARE(editor->videoWnd()->createdCount(), 64);
+        QCOMPARE(editor->project().TourIndex, -1);
+        auto message = [&](int i) { return editor->videoWnd()->paneAt(i)->subWidget()->messageText(); };
+        for (int i = 0; i < 64; ++i)
+            QCOMPARE(message(i), QStringLiteral("Unbinding Channel"));
+
+        // Binds: a double click binds the active pane and moves on.
+        QCOMPARE(editor->videoWnd()->getActiveWndIndex(), 0);
+        doubleClickChannel(editor->deviceTree(), ModelDeviceTree, gate, 2);
+        QTRY_COMPARE(message(0), QStringLiteral("Gate - 3 - Main Stream"));
+        QCOMPARE(editor->videoWnd()->getActiveWndIndex(), 1);
+        clearToast();
+        doubleClickChannel(editor->deviceTree(), ModelDeviceTree, gate, 2);
+        QTRY_COMPARE(toast(), QStringLiteral("Channel has been binded!"));
+        QCOMPARE(message(1), QStringLiteral("Unbinding Channel"));
+        treeCommand(editor->deviceTree(), CModelManager::Instance()->findDeviceItem(ModelDeviceTree, door),
+                    QStringLiteral("Extra Stream"));
+        QTRY_COMPARE(message(1), QStringLiteral("Door - Sub Stream"));
+        // The tour pane's Close unbinds.
+        auto* pane1 = qobject_cast<CTourViewWidget*>(editor->videoWnd()->paneAt(1));
+        QVERIFY(pane1);
+        QVERIFY(!pane1->closeButton()->isVisible());
+        QTest::mouseClick(pane1->subWidget(), Qt::LeftButton, {}, QPoint(20, 40));
+        QCOMPARE(editor->videoWnd()->getActiveWndIndex(), 1);
+        QTRY_VERIFY(pane1->closeButton()->isVisible());
+        click(pane1->closeButton());
+        QCOMPARE(message(1), QStringLiteral("Unbinding Channel"));
+        QVERIFY(!editor->project().windows[1].isValid);
+        treeCommand(editor->deviceTree(), CModelManager::Instance()->findDeviceItem(ModelDeviceTree, door),
+                    QStringLiteral("Extra Stream"));
+        QTRY_COMPARE(message(1), QStringLiteral("Door - Sub Stream"));
+        screenshot(editor, QStringLiteral("tour-editor"));
+
+        // Split 9 sets the stay to 9 (one second a window); 8 is refused.
+        click(editor->splitPanel()->splitGroup()->button(9));
+        QCOMPARE(editor->videoWnd()->shownCount(), 9);
+        QCOMPARE(editor->stayEdit()->text(), QStringLiteral("9"));
+        editor->stayEdit()->selectAll();
+        QTest::keyClicks(editor->stayEdit(), QStringLiteral("8"));
+        clearToast();
+        QSignalSpy edited(editor, &CTourProjectConfig::projectEdited);
+        click(editor->saveButton());
+        QCOMPARE(toast(), QStringLiteral("stay time max more than 9 seconds"));
+        QVERIFY(editor->isVisible());
+        QCOMPARE(edited.count(), 0);
+        editor->stayEdit()->selectAll();
+        QTest::keyClicks(editor->stayEdit(), QStringLiteral("9"));
+        // A quote is refused.
+        editor->nameEdit()->selectAll();
+        QTest::keyClicks(editor->nameEdit(), QStringLiteral("Gate's"));
+        click(editor->saveButton());
+        QCOMPARE(toast(), QStringLiteral("name can't contains American single quotes!"));
+        QCOMPARE(edited.count(), 0);
+        // 32 CJK characters: the field takes 32, the record 21 (63 bytes).
+        QString cjk;
+        for (int i = 0; i < 33; ++i)
+            cjk += QChar(0x4E00 + i);
+        editor->nameEdit()->selectAll();
+        // Typed as an input method delivers them: key events with text only.
+        for (const QChar ch : cjk) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(editor->nameEdit(), &press);
+        }
+        QCOMPARE(editor->nameEdit()->text(), cjk.left(32));
+        click(editor->saveButton());
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(edited.count(), 1);
+        QTRY_COMPARE(page10->cards().size(), 1);
+        const int first = page10->cards().firstKey();
+        Kessa_ProjectInfo stored;
+        std::memset(&stored, 0, sizeof stored);
+        QCOMPARE(f->getTourProject(first, &stored), 1);
+        QCOMPARE(QString::fromUtf8(stored.Name), cjk.left(21));
+        QCOMPARE(int(strlen(stored.Name)), 63);
+        QCOMPARE(stored.WindowMode, 9);
+        QCOMPARE(stored.StayTime, 9);
+        QVERIFY(stored.windows[0].isValid && stored.windows[0].DeviceID == gate && stored.windows[0].Channel == 2);
+        QVERIFY(stored.windows[1].isValid && stored.windows[1].DeviceID == door && stored.windows[1].Stream == 1);
+        QCOMPARE(page10->cards().first()->title()->text(), cjk.left(21) + QStringLiteral("--Stay 9 S"));
+
+        // Save And Continue: the second project, then a fresh third.
+        click(page10->addButton());
+        QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(editor->nameEdit()->text(), QStringLiteral("Project 2"));
+        QTest::mouseClick(editor->videoWnd()->paneAt(0)->subWidget(), Qt::LeftButton, {}, QPoint(20, 40));
+        QCOMPARE(editor->videoWnd()->getActiveWndIndex(), 0);
+        doubleClickChannel(editor->deviceTree(), ModelDeviceTree, gate, 0);
+        QTRY_COMPARE(message(0), QStringLiteral("Gate - 1 - Main Stream"));
+        doubleClickChannel(editor->deviceTree(), ModelDeviceTree, gate, 1);
+        QTRY_COMPARE(message(1), QStringLiteral("Gate - 2 - Main Stream"));
+        editor->stayEdit()->selectAll();
+        QTest::keyClicks(editor->stayEdit(), QStringLiteral("4"));
+        click(editor->continueButton());
+        QTRY_COMPARE(page10->cards().size(), 2);
+        QCOMPARE(editor->nameEdit()->text(), QStringLiteral("Project 3"));
+        QCOMPARE(message(0), QStringLiteral("Unbinding Channel"));
+        QVERIFY(editor->isVisible());
+        click(editor->cancelButton());
+        QTRY_VERIFY(!editor->isVisible());
+        screenshot(page10, QStringLiteral("tour-cards"));
+
+        // Cards stand six to a row of slots; the add button follows.
+        auto position = [&](QWidget* w) {
+            int r = 0, c = 0, a = 0, b = 0;
+            page10->grid()->getItemPosition(page10->grid()->indexOf(w), &r, &c, &a, &b);
+            return QPoint(c, r);
+        };
+        QCOMPARE(position(page10->cards().first()), QPoint(0, 0));
+        QCOMPARE(position(page10->cards().last()), QPoint(1, 0));
+        QCOMPARE(position(page10->addButton()), QPoint(2, 1));
+        QCOMPARE(page10->cards().first()->preview()->windowMode(), 9);
+        QCOMPARE(page10->cards().last()->preview()->windowMode(), 4);
+    }
+
+    // The Tour button runs the projects in page 2: the split and the codes
+    // follow each project and the button shows the stop; a start on page 3
+    // moves the split connection; removal while touring is refused.
+    void tourRuns()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 4);
+        QAbstractButton* tour = p->toolPanel()->tourButton();
+        click(tour);
+        QTRY_VERIFY(Kessa_Client_IsTouring() > 0);
+        QCOMPARE(f->tourPage.data(), static_cast<QObject*>(p));
+        QTRY_COMPARE_WITH_TIMEOUT(p->getWindowMode(), 9, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane(p, 0)->isPlaying() && pane(p, 1)->isPlaying(), 15000);
+        QVERIFY2(marksShown(p, {Mark{simGate & 0x3F, 2, 0}, Mark{simDoor & 0x3F, 0, 1}}), qPrintable(lastMarks));
+        screenshot(window.get(), QStringLiteral("tour-project1"));
+        QTRY_COMPARE_WITH_TIMEOUT(p->getWindowMode(), 4, 20000);
+        QVERIFY2(marksShown(p, {Mark{simGate & 0x3F, 0, 0}, Mark{simGate & 0x3F, 1, 0}}), qPrintable(lastMarks));
+        screenshot(window.get(), QStringLiteral("tour-project2"));
+
+        // Removal while touring.
+        window->onSelectedFuction(10);
+        auto* page10 = qobject_cast<CTourConfigWidget*>(CFuncWidgetManager::Instance()->getWidget(10));
+        QTRY_VERIFY(page10->isVisible());
+        clearToast();
+        click(page10->cards().first()->closeButton());
+        QCOMPARE(toast(), QStringLiteral("please stop tour first"));
+        QCOMPARE(page10->cards().size(), 2);
+
+        // A stop and a start on page 3 move the split connection there.
+        p = page(2);
+        click(p->toolPanel()->tourButton());
+        QTRY_VERIFY(Kessa_Client_IsTouring() == 0);
+        QVERIFY(f->tourPage.isNull());
+        CRealPlayWidget* p3 = page(3);
+        clickSplit(p3, 1);
+        click(p3->toolPanel()->tourButton());
+        QTRY_VERIFY(Kessa_Client_IsTouring() > 0);
+        QCOMPARE(f->tourPage.data(), static_cast<QObject*>(p3));
+        QTRY_VERIFY_WITH_TIMEOUT(p3->getWindowMode() == 9 || p3->getWindowMode() == 4, 20000);
+        emit f->tourChangeWindowMode(16);
+        QCOMPARE(p3->getWindowMode(), 16);
+        QVERIFY(p->getWindowMode() != 16);
+        click(p3->toolPanel()->tourButton());
+        QTRY_VERIFY(Kessa_Client_IsTouring() == 0);
+        closeAll(p3);
+
+        // Removing the first card moves the second into its place; without
+        // projects the Tour button only says so.
+        window->onSelectedFuction(10);
+        const int second = page10->cards().lastKey();
+        click(page10->cards().first()->closeButton());
+        QTRY_COMPARE(page10->cards().size(), 1);
+        int r = 0, c = 0, a = 0, b = 0;
+        page10->grid()->getItemPosition(page10->grid()->indexOf(page10->cards().value(second)), &r, &c, &a, &b);
+        QCOMPARE(QPoint(c, r), QPoint(0, 0));
+        click(page10->cards().first()->closeButton());
+        QTRY_COMPARE(page10->cards().size(), 0);
+        p = page(2);
+        clearToast();
+        click(p->toolPanel()->tourButton());
+        QCOMPARE(toast(), QStringLiteral("No tour projects"));
+        QCOMPARE(Kessa_Client_IsTouring(), 0);
         closeAll(p);
     }
 };
