@@ -7,6 +7,7 @@
 #include "CPTZButtons.h"
 #include "CPointTourDialog.h"
 #include "CPtzCtrlPanel.h"
+#include "CMyFilterTreeView.h"
 #include "CSystemState.h"
 #include "CTourConfigWidget.h"
 #include "CVRToolWidget.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -407,6 +409,57 @@ private slots:
         // The next tick replaces the texts again.
         panel.memoryValue()->clear();
         QTRY_VERIFY_WITH_TIMEOUT(!panel.memoryValue()->text().isEmpty(), 3000);
+    }
+
+
+    // The check toggles within 26 px of the item's left edge; further right
+    // a click selects.
+    void filteredTreeView_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("toggled");
+        QTest::newRow("at the edge, unchecked") << 1 << 0 << 2 << true;
+        QTest::newRow("25 px in, unchecked") << 25 << 0 << 2 << true;
+        QTest::newRow("checked") << 10 << 2 << 0 << true;
+        QTest::newRow("partially checked") << 10 << 1 << 0 << true;
+        QTest::newRow("26 px in selects") << 26 << 0 << 0 << false;
+        QTest::newRow("40 px in selects") << 40 << 2 << 2 << false;
+    }
+    void filteredTreeView()
+    {
+        QFETCH(int, dx);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(bool, toggled);
+        QStandardItemModel model;
+        auto* group = new QStandardItem(QStringLiteral("Group"));
+        auto* item = new QStandardItem(QStringLiteral("A channel with a long name"));
+        item->setCheckable(true);
+        item->setData(before, Qt::CheckStateRole);
+        group->appendRow(item);
+        model.appendRow(group);
+        CMyFilterTreeView view(nullptr);
+        QCOMPARE(view.objectName(), QStringLiteral("FileterTreeView"));
+        view.setModel(&model);
+        QCOMPARE(view.model(), static_cast<QAbstractItemModel*>(view.proxy()));
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.expandAll();
+        QCOMPARE(view.sizeHint().width(), 200);
+        const QModelIndex index = view.proxy()->mapFromSource(item->index());
+        const QRect r = view.visualRect(index);
+        QSignalSpy checks(&view, &CMyFilterTreeView::checkChanged);
+        QSignalSpy lefts(&view, &CMyFilterTreeView::leftClicked);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(r.left() + dx, r.center().y()));
+        QCOMPARE(item->data(Qt::CheckStateRole).toInt(), after);
+        QCOMPARE(checks.count(), toggled ? 1 : 0);
+        if (!toggled) {
+            QCOMPARE(lefts.count(), 1);
+            QCOMPARE(view.currentIndex(), index);
+        }
     }
 
     void tourPreviewLines()
