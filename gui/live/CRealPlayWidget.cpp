@@ -259,7 +259,7 @@ void CRealPlayWidget::onPlayView(int viewId)
 {
     Kessa_ViewProjectInfo view;
     std::memset(&view, 0, sizeof view);
-    if (Kessa_Client_GetViewProject(viewId, &view) < 1) {
+    if (CGlobalLogic::Instance()->getViewProject(viewId, &view) < 1) {
         FancyMessageBox::showMessage(tr("Read view info error"));
         return;
     }
@@ -354,7 +354,8 @@ void CRealPlayWidget::onTriggerFunction(int function)
 
 void CRealPlayWidget::onViewSaved(const QString& name)
 {
-    const int result = Kessa_Client_CreateViewProject(name.toUtf8().constData(), m_windowBase, getWindowMode());
+    const int result =
+        CGlobalLogic::Instance()->createViewProject(name.toLocal8Bit().constData(), m_windowBase, getWindowMode());
     if (result > 0)
         FancyMessageBox::showMessage(tr("View is added success"));
     else if (result == -23)

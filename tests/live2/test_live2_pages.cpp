@@ -402,7 +402,7 @@ private slots:
         int probe = 0;
         QVERIFY(waitFor([&] { return (probe = f->addGroup(QStringLiteral("Probe"))) > 0; }, 20000));
         f->removeGroup(probe);
-        sim().setRebootMs(1500);
+        sim().setRebootMs(4000);
         devsim::DeviceSpec recorder;
         recorder.name = "Gate";
         recorder.address = "127.0.0.71";
@@ -790,17 +790,20 @@ private slots:
         QVERIFY(pane(p, 0)->isPlaying());
         answerBox(QStringLiteral("Yes"));
         treeCommand(p, models->findDeviceItem(ModelDeviceTree, gate), QStringLiteral("Reboot Device"));
-        QTRY_VERIFY_WITH_TIMEOUT(!pane(p, 0)->isPlaying(), 20000);
-        screenshot(window.get(), QStringLiteral("reboot-idle"));
+        // The simulated device goes down for its reboot and comes back.
+        QTRY_VERIFY_WITH_TIMEOUT(sim().device(simGate, &view) && !view.online, 10000);
+        screenshot(window.get(), QStringLiteral("reboot"));
+        QTRY_VERIFY_WITH_TIMEOUT(sim().device(simGate, &view) && view.online, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(pane(p, 0)->isPlaying(), 60000);
+        QVERIFY2(marksShown(p, {Mark{simGate & 0x3F, 0, 0}}, 30000), qPrintable(lastMarks));
 
         // A failure toasts its text.
-        sim().failNext("Ardeva_RebootDev", -1, simGate);
+        sim().failNext("Ardeva_ControlDevice", -11700);
         clearToast();
         answerBox(QStringLiteral("Yes"));
         treeCommand(p, models->findDeviceItem(ModelDeviceTree, gate), QStringLiteral("Reboot Device"));
-        QTRY_VERIFY_WITH_TIMEOUT(!toast().isEmpty() || !pane(p, 0)->isPlaying(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(pane(p, 0)->isPlaying(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().startsWith(QStringLiteral("Reboot error,")), 10000);
+        QVERIFY(pane(p, 0)->isPlaying());
 
         for (int id : {simGate, simDoor})
             QVERIFY(sim().setClockOffset(id, 7200));
@@ -1089,6 +1092,138 @@ private slots:
         QCOMPARE(toast(), QStringLiteral("No tour projects"));
         QCOMPARE(Kessa_Client_IsTouring(), 0);
         closeAll(p);
+    }
+
+    // A double-clicked view of 9 windows binds 9 panes like the view and
+    // keeps the stay; a view's channel of a removed device stays as it was.
+    void tourEditorBindsAView()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 9);
+        openIn(p, 0, gate, 0);
+        openIn(p, 4, gate, 3, 1);
+        openIn(p, 8, door, 0);
+        const int view = f->createViewProject("Nine", p->windowBase(), 9);
+        QVERIFY(view > 0);
+        closeAll(p);
+        clickSplit(p, 4);
+        window->onSelectedFuction(10);
+        auto* page10 = qobject_cast<CTourConfigWidget*>(CFuncWidgetManager::Instance()->getWidget(10));
+        click(page10->addButton());
+        CTourProjectConfig* editor = page10->editor();
+        QTRY_VERIFY(editor->isVisible());
+        editor->stayEdit()->selectAll();
+        QTest::keyClicks(editor->stayEdit(), QStringLiteral("33"));
+        CMyListView* list = editor->deviceTree()->viewList();
+        QStandardItemModel* views = CModelManager::Instance()->getModel(ModelViewProjects);
+        QModelIndex row;
+        for (int i = 0; i < views->rowCount(); ++i)
+            if (views->index(i, 0).data().toString() == QStringLiteral("Nine"))
+                row = views->index(i, 0);
+        QVERIFY(row.isValid());
+        if (list->isHidden())
+            click(editor->deviceTree()->viewButton());
+        QTRY_VERIFY(list->isVisible());
+        list->scrollTo(row);
+        const QPoint at = list->visualRect(row).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(editor->videoWnd()->shownCount(), 9);
+        auto message = [&](int i) { return editor->videoWnd()->paneAt(i)->subWidget()->messageText(); };
+        QCOMPARE(message(0), QStringLiteral("Gate - 1 - Main Stream"));
+        QCOMPARE(message(4), QStringLiteral("Gate - 4 - Sub Stream"));
+        QCOMPARE(message(8), QStringLiteral("Door - Main Stream"));
+        QCOMPARE(message(1), QStringLiteral("Unbinding Channel"));
+        QCOMPARE(editor->stayEdit()->text(), QStringLiteral("33"));
+        screenshot(editor, QStringLiteral("tour-editor-view"));
+        click(editor->cancelButton());
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(page10->cards().size(), 0);
+    }
+
+    // Offline during a PTZ hold and a talk: the device's panes go idle,
+    // nothing hangs; after the device returns PTZ and talk work again.
+    void offlineDuringPtzAndTalk()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        openIn(p, 0, gate, 0);
+        openIn(p, 1, door, 0);
+        CPtzCtrlPanel* panel = panes(p)->ptzPanel();
+        panes(p)->SetActiveWnd(0);
+        p->onActiveWnd(0);
+        panel->show();
+        QWidget* up = panel->pad()->buttonAt(QPoint(46, 4));
+        QTest::mousePress(up, Qt::LeftButton, {}, QPoint(46, 4));
+        QTRY_COMPARE_WITH_TIMEOUT(ptz(simGate).moving, 0, 5000);
+        p->onTalk(gate);
+        QCOMPARE(CGlobalData::Instance()->getTalkDeviceId(), gate);
+        QVERIFY(sim().setOnline(simGate, false));
+        QTRY_VERIFY_WITH_TIMEOUT(!pane(p, 0)->isPlaying(), 30000);
+        QVERIFY(pane(p, 1)->isPlaying());
+        QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(46, 4));
+        p->onTalk(gate);
+        QCOMPARE(CGlobalData::Instance()->getTalkDeviceId(), -1L);
+        screenshot(window.get(), QStringLiteral("offline-gate"));
+        QVERIFY(sim().setOnline(simGate, true));
+        QTRY_VERIFY_WITH_TIMEOUT(pane(p, 0)->isPlaying(), 60000);
+        panes(p)->SetActiveWnd(0);
+        p->onActiveWnd(0);
+        // The camera kept the move the device never heard stopped: a new
+        // press and release drives it again.
+        QTest::mousePress(up, Qt::LeftButton, {}, QPoint(46, 4));
+        QTRY_COMPARE_WITH_TIMEOUT(ptz(simGate).moving, 0, 10000);
+        QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(46, 4));
+        QTRY_COMPARE_WITH_TIMEOUT(ptz(simGate).moving, -1, 10000);
+        const int talks = journalCount("Ardeva_StartVoiceCom");
+        p->onTalk(gate);
+        QTRY_COMPARE_WITH_TIMEOUT(journalCount("Ardeva_StartVoiceCom"), talks + 1, 10000);
+        p->onTalk(gate);
+        QCOMPARE(CGlobalData::Instance()->getTalkDeviceId(), -1L);
+        panel->hide();
+        closeAll(p);
+    }
+
+    // Without rights 2, 3 and 9: "No Power!" and nothing reaches a device.
+    void withoutRightsNoPower()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        openIn(p, 0, gate, 0);
+        QToolButton* ptzButton = nullptr;
+        for (QToolButton* b : pane(p, 0)->subWidget()->bar()->findChildren<QToolButton*>())
+            if (b->toolTip() == QStringLiteral("PTZ"))
+                ptzButton = b;
+        QVERIFY(ptzButton);
+        const QString name = QStringLiteral("viewer");
+        if (f->checkUserExist(name) == 1)
+            QVERIFY(f->editUser(name, name, QStringLiteral("pw"), 1) >= 0);
+        else
+            QVERIFY(f->addUser(name, QStringLiteral("pw"), 1) >= 0);
+        QCOMPARE(f->userLogin(name, QStringLiteral("pw"), 0, QString()), 1);
+        QCOMPARE(Kessa_Client_GetUserPower(2), 0);
+        CPtzCtrlPanel* panel = panes(p)->ptzPanel();
+        panel->hide();
+        sim().clearJournal();
+        clearToast();
+        ptzButton->click();
+        QCOMPARE(toast(), QStringLiteral("No Power!"));
+        QVERIFY(panel->isHidden());
+        clearToast();
+        pane(p, 0)->recordButton()->click();
+        QCOMPARE(toast(), QStringLiteral("No Power!"));
+        QVERIFY(!pane(p, 0)->recordButton()->isChecked());
+        QCOMPARE(Kessa_Client_isRecording(p->windowBase()), 0);
+        for (auto command : {&CRealPlayWidget::onRebootDevice, &CRealPlayWidget::onSynDeviceTime,
+                             &CRealPlayWidget::onSyncDeviceTimeByGroup}) {
+            clearToast();
+            (p->*command)(gate);
+            QCOMPARE(toast(), QStringLiteral("No Power!"));
+        }
+        settle(300);
+        QCOMPARE(journalCount("Ardeva_ControlDevice") + journalCount("Ardeva_SetSystemDateTime") + journalCount("Ardeva_PTZControl"), 0);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 
