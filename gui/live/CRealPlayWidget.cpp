@@ -107,7 +107,6 @@ CRealPlayWidget::CRealPlayWidget(int windowBase, QWidget* parent)
     // The application state keeps every page's split current.
     connect(m_display, &CDisplayWidget::changeWindowMode, this, &CRealPlayWidget::noteSplit);
     connect(m_display, &CDisplayWidget::setWndModeNum, this, &CRealPlayWidget::noteSplit);
-    Kessa_Client_IsSupportOpenGL();
     if (pageIndex() < CGlobalData::kLivePages) {
         CGlobalData::Instance()->setLivePageOpen(pageIndex(), true);
         noteSplit();

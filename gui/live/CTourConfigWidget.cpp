@@ -17,6 +17,8 @@ CTourNodeWnd::CTourNodeWnd(QWidget* parent)
     : QToolButton(parent)
 {
     setObjectName(QStringLiteral("TourNodeWnd"));
+    // Flat, so that the button face does not cover the drawn split.
+    setAutoRaise(true);
 }
 
 void CTourNodeWnd::setWindowMode(int mode)

@@ -889,6 +889,14 @@ private slots:
         QTest::mousePress(surface, Qt::LeftButton, {}, outside);
         QTest::mouseRelease(surface, Qt::LeftButton, {}, outside);
         QCOMPARE(kinds, (QList<int>{0}));
+        // A frame under 240 pixels gets the small button and a compact panel.
+        clickSplit(p, 36);
+        QTRY_VERIFY(surface->videoFrame()->width() < 240);
+        QTRY_COMPARE(surface->vrButton()->size(), QSize(10, 10));
+        QCOMPARE(surface->vrPanel()->height(), 20);
+        clickSplit(p, 4);
+        QTRY_COMPARE(surface->vrButton()->size(), QSize(20, 20));
+        QCOMPARE(surface->vrPanel()->height(), 40);
         // Type 0 removes both.
         emit r.fishType(0, 0, 0);
         QVERIFY(!surface->vrButton() && !surface->vrPanel());

@@ -462,6 +462,35 @@ private slots:
         }
     }
 
+
+    // The painted previews, probed where their lines and cells fall.
+    void tourPreviewPixels_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QPoint>("line");
+        QTest::addColumn<QPoint>("cell");
+        // On a 120 x 90 preview.
+        QTest::newRow("4") << 4 << QPoint(60, 20) << QPoint(30, 20);
+        QTest::newRow("6") << 6 << QPoint(80, 15) << QPoint(40, 30);
+        QTest::newRow("8") << 8 << QPoint(90, 10) << QPoint(45, 30);
+        QTest::newRow("5 plain") << 5 << QPoint(-1, -1) << QPoint(60, 45);
+    }
+    void tourPreviewPixels()
+    {
+        QFETCH(int, mode);
+        QFETCH(QPoint, line);
+        QFETCH(QPoint, cell);
+        CTourNodeWnd preview(nullptr);
+        preview.resize(120, 90);
+        preview.setWindowMode(mode);
+        const QImage image = preview.grab().toImage();
+        QCOMPARE(image.pixelColor(cell), QColor(Qt::gray));
+        if (line.x() >= 0)
+            QCOMPARE(image.pixelColor(line), QColor(Qt::white));
+        else
+            QCOMPARE(image.pixelColor(QPoint(60, 22)), QColor(Qt::gray));
+    }
+
     void tourPreviewLines()
     {
         QCOMPARE(CTourNodeWnd::previewLines(4, 100, 80),
