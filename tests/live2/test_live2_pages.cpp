@@ -890,7 +890,7 @@ private slots:
         QTest::mouseRelease(surface, Qt::LeftButton, {}, outside);
         QCOMPARE(kinds, (QList<int>{0}));
         // A frame under 240 pixels gets the small button and a compact panel.
-        clickSplit(p, 36);
+        clickSplit(p, 64);
         QTRY_VERIFY(surface->videoFrame()->width() < 240);
         QTRY_COMPARE(surface->vrButton()->size(), QSize(10, 10));
         QCOMPARE(surface->vrPanel()->height(), 20);
