@@ -291,28 +291,35 @@ void CRealPlayWidget::onStopVideo(int window)
     CGlobalLogic::Instance()->stopPreviewByWnd(window);
 }
 
+bool CRealPlayWidget::ptzCommandFor(int code, int param, int* command, int* value)
+{
+    if (code >= 0 && code <= 13) {
+        // Pressed starts the movement (0), released stops it (1).
+        *command = code;
+        *value = param != 0 ? 0 : 1;
+        return true;
+    }
+    static const struct { int code; int command; } table[] = {
+        {14, 19}, {15, 17}, {16, 18}, {17, 28}, {18, 29}, {19, 26}, {20, 27}, {21, 30}};
+    for (const auto& row : table)
+        if (row.code == code) {
+            *command = row.command;
+            *value = param;
+            return true;
+        }
+    return false;
+}
+
 void CRealPlayWidget::onPTZControl(int code, int param)
 {
-    int command = -1;
-    int value = param;
-    if (code >= 0 && code <= 13) {
-        command = code;
-        value = param != 0 ? 0 : 1;
-    } else {
-        switch (code) {
-        case 14: command = 19; break;
-        case 15: command = 17; break;
-        case 16: command = 18; break;
-        case 17: command = 28; break;
-        case 18: command = 29; break;
-        case 19: command = 26; break;
-        case 20: command = 27; break;
-        case 21: command = 30; break;
-        case 24: m_ptzSpeed = param; return;
-        default: return;
-        }
+    if (code == 24) {
+        m_ptzSpeed = param;
+        return;
     }
-    Kessa_Client_SendPTZCommand(m_activeWindow, command, m_ptzSpeed, value);
+    int command = -1;
+    int value = 0;
+    if (ptzCommandFor(code, param, &command, &value))
+        Kessa_Client_SendPTZCommand(m_activeWindow, command, m_ptzSpeed, value);
 }
 
 void CRealPlayWidget::onCruiseControl(int code, int cruise, int preset, int stay)

@@ -31,6 +31,9 @@ public:
     // The stream to open with: source 1 (menu, stream switch) keeps the
     // request; otherwise "Monitor/AutoStream" may choose by the split.
     int chooseStream(int requested, int source) const;
+    // The device command and value of a PTZ panel code; false for the
+    // speed code and codes outside the table.
+    static bool ptzCommandFor(int code, int param, int* command, int* value);
     CDisplayWidget* display() const { return m_display; }
     CDeviceTreeWidget* deviceTree() const { return m_tree; }
     CVToolBtnPanel* toolPanel() const { return m_panel; }

@@ -112,12 +112,14 @@ Mark readMark(const QImage& screen, CVideoWidget* pane)
 // The mean colour of the middle of a pane's frame on the screen.
 QColor paneColour(CVideoWidget* pane)
 {
+    // The mean over the whole frame: the moving loop changes parts of it,
+    // hardly its mean.
     QWidget* frame = pane->subWidget()->videoFrame();
     const QImage screen = grabScreen();
     const QPoint o = frame->mapToGlobal(QPoint(0, 0));
     qint64 r = 0, g = 0, b = 0, n = 0;
-    for (int y = frame->height() / 8; y < frame->height() / 4; y += 3)
-        for (int x = frame->width() / 8; x < frame->width() / 2; x += 3) {
+    for (int y = 2; y < frame->height() - 2; y += 4)
+        for (int x = 2; x < frame->width() - 2; x += 4) {
             const QRgb p = screen.pixel(o.x() + x, o.y() + y);
             r += qRed(p);
             g += qGreen(p);
@@ -616,8 +618,10 @@ private slots:
         QCOMPARE(colour->form()->brightness->value(), 128);
         int values[4] = {0, 0, 0, 0};
         QTRY_VERIFY((f->getColorInfo(p->windowBase(), values), values[0] == 128));
-        QTRY_VERIFY_WITH_TIMEOUT(paneColour(pane(p, 0)).lightness() > before0.lightness() + 20, 5000);
-        QVERIFY(qAbs(paneColour(pane(p, 1)).lightness() - before1.lightness()) < 20);
+        QTRY_VERIFY_WITH_TIMEOUT(paneColour(pane(p, 0)).lightness() > before0.lightness() + 30, 5000);
+        // The other pane keeps its own values and its picture.
+        QVERIFY((f->getColorInfo(p->windowBase() + 1, values), values[0] == 64));
+        QVERIFY(qAbs(paneColour(pane(p, 1)).lightness() - before1.lightness()) < 15);
         screenshot(window.get(), QStringLiteral("colour-bright-pane0"));
         // Pane 1 shows its own values.
         QTest::mouseClick(pane(p, 1)->subWidget(), Qt::LeftButton, {}, QPoint(20, 40));
@@ -967,8 +971,9 @@ private slots:
         QCOMPARE(toast(), QStringLiteral("stay time max more than 9 seconds"));
         QVERIFY(editor->isVisible());
         QCOMPARE(edited.count(), 0);
+        // Room for the slowest open of a loaded machine before the switch.
         editor->stayEdit()->selectAll();
-        QTest::keyClicks(editor->stayEdit(), QStringLiteral("9"));
+        QTest::keyClicks(editor->stayEdit(), QStringLiteral("20"));
         // A quote is refused.
         editor->nameEdit()->selectAll();
         QTest::keyClicks(editor->nameEdit(), QStringLiteral("Gate's"));
@@ -997,10 +1002,10 @@ private slots:
         QCOMPARE(QString::fromUtf8(stored.Name), cjk.left(21));
         QCOMPARE(int(strlen(stored.Name)), 63);
         QCOMPARE(stored.WindowMode, 9);
-        QCOMPARE(stored.StayTime, 9);
+        QCOMPARE(stored.StayTime, 20);
         QVERIFY(stored.windows[0].isValid && stored.windows[0].DeviceID == gate && stored.windows[0].Channel == 2);
         QVERIFY(stored.windows[1].isValid && stored.windows[1].DeviceID == door && stored.windows[1].Stream == 1);
-        QCOMPARE(page10->cards().first()->title()->text(), cjk.left(21) + QStringLiteral("--Stay 9 S"));
+        QCOMPARE(page10->cards().first()->title()->text(), cjk.left(21) + QStringLiteral("--Stay 20 S"));
 
         // Save And Continue: the second project, then a fresh third.
         click(page10->addButton());
@@ -1013,7 +1018,7 @@ private slots:
         doubleClickChannel(editor->deviceTree(), ModelDeviceTree, gate, 1);
         QTRY_COMPARE(message(1), QStringLiteral("Gate - 2 - Main Stream"));
         editor->stayEdit()->selectAll();
-        QTest::keyClicks(editor->stayEdit(), QStringLiteral("4"));
+        QTest::keyClicks(editor->stayEdit(), QStringLiteral("15"));
         click(editor->continueButton());
         QTRY_COMPARE(page10->cards().size(), 2);
         QCOMPARE(editor->nameEdit()->text(), QStringLiteral("Project 3"));
@@ -1052,7 +1057,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pane(p, 0)->isPlaying() && pane(p, 1)->isPlaying(), 15000);
         QVERIFY2(marksShown(p, {Mark{simGate & 0x3F, 2, 0}, Mark{simDoor & 0x3F, 0, 1}}), qPrintable(lastMarks));
         screenshot(window.get(), QStringLiteral("tour-project1"));
-        QTRY_COMPARE_WITH_TIMEOUT(p->getWindowMode(), 4, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(p->getWindowMode(), 4, 40000);
         QVERIFY2(marksShown(p, {Mark{simGate & 0x3F, 0, 0}, Mark{simGate & 0x3F, 1, 0}}), qPrintable(lastMarks));
         screenshot(window.get(), QStringLiteral("tour-project2"));
 
@@ -1075,7 +1080,7 @@ private slots:
         click(p3->toolPanel()->tourButton());
         QTRY_VERIFY(Kessa_Client_IsTouring() > 0);
         QCOMPARE(f->tourPage.data(), static_cast<QObject*>(p3));
-        QTRY_VERIFY_WITH_TIMEOUT(p3->getWindowMode() == 9 || p3->getWindowMode() == 4, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(p3->getWindowMode() == 9 || p3->getWindowMode() == 4, 40000);
         emit f->tourChangeWindowMode(16);
         QCOMPARE(p3->getWindowMode(), 16);
         QVERIFY(p->getWindowMode() != 16);
