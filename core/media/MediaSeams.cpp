@@ -4,6 +4,7 @@
 #include "media/COpenGLThread.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <mutex>
 
 namespace kessa {
@@ -39,7 +40,13 @@ void probeOpenGL(uintptr_t window)
 
 QObject* findWidget(uintptr_t window)
 {
-    return mediaHooks().findWidget ? mediaHooks().findWidget(window) : nullptr;
+    if (mediaHooks().findWidget)
+        return mediaHooks().findWidget(window);
+    // The host's widgets share this process's Qt: its QWidget::find, looked
+    // up at run time, since the core itself links no widget library.
+    using Find = QObject* (*)(quintptr);
+    static const Find find = reinterpret_cast<Find>(dlsym(RTLD_DEFAULT, "_ZN7QWidget4findEy"));
+    return find && window ? find(quintptr(window)) : nullptr;
 }
 
 } // namespace media

@@ -19,8 +19,22 @@ int CGlobalLogic::loadTourProjects()
 int CGlobalLogic::appendTourProject(const Kessa_ProjectInfo* project)
 {
     const int result = Kessa_Client_AppendTourProject(project);
-    if (result > 0)
-        emit projectAdded(*project);
+    if (result > 0) {
+        // The core numbers the project in its own copy, one above the
+        // highest index: the stored record carries it.
+        Kessa_ProjectInfo added = *project;
+        Kessa_ProjectInfo stored;
+        std::memset(&stored, 0, sizeof stored);
+        int highest = -1;
+        for (int r = Kessa_Client_GetFirstTourProject(&stored); r == 1; r = Kessa_Client_GetNextTourProject(&stored)) {
+            if (stored.TourIndex > highest) {
+                highest = stored.TourIndex;
+                added = stored;
+            }
+            std::memset(&stored, 0, sizeof stored);
+        }
+        emit projectAdded(added);
+    }
     return result;
 }
 

@@ -1,11 +1,13 @@
 #include "CDisplayWidget.h"
 
 #include "CGlobalLogic.h"
+#include "CMessageBox.h"
 #include "CVideoWidget.h"
 #include "CVideoWindow.h"
 #include "CVideoWnd.h"
 #include "FancyMessageBox.h"
 #include "KessaClient.h"
+#include "KessaCppRecords.h"
 #include "QSubWidget.h"
 
 #include <QAction>
@@ -216,13 +218,43 @@ void CDisplayWidget::onVideoOpration(void* handle, Btn_Type_EX button)
     case Btn_Stop:
         emit stopVideo(window);
         break;
+    case Btn_Record:
+        onRecordClicked(handle, window);
+        break;
+    case Btn_Capture:
+        Kessa_Client_CaptureByWnd(window, 0, nullptr);
+        break;
     case Btn_Audio:
         CGlobalLogic::Instance()->toggleSound(window);
         break;
     default:
-        // Recording and snapshots come with the live tools.
         break;
     }
+}
+
+void CDisplayWidget::onRecordClicked(void* handle, int window)
+{
+    // The pane offers Record to everyone; only the record right may.
+    if (Kessa_Client_GetUserPower(9) <= 0) {
+        m_container->setWndBtnState(handle, Btn_Record, Kessa_Client_isRecording(window) > 0);
+        FancyMessageBox::showMessage(tr("No Power!"));
+        return;
+    }
+    Kessa_RecordSettings settings;
+    settings.leaveSpace = 5000;
+    settings.packageTime = 0;
+    settings.isCover = false;
+    Kessa_Client_GetRecordSettings(&settings);
+    if (!settings.disks.empty()) {
+        CGlobalLogic::Instance()->toggleRecord(window);
+        // The button follows the record events, not the click.
+        m_container->setWndBtnState(handle, Btn_Record, Kessa_Client_isRecording(window) > 0);
+        return;
+    }
+    // Without a disk nothing records: the button stays off.
+    m_container->setWndBtnState(handle, Btn_Record, 0);
+    if (CMessageBox::question(this, tr("Prompt"), tr("No disk has been set yet, go to set?"), tr("Yes"), tr("No")) == 0)
+        emit gotoFunctionWidget(8);
 }
 
 void CDisplayWidget::onActiveWnd(int pane)

@@ -72,6 +72,7 @@ protected:
 
 private:
     void registerWindow(int pane, bool withRecordButton);
+    void onRecordClicked(void* handle, int window);
     void relayRealResolution(int window, int width, int height);
 
     CVideoWnd* m_container = nullptr;

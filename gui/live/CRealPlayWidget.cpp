@@ -6,6 +6,9 @@
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
+#include "CMessageBox.h"
+#include "CSystemState.h"
+#include "LocalText.h"
 #include "CVToolBtnPanel.h"
 #include "FancyMessageBox.h"
 #include "KessaClient.h"
@@ -45,7 +48,8 @@ CRealPlayWidget::CRealPlayWidget(int windowBase, QWidget* parent)
     m_panel->setObjectName(QStringLiteral("VToolBtnPanel"));
     m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_panel->setMaximumHeight(50);
-    // The system state panel comes with the live tools; its cell stays free.
+    m_state = new CSystemState(this);
+    tools->addWidget(m_state, 0, 0, 3, 3);
     tools->addWidget(m_panel, 1, 4, 1, 8);
     videoColumn->addLayout(tools);
     main->addLayout(videoColumn);
@@ -172,16 +176,28 @@ void CRealPlayWidget::onPlayDevice(long deviceId, int stream)
 
 void CRealPlayWidget::onStopDevice(long deviceId) { CGlobalLogic::Instance()->stopDevice(deviceId); }
 
+bool CRealPlayWidget::mayConfigureDevices()
+{
+    // The tree offers device-changing commands to everyone; only the device
+    // configuration right may use them.
+    if (Kessa_Client_GetUserPower(3) > 0)
+        return true;
+    FancyMessageBox::showMessage(tr("No Power!"));
+    return false;
+}
+
 void CRealPlayWidget::onRebootDevice(long deviceId)
 {
+    if (!mayConfigureDevices())
+        return;
     Kessa_DeviceInfo device;
     std::memset(&device, 0, sizeof device);
     if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &device) <= 0)
         return;
-    const QString name = QString::fromUtf8(device.Name, int(qstrnlen(device.Name, sizeof device.Name)));
-    if (QMessageBox::question(this, tr("Prompt"), tr("Are you sure to restart device:") + name + QStringLiteral(" ?"),
-                              QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    const QString name = LocalText::read(device.Name, int(sizeof device.Name));
+    if (CMessageBox::question(this, tr("Prompt"), tr("Are you sure to restart device:") + name + QStringLiteral(" ?"),
+                              tr("Yes"), tr("No"))
+        != 0)
         return;
     const int result = Kessa_Client_RebootDevice(int(deviceId));
     if (result < 0)
@@ -190,6 +206,8 @@ void CRealPlayWidget::onRebootDevice(long deviceId)
 
 void CRealPlayWidget::onSynDeviceTime(long deviceId)
 {
+    if (!mayConfigureDevices())
+        return;
     const int result = Kessa_Client_SycDeviceTime(int(deviceId));
     if (result < 0)
         FancyMessageBox::showMessage(CGlobalLogic::errorString(result));
@@ -197,6 +215,8 @@ void CRealPlayWidget::onSynDeviceTime(long deviceId)
 
 void CRealPlayWidget::onSyncDeviceTimeByGroup(long groupId)
 {
+    if (!mayConfigureDevices())
+        return;
     Kessa_DeviceInfo device;
     std::memset(&device, 0, sizeof device);
     CGlobalLogic* logic = CGlobalLogic::Instance();
@@ -208,13 +228,14 @@ void CRealPlayWidget::onTalk(long deviceId)
 {
     CGlobalData* data = CGlobalData::Instance();
     const long current = data->getTalkDeviceId();
-    if (sDeviceState* state = data->findDeviceState(current)) {
+    if (current != -1) {
+        // The talk ends even when the device's state went with the device.
         Kessa_Client_StopTalk(int(current));
-        state->talking = 0;
-        if (deviceId == current) {
-            data->setTalkDeviceId(-1);
+        if (sDeviceState* state = data->findDeviceState(current))
+            state->talking = 0;
+        data->setTalkDeviceId(-1);
+        if (deviceId == current)
             return;
-        }
     }
     if (sDeviceState* state = data->findDeviceState(deviceId)) {
         Kessa_Client_StartTalk(int(deviceId));
@@ -237,7 +258,7 @@ void CRealPlayWidget::onPlayView(int viewId)
 {
     Kessa_ViewProjectInfo view;
     std::memset(&view, 0, sizeof view);
-    if (Kessa_Client_GetViewProject(viewId, &view) < 1) {
+    if (CGlobalLogic::Instance()->getViewProject(viewId, &view) < 1) {
         FancyMessageBox::showMessage(tr("Read view info error"));
         return;
     }
@@ -270,28 +291,35 @@ void CRealPlayWidget::onStopVideo(int window)
     CGlobalLogic::Instance()->stopPreviewByWnd(window);
 }
 
+bool CRealPlayWidget::ptzCommandFor(int code, int param, int* command, int* value)
+{
+    if (code >= 0 && code <= 13) {
+        // Pressed starts the movement (0), released stops it (1).
+        *command = code;
+        *value = param != 0 ? 0 : 1;
+        return true;
+    }
+    static const struct { int code; int command; } table[] = {
+        {14, 19}, {15, 17}, {16, 18}, {17, 28}, {18, 29}, {19, 26}, {20, 27}, {21, 30}};
+    for (const auto& row : table)
+        if (row.code == code) {
+            *command = row.command;
+            *value = param;
+            return true;
+        }
+    return false;
+}
+
 void CRealPlayWidget::onPTZControl(int code, int param)
 {
-    int command = -1;
-    int value = param;
-    if (code >= 0 && code <= 13) {
-        command = code;
-        value = param != 0 ? 0 : 1;
-    } else {
-        switch (code) {
-        case 14: command = 19; break;
-        case 15: command = 17; break;
-        case 16: command = 18; break;
-        case 17: command = 28; break;
-        case 18: command = 29; break;
-        case 19: command = 26; break;
-        case 20: command = 27; break;
-        case 21: command = 30; break;
-        case 24: m_ptzSpeed = param; return;
-        default: return;
-        }
+    if (code == 24) {
+        m_ptzSpeed = param;
+        return;
     }
-    Kessa_Client_SendPTZCommand(m_activeWindow, command, m_ptzSpeed, value);
+    int command = -1;
+    int value = 0;
+    if (ptzCommandFor(code, param, &command, &value))
+        Kessa_Client_SendPTZCommand(m_activeWindow, command, m_ptzSpeed, value);
 }
 
 void CRealPlayWidget::onCruiseControl(int code, int cruise, int preset, int stay)
@@ -332,7 +360,8 @@ void CRealPlayWidget::onTriggerFunction(int function)
 
 void CRealPlayWidget::onViewSaved(const QString& name)
 {
-    const int result = Kessa_Client_CreateViewProject(name.toUtf8().constData(), m_windowBase, getWindowMode());
+    const int result =
+        CGlobalLogic::Instance()->createViewProject(name.toLocal8Bit().constData(), m_windowBase, getWindowMode());
     if (result > 0)
         FancyMessageBox::showMessage(tr("View is added success"));
     else if (result == -23)

@@ -9,6 +9,7 @@
 
 class CDeviceTreeWidget;
 class CDisplayWidget;
+class CSystemState;
 class CVToolBtnPanel;
 class QToolButton;
 
@@ -30,9 +31,13 @@ public:
     // The stream to open with: source 1 (menu, stream switch) keeps the
     // request; otherwise "Monitor/AutoStream" may choose by the split.
     int chooseStream(int requested, int source) const;
+    // The device command and value of a PTZ panel code; false for the
+    // speed code and codes outside the table.
+    static bool ptzCommandFor(int code, int param, int* command, int* value);
     CDisplayWidget* display() const { return m_display; }
     CDeviceTreeWidget* deviceTree() const { return m_tree; }
     CVToolBtnPanel* toolPanel() const { return m_panel; }
+    CSystemState* systemState() const { return m_state; }
 
 public slots:
     void onRealPlay(long deviceId, int channel, int stream, int source);
@@ -71,6 +76,7 @@ private:
     int pageIndex() const { return m_windowBase / 64; }
     void keepActiveInBlock();
     void noteSplit();
+    bool mayConfigureDevices();
 
     int m_windowBase = 0;
     int m_activeWindow = 0;
@@ -79,4 +85,5 @@ private:
     CDisplayWidget* m_display = nullptr;
     CVToolBtnPanel* m_panel = nullptr;
     QToolButton* m_toggle = nullptr;
+    CSystemState* m_state = nullptr;
 };

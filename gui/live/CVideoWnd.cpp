@@ -1,8 +1,11 @@
 #include "CVideoWnd.h"
 
+#include "CColorControlWidget.h"
 #include "CMainIni.h"
 #include "CMonitorWidget.h"
 #include "CPlayViewWidget.h"
+#include "CPtzCtrlPanel.h"
+#include "CTourViewWidget.h"
 #include "CVideoWindow.h"
 #include "QSubWidget.h"
 #include "Skin.h"
@@ -38,6 +41,14 @@ void CVideoWnd::init(int paneType, int paneLimit, int paneStyle)
         m_stack->addWidget(m_pages[0]);
     }
     SetShowWndNum(1);
+    if (!m_ptz) {
+        m_ptz = new CPtzCtrlPanel(this);
+        m_color = new CColorControlWidget(this);
+        m_color->setColor(m_colors[0], m_colors[1], m_colors[2], m_colors[3]);
+        connect(m_color, &CColorControlWidget::colorChanged, this, &CVideoWnd::colorChanged);
+        connect(m_ptz, &CPtzCtrlPanel::ptzContral, this, &CVideoWnd::ptzContral);
+        connect(m_ptz, &CPtzCtrlPanel::cruiseControl, this, &CVideoWnd::cruiseControl);
+    }
 }
 
 CVideoWidget* CVideoWnd::createPane()
@@ -49,6 +60,8 @@ CVideoWidget* CVideoWnd::createPane()
         connect(monitor, &CMonitorWidget::sig_onPtzClicked, this, &CVideoWnd::sig_onPtzClicked);
         connect(this, &CVideoWnd::showPtzWidget, monitor, &CMonitorWidget::onShowPtzWidget);
         pane = monitor;
+    } else if (m_paneType == 5) {
+        pane = new CTourViewWidget(this, index, 5, 5);
     } else {
         pane = new CPlayViewWidget(this, index, m_paneStyle, m_paneType);
     }
@@ -176,7 +189,12 @@ void CVideoWnd::setMouseMode(void* handle, int mode)
         pane->setMouseMode(mode);
 }
 
-void CVideoWnd::setColorValues(int b, int c, int s, int h) { m_colors = {b, c, s, h}; }
+void CVideoWnd::setColorValues(int b, int c, int s, int h)
+{
+    m_colors = {b, c, s, h};
+    if (m_color)
+        m_color->setColor(b, c, s, h);
+}
 
 void CVideoWnd::setKeepProportion(bool keep)
 {
@@ -263,9 +281,21 @@ void CVideoWnd::slot_dbWndClick(void* handle)
 
 void CVideoWnd::slot_OnRightMouseClick(void* handle) { emit sig_OnRightMouseClick(handle); }
 
-// The colour and PTZ panels come with the live tools.
-void CVideoWnd::slot_ColorBtnClicked() {}
-void CVideoWnd::slot_PtzBtnClicked() {}
+void CVideoWnd::slot_ColorBtnClicked()
+{
+    if (m_color) {
+        m_color->show();
+        m_color->raise();
+    }
+}
+
+void CVideoWnd::slot_PtzBtnClicked()
+{
+    if (m_ptz) {
+        m_ptz->show();
+        m_ptz->raise();
+    }
+}
 
 void CVideoWnd::slot_OnChangeProtortion(void* handle, int choice)
 {

@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QPoint>
 
+class CColorControlWidget;
+class CPtzCtrlPanel;
 class CVideoWidget;
 class CVideoWindow;
 class QStackedWidget;
@@ -48,6 +50,8 @@ public:
     int createdCount() const { return m_created; }
     int shownCount() const { return m_shown; }
     CVideoWindow* page() const { return m_pages.value(0); }
+    CPtzCtrlPanel* ptzPanel() const { return m_ptz; }
+    CColorControlWidget* colorPanel() const { return m_color; }
 
 public slots:
     void SetShowWndNum(int n);
@@ -100,4 +104,6 @@ private:
     QList<int> m_colors{64, 64, 64, 64};
     QVBoxLayout* m_layout = nullptr;
     QStackedWidget* m_stack = nullptr;
+    CPtzCtrlPanel* m_ptz = nullptr;
+    CColorControlWidget* m_color = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "QSubWidget.h"
 
+#include "CVRToolWidget.h"
 #include "Skin.h"
 
 #include <QMouseEvent>
@@ -271,6 +272,10 @@ void QSubWidget::resizeEvent(QResizeEvent* event)
     m_halfHeight = height() / 2;
     fitVideoFrame();
     QFrame::resizeEvent(event);
+    if (m_fishType > 0) {
+        sizeVRWidgets();
+        placeVRWidgets(true, true);
+    }
 }
 
 void QSubWidget::moveEvent(QMoveEvent* event)
@@ -280,11 +285,11 @@ void QSubWidget::moveEvent(QMoveEvent* event)
         m_bar->show();
 }
 
-// The fisheye tool panel comes with the live tools; the surface already
-// shows the button and passes the gestures on.
-void QSubWidget::onSetVRFishType(int type, int, int)
+void QSubWidget::onSetVRFishType(int type, int mount, int shape)
 {
     if (type == 0) {
+        delete m_vrPanel;
+        m_vrPanel = nullptr;
         delete m_vrButton;
         m_vrButton = nullptr;
         m_fishType = 0;
@@ -298,21 +303,86 @@ void QSubWidget::onSetVRFishType(int type, int, int)
         m_vrButton->setAutoFillBackground(true);
         m_vrButton->setObjectName(QStringLiteral("VRTool"));
         m_vrButton->setCheckable(true);
+        m_vrButton->setChecked(false);
+        // A window of its own, or the native frame would cover it.
         m_vrButton->setAttribute(Qt::WA_NativeWindow);
-        placeVRButton();
+        const QString folder = skinPath() + QStringLiteral("/icons");
+        const QString rule = QStringLiteral("border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+                                            "border-image:url(%1/Orbisk/VR_Tool_%2.png);");
+        setStyleSheet(QStringLiteral("QToolButton#VRTool{%1}QToolButton#VRTool:hover{%2}"
+                                     "QToolButton#VRTool:press{%2}QToolButton#VRTool:checked{%2}")
+                          .arg(rule.arg(folder, QStringLiteral("Normal")), rule.arg(folder, QStringLiteral("Select"))));
+        placeVRWidgets(true, false);
         m_vrButton->show();
+        m_vrButton->raise();
         connect(m_vrButton, &QToolButton::clicked, this, &QSubWidget::onBtnVRTool);
     }
-    m_fishType = type;
+    if (m_vrPanel) {
+        m_vrPanel->setMountShape(mount, shape);
+        m_fishType = type;
+    } else if (type != m_fishType) {
+        m_vrPanel = new CVRToolWidget(type, mount, shape, this);
+        m_vrPanel->setAttribute(Qt::WA_NativeWindow);
+        connect(m_vrPanel, &CVRToolWidget::sig_setVRMountAndShapeType, m_frame,
+                &CVideoFrame::sig_setVRMountAndShapeType);
+        sizeVRWidgets();
+        placeVRWidgets(true, true);
+        m_vrPanel->hide();
+        m_fishType = type;
+    } else {
+        m_fishType = type;
+    }
 }
 
-void QSubWidget::onBtnVRTool(bool) {}
+void QSubWidget::onBtnVRTool(bool on)
+{
+    if (!m_vrPanel)
+        return;
+    if (on) {
+        placeVRWidgets(false, true);
+        m_vrPanel->show();
+        m_vrPanel->raise();
+    } else {
+        m_vrPanel->hide();
+    }
+}
+
+void QSubWidget::sizeVRWidgets()
+{
+    if (!m_vrButton || !m_vrPanel)
+        return;
+    const bool compact = m_frame->width() < 240;
+    const int side = compact ? 10 : 20;
+    m_vrButton->resize(side, side);
+    m_vrPanel->setCompact(compact);
+    const int rows = m_vrPanel->rowKind() == 1 ? 2 : 1;
+    m_vrPanel->setFixedHeight(rows * side);
+    m_vrPanel->adjustSize();
+    if (!m_vrPanel->isHidden()) {
+        m_vrPanel->hide();
+        m_vrPanel->show();
+    }
+}
+
+void QSubWidget::placeVRWidgets(bool button, bool panel)
+{
+    const QPoint own = pos();
+    const QRect f = m_frame->geometry();
+    if (button && m_vrButton) {
+        m_vrButton->move(f.left() + own.x(), f.bottom() + 1 + own.y() - m_vrButton->height());
+        m_vrButton->hide();
+        m_vrButton->show();
+        m_vrButton->raise();
+    }
+    if (panel && m_vrPanel && m_vrButton) {
+        const QRect b = m_vrButton->geometry();
+        m_vrPanel->move(b.right() + 1 + own.x(), b.bottom() + 1 + own.y() - m_vrPanel->height());
+        m_vrPanel->raise();
+        m_vrPanel->update();
+    }
+}
 
 void QSubWidget::placeVRButton()
 {
-    if (!m_vrButton)
-        return;
-    const QRect f = m_frame->geometry();
-    m_vrButton->move(f.left(), f.bottom() + 1 - m_vrButton->height());
-    m_vrButton->raise();
+    placeVRWidgets(true, true);
 }

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 
+class CVRToolWidget;
 class QToolButton;
 
 // The frame the player draws into. It paints nothing over the picture.
@@ -63,6 +64,9 @@ public:
     void setRegion(int left, int top, int right, int bottom) { m_region = QRect(QPoint(left, top), QPoint(right, bottom)); }
     QRect region() const { return m_region; }
     void fitVideoFrame();
+    QToolButton* vrButton() const { return m_vrButton; }
+    CVRToolWidget* vrPanel() const { return m_vrPanel; }
+    int fishType() const { return m_fishType; }
 
 public slots:
     void SetWndStatus(int status);
@@ -95,6 +99,8 @@ private:
     bool insideFrame(const QPoint& surfacePoint) const;
     QPoint toFrame(const QPoint& surfacePoint) const { return surfacePoint - m_frame->pos(); }
     void placeVRButton();
+    void sizeVRWidgets();
+    void placeVRWidgets(bool button, bool panel);
 
     QString m_message;
     CVideoFrame* m_frame = nullptr;
@@ -118,4 +124,5 @@ private:
     int m_fishType = 0;
     QDateTime m_pressTime;
     QToolButton* m_vrButton = nullptr;
+    CVRToolWidget* m_vrPanel = nullptr;
 };
