@@ -484,14 +484,21 @@ void CPlaybackRecordList::onDownloadByTimePosChanged(long deviceId, int channel,
 {
     if (progress <= 0)
         return;
-    const int row = findRow(deviceId, channel, fromLatin1Text(recordFile));
+    // The two texts are told apart by the row they name: the record file is
+    // the one a row lists.
+    QString local = fromLatin1Text(localFile);
+    int row = findRow(deviceId, channel, fromLatin1Text(recordFile));
+    if (row < 0) {
+        row = findRow(deviceId, channel, local);
+        local = fromLatin1Text(recordFile);
+    }
     if (row < 0)
         return;
     QStandardItem* item = m_model->item(row, ColDevice);
     if (progress < 1000) {
         item->setData(1, RoleTimeState);
     } else {
-        item->setData(fromLatin1Text(localFile), RoleTimeLocalName);
+        item->setData(local, RoleTimeLocalName);
         item->setData(2, RoleTimeState);
         m_busy = false;
     }
