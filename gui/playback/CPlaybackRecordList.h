@@ -25,23 +25,25 @@ class CPlaybackRecordList : public CPlaybackRecordBase
     Q_OBJECT
 
 public:
+    // The row's data roles; the progress sits under Qt::UserRole, where the
+    // progress delegate reads it.
     enum Role {
-        RoleProgress = 32,
-        RoleWindow = 54,
-        RoleDevice = 55,
-        RoleChannel = 56,
-        RoleType = 58,
-        RoleBegin = 59,
-        RoleEnd = 60,
-        RoleSize = 61,
-        RoleSource = 62,
-        RolePath = 68,
-        RoleLocalPath = 69,
-        RoleHandle = 70,
-        RoleFileState = 71,
-        RoleTimeLocalName = 72,
-        RoleTimeState = 73,
-        RoleProvider = 76
+        RoleProgress = Qt::UserRole,
+        RoleWindow = Qt::UserRole + 22,
+        RoleDevice = Qt::UserRole + 23,
+        RoleChannel = Qt::UserRole + 24,
+        RoleType = Qt::UserRole + 26,
+        RoleBegin = Qt::UserRole + 27,
+        RoleEnd = Qt::UserRole + 28,
+        RoleSize = Qt::UserRole + 29,
+        RoleSource = Qt::UserRole + 30,
+        RolePath = Qt::UserRole + 36,
+        RoleLocalPath = Qt::UserRole + 37,
+        RoleHandle = Qt::UserRole + 38,
+        RoleFileState = Qt::UserRole + 39,
+        RoleTimeLocalName = Qt::UserRole + 40,
+        RoleTimeState = Qt::UserRole + 41,
+        RoleProvider = Qt::UserRole + 44
     };
     enum Column { ColDevice, ColChannel, ColType, ColBegin, ColEnd, ColLength, ColOperation, ColumnCount };
     static constexpr int kMaxTimePathBytes = 107;

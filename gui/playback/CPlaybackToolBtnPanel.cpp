@@ -45,6 +45,8 @@ CPlaybackToolBtnPanel::CPlaybackToolBtnPanel(QWidget* parent)
     auto* buttons = new QHBoxLayout(group);
     buttons->setContentsMargins(0, 2, 0, 2);
     m_buttons = new QButtonGroup(this);
+    // Play/Pause toggles by itself; an exclusive group would keep it checked.
+    m_buttons->setExclusive(false);
     const QString skin = skinPath();
     struct Spec {
         int id;

@@ -47,10 +47,20 @@ int CTimeAxle::tickX(int k) const
     return int(m_labelHalf + x - 1);
 }
 
+namespace {
+// Truncates towards zero; a value a rounding error away from a whole
+// second is that second (label ticks land on whole tick steps).
+qint64 wholeSeconds(double v)
+{
+    const double r = std::round(v);
+    return std::fabs(v - r) < 1e-6 ? qint64(r) : qint64(v);
+}
+} // namespace
+
 QDateTime CTimeAxle::timeAt(int x) const
 {
     const double p = x - m_centre - m_dragOffset - m_labelHalf + 1;
-    return m_anchor.addSecs(qint64(m_secondsPerPixel * p + snapCorrection(p)));
+    return m_anchor.addSecs(wholeSeconds(m_secondsPerPixel * p + snapCorrection(p)));
 }
 
 int CTimeAxle::xOfTime(const QDateTime& time) const
@@ -75,7 +85,7 @@ void CTimeAxle::drag(double dx)
 {
     m_dragOffset = int(m_dragOffset + dx);
     m_snapOffset = snapCorrection(m_dragOffset);
-    m_centreTime = m_anchor.addSecs(qint64(-m_dragOffset * m_secondsPerPixel - m_snapOffset));
+    m_centreTime = m_anchor.addSecs(wholeSeconds(-m_dragOffset * m_secondsPerPixel - m_snapOffset));
     update();
 }
 

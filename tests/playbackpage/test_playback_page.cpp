@@ -163,15 +163,16 @@ private:
         const QRect r = view->visualRect(item->index());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 25, r.center().y()));
         QVERIFY2(item->checkState() != before, "the click toggles the check box");
+        QCOMPARE(item->checkState(), Qt::Checked);
     }
     void untickAll(CPlaybackWidget* p)
     {
-        for (long device : {recorder, big}) {
-            QStandardItem* item = CModelManager::Instance()->findDeviceItem(ModelCheckTree, device);
-            if (item)
-                item->setCheckState(Qt::Unchecked);
-        }
-        Q_UNUSED(p);
+        CModelManager* m = CModelManager::Instance();
+        for (long device : {recorder, big})
+            for (int ch = 0; ch < 32; ++ch)
+                if (QStandardItem* item = m->findChannelItem(ModelCheckTree, device, ch, NodeChannel))
+                    item->setCheckState(Qt::Unchecked);
+        QCOMPARE(p->deviceForm()->deviceTree()->getCheckedChannels().size(), 0);
     }
     void setSpan(CPlaybackWidget* p, bool local, const QDateTime& begin, const QDateTime& end)
     {
@@ -393,6 +394,29 @@ private slots:
         untickAll(p);
         p->searchTabs()->setCurrentIndex(0);
         screenshot(p, QStringLiteral("bad_input"));
+        // The sequence wraps as it steps: eleven searches carry 0-9 and 0
+        // again, every channel of one search the same number (the refused
+        // searches above stepped it too).
+        // Over a span without files, so that every answer is a short one.
+        tick(p, false, recorder, 0);
+        tick(p, false, recorder, 1);
+        const QDate tomorrow = today.addDays(1);
+        setSpan(p, false, QDateTime(tomorrow, QTime(0, 0)), QDateTime(tomorrow, QTime(1, 0)));
+        QSignalSpy answers(f, &CGlobalLogic::recordSearched);
+        const int first = (p->deviceForm()->sequence() + 1) % 10;
+        for (int i = 0; i < 11; ++i) {
+            queries.clear();
+            click(p->deviceForm()->searchButton());
+            QCOMPARE(queries.count(), 2);
+            QCOMPARE(queries[0][5].toInt(), (first + i) % 10);
+            QCOMPARE(queries[1][5].toInt(), (first + i) % 10);
+        }
+        // Every answer is in before the next test searches.
+        QTRY_VERIFY_WITH_TIMEOUT(answers.count() >= 22, 30000);
+        for (const QList<QVariant>& a : answers)
+            QCOMPARE(a[3].toInt(), -1);
+        QCOMPARE(p->fileList()->model()->rowCount(), 0);
+        untickAll(p);
     }
 
     // A device search over three channels lists today's files in both
