@@ -15,6 +15,7 @@ CTimeAxle::CTimeAxle(QWidget* parent)
     m_labelHalf = QFontMetrics(font()).horizontalAdvance(QStringLiteral("00:00")) / 2;
     m_anchor = QDateTime(QDate::currentDate(), QTime(12, 0, 0));
     m_centreTime = m_anchor;
+    m_anchorSeconds = m_anchor.toSecsSinceEpoch();
     recompute();
 }
 
@@ -68,9 +69,14 @@ int CTimeAxle::xOfTime(const QDateTime& time) const
     QDateTime t = time;
     if (!t.isValid())
         t = QDateTime(m_centreTime.date(), time.time().isValid() ? time.time() : QTime(0, 0));
+    return xOfSeconds(t.toSecsSinceEpoch());
+}
+
+int CTimeAxle::xOfSeconds(qint64 seconds) const
+{
     // The inverse of timeAt: whole tick steps from the anchor sit on their
     // label's tick, the rest of the way runs linearly to the next label.
-    const double s = double(m_anchor.secsTo(t));
+    const double s = double(seconds - m_anchorSeconds);
     double p;
     if (m_tickSpacing > 0) {
         const double n = std::floor(s / m_tickStep);
@@ -114,6 +120,7 @@ void CTimeAxle::zoomIn()
 void CTimeAxle::setDate(const QDate& date)
 {
     m_anchor.setDate(date);
+    m_anchorSeconds = m_anchor.toSecsSinceEpoch();
     m_centreTime.setDate(date);
     update();
 }

@@ -21,6 +21,8 @@ public:
     int xOfTime(const QDateTime& time) const;
     // Time under a pixel of this axle.
     QDateTime timeAt(int x) const;
+    // The same for seconds since 1970 (no calendar work: rows paint many).
+    int xOfSeconds(qint64 seconds) const;
     void drag(double dx);
     void zoomIn();
     void zoomOut();
@@ -61,5 +63,6 @@ private:
     int m_dragOffset = 0;
     double m_snapOffset = 0;
     QDateTime m_anchor;
+    qint64 m_anchorSeconds = 0;
     QDateTime m_centreTime;
 };

@@ -15,7 +15,11 @@ CTimePanelItem::CTimePanelItem(CTimeAxle* axle, int row, QWidget* parent)
 
 void CTimePanelItem::addTime(const QDateTime& begin, const QDateTime& end, const QColor& color)
 {
-    m_segments.append(TimeSegment{begin, end, color});
+    QDateTime drawnEnd = end;
+    // A recording that ends at midnight is drawn to the end of its day.
+    if (end.time() == QTime(0, 0, 0))
+        drawnEnd = QDateTime(end.date(), QTime(23, 59, 59));
+    m_segments.append(TimeSegment{begin, end, color, begin.toSecsSinceEpoch(), drawnEnd.toSecsSinceEpoch()});
     update();
 }
 
@@ -59,14 +63,14 @@ void CTimePanelItem::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setOpacity(0.5);
     painter.setPen(Qt::NoPen);
+    const int offset = axleOffset();
+    const QRect visible = rect();
     for (const TimeSegment& s : m_segments) {
-        QDateTime end = s.end;
-        // A recording that ends at midnight is drawn to the end of its day.
-        if (end.time() == QTime(0, 0, 0))
-            end = QDateTime(end.date(), QTime(23, 59, 59));
-        const int x1 = xOfTime(s.begin);
-        const int x2 = xOfTime(end);
-        painter.fillRect(QRect(QPoint(x1, 0), QPoint(x2, height() - 4)), s.color);
+        const int x1 = m_axle->xOfSeconds(s.beginSeconds) + offset;
+        const int x2 = m_axle->xOfSeconds(s.endSeconds) + offset;
+        if (x2 < 0 || x1 > visible.right())
+            continue;
+        painter.fillRect(QRect(QPoint(qMax(x1, -1), 0), QPoint(qMin(x2, visible.right() + 1), height() - 4)), s.color);
     }
     painter.setOpacity(1);
     painter.setPen(m_cursorColor);

@@ -14,6 +14,8 @@ struct TimeSegment {
     QDateTime begin;
     QDateTime end;
     QColor color;
+    qint64 beginSeconds = 0;  // as drawn: an end at midnight is its day's 23:59:59
+    qint64 endSeconds = 0;
 };
 
 class CTimePanelItem : public QFrame
