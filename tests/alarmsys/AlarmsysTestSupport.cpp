@@ -119,6 +119,11 @@ void click(QWidget* w)
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
+void clickBox(QWidget* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
 void doubleClick(QWidget* w, const QPoint& at)
 {
     QTest::qWait(QApplication::doubleClickInterval() + 50);

@@ -37,6 +37,8 @@ void clearToast();
 // Runs fn once the next modal dialog is up (inside its own loop).
 void whenModal(std::function<void()> fn);
 void click(QWidget* w);
+// A check box is hit on its indicator and text, not on the rest of its cell.
+void clickBox(QWidget* box);
 void doubleClick(QWidget* w, const QPoint& at);
 QPoint cellPoint(QAbstractItemView* view, const QModelIndex& index);
 void typeInto(QLineEdit* edit, const QString& text);

@@ -136,12 +136,12 @@ void AlarmPages::settingsApplyWritesAndGates()
     m_settings->show();
     QTRY_VERIFY(g->isVisible());
     // Motion on, camera masking off, video loss on, IO stays on; sounds MD and IO.
-    click(g->enableBox(0));
-    click(g->enableBox(1));
-    click(g->enableBox(2));
-    click(g->soundBox(0));
-    click(g->soundBox(2));
-    click(g->soundBox(3));
+    clickBox(g->enableBox(0));
+    clickBox(g->enableBox(1));
+    clickBox(g->enableBox(2));
+    clickBox(g->soundBox(0));
+    clickBox(g->soundBox(2));
+    clickBox(g->soundBox(3));
     clearToast();
     click(g->applyButton());
     QCOMPARE(toast(), QStringLiteral("Success!"));
@@ -180,7 +180,7 @@ void AlarmPages::settingsApplyWritesAndGates()
     // Every kind off: nothing more is listed.
     for (int row = 0; row < 4; ++row)
         if (g->enableBox(row)->isChecked())
-            click(g->enableBox(row));
+            clickBox(g->enableBox(row));
     click(g->applyButton());
     for (int code : {kCodeIo, kCodeMotion, kCodeBlind})
         devsim::Simulator::instance().injectAlarm(m_sim, 0, code, 1);
@@ -196,7 +196,7 @@ void AlarmPages::settingsUnappliedChangeIsLost()
     m_settings->show();
     QTRY_VERIFY(g->isVisible());
     const bool before = g->soundBox(1)->isChecked();
-    click(g->soundBox(1));
+    clickBox(g->soundBox(1));
     QCOMPARE(g->soundBox(1)->isChecked(), !before);
     m_settings->hide();
     QCOMPARE(CMainIni::getSoundBD(), before);
