@@ -42,6 +42,9 @@ int localLogin(CDataCenter* dc, const char* user, const char* password)
     Kessa_UserInfo account;
     if (!dc->copyUser(user, &account))
         return KESSA_CLIENT_ERROR_USER_NOTEXIST;
+    // An account without a password (a new operator) is not usable until given one.
+    if (password[0] == '\0')
+        return KESSA_CLIENT_ERROR_PASSWORD;
     const int check = dc->verifyUserPassword(user, password);
     if (check != 1)
         return check < 0 ? check : KESSA_CLIENT_ERROR_PASSWORD;

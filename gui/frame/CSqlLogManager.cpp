@@ -400,7 +400,29 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
     if (openQueryConnection()) {
         QSqlQuery q(QSqlDatabase::database(m_queryConnection, false));
         q.setForwardOnly(true);
-        if (q.exec(QLatin1String(selectOf(table)))) {
+        // The page's start and the kinds narrowed in SQL (values bound), so
+        // that a page deep in a large log does not read every row before
+        // it; the checks below still decide each row.
+        QString sql = QLatin1String(table == 1 ? "select * from alarmLogInfo" : "select * from operateLogInfo");
+        sql += QLatin1String(" where LogType = ?");
+        if (subType != 0)
+            sql += QLatin1String(" and SubLogType = ?");
+        if (!takeAll && direction == 2)
+            sql += QLatin1String(" and id > ?");
+        else if (!takeAll && direction == 1)
+            sql += QLatin1String(" and id >= ?");
+        sql += QLatin1String(" ORDER BY id");
+        bool prepared = q.prepare(sql);
+        if (prepared) {
+            q.addBindValue(table);
+            if (subType != 0)
+                q.addBindValue(table == 1 ? subType - 1 : subType);
+            if (!takeAll && direction == 2)
+                q.addBindValue(after);
+            else if (!takeAll && direction == 1)
+                q.addBindValue(from);
+        }
+        if (prepared && q.exec()) {
             while (sent < pageSize && q.next()) {
                 const int id = q.value(QStringLiteral("id")).toInt();
                 if (!takeAll && direction == 2 && id <= after)

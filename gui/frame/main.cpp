@@ -4,6 +4,7 @@
 #include "CAutoCapture.h"
 #include "CDesktopInfoTipWidget.h"
 #include "CFuncWidgetManager.h"
+#include "CBackupWidget.h"
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
 #include "CLoginDlg.h"
@@ -321,6 +322,9 @@ int main(int argc, char* argv[])
     // this one's "is running".
     login.reset();
     instance.reset();
+    // A confirmed recovery: the restore program starts now that no store is open.
+    if (CBackupWidget::startPendingRestore())
+        qDebug().noquote() << QStringLiteral("Quillon started");
     if (exitCode == kRestartCode) {
         const bool started = QProcess::startDetached(programFile, QStringList());
         qDebug().noquote() << QStringLiteral("Norla restart %1").arg(started ? "started" : "failed");

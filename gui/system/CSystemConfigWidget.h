@@ -1,13 +1,22 @@
-// The local settings page (function 11).
-// Its contents come with its own subsystem; the frame builds and shows it.
+// The local settings page (function 11): one tab, "Basic Config", holding
+// the settings form of this workstation.
 #pragma once
 
-#include <QWidget>
+#include "CDropWidget.h"
 
-class CSystemConfigWidget : public QWidget
+class CSysBaseConfig;
+class QTabWidget;
+
+class CSystemConfigWidget : public CDropWidget
 {
     Q_OBJECT
 
 public:
     explicit CSystemConfigWidget(QWidget* parent = nullptr);
+
+    CSysBaseConfig* baseConfig() const { return m_base; }
+
+private:
+    QTabWidget* m_tabs = nullptr;
+    CSysBaseConfig* m_base = nullptr;
 };

@@ -1,8 +1,10 @@
-// The local user manager page (function 15).
-// Its contents come with its own subsystem; the frame builds and shows it.
+// The user manager page (function 15): the administrator keeps the local
+// operator accounts, one card each, in a row that takes at most five.
 #pragma once
 
 #include <QWidget>
+
+class CUserListWidget;
 
 class CUserManageWidget : public QWidget
 {
@@ -10,4 +12,9 @@ class CUserManageWidget : public QWidget
 
 public:
     explicit CUserManageWidget(QWidget* parent = nullptr);
+
+    CUserListWidget* userList() const { return m_list; }
+
+private:
+    CUserListWidget* m_list = nullptr;
 };

@@ -1,0 +1,61 @@
+// Shared steps of the alarm, log and system page tests: the client started
+// over the real core and the simulator and logged in, simulated devices,
+// the toast's text, mouse and keyboard helpers and screenshots.
+#pragma once
+
+#include "XvfbServer.h"
+
+#include <QString>
+
+#include <functional>
+
+class QAbstractItemView;
+class QLineEdit;
+class QModelIndex;
+class QPoint;
+class QWidget;
+
+namespace alarmsys_test {
+
+using kessa_test::XvfbServer;
+
+// Skin, toast, device model (and with it the facade and the core), login
+// as the built-in administrator, stores loaded.
+bool startClient();
+void stopClient();
+
+// A simulated own-protocol device; its id in the simulator.
+int simulate(const char* name, const char* address, int analog, int digital = 0, int deviceType = 2);
+// Adds a device by address through the facade; the new id or the core's code.
+int addByAddress(const QString& name, const QString& address);
+// Waits until the core's device record shows the device logged in (or out).
+bool waitLoggedIn(long deviceId, bool loggedIn, int timeoutMs = 30000);
+
+QString toast();
+void clearToast();
+
+// Runs fn once the next modal dialog is up (inside its own loop).
+void whenModal(std::function<void()> fn);
+void click(QWidget* w);
+// A check box is hit on its indicator and text, not on the rest of its cell.
+void clickBox(QWidget* box);
+void doubleClick(QWidget* w, const QPoint& at);
+QPoint cellPoint(QAbstractItemView* view, const QModelIndex& index);
+void typeInto(QLineEdit* edit, const QString& text);
+
+// <build>/test-output/alarmsys/<name>.png of what the X server shows.
+QString screenshot(QWidget* widget, const QString& name);
+void settle(int ms = 50);
+
+} // namespace alarmsys_test
+
+#define ALARMSYS_TEST_MAIN(TestClass)                                                                                \
+    int main(int argc, char** argv)                                                                                  \
+    {                                                                                                                \
+        alarmsys_test::XvfbServer xvfb;                                                                              \
+        if (!xvfb.running())                                                                                         \
+            return 77;                                                                                               \
+        QApplication app(argc, argv);                                                                                \
+        TestClass test;                                                                                              \
+        return QTest::qExec(&test, argc, argv);                                                                      \
+    }

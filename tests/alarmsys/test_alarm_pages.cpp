@@ -1,0 +1,297 @@
+// The alarm settings page and the alarm list page over the real core and the
+// simulator: stored flags shown, Apply writing the ten keys, simulator
+// alarms following the flags into the list, the list's clicks and its cap.
+#include "AlarmsysTestSupport.h"
+
+#include "CAlarmConfigWidget.h"
+#include "CAlarmInfoWidget.h"
+#include "CGlobalData.h"
+#include "CGlobalLogic.h"
+#include "CMainIni.h"
+#include "CModelManager.h"
+#include "DeviceTreeDefs.h"
+
+#include <DevSim.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSoundEffect>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace alarmsys_test;
+
+namespace {
+
+// The simulator's event codes of the four kinds.
+constexpr int kCodeIo = 1;
+constexpr int kCodeMotion = 4;
+constexpr int kCodeLoss = 5;
+constexpr int kCodeBlind = 6;
+
+QStandardItemModel* alarmModel()
+{
+    return CModelManager::Instance()->getModel(ModelAlarmList);
+}
+
+} // namespace
+
+class AlarmPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void settingsShowStoredKeys();
+    void settingsApplyWritesAndGates();
+    void settingsUnappliedChangeIsLost();
+    void settingsPlay();
+    void listFillsAndToggles();
+    void listCap();
+
+private:
+    // Injects one alarm and waits until the list has `rows` rows.
+    bool alarm(int code, int channel, int rows);
+
+    int m_sim = 0;
+    long m_device = 0;
+    CAlarmConfigWidget* m_settings = nullptr;
+    CAlarmInfoWidget* m_list = nullptr;
+};
+
+void AlarmPages::initTestCase()
+{
+    QVERIFY(startClient());
+    CGlobalData::Instance()->setSoundPath(QCoreApplication::applicationDirPath() + QStringLiteral("/sound/English/"));
+    m_sim = simulate("Alarm camera", "127.0.33.1", 4);
+    QVERIFY(m_sim > 0);
+    m_device = addByAddress(QStringLiteral("Alarm camera"), QStringLiteral("127.0.33.1"));
+    QVERIFY(m_device > 0);
+    QVERIFY(waitLoggedIn(m_device, true));
+    m_settings = new CAlarmConfigWidget(nullptr);
+    m_settings->resize(900, 500);
+    m_list = new CAlarmInfoWidget(nullptr);
+    m_list->resize(1200, 600);
+}
+
+void AlarmPages::cleanupTestCase()
+{
+    delete m_settings;
+    delete m_list;
+    stopClient();
+}
+
+bool AlarmPages::alarm(int code, int channel, int rows)
+{
+    devsim::Simulator::instance().injectAlarm(m_sim, channel, code, 1);
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && alarmModel()->rowCount() != rows)
+        QTest::qWait(10);
+    return alarmModel()->rowCount() == rows;
+}
+
+void AlarmPages::settingsShowStoredKeys()
+{
+    // Fresh file: all eight unchecked, the fixed files of the sound folder.
+    m_settings->show();
+    CAlarmGlobalConfigWidget* g = m_settings->globalConfig();
+    QTRY_VERIFY(g->isVisible());
+    const char* files[4] = {"motion.wav", "cover.wav", "lost.wav", "outAlarm.wav"};
+    for (int row = 0; row < 4; ++row) {
+        QVERIFY(!g->enableBox(row)->isChecked());
+        QVERIFY(!g->soundBox(row)->isChecked());
+        QCOMPARE(g->fileField(row)->text(), CGlobalData::Instance()->getSoundPath() + QLatin1String(files[row]));
+        QVERIFY(!g->fileField(row)->isEnabled());
+    }
+    m_settings->hide();
+
+    // Stored keys appear at the next show.
+    CMainIni::setBlindDetect(true);
+    CMainIni::setSoundVL(true);
+    CMainIni::setIOAlarm(true);
+    CMainIni::setAlarmRecord(true);
+    CMainIni::setPreRecordTime(5);
+    CMainIni::resetCache();
+    m_settings->show();
+    QTRY_VERIFY(g->isVisible());
+    QVERIFY(!g->enableBox(0)->isChecked());
+    QVERIFY(g->enableBox(1)->isChecked());
+    QVERIFY(!g->enableBox(2)->isChecked());
+    QVERIFY(g->enableBox(3)->isChecked());
+    QVERIFY(!g->soundBox(0)->isChecked());
+    QVERIFY(!g->soundBox(1)->isChecked());
+    QVERIFY(g->soundBox(2)->isChecked());
+    QVERIFY(!g->soundBox(3)->isChecked());
+    screenshot(m_settings, QStringLiteral("alarm_settings_stored"));
+}
+
+void AlarmPages::settingsApplyWritesAndGates()
+{
+    CAlarmGlobalConfigWidget* g = m_settings->globalConfig();
+    m_settings->show();
+    QTRY_VERIFY(g->isVisible());
+    // Motion on, camera masking off, video loss on, IO stays on; sounds MD and IO.
+    clickBox(g->enableBox(0));
+    clickBox(g->enableBox(1));
+    clickBox(g->enableBox(2));
+    clickBox(g->soundBox(0));
+    clickBox(g->soundBox(2));
+    clickBox(g->soundBox(3));
+    clearToast();
+    click(g->applyButton());
+    QCOMPARE(toast(), QStringLiteral("Success!"));
+    screenshot(m_settings, QStringLiteral("alarm_settings_applied"));
+
+    QSettings file(CMainIni::applicationConfigPath(), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("AlarmGlobal"));
+    QCOMPARE(file.value(QStringLiteral("MotionDetect")).toBool(), true);
+    QCOMPARE(file.value(QStringLiteral("BlindDetect")).toBool(), false);
+    QCOMPARE(file.value(QStringLiteral("VideoLoss")).toBool(), true);
+    QCOMPARE(file.value(QStringLiteral("IOAlarm")).toBool(), true);
+    QCOMPARE(file.value(QStringLiteral("SoundMD")).toBool(), true);
+    QCOMPARE(file.value(QStringLiteral("SoundBD")).toBool(), false);
+    QCOMPARE(file.value(QStringLiteral("SoundVL")).toBool(), false);
+    QCOMPARE(file.value(QStringLiteral("SoundIOAlarm")).toBool(), true);
+    // Carried through unchanged.
+    QCOMPARE(file.value(QStringLiteral("AlarmRecord")).toBool(), true);
+    QCOMPARE(file.value(QStringLiteral("PreRecordTime")).toInt(), 5);
+
+    // Alarms follow the new flags: masking is refused, the others listed.
+    CModelManager::Instance()->onClearList();
+    QVERIFY(alarm(kCodeMotion, 0, 1));
+    QVERIFY(alarm(kCodeLoss, 1, 2));
+    QVERIFY(alarm(kCodeIo, 2, 3));
+    devsim::Simulator::instance().injectAlarm(m_sim, 3, kCodeBlind, 1);
+    QVERIFY(alarm(kCodeMotion, 3, 4));  // the masking alarm, sent before it, never came
+    QStringList kinds;
+    for (int r = 0; r < 4; ++r)
+        kinds << alarmModel()->item(r, 2)->text();
+    QVERIFY(kinds[0].startsWith(QStringLiteral("Motion Detect")));
+    QVERIFY(kinds[1].startsWith(QStringLiteral("Video Loss")));
+    QVERIFY(kinds[2].startsWith(QStringLiteral("Exteranl")));
+    QVERIFY(kinds[3].startsWith(QStringLiteral("Motion Detect")));
+    QCOMPARE(alarmModel()->item(3, 5)->text(), QStringLiteral("4"));
+
+    // Every kind off: nothing more is listed.
+    for (int row = 0; row < 4; ++row)
+        if (g->enableBox(row)->isChecked())
+            clickBox(g->enableBox(row));
+    click(g->applyButton());
+    for (int code : {kCodeIo, kCodeMotion, kCodeBlind})
+        devsim::Simulator::instance().injectAlarm(m_sim, 0, code, 1);
+    CMainIni::setVideoLoss(true);  // a marker of another kind behind them
+    QVERIFY(alarm(kCodeLoss, 0, 5));
+    QVERIFY(alarmModel()->item(4, 2)->text().startsWith(QStringLiteral("Video Loss")));
+    m_settings->hide();
+}
+
+void AlarmPages::settingsUnappliedChangeIsLost()
+{
+    CAlarmGlobalConfigWidget* g = m_settings->globalConfig();
+    m_settings->show();
+    QTRY_VERIFY(g->isVisible());
+    const bool before = g->soundBox(1)->isChecked();
+    clickBox(g->soundBox(1));
+    QCOMPARE(g->soundBox(1)->isChecked(), !before);
+    m_settings->hide();
+    QCOMPARE(CMainIni::getSoundBD(), before);
+    m_settings->show();
+    QTRY_VERIFY(g->isVisible());
+    QCOMPARE(g->soundBox(1)->isChecked(), before);
+    m_settings->hide();
+}
+
+void AlarmPages::settingsPlay()
+{
+    CAlarmGlobalConfigWidget* g = m_settings->globalConfig();
+    m_settings->show();
+    QTRY_VERIFY(g->isVisible());
+    QSoundEffect* player = CGlobalLogic::Instance()->alarmSoundPlayer();
+    for (int row : {2, 0, 3, 1}) {
+        click(g->playButton(row));
+        QCOMPARE(player->source(), QUrl::fromLocalFile(g->fileField(row)->text()));
+    }
+    m_settings->hide();
+}
+
+void AlarmPages::listFillsAndToggles()
+{
+    CMainIni::setVideoLoss(true);
+    CModelManager::Instance()->onClearList();
+    m_list->show();
+    QTRY_VERIFY(m_list->isVisible());
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("0/0"));
+    QVERIFY(alarm(kCodeLoss, 0, 1));
+    QVERIFY(alarm(kCodeLoss, 1, 2));
+    QVERIFY(alarm(kCodeLoss, 2, 3));
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("3/3"));
+
+    QTableView* t = m_list->table();
+    QStandardItemModel* m = alarmModel();
+    // Other columns: nothing.
+    for (int c : {0, 2, 3, 4, 5}) {
+        doubleClick(t->viewport(), cellPoint(t, m->index(1, c)));
+        QCOMPARE(m_list->counterButton()->text(), QStringLiteral("3/3"));
+    }
+    QCOMPARE(m->item(1, 1)->text(), QStringLiteral("Unprocess"));
+    QCOMPARE(m->item(1, 1)->background().color(), QColor(Qt::red));
+    // Status cell: processed, then back.
+    doubleClick(t->viewport(), cellPoint(t, m->index(1, 1)));
+    QCOMPARE(m->item(1, 1)->text(), QStringLiteral("Processed"));
+    QCOMPARE(m->item(1, 1)->background().color(), QColor(0xDB, 0xDD, 0xE1));
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("2/3"));
+    screenshot(m_list, QStringLiteral("alarm_list_one_processed"));
+    doubleClick(t->viewport(), cellPoint(t, m->index(1, 1)));
+    QCOMPARE(m->item(1, 1)->text(), QStringLiteral("Unprocess"));
+    QCOMPARE(m->item(1, 1)->foreground().color(), QColor(Qt::white));
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("3/3"));
+    doubleClick(t->viewport(), cellPoint(t, m->index(0, 1)));
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("2/3"));
+
+    // The counter processes all, twice changes nothing more.
+    click(m_list->counterButton());
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("0/3"));
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(m->item(r, 1)->text(), QStringLiteral("Processed"));
+    click(m_list->counterButton());
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("0/3"));
+    screenshot(m_list, QStringLiteral("alarm_list_all_processed"));
+
+    // Clear, then a new alarm is number 1.
+    click(m_list->clearButton());
+    QCOMPARE(m->rowCount(), 0);
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("0/0"));
+    click(m_list->counterButton());
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("0/0"));
+    QVERIFY(alarm(kCodeLoss, 3, 1));
+    QCOMPARE(m->item(0, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("1/1"));
+    m_list->hide();
+}
+
+void AlarmPages::listCap()
+{
+    CMainIni::setVideoLoss(true);
+    CModelManager::Instance()->onClearList();
+    CMainIni::setMaxAlarmInfoNum(3);
+    m_list->show();
+    QTRY_VERIFY(m_list->isVisible());
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(alarm(kCodeLoss, 0, i));
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("3/3"));
+    QVERIFY(alarm(kCodeLoss, 1, 1));
+    QCOMPARE(alarmModel()->item(0, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(alarmModel()->item(0, 5)->text(), QStringLiteral("2"));
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("1/1"));
+    screenshot(m_list, QStringLiteral("alarm_list_cap"));
+    CMainIni::setMaxAlarmInfoNum(30000);
+    m_list->hide();
+}
+
+ALARMSYS_TEST_MAIN(AlarmPages)
+#include "test_alarm_pages.moc"
