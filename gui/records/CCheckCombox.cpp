@@ -65,12 +65,24 @@ void CCheckCombox::onCheckedStateChange(int, bool state)
 
 void CCheckCombox::mousePressEvent(QMouseEvent* event)
 {
+    m_pressToggled = false;
     if (event->position().x() <= iconSize().width()) {
+        m_pressToggled = true;
         toggleItem(currentIndex());
         event->accept();
         return;
     }
     QComboBox::mousePressEvent(event);
+}
+
+void CCheckCombox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_pressToggled) {
+        m_pressToggled = false;
+        event->accept();
+        return;
+    }
+    QComboBox::mouseReleaseEvent(event);
 }
 
 void CCheckCombox::hidePopup()

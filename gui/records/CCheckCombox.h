@@ -26,4 +26,8 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_pressToggled = false;  // the release of a toggling press opens nothing
 };
