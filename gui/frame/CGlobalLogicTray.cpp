@@ -2,8 +2,10 @@
 // table, no local log, and an alarm recording for every device alarm.
 #include "CGlobalLogic.h"
 
+#include "CMainIni.h"
 #include "LocalText.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 #include <cstring>
@@ -45,8 +47,15 @@ void CGlobalLogic::onTrayAlarm(const Kessa_LogInfo& info)
     if (!trayAlarmRecording)
         return;
     const int kind = trayAlarmRecordKind(info.Type);
-    if (info.Status == 0)
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (info.Status == 0) {
+        qDebug().noquote() << QStringLiteral("CGlobalLogic::startAlarmRecord %1 %2 %3 %4 %5")
+                                  .arg(info.DeviceID).arg(info.Channel).arg(kind)
+                                  .arg(now - CMainIni::getPreRecordTime()).arg(now + 15);
         startAlarmRecord(info.DeviceID, info.Channel, kind);
-    else
+    } else {
+        qDebug().noquote() << QStringLiteral("CGlobalLogic::stopAlarmRecord %1 %2 %3 %4 %4")
+                                  .arg(info.DeviceID).arg(info.Channel).arg(kind).arg(now);
         stopAlarmRecord(info.DeviceID, info.Channel, kind);
+    }
 }
