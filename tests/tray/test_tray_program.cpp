@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,7 +103,10 @@ private slots:
         auto third = start();
         QVERIFY(third);
         QVERIFY(waitOutput(third.get(), "Calendo is running box", 30000, &boxOut));
-        QTest::qWait(300);
+        QTest::qWait(500);
+        // The box as the X server shows it (the program shares this test's Xvfb).
+        QDir().mkpath(KESSA_TEST_OUTPUT "/records");
+        QGuiApplication::primaryScreen()->grabWindow(0).save(KESSA_TEST_OUTPUT "/records/calendo_is_running.png");
         QVERIFY(third->state() == QProcess::Running);
         third->kill();
         third->waitForFinished(10000);
