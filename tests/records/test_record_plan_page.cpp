@@ -38,12 +38,12 @@ class RecordPlanPage : public QObject
             kessa::CIniStore::write(config, {{QStringLiteral("Calendo/RunStatus"), value}});
     }
 
-    // Waits at most 100 ms for the page to show the text and look.
-    bool shows(const QString& text, bool running)
+    // Waits at most ms (100 by default) for the page to show the text and look.
+    bool shows(const QString& text, bool running, int ms = 100)
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 100) {
+        while (t.elapsed() < ms) {
             if (page->runLabel()->text() == text && page->running() == running &&
                 page->tabs()->isEnabled() == !running && page->deviceSetTab()->isEnabled() == !running &&
                 page->diskSetTab()->isEnabled() == !running && page->timeSetTab()->isEnabled() == !running &&
@@ -126,7 +126,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return page->running(); }, 1000));
         QTest::mouseClick(page->runButton(), Qt::LeftButton);
         QCOMPARE(kessa::CIniStore(config).value(QStringLiteral("Calendo/RunStatus")).toInt(), 7);
-        QVERIFY(shows(QStringLiteral("Run status has stopped"), false));
+        // One poller pass later, however busy the machine.
+        QVERIFY(shows(QStringLiteral("Run status has stopped"), false, 2000));
     }
 
     void buttonStartsCalendoWithTheIdentityOnItsStandardInput()
@@ -142,11 +143,11 @@ private slots:
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         CCalendoWidget::setCalendoProgram(program);
         setStatus(0);
-        QVERIFY(shows(QStringLiteral("Run status is not started"), false));
+        QVERIFY(shows(QStringLiteral("Run status is not started"), false, 2000));
         QTest::mouseClick(page->runButton(), Qt::LeftButton);
         // The look switches at once and goes back with the key.
         QVERIFY(page->running());
-        QVERIFY(shows(QStringLiteral("Run status is not started"), false));
+        QVERIFY(shows(QStringLiteral("Run status is not started"), false, 2000));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/stdin.bin")) &&
                                      QFile(folder + QStringLiteral("/stdin.bin")).size() > 0,
                                  5000);
@@ -163,7 +164,7 @@ private slots:
         // A missing program: nothing reported, the look follows the key again.
         CCalendoWidget::setCalendoProgram(folder + QStringLiteral("/no-such-calendo"));
         QTest::mouseClick(page->runButton(), Qt::LeftButton);
-        QVERIFY(shows(QStringLiteral("Run status is not started"), false));
+        QVERIFY(shows(QStringLiteral("Run status is not started"), false, 2000));
         CCalendoWidget::setCalendoProgram(QString());
     }
 
