@@ -117,8 +117,10 @@ private slots:
         // Too little room on the disk: nothing stored.
         quint64 total = 0, freeBytes = 0;
         QVERIFY(RecordDisks::space(disk.path(), &total, &freeBytes));
-        const int tooMuch = int(qMin<quint64>((freeBytes >> 30) * 1024, 5000000));
-        if (tooMuch >= 5000) {
+        // Well above what the disk has, however other writers move it meanwhile.
+        const quint64 wanted = ((freeBytes >> 30) + 4) * 1024;
+        const int tooMuch = int(qMin<quint64>(wanted, 5000000));
+        if (tooMuch >= 5000 && quint64(tooMuch) == wanted) {
             typeNumber(page->leaveSpaceBox(), tooMuch);
             clearToast();
             QTest::mouseClick(page->applyButton(), Qt::LeftButton);
