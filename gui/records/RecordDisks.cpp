@@ -10,6 +10,8 @@
 
 namespace RecordDisks {
 
+bool volumeSpace(const QString& root, quint64* total, quint64* freeBytes);
+
 namespace {
 
 std::mutex& providerLock()
@@ -78,7 +80,7 @@ QList<RecordDisk> fromMountTable()
         RecordDisk d;
         d.root = root;
         d.systemDisk = root == QLatin1String("/");
-        d.spaceKnown = space(root, &d.totalBytes, &d.freeBytes);
+        d.spaceKnown = volumeSpace(root, &d.totalBytes, &d.freeBytes);
         // A volume of no blocks is no disk (an empty or unready mount).
         if (d.spaceKnown && d.totalBytes == 0)
             continue;
@@ -90,7 +92,7 @@ QList<RecordDisk> fromMountTable()
 
 } // namespace
 
-bool space(const QString& root, quint64* total, quint64* freeBytes)
+bool volumeSpace(const QString& root, quint64* total, quint64* freeBytes)
 {
     *total = 0;
     *freeBytes = 0;
@@ -102,12 +104,30 @@ bool space(const QString& root, quint64* total, quint64* freeBytes)
     return true;
 }
 
+bool space(const QString& root, quint64* total, quint64* freeBytes)
+{
+    std::function<QList<RecordDisk>()> p;
+    {
+        std::lock_guard<std::mutex> l(providerLock());
+        p = provider();
+    }
+    // A test's list answers for its own disks.
+    if (p)
+        for (const RecordDisk& d : p())
+            if (d.root == root) {
+                *total = d.totalBytes;
+                *freeBytes = d.freeBytes;
+                return d.spaceKnown;
+            }
+    return volumeSpace(root, total, freeBytes);
+}
+
 RecordDisk folderDisk(const QString& folder, bool systemDisk)
 {
     RecordDisk d;
     d.root = folder;
     d.systemDisk = systemDisk;
-    d.spaceKnown = space(folder, &d.totalBytes, &d.freeBytes);
+    d.spaceKnown = volumeSpace(folder, &d.totalBytes, &d.freeBytes);
     return d;
 }
 

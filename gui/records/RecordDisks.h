@@ -21,11 +21,14 @@ namespace RecordDisks {
 
 // The usable disks, in mount-table order.
 QList<RecordDisk> list();
-// Total and free bytes of the volume holding root; false when unknown.
+// Total and free bytes of the volume holding root (a test's list answers
+// for its own disks); false when unknown.
 bool space(const QString& root, quint64* total, quint64* freeBytes);
 
 // Tests: a list of their own instead of the mount table (empty function: back to the table).
 void setProvider(std::function<QList<RecordDisk>()> provider);
+// The volume's own figures, by statvfs, whatever a test's list says.
+bool volumeSpace(const QString& root, quint64* total, quint64* freeBytes);
 // One entry for a folder, sized by statvfs, marked as the system disk or not.
 RecordDisk folderDisk(const QString& folder, bool systemDisk);
 

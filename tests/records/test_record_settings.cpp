@@ -63,16 +63,24 @@ class RecordSettingsPage : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir system, disk;
+    QTemporaryDir system, disk, small;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(startClient());
-        QVERIFY(system.isValid() && disk.isValid());
+        QVERIFY(system.isValid() && disk.isValid() && small.isValid());
+        // Sizes of their own: 100 GiB free on one, 4 GiB on the other.
         RecordDisks::setProvider([this] {
-            return QList<RecordDisk>{RecordDisks::folderDisk(system.path(), true),
-                                     RecordDisks::folderDisk(disk.path(), false)};
+            RecordDisk big;
+            big.root = disk.path();
+            big.spaceKnown = true;
+            big.totalBytes = 200ull << 30;
+            big.freeBytes = 100ull << 30;
+            RecordDisk little = big;
+            little.root = small.path();
+            little.freeBytes = 4ull << 30;
+            return QList<RecordDisk>{RecordDisks::folderDisk(system.path(), true), big, little};
         });
         const QString user = UserPaths::userConfigPath(CMainIni::applicationFolder(), QStringLiteral("admin"));
         kessa::CIniStore::write(user, {{QStringLiteral("Record/MinPackageTime"), 10},
@@ -93,7 +101,8 @@ private slots:
         QCOMPARE(page.packageTimeBox()->minimum(), 10);
         QCOMPARE(page.packageTimeBox()->maximum(), 60);
         // The system volume gets no box.
-        QCOMPARE(page.diskBoxes().keys(), QStringList{disk.path()});
+        QCOMPARE(page.diskBoxes().size(), 2);
+        QVERIFY(page.diskBoxes().contains(disk.path()) && page.diskBoxes().contains(small.path()));
     }
 
     void applyOnAllStoresSixtyFourSchedulesAndTheStorageKeys()
@@ -114,21 +123,16 @@ private slots:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         QVERIFY(box->isChecked());
 
-        // Too little room on the disk: nothing stored.
-        quint64 total = 0, freeBytes = 0;
-        QVERIFY(RecordDisks::space(disk.path(), &total, &freeBytes));
-        // Well above what the disk has, however other writers move it meanwhile.
-        const quint64 wanted = ((freeBytes >> 30) + 4) * 1024;
-        const int tooMuch = int(qMin<quint64>(wanted, 5000000));
-        if (tooMuch >= 5000 && quint64(tooMuch) == wanted) {
-            typeNumber(page->leaveSpaceBox(), tooMuch);
-            clearToast();
-            QTest::mouseClick(page->applyButton(), Qt::LeftButton);
-            QCOMPARE(toast(), QStringLiteral("disk %1 was not enough free space, the free space must be more than 5GB")
-                                  .arg(disk.path()));
-            QCOMPARE(scheduleOf(10).Wnd, -5);
-            typeNumber(page->leaveSpaceBox(), 6000);
-        }
+        // Too little room on a disk (4 GiB free, 5 GiB needed): nothing stored.
+        QCheckBox* little = page->diskBoxes().value(small.path());
+        QTest::mouseClick(little, Qt::LeftButton, {}, QPoint(8, little->height() / 2));
+        clearToast();
+        QTest::mouseClick(page->applyButton(), Qt::LeftButton);
+        QCOMPARE(toast(), QStringLiteral("disk %1 was not enough free space, the free space must be more than 5GB")
+                              .arg(small.path()));
+        QCOMPARE(scheduleOf(10).Wnd, -5);
+        QTest::mouseClick(little, Qt::LeftButton, {}, QPoint(8, little->height() / 2));
+        QVERIFY(!little->isChecked());
         clearToast();
         QTest::mouseClick(page->applyButton(), Qt::LeftButton);
         QCOMPARE(toast(), QStringLiteral("Success!"));
