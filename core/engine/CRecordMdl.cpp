@@ -22,6 +22,7 @@ namespace kessa {
 namespace {
 
 constexpr int kRecordOnlyClient = 1;
+constexpr int kRecordRight = 9;
 constexpr int kNotifyDiskFull = LOT_Notify_Unnamed12;
 constexpr int64_t kLowMarginMb = 1024;
 constexpr int kLiveWindows = 256;
@@ -240,6 +241,9 @@ void CRecordMdl::schedulePass()
             return;
     }
     if (recordOnly()) {
+        // The record-plan program records only for an operator with the record right.
+        if (!CDataCenter::Instance()->getUserPower(kRecordRight))
+            return;
         // The login module rewrites the cached records: read them under the store's lock.
         std::vector<std::pair<int, int>> devices;   // id, analog + digital channels
         {

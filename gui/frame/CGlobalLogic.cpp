@@ -87,6 +87,7 @@ void CGlobalLogic::UnInstance()
 }
 
 CGlobalLogic::CGlobalLogic(int clientKind)
+    : m_clientKind(clientKind)
 {
     qRegisterMetaType<Kessa_LanDeviceInfo>("Kessa_LanDeviceInfo");
     qRegisterMetaType<Kessa_DeviceInfo>("Kessa_DeviceInfo");
@@ -252,6 +253,8 @@ void CGlobalLogic::deliver(const ClientEvent& e)
             emit updateDeviceInfo(info);
     };
 
+    if (m_clientKind == 1 && trayIgnores(e.type * 100 + e.kind))
+        return;
     switch (e.type * 100 + e.kind) {
     case 101: readAndEmitInfo(); break;
     case 103:
@@ -364,6 +367,9 @@ void CGlobalLogic::deliverAlarm(const ClientEvent& e)
     case 4: shown = CMainIni::getBlindDetect(); break;
     default: break;
     }
+    // The tray program records on every alarm, whatever the switches say.
+    if (m_clientKind == 1)
+        shown = true;
     if (!shown)
         return;
     Kessa_LogInfo info;
@@ -399,6 +405,8 @@ void CGlobalLogic::onUpdateDeviceStatus(long deviceId, int status)
 
 void CGlobalLogic::onUpdateRealPlayStatus(long deviceId, int channel, int state)
 {
+    if (m_clientKind == 1)
+        return;
     if (state == 0 || state == 1) {
         emit realPlayStarted(deviceId, channel, state);
         appendLocalLog(makeOperationLog(

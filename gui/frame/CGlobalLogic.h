@@ -54,6 +54,14 @@ public:
     static void UnInstance();
     static CGlobalLogic* existing();
 
+    // ---- the tray program's form (client kind 1, CGlobalLogicTray.cpp) ----
+    int clientKind() const { return m_clientKind; }
+    static bool isTray();
+    // Set by the tray's login: alarms record only while logged in with the record right.
+    bool trayAlarmRecording = false;
+    // The record kind of an alarm kind: motion 2, every other kind 1.
+    static int trayAlarmRecordKind(int alarmKind);
+
     // The core's event callback and the playback/download position callback.
     static void KESSA_CALL onClientEvent(int type, int kind, intptr_t deviceId, intptr_t channel, intptr_t value,
                                          intptr_t data, intptr_t data2, intptr_t extra, void* user);
@@ -364,4 +372,9 @@ private:
     std::vector<std::unique_ptr<int32_t[]>> m_decoderModeRecords;
 
     static CGlobalLogic* s_instance;
+
+    // The tray program's form (client kind 1).
+    int m_clientKind = 0;
+    static bool trayIgnores(int typeKind);
+    void onTrayAlarm(const Kessa_LogInfo& info);
 };

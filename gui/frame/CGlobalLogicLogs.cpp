@@ -46,6 +46,9 @@ Kessa_LogInfo CGlobalLogic::makeOperationLog(int subType, long deviceId, int cha
 
 int CGlobalLogic::appendLocalLog(const Kessa_LogInfo& info)
 {
+    // The tray program keeps no local log.
+    if (isTray())
+        return -1;
     if (!CSqlLogManager::existing()) {
         // The manager opens the file of the user logged in when it is made:
         // before any login there is no file to make it for.
@@ -59,6 +62,8 @@ int CGlobalLogic::appendLocalLog(const Kessa_LogInfo& info)
 
 void CGlobalLogic::writeLoginLog()
 {
+    if (isTray())
+        return;
     appendLocalLog(makeOperationLog(1, -1, -1));
     Kessa_UserInfo user;
     std::memset(&user, 0, sizeof user);
@@ -149,6 +154,8 @@ int CGlobalLogic::writeDeviceOperationLog(long deviceId)
 
 int CGlobalLogic::writeLocalLogInfo(const Kessa_LogInfo& info)
 {
+    if (isTray())
+        return -1;
     return Kessa_Client_WriteLocalLogInfo(info);
 }
 
@@ -182,6 +189,10 @@ QSoundEffect* CGlobalLogic::alarmSoundPlayer()
 
 void CGlobalLogic::onAlarmInfo(Kessa_LogInfo info)
 {
+    if (m_clientKind == 1) {
+        onTrayAlarm(info);
+        return;
+    }
     // Motion alarms come too often to be kept.
     if (info.Type != 2)
         appendLocalLog(info);

@@ -58,6 +58,11 @@ int CGlobalLogic::startAlarmRecord(long deviceId, int channel, int kind)
 
 int CGlobalLogic::stopAlarmRecord(long deviceId, int channel, int kind)
 {
+    // The tray program stops the recording now.
+    if (m_clientKind == 1) {
+        const int now = int(QDateTime::currentSecsSinceEpoch());
+        return Kessa_Client_StopAlarmRecord(int(deviceId), channel, kind, now, now);
+    }
     return Kessa_Client_StopAlarmRecord(int(deviceId), channel, kind, 0, 0);
 }
 

@@ -339,6 +339,83 @@ QImage alarmFrame(int size, bool lit, const QColor& c)
     return img;
 }
 
+
+// ---- record plan pages: run button, channel card, check marks, period
+// button and the legend of the three record kinds.
+void recordPlanIcons(const QString& base, const Theme& t)
+{
+    for (bool on : {true, false}) {
+        QImage img = canvas(40, 40);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor c = on ? QColor(60, 190, 90) : QColor(150, 150, 150);
+        p.setPen(pen(c, 5));
+        p.drawArc(QRectF(6, 8, 28, 28), 120 * 16, 300 * 16);
+        p.drawLine(QPointF(20, 4), QPointF(20, 20));
+        p.end();
+        save(img, base + (on ? "icons/Status_On.png" : "icons/Status_Off.png"));
+    }
+    {
+        QImage img = canvas(170, 120);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(pen(t.accent, 3));
+        p.setBrush(t.back);
+        p.drawRoundedRect(QRectF(4, 4, 162, 112), 10, 10);
+        p.setBrush(t.accent);
+        p.drawRoundedRect(QRectF(45, 40, 60, 40), 6, 6);
+        const QPointF lensSide[3] = {QPointF(105, 52), QPointF(128, 40), QPointF(128, 80)};
+        p.drawPolygon(lensSide, 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(220, 40, 40));
+        p.drawEllipse(QPointF(140, 22), 8, 8);
+        p.end();
+        save(img, base + "icons/recordchannel.png");
+    }
+    for (bool ticked : {true, false}) {
+        QImage img = canvas(16, 16);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(pen(t.text, 1.5));
+        p.setBrush(t.back);
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        if (ticked) {
+            p.setPen(pen(t.accent, 2.5));
+            QPainterPath mark;
+            mark.moveTo(4, 8);
+            mark.lineTo(7, 11);
+            mark.lineTo(12, 4);
+            p.drawPath(mark);
+        }
+        p.end();
+        save(img, base + (ticked ? "icons/check.png" : "icons/uncheck.png"));
+    }
+    for (bool over : {false, true}) {
+        QImage img = canvas(20, 20);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(pen(over ? t.accent : t.text, 2));
+        p.drawEllipse(QRectF(2, 2, 16, 16));
+        p.drawLine(QPointF(10, 10), QPointF(10, 5));
+        p.drawLine(QPointF(10, 10), QPointF(14, 12));
+        p.end();
+        save(img, base + (over ? "icons/periodset_over.png" : "icons/periodset_normal.png"));
+    }
+    const struct {
+        const char* file;
+        QColor colour;
+    } legend[3] = {{"icons/normal.png", QColor(0x3C, 0xB3, 0x71)},
+                   {"icons/motion.png", QColor(0xE0, 0x70, 0x30)},
+                   {"icons/alarm.png", QColor(0xD0, 0x30, 0x30)}};
+    for (const auto& l : legend) {
+        QImage img = canvas(15, 15);
+        QPainter p(&img);
+        p.fillRect(QRect(1, 1, 13, 13), l.colour);
+        p.end();
+        save(img, base + l.file);
+    }
+}
+
 void skin(const QString& theme)
 {
     const Theme t = themeOf(theme);
@@ -354,6 +431,7 @@ void skin(const QString& theme)
         lens(p, QPointF(32, 32), 20, t);
     }
     save(icon, base + "icons/norla.png");
+    recordPlanIcons(base, t);
     logo(base + "logos/logo.png", 480, 280, t, true, 64);
     logo(base + "logos/logo_top_login.png", 400, 60, t, false, 30);
     logo(base + "logos/logo_top_main.png", 200, 50, t, false, 26);

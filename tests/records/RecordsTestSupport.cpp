@@ -1,0 +1,177 @@
+#include "RecordsTestSupport.h"
+
+#include "CGlobalData.h"
+#include "CGlobalLogic.h"
+#include "CMainIni.h"
+#include "CMessageBox.h"
+#include "CModelManager.h"
+#include "FancyMessageBox.h"
+#include "Skin.h"
+#include "store/CIniStore.h"
+
+#include <DevSim.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstring>
+
+namespace records_test {
+
+namespace {
+
+std::function<void(CMessageBox*)> g_next;
+int g_boxes = 0;
+
+void hook(CMessageBox* box)
+{
+    ++g_boxes;
+    std::function<void(CMessageBox*)> fn = std::move(g_next);
+    g_next = nullptr;
+    if (fn)
+        fn(box);
+    if (box->isVisible())
+        QTimer::singleShot(0, box, [box] { box->done(-99); });
+}
+
+} // namespace
+
+bool startClient()
+{
+    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
+    CMainIni::resetCache();
+    // The per-user keys go to the file of the operator logged in.
+    kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{QStringLiteral("Login/username"), QStringLiteral("admin")}});
+    CMainIni::resetCache();
+    applySkin();
+    FancyMessageBox::Instance();
+    CMessageBox::setOpenHook(hook);
+    devsim::Simulator::instance().setConnectTimeoutMs(100);
+    CModelManager* models = CModelManager::Instance();
+    CGlobalLogic* f = CGlobalLogic::Instance();
+    if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
+        return false;
+    QDeadlineTimer deadline(20000);
+    int probe = 0;
+    int attempt = 0;
+    while (!deadline.hasExpired() && probe <= 0) {
+        probe = f->addGroup(QStringLiteral("Probe %1").arg(++attempt));
+        if (probe <= 0)
+            QTest::qWait(50);
+    }
+    if (probe <= 0)
+        return false;
+    f->removeGroup(probe);
+    f->loadDevices();
+    models->startRefresh();
+    return true;
+}
+
+void stopClient()
+{
+    CModelManager::UnInstance();
+    CGlobalLogic::UnInstance();
+    CGlobalData::UnInstance();
+}
+
+int simulate(const char* name, const char* address, int analog, int digital, int deviceType)
+{
+    devsim::DeviceSpec s;
+    s.name = name;
+    s.address = address;
+    s.port = 34567;
+    s.analog = analog;
+    s.digital = digital;
+    s.deviceType = deviceType;
+    s.password = "admin";
+    return devsim::Simulator::instance().addDevice(s);
+}
+
+int addByAddress(const QString& name, const QString& address)
+{
+    return CGlobalLogic::Instance()->addDevice(0, 0, address, 34567, QString(), QStringLiteral("admin"),
+                                               QStringLiteral("admin"), name, 0);
+}
+
+bool waitLoggedIn(long deviceId, bool in, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        Kessa_DeviceInfo d;
+        Kessa_InitDeviceInfo(&d);
+        if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &d) > 0 && (d.LoginHandle > 0) == in)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+QString toast()
+{
+    FancyMessageBox* t = FancyMessageBox::Instance();
+    return t ? t->text() : QString();
+}
+
+void clearToast()
+{
+    if (FancyMessageBox* t = FancyMessageBox::Instance())
+        t->setText(QString());
+}
+
+void answerNextBox(std::function<void(CMessageBox*)> fn)
+{
+    g_next = std::move(fn);
+}
+
+int boxesShown()
+{
+    return g_boxes;
+}
+
+std::function<void(CMessageBox*)> press(const QString& button, QString* seen)
+{
+    return [button, seen](CMessageBox* box) {
+        QTest::qWaitForWindowExposed(box->innerBox());
+        if (seen)
+            *seen = box->textLabel()->text();
+        for (QPushButton* b : box->customButtons())
+            if (b->text() == button) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+    };
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString screenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/records");
+    QDir().mkpath(folder);
+    QWidget* window = widget->window();
+    window->repaint();
+    settle(100);
+    const QRect area = window->frameGeometry();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    shot.save(path);
+    return path;
+}
+
+} // namespace records_test
