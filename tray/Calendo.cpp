@@ -1,6 +1,6 @@
 #include "Calendo.h"
 
-#include "AutoStart.h"
+#include "CAutoStart.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
 #include "CMessageBox.h"
@@ -208,7 +208,10 @@ int Calendo::login()
 
 void Calendo::onBtnOk()
 {
-    AutoStart::setEnabled(autoStartName(), programPath(), m_autoRun->isChecked());
+    if (m_autoRun->isChecked())
+        CAutoStart::set(autoStartName(), programPath());
+    else
+        CAutoStart::remove(autoStartName());
     if (m_loginState == 1) {
         Kessa_UserInfo user;
         std::memset(&user, 0, sizeof user);
@@ -261,7 +264,7 @@ void Calendo::onCloseAllWindows()
 
 void Calendo::reloadSettings()
 {
-    m_autoRun->setChecked(AutoStart::isEnabled(autoStartName(), programPath()));
+    m_autoRun->setChecked(CAutoStart::isSet(autoStartName(), programPath()));
     const kessa::CIniStore file(m_settingsPath);
     const QString user = file.value(QStringLiteral("Calendo/UserName"), QStringLiteral("admin")).toString();
     const QByteArray hex = file.value(QStringLiteral("Calendo/Password")).toString().toLatin1();

@@ -2,7 +2,7 @@
 // core: the login table (run status, state, tooltip, remembered account),
 // the watcher on 7, a switch of account (Yes: 799, No: nothing saved),
 // the start-with-session entry.
-#include "AutoStart.h"
+#include "CAutoStart.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
 #include "CMessageBox.h"
@@ -264,7 +264,7 @@ private slots:
 
     void autostartEntry()
     {
-        const QString entry = AutoStart::entryPath(Calendo::autoStartName());
+        const QString entry = CAutoStart::entryPath(Calendo::autoStartName());
         QVERIFY(entry.startsWith(xdg.path()));
         QCOMPARE(QFileInfo(entry).fileName(), QStringLiteral("%1.desktop").arg(Calendo::autoStartName()));
         dialog->setAccount(QStringLiteral("admin"), QStringLiteral("qelto"));
