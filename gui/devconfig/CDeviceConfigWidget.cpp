@@ -94,9 +94,6 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
     for (auto& p : m_pending)
         left.blocks.emplace_back(const_cast<char*>(p.first));
     m_pending.clear();
-    for (auto& p : m_saving)
-        left.blocks.push_back(std::move(p.second));
-    m_saving.clear();
 }
 
 void CDeviceConfigWidget::selectDevice(long deviceId)
@@ -215,11 +212,8 @@ void CDeviceConfigWidget::onSaveDeviceConfig(int type, char* buffer, int length)
     CGlobalLogic* logic = CGlobalLogic::existing();
     if (!logic)
         return;
-    std::unique_ptr<char[]> copy(new char[size_t(length)]);
-    std::memcpy(copy.get(), buffer, size_t(length));
-    char* sent = copy.get();
-    m_saving.emplace(std::make_pair(m_deviceId, type), std::move(copy));
-    logic->setDeviceConfig(m_deviceId, m_channel, type, sent, length);
+    // The core copies the record before the call returns.
+    logic->setDeviceConfig(m_deviceId, m_channel, type, buffer, length);
 }
 
 char* CDeviceConfigWidget::pendingBlock(int type) const
@@ -315,11 +309,6 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long deviceId, int channel, int t
 
 void CDeviceConfigWidget::onDeviceConfigSaved(long deviceId, int channel, int type, int result)
 {
-    // The core has read the oldest copy of this device and type.
-    const auto key = std::make_pair(deviceId, type);
-    auto saving = m_saving.lower_bound(key);
-    if (saving != m_saving.end() && saving->first == key)
-        m_saving.erase(saving);
     if (type == KESSA_CONFIG_NET_PMS_CLEAR_PHONE) {
         emit updateNetPMSClearPhoneInfoNum(result);
         return;

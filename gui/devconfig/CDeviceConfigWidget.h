@@ -114,7 +114,4 @@ private:
     // block handed to the core -> the buffer of the page that asked
     std::map<const char*, PendingGet> m_pending;
     quint64 m_requests = 0;
-    // Saves in flight: the core reads its copy until it answers, so a page
-    // may go on editing its buffer meanwhile. Keyed by device and type.
-    std::multimap<std::pair<long, int>, std::unique_ptr<char[]>> m_saving;
 };
