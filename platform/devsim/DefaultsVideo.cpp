@@ -130,9 +130,9 @@ std::vector<uint8_t> encodeDefaults(const Device& d)
             word(out, KESSA_ENCODE_CAM_PROFILE_AT + size_t(c) * KESSA_ENCODE_CAM_PROFILE_STEP, 3);
             word(out, KESSA_ENCODE_CAM_PROFILE_AT + size_t(c) * KESSA_ENCODE_CAM_PROFILE_STEP + 4, 40);
         }
-    } else {
-        word(out, KESSA_ENCODE_PROFILES_AT, 3);
     }
+    word(out, KESSA_ENCODE_PROFILES_AT, 7);
+    word(out, KESSA_ENCODE_PROFILE_POS_AT, 2);
     return out;
 }
 

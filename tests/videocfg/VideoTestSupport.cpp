@@ -84,7 +84,8 @@ bool bindByClick(CDeviceConfigWidget& window, long deviceId, int channel)
 bool clickFunction(CDeviceConfigWidget& window, int functionId)
 {
     CDeviceConfigPanel* menu = window.menu();
-    if (!menu->isFunctionShown(functionId))
+    // The menu settles when the device's capability record has come.
+    if (!QTest::qWaitFor([&] { return menu->isEnabled() && menu->isFunctionShown(functionId); }, 10000))
         return false;
     for (int b = 0; b < 4; ++b)
         if (CButtonPanel* box = menu->box(b))
@@ -125,10 +126,11 @@ int saveCount(const char* function)
 void chooseByKeys(QComboBox* box, int index)
 {
     box->setFocus();
-    while (box->currentIndex() < index && box->currentIndex() < box->count() - 1)
-        QTest::keyClick(box, Qt::Key_Down);
-    while (box->currentIndex() > index && box->currentIndex() > 0)
-        QTest::keyClick(box, Qt::Key_Up);
+    // A box that takes no key (disabled) stops the walk.
+    for (int last = -2; box->currentIndex() != index && box->currentIndex() != last;) {
+        last = box->currentIndex();
+        QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    }
 }
 
 QToolButton* button(QWidget* page, const QString& text)

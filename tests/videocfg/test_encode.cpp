@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <set>
 
+#include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
 #include "CEncodeConfig.h"
 #include "CEncodeMediaConfig.h"
@@ -33,13 +36,19 @@ constexpr const char* kCamera = "127.0.0.13";
 constexpr int kEncodeCommand = 9;
 constexpr size_t kSize = CEncodeMediaConfig::kRecordSize;
 
-// Runs fn once the next modal dialog is up.
+// Runs fn once the next modal dialog is up; a timer looks for it without
+// waiting, so the dialog's own loop may start under any of its turns.
 void whenModal(std::function<void()> fn)
 {
-    QTimer::singleShot(0, qApp, [fn] {
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), 10000);
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, fn] {
+        if (!QApplication::activeModalWidget())
+            return;
+        timer->stop();
+        timer->deleteLater();
         fn();
     });
+    timer->start(20);
 }
 
 void clickModalButton(const QString& text)
@@ -79,12 +88,21 @@ private:
     // Opens the entry for the camera's channel 0 and waits until it is filled.
     void open();
     QComboBox* combo(const char* name) { return child<QComboBox>(m_media, name); }
+    // Waits until every rate request of the page has its answer.
+    bool ratesAnswered()
+    {
+        return QTest::qWaitFor([&] { return m_answers->count() >= m_requests->count() + m_frameRequests->count(); },
+                               10000);
+    }
 
     CDeviceConfigWidget* m_window = nullptr;
     CEncodeConfig* m_encode = nullptr;
     CEncodeMediaConfig* m_media = nullptr;
     long m_camera = 0;
     std::vector<uint8_t> m_seeded;
+    QSignalSpy* m_requests = nullptr;
+    QSignalSpy* m_frameRequests = nullptr;
+    QSignalSpy* m_answers = nullptr;
 };
 
 void EncodeTest::initTestCase()
@@ -99,10 +117,16 @@ void EncodeTest::initTestCase()
     m_encode = m_window->findChild<CEncodeConfig*>();
     QVERIFY(m_encode);
     m_media = m_encode->mediaPage();
+    m_requests = new QSignalSpy(m_media, &CEncodeMediaConfig::getCodeStearmValue);
+    m_frameRequests = new QSignalSpy(m_media, &CEncodeMediaConfig::getCodeStreamValueByFrameChanged);
+    m_answers = new QSignalSpy(m_encode, &CEncodeConfig::updateEncodeBitRateValue);
 }
 
 void EncodeTest::cleanupTestCase()
 {
+    delete m_requests;
+    delete m_frameRequests;
+    delete m_answers;
     delete m_window;
     stopClient();
 }
@@ -132,8 +156,8 @@ void EncodeTest::init()
 void EncodeTest::open()
 {
     m_window->onReturnMainPanel();
-    QVERIFY(bindByClick(*m_window, m_camera, -1));
-    QCOMPARE(m_window->currentChannel(), 0);   // a camera binds its one channel
+    QVERIFY(bindByClick(*m_window, m_camera, 0));
+    QCOMPARE(m_window->currentChannel(), 0);
     QVERIFY(clickFunction(*m_window, 18));
     QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_encode));
     QCOMPARE(m_encode->tabs()->count(), 1);
@@ -144,6 +168,8 @@ void EncodeTest::open()
 void EncodeTest::roundTripByKeysAndClicks()
 {
     open();
+    if (QTest::currentTestFailed())
+        return;
     const RecordField seeded(reinterpret_cast<char*>(m_seeded.data()), int(kSize));
     const long long mainAt = KESSA_ENCODE_ANALOG_AT, extraAt = mainAt + 132;
     QCOMPARE(combo("comboBoxResolutionMain")->currentData().toInt(), seeded.i32(mainAt + 4));
@@ -161,10 +187,6 @@ void EncodeTest::roundTripByKeysAndClicks()
     chooseByKeys(resolution, d1);
     QTRY_VERIFY_WITH_TIMEOUT(combo("comboBoxBitRateMain")->itemText(0) != firstRate, 10000);
     chooseByKeys(combo("comboBoxFPSMain"), 19);
-    settle(300);
-    chooseByKeys(combo("comboBoxBitRateMain"), 2);
-    const int rate = combo("comboBoxBitRateMain")->currentText().toInt();
-    QVERIFY(rate > 0);
     chooseByKeys(combo("comboBoxCompressionMain"), combo("comboBoxCompressionMain")->findData(8));
     QCheckBox* extraVideo = child<QCheckBox>(m_media, "checkBoxVideoExtra");
     QVERIFY(extraVideo->isChecked());
@@ -172,7 +194,10 @@ void EncodeTest::roundTripByKeysAndClicks()
     QVERIFY(!extraVideo->isChecked());
     QVERIFY(!child<QCheckBox>(m_media, "checkBoxAudioExtra")->isEnabled());
     QVERIFY(!combo("comboBoxResolutionExtra")->isEnabled());
-    settle(300);
+    QVERIFY(ratesAnswered());
+    chooseByKeys(combo("comboBoxBitRateMain"), 2);
+    const int rate = combo("comboBoxBitRateMain")->currentText().toInt();
+    QVERIFY(rate > 0);
 
     QTest::mouseClick(button(m_encode, QStringLiteral("Apply")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(toast().contains(QStringLiteral("Save Config")), 10000);
@@ -224,22 +249,25 @@ void EncodeTest::roundTripByKeysAndClicks()
 
 void EncodeTest::rebootQuestion()
 {
-    for (const QString answer : {QStringLiteral("No"), QStringLiteral("Yes")}) {
+    for (const QString& answer : {QStringLiteral("No"), QStringLiteral("Yes")}) {
         open();
+    if (QTest::currentTestFailed())
+        return;
         devsim::Simulator::instance().rebootOnNextSave(kEncodeCommand);
         devsim::Simulator::instance().clearJournal();
         bool asked = false;
         whenModal([&] {
             QWidget* modal = QApplication::activeModalWidget();
-            asked = modal->windowTitle() == QStringLiteral("Prompt") ||
-                    modal->findChildren<QWidget*>().size() > 0;
+            for (QLabel* l : modal->findChildren<QLabel*>())
+                if (l->text().contains(QStringLiteral("Whether to restart immediately?")))
+                    asked = true;
             shot(modal, QStringLiteral("encode_reboot_question"));
             clickModalButton(answer);
         });
         QTest::mouseClick(button(m_encode, QStringLiteral("Apply")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(asked, 15000);
         settle(300);
-        const int reboots = saveCount("Ardeva_RebootDev");
+        const int reboots = saveCount("Ardeva_ControlDevice");
         if (answer == QStringLiteral("No")) {
             QCOMPARE(reboots, 0);
         } else {
@@ -253,6 +281,8 @@ void EncodeTest::failedReadLeavesOnlyCancel()
 {
     devsim::Simulator::instance().failAlways("Tessaro_GetEncodeConfigInfo", -11200);
     open();
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(toast().contains(QStringLiteral("Get Config")), 10000);
     QVERIFY(toast().startsWith(QStringLiteral("Encode")));
     QVERIFY(!combo("comboBoxResolutionMain")->isEnabled());
@@ -269,16 +299,19 @@ void EncodeTest::failedReadLeavesOnlyCancel()
 void EncodeTest::okReturnsAtOnceCancelSavesNothing()
 {
     open();
+    if (QTest::currentTestFailed())
+        return;
     devsim::Simulator::instance().clearJournal();
-    chooseByKeys(combo("comboBoxQualityMain"), 5);
+    chooseByKeys(combo("comboBoxIFrameInterMain"), 7);
+    QCOMPARE(combo("comboBoxIFrameInterMain")->currentIndex(), 7);
     QTest::mouseClick(button(m_encode, QStringLiteral("Cancel")), Qt::LeftButton);
     QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
     settle(300);
     QCOMPARE(saveCount("Tessaro_SaveEncodeConfigInfo"), 0);
     QVERIFY(clickFunction(*m_window, 18));
     QTRY_VERIFY_WITH_TIMEOUT(m_media->isEnabled() && combo("comboBoxBitRateMain")->count() > 0, 15000);
-    const int stored = RecordField(reinterpret_cast<char*>(m_seeded.data()), int(kSize)).i32(KESSA_ENCODE_ANALOG_AT + 12);
-    QCOMPARE(combo("comboBoxQualityMain")->currentIndex(), stored - 1);
+    const int stored = RecordField(reinterpret_cast<char*>(m_seeded.data()), int(kSize)).i32(KESSA_ENCODE_ANALOG_AT + 24);
+    QCOMPARE(combo("comboBoxIFrameInterMain")->currentIndex(), stored - 1);
 
     chooseByKeys(combo("comboBoxIFrameInterMain"), 5);
     QTest::mouseClick(button(m_encode, QStringLiteral("OK")), Qt::LeftButton);

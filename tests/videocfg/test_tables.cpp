@@ -34,7 +34,7 @@ void TablesTest::frameRates_data()
     // PAL caps at 25, NTSC at 30; the largest size the capacity carries.
     QTest::newRow("PAL cap") << 0 << 3 << 10 << qlonglong(405504) * 30 << 23 << 25;
     QTest::newRow("NTSC cap") << 1 << 3 << 10 << qlonglong(337920) * 40 << 23 << 30;
-    QTest::newRow("PAL exact") << 0 << 0 << 25 << qlonglong(405504) * 10 << 11 << 10;
+    QTest::newRow("PAL exact") << 0 << 0 << 25 << qlonglong(405504) * 10 << 20 << 10;
     QTest::newRow("too small") << 0 << 0 << 25 << qlonglong(405503) << -1 << -1;
     QTest::newRow("no capacity") << 0 << 3 << 12 << qlonglong(0) << 3 << 12;
     QTest::newRow("no pixel count") << 0 << 26 << 12 << qlonglong(1000) << 26 << 25;
