@@ -73,12 +73,13 @@ bool bindByClick(CDeviceConfigWidget& window, long deviceId, int channel)
     if (channel >= 0) {
         view->expand(device);
         target = findIndex(view->model(), device, deviceId, channel);
+        // A camera of one channel has no channel rows: its own row binds channel 0.
         if (!target.isValid())
-            return false;
+            target = device;
     }
     view->scrollTo(target);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(target).center());
-    return window.currentDevice() == deviceId;
+    return window.currentDevice() == deviceId && window.currentChannel() == channel;
 }
 
 bool clickFunction(CDeviceConfigWidget& window, int functionId)
