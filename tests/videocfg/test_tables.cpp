@@ -8,6 +8,8 @@
 #include "CEncodeMediaConfig.h"
 #include "EncodeTables.h"
 #include "KessaConfigRecords.h"
+#include "OverlayGeometry.h"
+#include <QImage>
 #include "RecordField.h"
 
 class TablesTest : public QObject
@@ -21,7 +23,94 @@ private slots:
     void extraMasksOfSizesWithoutOne();
     void bitRateSelection_data();
     void bitRateSelection();
+    void overlayPlacement_data();
+    void overlayPlacement();
+    void maskRoundTrip();
+    void clockSamples_data();
+    void clockSamples();
+    void bitmapPacking();
 };
+
+void TablesTest::overlayPlacement_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("estimated");
+    QTest::addColumn<QPoint>("at");
+    // Preview at (50, 50), 500 x 350.
+    QTest::newRow("middle") << 4096 << 4096 << 80 << QPoint(300, 225);
+    QTest::newRow("right edge") << 8000 << 4096 << 80 << QPoint(50 + 420, 225);
+    QTest::newRow("bottom edge") << 0 << 8192 << 80 << QPoint(50, 50 + 326);
+    QTest::newRow("wider than the preview") << 0 << 0 << 560 << QPoint(50 - 60, 50);
+    QTest::newRow("negative stored") << -100 << -100 << 80 << QPoint(50, 50);
+}
+
+void TablesTest::overlayPlacement()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, estimated);
+    const QRect p(50, 50, 500, 350);
+    QTEST(OverlayGeometry::placeLabel(p, x, y, estimated), "at");
+    const QPoint stored = OverlayGeometry::storePosition(p, QPoint(300, 225));
+    QCOMPARE(stored, QPoint(4096, 4096));
+}
+
+void TablesTest::maskRoundTrip()
+{
+    const QRect p(50, 50, 500, 350);
+    const QRect whole = OverlayGeometry::maskRect(p, 0, 0, 8192, 8192);
+    QCOMPARE(whole, QRect(QPoint(50, 50), QPoint(549, 399)));
+    int back[4];
+    OverlayGeometry::storeMask(p, whole, back);
+    QCOMPARE((std::vector<int>{back[0], back[1], back[2], back[3]}), (std::vector<int>{0, 0, 8192, 8192}));
+    // An unmoved rectangle comes back up to the truncation.
+    const QRect some = OverlayGeometry::maskRect(p, 1000, 2000, 3000, 4000);
+    OverlayGeometry::storeMask(p, some, back);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(std::abs(back[i] - (1000 + 1000 * i)) <= 24);
+}
+
+void TablesTest::clockSamples_data()
+{
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("separator");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("24-hour") << 9 << 0 << 1 << 0 << "2026-1-5 9:5:3";
+    QTest::newRow("12-hour afternoon") << 13 << 0 << 0 << 1 << "2026.1.5 1:5:3 PM";
+    QTest::newRow("noon") << 12 << 0 << 2 << 1 << "2026/1/5 12:5:3 PM";
+    QTest::newRow("midnight") << 0 << 0 << 2 << 1 << "2026/1/5 12:5:3 AM";
+    QTest::newRow("morning") << 11 << 0 << 2 << 1 << "2026/1/5 11:5:3 AM";
+    QTest::newRow("month first") << 9 << 1 << 1 << 0 << "1-5-2026 9:5:3";
+    QTest::newRow("day first, no separator") << 9 << 2 << 7 << 0 << "512026 9:5:3";
+}
+
+void TablesTest::clockSamples()
+{
+    QFETCH(int, hour);
+    QFETCH(int, order);
+    QFETCH(int, separator);
+    QFETCH(int, format);
+    QTEST(OverlayGeometry::clockSample(2026, 1, 5, hour, 5, 3, order, separator, format), "text");
+}
+
+void TablesTest::bitmapPacking()
+{
+    // 12 x 2: row 0 black at 0 and 11, row 1 grey (199) at 8 and white (200) at 9.
+    QImage image(12, 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 0, qRgb(0, 0, 0));
+    image.setPixel(11, 0, qRgb(10, 10, 10));
+    image.setPixel(8, 1, qRgb(199, 199, 199));
+    image.setPixel(9, 1, qRgb(200, 0, 0));
+    const QByteArray bits = OverlayGeometry::packBitmap(image);
+    QCOMPARE(bits.size(), 3);
+    QCOMPARE(uchar(bits[0]), uchar(0x80));
+    QCOMPARE(uchar(bits[1]), uchar(0x10));   // pixel 11 of row 0
+    QCOMPARE(uchar(bits[2]), uchar(0x08));   // pixel 8 of row 1 = bit 20
+}
 
 void TablesTest::frameRates_data()
 {

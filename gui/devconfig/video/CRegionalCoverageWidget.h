@@ -1,0 +1,13 @@
+// A privacy mask rectangle over the overlay page's preview: opaque white,
+// moved and resized within the preview, hidden by its close button.
+#pragma once
+
+#include "CFramelessWidget.h"
+
+class CRegionalCoverageWidget : public CFramelessWidget
+{
+    Q_OBJECT
+
+public:
+    CRegionalCoverageWidget(int left, int top, int right, int bottom, QWidget* parent);
+};
