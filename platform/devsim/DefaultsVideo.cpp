@@ -239,9 +239,29 @@ std::vector<uint8_t> cameraDefaults(const Device& d)
     return out;
 }
 
+// Three modes over a few resolution codes; the first is in use.
+std::vector<uint8_t> channelModeDefaults()
+{
+    std::vector<uint8_t> out(sizeof(CHANNEL_MODE_CONFIG), 0);
+    out[0] = 1;
+    word(out, 132, 3);
+    const uint8_t modes[3][4] = {{4, 0, 4, 4}, {2, 4, 8, 2}, {0, 8, 16, 1}};   // AHDH, 1080P net, playback max, default
+    for (int m = 0; m < 3; ++m) {
+        uint8_t* mode = out.data() + 136 + m * 64;
+        mode[32 + 3] = modes[m][0];   // virtual 1080P-class channels
+        mode[3] = modes[m][1];        // network 1080P channels
+        mode[32 + 4] = m == 2 ? 4 : 0;   // virtual CIF
+        mode[6] = modes[m][2];
+        mode[38] = modes[m][3];
+    }
+    word(out, 2184, 0);
+    return out;
+}
+
 bool videoDefault(const Device& d, int command, size_t len, std::vector<uint8_t>* out)
 {
     switch (command) {
+    case kVideoChannelMode: *out = channelModeDefaults(); return true;
     case kVideoGeneral: *out = generalDefaults(d, len); return true;
     case kVideoEncode: *out = encodeDefaults(d); return true;
     case kVideoDisplay: *out = displayDefaults(d); return true;

@@ -132,7 +132,8 @@ void localFields(int64_t epochSec, int* y, int* mo, int* d, int* h, int* mi, int
 
 // ---- records of the video and channel pages (DefaultsVideo.cpp) ----
 // The configuration library's commands of these records.
-enum : int { kVideoGeneral = 6, kVideoEncode = 9, kVideoDisplay = 10, kVideoPtz = 11, kVideoCamera = 12 };
+enum : int { kVideoGeneral = 6, kVideoEncode = 9, kVideoDisplay = 10, kVideoPtz = 11, kVideoCamera = 12,
+             kVideoChannelMode = 66 };
 std::vector<uint8_t> encodeDefaults(const Device& d);
 std::vector<uint8_t> displayDefaults(const Device& d);
 void displaySaved(Device& d, std::vector<uint8_t>& record);

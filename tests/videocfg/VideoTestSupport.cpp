@@ -88,7 +88,7 @@ bool clickFunction(CDeviceConfigWidget& window, int functionId)
     // The menu settles when the device's capability record has come.
     if (!QTest::qWaitFor([&] { return menu->isEnabled() && menu->isFunctionShown(functionId); }, 10000))
         return false;
-    for (int b = 0; b < 4; ++b)
+    for (int b = 3; b <= 6; ++b)   // the menu numbers its boxes 3 to 6
         if (CButtonPanel* box = menu->box(b))
             if (CFunToolButton* button = box->button(functionId)) {
                 QTest::mouseClick(button, Qt::LeftButton);
