@@ -31,7 +31,7 @@ const std::vector<Row>& rows()
 {
     static const std::vector<Row> table = {
         {17, "CNetworkConfig", {2}},
-        {18, "CEncodeConfig", {41, 43}},
+        {18, "CEncodeConfig", {41}},
         {39, "COutputModeConfig", {42}},
         {20, "CCameraParamConfig", {45}},
         {19, "CPTZConfig", {44}},
@@ -135,8 +135,11 @@ void PageTableTest::placeholderRoad()
     for (const Row& row : rows()) {
         if (row.functionId == 25)
             continue;   // a real page with a form of its own (its tests drive it)
-        window.onFunctionSelected(row.functionId);
         QWidget* page = window.page(row.functionId);
+        // Pages with forms of their own have replaced their placeholders: their tests drive them.
+        if (!qobject_cast<CConfigPlaceholderPage*>(page) && !qobject_cast<CConfigPlaceholderTabs*>(page))
+            continue;
+        window.onFunctionSelected(row.functionId);
         QCOMPARE(window.currentPage(), page);
         CConfigPageBase* base = qobject_cast<CConfigPageBase*>(page);
         if (!base)

@@ -83,6 +83,7 @@ private slots:
     void rebootQuestion();
     void failedReadLeavesOnlyCancel();
     void okReturnsAtOnceCancelSavesNothing();
+    void smartH264AndRatesOfAnotherDevice();
 
 private:
     // Opens the entry for the camera's channel 0 and waits until it is filled.
@@ -321,6 +322,45 @@ void EncodeTest::okReturnsAtOnceCancelSavesNothing()
         RecordField(reinterpret_cast<char*>(readRecord(kCamera, kEncodeCommand, 0, kSize).data()), int(kSize))
             .i32(KESSA_ENCODE_ANALOG_AT + 24),
         6, 10000);
+}
+
+void EncodeTest::smartH264AndRatesOfAnotherDevice()
+{
+    open();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(ratesAnswered());
+    // Rates of another device never reach the page.
+    const QString shown = combo("comboBoxBitRateMain")->itemText(0);
+    int32_t area[32] = {7777, 8888, 0};
+    emit CGlobalLogic::existing()->deviceConfigGetEncodeBitRateValue(m_camera + 100, 0, 0,
+                                                                     reinterpret_cast<char*>(area), 7777);
+    settle(100);
+    QCOMPARE(combo("comboBoxBitRateMain")->itemText(0), shown);
+
+    // H264+ forces interval 2 and VBR on both streams; the main rate list stays usable.
+    chooseByKeys(combo("comboBoxStreamCtrlMain"), 0);
+    QCheckBox* smart = child<QCheckBox>(m_media, "checkBoxSmartH264Enable");
+    if (smart->isChecked())
+        QTest::mouseClick(smart, Qt::LeftButton, {}, QPoint(6, smart->height() / 2));
+    QTest::mouseClick(smart, Qt::LeftButton, {}, QPoint(6, smart->height() / 2));
+    QVERIFY(smart->isChecked());
+    for (const char* name : {"comboBoxIFrameInterMain", "comboBoxIFrameInterExtra"}) {
+        QCOMPARE(combo(name)->currentText(), QStringLiteral("2"));
+        QVERIFY(!combo(name)->isEnabled());
+    }
+    for (const char* name : {"comboBoxStreamCtrlMain", "comboBoxStreamCtrlExtra"}) {
+        QCOMPARE(combo(name)->currentText(), QStringLiteral("VBR"));
+        QVERIFY(!combo(name)->isEnabled());
+    }
+    QVERIFY(combo("comboBoxBitRateMain")->isEnabled());
+    QVERIFY(!combo("comboBoxBitRateExtra")->isEnabled());
+    QVERIFY(!child<QCheckBox>(m_media, "checkBoxAudioMain")->isEnabled());
+    QTest::mouseClick(smart, Qt::LeftButton, {}, QPoint(6, smart->height() / 2));
+    QVERIFY(combo("comboBoxIFrameInterMain")->isEnabled());
+    QVERIFY(combo("comboBoxStreamCtrlExtra")->isEnabled());
+    QVERIFY(ratesAnswered());
+    QTest::mouseClick(button(m_encode, QStringLiteral("Cancel")), Qt::LeftButton);
 }
 
 DEVICES_TEST_MAIN(EncodeTest)
