@@ -7,6 +7,7 @@
 #include "CEncodeConfig.h"
 #include "CEncodeMediaConfig.h"
 #include "CGlobalLogic.h"
+#include "KessaClient.h"
 #include "CMainIni.h"
 #include "CModelManager.h"
 #include "COutputModeConfig.h"
@@ -54,6 +55,7 @@ struct VideoBench {
     QTemporaryDir folder;
     CDeviceConfigWidget* window = nullptr;
     long device = 0;
+    bool ready = false;
 
     VideoBench()
     {
@@ -68,6 +70,8 @@ struct VideoBench {
         int probe = 0;
         pump(app, [&] { return (probe = f->addGroup(QStringLiteral("Probe"))) > 0; }, 20000);
         f->removeGroup(probe);
+        // what an earlier run left in the program folder's store
+        Kessa_Client_RemoveAllDevice();
         f->loadDevices();
         models->startRefresh();
         device = f->addDevice(0, 0, QStringLiteral("127.0.0.13"), 34567, QString(), QStringLiteral("admin"),
@@ -80,7 +84,7 @@ struct VideoBench {
             return item && item->data(RoleConnected).toInt() > 0;
         }, 30000);
         emit window->bindDeviceChannel(device, 0);
-        pump(app, [&] { return window->menu()->isEnabled() && window->menu()->isFunctionShown(18); }, 10000);
+        ready = pump(app, [&] { return window->menu()->isEnabled() && window->menu()->isFunctionShown(18); }, 10000);
     }
     ~VideoBench()
     {
@@ -94,7 +98,7 @@ void BM_EncodePageFilled(benchmark::State& state)
 {
     VideoBench b;
     auto* encode = b.window ? b.window->pageOf<CEncodeConfig>(18) : nullptr;
-    if (!encode) {
+    if (!encode || !b.ready) {
         state.SkipWithError("no client");
         return;
     }
@@ -116,7 +120,7 @@ void BM_OverlayPageFilled(benchmark::State& state)
 {
     VideoBench b;
     auto* page = b.window ? b.window->pageOf<COutputModeConfig>(39) : nullptr;
-    if (!page) {
+    if (!page || !b.ready) {
         state.SkipWithError("no client");
         return;
     }

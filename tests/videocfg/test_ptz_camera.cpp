@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -73,6 +76,8 @@ private slots:
     void exposureLevelsSortedWithTheirTexts();
     void cameraRoundTripAndRefusedTimes();
     void fisheyeModes();
+    void rebootQuestionNo_data();
+    void rebootQuestionNo();
 
 private:
     bool open(long device, int channel, int function, QWidget* page);
@@ -299,6 +304,45 @@ void PtzCameraTest::fisheyeModes()
         QCOMPARE(s.i32(KESSA_CAMERA_FISH_MODE_AT), mount == 0 ? 6 : mount == 2 ? 3 : 0);
         QCOMPARE(s.i32(KESSA_CAMERA_FISH_MOUNT_AT), mount);
     }
+}
+
+void PtzCameraTest::rebootQuestionNo_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("command");
+    QTest::newRow("PTZ") << 19 << kPtzCommand;
+    QTest::newRow("Camera") << 20 << kCameraCommand;
+}
+
+// The next save answers "takes effect after a restart": the question, and "No" restarts nothing.
+void PtzCameraTest::rebootQuestionNo()
+{
+    QFETCH(int, function);
+    QFETCH(int, command);
+    QWidget* page = m_window->page(function);
+    QVERIFY(open(function == 19 ? m_recorder : m_fog, function == 19 ? 1 : 0, function, page));
+    devsim::Simulator::instance().rebootOnNextSave(command);
+    devsim::Simulator::instance().clearJournal();
+    bool asked = false;
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [&asked, timer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QLabel* l : modal->findChildren<QLabel*>())
+            if (l->text().contains(QStringLiteral("Whether to restart immediately?")))
+                asked = true;
+        for (QPushButton* b : modal->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("No"))
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    timer->start(20);
+    QTest::mouseClick(button(page, QStringLiteral("Apply")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(asked, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
+    QCOMPARE(saveCount("Ardeva_ControlDevice"), 0);
 }
 
 DEVICES_TEST_MAIN(PtzCameraTest)
