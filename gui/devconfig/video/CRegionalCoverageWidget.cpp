@@ -1,5 +1,6 @@
 #include "CRegionalCoverageWidget.h"
 
+#include <QPainter>
 #include <QPalette>
 
 CRegionalCoverageWidget::CRegionalCoverageWidget(int left, int top, int right, int bottom, QWidget* parent)
@@ -9,4 +10,9 @@ CRegionalCoverageWidget::CRegionalCoverageWidget(int left, int top, int right, i
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     setAutoFillBackground(true);
+}
+
+void CRegionalCoverageWidget::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Qt::white);
 }

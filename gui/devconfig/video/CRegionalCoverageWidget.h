@@ -10,4 +10,8 @@ class CRegionalCoverageWidget : public CFramelessWidget
 
 public:
     CRegionalCoverageWidget(int left, int top, int right, int bottom, QWidget* parent);
+
+protected:
+    // Opaque white whatever the skin's style sheet gives a plain widget.
+    void paintEvent(QPaintEvent* event) override;
 };
