@@ -700,6 +700,160 @@ KESSA_ASSERT_SIZE(KESSA_RATE_RECORD, 128);
 KESSA_ASSERT_OFFSET(KESSA_RATE_RECORD, answered, 24);
 KESSA_ASSERT_OFFSET(KESSA_RATE_RECORD, qualified, 28);
 
+
+/* ---- video and channel pages: encode (41), overlay (42), PTZ serial (44),
+   camera image (45) and the general settings the overlay reads (39).
+   Offsets into the large byte records; each is checked against its record. */
+#define KESSA_VIDEO_WITHIN(record, at, width) \
+    KESSA_STATIC_CHECK((at) + (width) <= sizeof(record), #record " field " #at)
+#ifdef __cplusplus
+#define KESSA_STATIC_CHECK(c, m) static_assert(c, m)
+#else
+#define KESSA_STATIC_CHECK(c, m) _Static_assert(c, m)
+#endif
+
+/* ENCODE_CONFIG_INFO (41) */
+#define KESSA_ENCODE_PROFILE_CHOICE_AT  6         /* uint8: camera offers the profile choice */
+#define KESSA_ENCODE_EXTRA_SHARED_AT    7         /* uint8: extra loads counted in the shared budget */
+#define KESSA_ENCODE_H265_FLAG_AT       10        /* uint8, and 11 the same */
+#define KESSA_ENCODE_H265_FLAG2_AT      11
+#define KESSA_ENCODE_SMART_OFFERED_AT   13        /* uint8: H264+ offered */
+#define KESSA_ENCODE_DIGITAL_FLAG_AT    20        /* int32 */
+#define KESSA_ENCODE_POWER_AT           1252644   /* uint32 pixels a second */
+#define KESSA_ENCODE_SYNC_AT            1252648   /* int32 */
+#define KESSA_ENCODE_LIMIT_AT           1252652   /* uint32[64] */
+#define KESSA_ENCODE_EXTRA_MASKS_AT     1254352   /* uint32[64][32] */
+#define KESSA_ENCODE_CHANNEL_STD_AT     1262556   /* int32, + 9932 a channel */
+#define KESSA_ENCODE_CHANNEL_STD_STEP   9932
+#define KESSA_ENCODE_DIGITAL_AT         2258640   /* ENCODE_CHANNEL_RECORD[64][64] */
+#define KESSA_ENCODE_DIGITAL_ROW        25344
+#define KESSA_ENCODE_CAM_PROFILE_AT     3914352   /* int32, int32, + 24 a channel */
+#define KESSA_ENCODE_CAM_PROFILE_STEP   24
+#define KESSA_ENCODE_PROFILES_AT        3915888   /* int32 mask: 1 baseline, 2 main, 4 high */
+#define KESSA_ENCODE_PROFILE_POS_AT     3915892
+#define KESSA_ENCODE_SMART_AT           3915912   /* uint8[64] */
+KESSA_VIDEO_WITHIN(ENCODE_CONFIG_INFO, KESSA_ENCODE_EXTRA_MASKS_AT, 64 * 32 * 4);
+KESSA_VIDEO_WITHIN(ENCODE_CONFIG_INFO, KESSA_ENCODE_CHANNEL_STD_AT + 63 * KESSA_ENCODE_CHANNEL_STD_STEP, 4);
+KESSA_VIDEO_WITHIN(ENCODE_CONFIG_INFO, KESSA_ENCODE_DIGITAL_AT, 64 * KESSA_ENCODE_DIGITAL_ROW);
+KESSA_STATIC_CHECK(KESSA_ENCODE_DIGITAL_ROW == 64 * sizeof(ENCODE_CHANNEL_RECORD), "encode grid row");
+KESSA_STATIC_CHECK(KESSA_ENCODE_DIGITAL_AT + 64 * KESSA_ENCODE_DIGITAL_ROW <= KESSA_ENCODE_ANALOG_AT, "grid");
+KESSA_VIDEO_WITHIN(ENCODE_CONFIG_INFO, KESSA_ENCODE_ANALOG_AT, 64 * sizeof(ENCODE_CHANNEL_RECORD));
+KESSA_VIDEO_WITHIN(ENCODE_CONFIG_INFO, KESSA_ENCODE_CAM_PROFILE_AT + 63 * 24, 8);
+KESSA_VIDEO_WITHIN(ENCODE_CONFIG_INFO, KESSA_ENCODE_SMART_AT, 64);
+KESSA_VIDEO_WITHIN(ENCODE_CONFIG_INFO, KESSA_ENCODE_EXTRA_CODECS_AT, 9 * 4);
+KESSA_STATIC_CHECK(KESSA_ENCODE_EXTRA_CODECS_AT + 36 == sizeof(ENCODE_CONFIG_INFO), "encode end");
+
+/* OUTPUT_MODE_CONFIG_INFO (42): a 28-byte item (mask, title, time) and a 360-byte channel block. */
+typedef struct OUTPUT_MODE_ITEM {
+    uint8_t head[8];              /* 0 */
+    int32_t rect[4];              /* 8: left, top, right, bottom in 1/8192 */
+    uint8_t carried24;            /* 24 */
+    uint8_t enable;               /* 25 */
+    uint8_t carried26[2];
+} OUTPUT_MODE_ITEM;
+KESSA_ASSERT_SIZE(OUTPUT_MODE_ITEM, 28);
+KESSA_ASSERT_OFFSET(OUTPUT_MODE_ITEM, rect, 8);
+KESSA_ASSERT_OFFSET(OUTPUT_MODE_ITEM, enable, 25);
+
+typedef struct OUTPUT_MODE_CHANNEL {
+    OUTPUT_MODE_ITEM masks[8];    /* 0 */
+    OUTPUT_MODE_ITEM title;       /* 224 */
+    OUTPUT_MODE_ITEM time;        /* 252 */
+    char titleText[80];           /* 280 */
+} OUTPUT_MODE_CHANNEL;
+KESSA_ASSERT_SIZE(OUTPUT_MODE_CHANNEL, 360);
+KESSA_ASSERT_OFFSET(OUTPUT_MODE_CHANNEL, title, 224);
+KESSA_ASSERT_OFFSET(OUTPUT_MODE_CHANNEL, time, 252);
+KESSA_ASSERT_OFFSET(OUTPUT_MODE_CHANNEL, titleText, 280);
+
+#define KESSA_OVERLAY_ALL_AT            6         /* uint8 */
+#define KESSA_OVERLAY_ANALOG_AT         8         /* int32 A */
+#define KESSA_OVERLAY_DIGITAL_AT        12        /* int32 D */
+#define KESSA_OVERLAY_CHANNELS_AT       16        /* OUTPUT_MODE_CHANNEL[64] */
+#define KESSA_OVERLAY_NAMES_AT          23056     /* char[64][64] */
+#define KESSA_OVERLAY_ALPHA_AT          27152     /* int32 128..255 */
+#define KESSA_OVERLAY_ALARM_AT          27158
+#define KESSA_OVERLAY_RECORD_AT         27159
+#define KESSA_OVERLAY_SHAKE_AT          27166
+#define KESSA_OVERLAY_BITMAP_W_AT       78472
+#define KESSA_OVERLAY_BITMAP_H_AT       78476
+#define KESSA_OVERLAY_BITMAP_AT         78480
+#define KESSA_OVERLAY_GENERAL_AT        KESSA_CONFIG_DISPLAY_PART
+/* the appended general settings, from the start of the whole record */
+#define KESSA_OVERLAY_YEAR_AT           1376444
+#define KESSA_OVERLAY_HOUR_AT           1376460
+#define KESSA_OVERLAY_DATE_ORDER_AT     1376568
+#define KESSA_OVERLAY_DATE_SEP_AT       1376572
+#define KESSA_OVERLAY_TIME_FORMAT_AT    1376576
+KESSA_STATIC_CHECK(KESSA_OVERLAY_CHANNELS_AT + 64 * sizeof(OUTPUT_MODE_CHANNEL) == KESSA_OVERLAY_NAMES_AT, "blocks");
+KESSA_STATIC_CHECK(KESSA_OVERLAY_NAMES_AT + 64 * 64 == KESSA_OVERLAY_ALPHA_AT, "names");
+KESSA_STATIC_CHECK(KESSA_OVERLAY_GENERAL_AT + sizeof(GENERAL_CONFIG_INFO) + 4 == sizeof(OUTPUT_MODE_CONFIG_INFO),
+                   "overlay tail");
+/* the clock fields of GENERAL_CONFIG_INFO (39) */
+#define KESSA_GENERAL_DATE_AT           (KESSA_OVERLAY_YEAR_AT - KESSA_OVERLAY_GENERAL_AT)   /* 8620 */
+#define KESSA_GENERAL_TIME_AT           (KESSA_OVERLAY_HOUR_AT - KESSA_OVERLAY_GENERAL_AT)
+#define KESSA_GENERAL_DATE_ORDER_AT     (KESSA_OVERLAY_DATE_ORDER_AT - KESSA_OVERLAY_GENERAL_AT)
+KESSA_STATIC_CHECK(KESSA_GENERAL_DATE_AT == 8620, "general clock");
+KESSA_VIDEO_WITHIN(GENERAL_CONFIG_INFO, KESSA_OVERLAY_TIME_FORMAT_AT - KESSA_OVERLAY_GENERAL_AT, 4);
+
+/* PTZ_CONFIG_INFO (44) */
+typedef struct PTZ_CHANNEL_SERIAL {
+    char protocol[32];            /* 0 */
+    int32_t address;              /* 32 */
+    uint8_t carried36[8];         /* 36 */
+    int32_t dataBits;             /* 44 */
+    int32_t stopBits;             /* 48 */
+    int32_t parity;               /* 52 */
+    int32_t baudRate;             /* 56 */
+} PTZ_CHANNEL_SERIAL;
+KESSA_ASSERT_SIZE(PTZ_CHANNEL_SERIAL, 60);
+KESSA_ASSERT_OFFSET(PTZ_CHANNEL_SERIAL, address, 32);
+KESSA_ASSERT_OFFSET(PTZ_CHANNEL_SERIAL, dataBits, 44);
+KESSA_ASSERT_OFFSET(PTZ_CHANNEL_SERIAL, baudRate, 56);
+#define KESSA_PTZ_SERIAL_AT             3084      /* PTZ_CHANNEL_SERIAL[64] */
+#define KESSA_PTZ_PROTOCOL_COUNT_AT     6924
+#define KESSA_PTZ_PROTOCOLS_AT          6928      /* char[32] each */
+#define KESSA_PTZ_MAX_PROTOCOLS         320
+KESSA_STATIC_CHECK(KESSA_PTZ_SERIAL_AT + 64 * sizeof(PTZ_CHANNEL_SERIAL) == KESSA_PTZ_PROTOCOL_COUNT_AT, "ptz");
+KESSA_VIDEO_WITHIN(PTZ_CONFIG_INFO, KESSA_PTZ_PROTOCOLS_AT, 32 * KESSA_PTZ_MAX_PROTOCOLS);
+
+/* CAMERA_PARAM_INFO (45) */
+#define KESSA_CAMERA_CLEARFOG_OFFERED_AT 2        /* uint8 */
+#define KESSA_CAMERA_FISHEYE_OFFERED_AT  4        /* uint8 */
+#define KESSA_CAMERA_WIDE_UPPER_AT      8
+#define KESSA_CAMERA_WIDE_AT            12
+#define KESSA_CAMERA_PROFILE_AT         16
+#define KESSA_CAMERA_SCENE_AT           16904
+#define KESSA_CAMERA_DAYNIGHT_AT        16908
+#define KESSA_CAMERA_AE_REF_AT          16912
+#define KESSA_CAMERA_IRIS_AT            16916
+#define KESSA_CAMERA_BACKLIGHT_AT       16920
+#define KESSA_CAMERA_EXPOSURE_AT        16924
+#define KESSA_CAMERA_EXP_LOW_AT         16928
+#define KESSA_CAMERA_EXP_HIGH_AT        16932
+#define KESSA_CAMERA_AGC_UPPER_AT       16936
+#define KESSA_CAMERA_AGC_AT             16940
+#define KESSA_CAMERA_FLIP_AT            16944
+#define KESSA_CAMERA_MIRROR_AT          16948
+#define KESSA_CAMERA_FLICKER_AT         16952
+#define KESSA_CAMERA_SLOW_SHUTTER_AT    16956
+#define KESSA_CAMERA_IRCUT_AT           16960
+#define KESSA_CAMERA_DNC_AT             16964
+#define KESSA_CAMERA_AE_SENS_AT         16968
+#define KESSA_CAMERA_DAY_NR_AT          16972
+#define KESSA_CAMERA_NIGHT_NR_AT        16976
+#define KESSA_CAMERA_IRSWAP_AT          16980
+#define KESSA_CAMERA_LEVEL_COUNT_AT     22280
+#define KESSA_CAMERA_LEVELS_AT          22284     /* uint32 microseconds each */
+#define KESSA_CAMERA_MAX_LEVELS         43
+#define KESSA_CAMERA_CLEARFOG_AT        22456     /* uint8 */
+#define KESSA_CAMERA_CLEARFOG_LEVEL_AT  22460
+#define KESSA_CAMERA_FISH_MOUNT_AT      23224
+#define KESSA_CAMERA_FISH_MODE_AT       23228
+KESSA_STATIC_CHECK(KESSA_CAMERA_LEVELS_AT + 4 * KESSA_CAMERA_MAX_LEVELS <= KESSA_CAMERA_CLEARFOG_AT, "levels");
+KESSA_VIDEO_WITHIN(CAMERA_PARAM_INFO, KESSA_CAMERA_FISH_MODE_AT, 4);
+/* ---- end of the video and channel pages' block ---- */
+
 #undef KESSA_NS
 #undef KESSA_CFG_ROW
 

@@ -130,6 +130,20 @@ void frameBytes(Family family, Frame::Kind kind, const uint8_t* payload, size_t 
 int64_t nowMs();
 void localFields(int64_t epochSec, int* y, int* mo, int* d, int* h, int* mi, int* s);
 
+// ---- records of the video and channel pages (DefaultsVideo.cpp) ----
+// The configuration library's commands of these records.
+enum : int { kVideoGeneral = 6, kVideoEncode = 9, kVideoDisplay = 10, kVideoPtz = 11, kVideoCamera = 12,
+             kVideoChannelMode = 66 };
+std::vector<uint8_t> encodeDefaults(const Device& d);
+std::vector<uint8_t> displayDefaults(const Device& d);
+void displaySaved(Device& d, std::vector<uint8_t>& record);
+std::vector<uint8_t> generalDefaults(const Device& d, size_t len);
+std::vector<uint8_t> ptzDefaults();
+std::vector<uint8_t> cameraDefaults(const Device& d);
+// A default of these records (false: not one of them); a save that does more than store.
+bool videoDefault(const Device& d, int command, size_t len, std::vector<uint8_t>* out);
+bool videoSave(Device& d, int command, int channel, const uint8_t* buf, size_t len);
+
 } // namespace devsim
 
 #endif

@@ -216,16 +216,57 @@ int32_t Tessaro_SearchDeviceList(char* list, int32_t protocol, int32_t id)
 }
 
 namespace {
-int32_t rateOf(const SDK_VIDEO_FORMAT* f, int32_t stream, char* rate)
+// Pixel counts of the capture sizes the rates are reckoned from (PAL).
+int64_t pixelsOf(int32_t size)
+{
+    static const int64_t table[26] = {405504,  202752,  202752,  101376,  25344,   307200,  76800,
+                                      230400,  20480,   46080,   534528,  921600,  1228800, 1920000,
+                                      2073600, 2304000, 2635776, 3145728, 5271552, 1019520, 3939840,
+                                      6291456, 7990272, 12000000, 8847360, 460800};
+    return size >= 0 && size < 26 ? table[size] : 405504;
+}
+
+// The stream's format where the encode page edits it: the analog record, or
+// the digital grid's record of the channel.
+SDK_VIDEO_FORMAT formatIn(const char* record, int32_t channel, int32_t stream)
+{
+    auto word = [record](size_t at) {
+        int32_t v = 0;
+        std::memcpy(&v, record + at, 4);
+        return v;
+    };
+    SDK_VIDEO_FORMAT f{};
+    const int32_t analog = word(KESSA_ENCODE_ANALOG_COUNT_AT);
+    const size_t streamOffset = size_t(stream == 0 ? 0 : KESSA_ENCODE_EXTRA_STREAM) * sizeof(ENCODE_STREAM_FORMAT);
+    size_t at = 0;
+    if (channel >= analog && word(20) != 0 && channel - analog < 64) {
+        const size_t own = KESSA_ENCODE_DIGITAL_AT + size_t(channel) * (KESSA_ENCODE_DIGITAL_ROW + sizeof(ENCODE_CHANNEL_RECORD));
+        const bool column = channel < 64 && uint8_t(record[channel < 64 ? own + offsetof(ENCODE_STREAM_FORMAT, videoEnable) : 0]) == 1;
+        at = KESSA_ENCODE_DIGITAL_AT + size_t(channel - analog) * KESSA_ENCODE_DIGITAL_ROW +
+             (column ? size_t(channel) * sizeof(ENCODE_CHANNEL_RECORD) : 0);
+    } else if (channel >= 0 && channel < KESSA_ENCODE_MAX_ANALOG) {
+        at = KESSA_ENCODE_ANALOG_AT + size_t(channel) * sizeof(ENCODE_CHANNEL_RECORD);
+    } else {
+        return f;
+    }
+    std::memcpy(&f, record + at + streamOffset, sizeof f);
+    return f;
+}
+
+// Six bit rates that grow with the picture size and the frame rate (the
+// extra stream's lower) in ints 0-5, int 6 set; the suggestion is returned.
+int32_t rateOf(const SDK_VIDEO_FORMAT& f, int32_t stream, char* rate)
 {
     int32_t words[TESSARO_SIZE_RATE / 4];
     std::memcpy(words, rate, sizeof words);
-    const int32_t fps = f && f->nFPS > 0 ? f->nFPS : 25;
-    const int32_t base = stream == 0 ? 2048 : 512;
-    words[0] = f && f->nBitRate > 0 ? f->nBitRate : base * fps / 25;
-    words[1] = fps;
+    const int32_t fps = f.nFPS > 0 ? f.nFPS : 25;
+    const int64_t base = std::max<int64_t>(64, pixelsOf(f.iResolution) * fps / (stream == 0 ? 5000 : 7000));
+    const int tenths[6] = {3, 5, 7, 10, 15, 20};
+    for (int i = 0; i < 6; ++i)
+        words[i] = int32_t(base * tenths[i] / 10 / 32 * 32);
+    words[6] = 1;
     std::memcpy(rate, words, sizeof words);
-    return 1;
+    return int32_t(base / 32 * 32);
 }
 } // namespace
 
@@ -237,16 +278,7 @@ int32_t Tessaro_GetCodeStreamValue(char* encodeRecord, int32_t channel, int32_t 
         return g.error;
     if (!encodeRecord || !rate || stream < 0 || stream > 1)
         return TESSARO_ERR_PARAM;
-    // The stream's own format in the record when the channel has one.
-    SDK_VIDEO_FORMAT own{};
-    if (channel >= 0 && channel < KESSA_ENCODE_MAX_ANALOG) {
-        ENCODE_STREAM_FORMAT f;
-        std::memcpy(&f, encodeRecord + KESSA_ENCODE_ANALOG_AT + size_t(channel) * sizeof(ENCODE_CHANNEL_RECORD) +
-                            size_t(stream == 0 ? 0 : KESSA_ENCODE_EXTRA_STREAM) * sizeof f, sizeof f);
-        own.nFPS = f.fps;
-        own.nBitRate = f.bitRate;
-    }
-    return rateOf(&own, stream, rate);
+    return rateOf(formatIn(encodeRecord, channel, stream), stream, rate);
 }
 
 int32_t Tessaro_FrameChange(char* encodeRecord, int32_t channel, const SDK_VIDEO_FORMAT* format, int32_t stream,
@@ -258,7 +290,8 @@ int32_t Tessaro_FrameChange(char* encodeRecord, int32_t channel, const SDK_VIDEO
         return g.error;
     if (!encodeRecord || !format || !rate || stream < 0 || stream > 1)
         return TESSARO_ERR_PARAM;
-    return rateOf(format, stream, rate);
+    // The rates of the new frame rate, as the record now stands.
+    return rateOf(formatIn(encodeRecord, channel, stream), stream, rate);
 }
 
 } // extern "C"

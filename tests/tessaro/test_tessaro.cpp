@@ -246,15 +246,19 @@ TEST_F(TessaroTest, ResultsAndGuards)
     const int gets = ctx.gets;
     char rate[128] = {};
     std::vector<char> encode(sizeof(ENCODE_CONFIG_INFO), 0);   // the rates read the channel's streams from it
-    EXPECT_EQ(Tessaro_GetCodeStreamValue(encode.data(), 0, 0, rate, kDevice), 1);
-    int32_t words[2];
-    std::memcpy(words, rate, 8);
+    // Six rates rising, int 6 set; the suggestion is the answer.
+    EXPECT_GT(Tessaro_GetCodeStreamValue(encode.data(), 0, 0, rate, kDevice), 0);
+    int32_t words[7];
+    std::memcpy(words, rate, sizeof words);
     EXPECT_GT(words[0], 0);
+    EXPECT_GT(words[5], words[0]);
+    EXPECT_EQ(words[6], 1);
     SDK_VIDEO_FORMAT fmt{};
     fmt.nFPS = 12;
-    EXPECT_EQ(Tessaro_FrameChange(encode.data(), 0, &fmt, 1, rate, kDevice), 1);
-    std::memcpy(words, rate, 8);
-    EXPECT_EQ(words[1], 12);
+    EXPECT_GT(Tessaro_FrameChange(encode.data(), 0, &fmt, 1, rate, kDevice), 0);
+    int32_t extra[7];
+    std::memcpy(extra, rate, sizeof extra);
+    EXPECT_LT(extra[0], words[0]) << "the extra stream's rates are lower";
     EXPECT_EQ(Tessaro_FrameChange(rec.data(), 0, nullptr, 1, rate, kDevice), TESSARO_ERR_PARAM);
     EXPECT_EQ(ctx.gets, gets);
     EXPECT_EQ(Tessaro_UnInit(kDevice), 1);

@@ -1,0 +1,42 @@
+// Shared steps of the video page tests: a configuration window over the
+// real core and simulator, devices bound by clicks in its tree, menu entries
+// clicked, the simulator's stored records read and written directly.
+#pragma once
+
+#include "DevicesTestSupport.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class CDeviceConfigWidget;
+class QComboBox;
+class QToolButton;
+class QWidget;
+
+namespace video_test {
+
+using namespace devices_test;
+
+// Adds the simulated device at the address to the client and waits for it online; its client id.
+long addDevice(const QString& name, const char* address, int port = 34567);
+// Clicks the device (channel < 0) or its channel in the window's tree.
+bool bindByClick(CDeviceConfigWidget& window, long deviceId, int channel);
+// Clicks the menu entry of a function; false when the menu does not show it.
+bool clickFunction(CDeviceConfigWidget& window, int functionId);
+
+// The simulator's stored record of a device (by address) and command, as the core would read it.
+std::vector<uint8_t> readRecord(const char* address, int command, int channel, size_t size);
+bool writeRecord(const char* address, int command, int channel, const std::vector<uint8_t>& record);
+// Saves of the configuration library with this command in the simulator's journal.
+int saveCount(const char* function);
+
+// Selects an item of a combo box by keyboard (arrow keys from the current item).
+void chooseByKeys(QComboBox* box, int index);
+QToolButton* button(QWidget* page, const QString& text);
+
+// <build>/test-output/videocfg/<name>.png of the window the widget is in.
+QString shot(QWidget* widget, const QString& name);
+
+}   // namespace video_test
