@@ -285,8 +285,11 @@ std::vector<uint8_t> defaultSet() { return std::vector<uint8_t>(14, 1); }
 std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::shared_ptr<Device>>& all, int command,
                                    int channel, size_t len)
 {
+    std::vector<uint8_t> window;
+    if (windowDefault(d, command, channel, len, &window))
+        return window;
     switch (command) {
-    case kCapability: return Simulator::capabilityRecord();
+    case kCapability: return capabilityOf(d);
     case kVersion: return versionRecord(d);
     case kNetCommon: return netCommonRecord(d);
     case kEncode: return encodeRecord(d);

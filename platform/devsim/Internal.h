@@ -130,6 +130,15 @@ void frameBytes(Family family, Frame::Kind kind, const uint8_t* payload, size_t 
 int64_t nowMs();
 void localFields(int64_t epochSec, int* y, int* mo, int* d, int* h, int* mi, int* s);
 
+// ---- configuration window (DefaultsWindow.cpp) ----
+// The capability record of a device's profile.
+std::vector<uint8_t> capabilityOf(const Device& d);
+// Defaults of the window's own records (alarm output, serial port); false
+// for another command.
+bool windowDefault(const Device& d, int command, int channel, size_t len, std::vector<uint8_t>* out);
+// Drops the scripted library answers (Simulator::reset).
+void clearConfigAnswers();
+
 } // namespace devsim
 
 #endif
