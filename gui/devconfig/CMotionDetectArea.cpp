@@ -20,6 +20,8 @@ CMotionDetectArea::CMotionDetectArea(QWidget* parent, int width, int height)
     auto* inner = new QWidget(this);
     inner->setFixedSize(width, height);
     inner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The skin's style must not paint over the picture and the cells.
+    inner->setStyleSheet(QStringLiteral("background: transparent;"));
     layout->addWidget(inner);
     setFixedSize(width, height);
     computeCellSize();
