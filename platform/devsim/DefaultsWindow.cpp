@@ -1,6 +1,6 @@
 // What the simulated devices keep for the configuration window: the
-// capability record per profile, the alarm output and serial port records,
-// and scripted answers of the configuration library.
+// capability record per profile, the detection, alarm output and serial
+// port records, and scripted answers of the configuration library.
 #include "Internal.h"
 
 #include "KessaConfigRecords.h"
@@ -14,7 +14,7 @@ namespace devsim {
 
 namespace {
 
-enum : int { kCapability = 0, kAlarmOut = 18, kUart = 60 };
+enum : int { kCapability = 0, kMotion = 14, kShelter = 15, kVideoLoss = 16, kAlarmOut = 18, kUart = 60 };
 
 struct ConfigAnswers {
     std::mutex mu;
@@ -35,6 +35,26 @@ std::vector<uint8_t> bytesOf(const Record& r)
     return std::vector<uint8_t>(p, p + sizeof r);
 }
 
+// The head of a detection record: every row offered, the profile's counts.
+DETECT_ALARM_HEADER detectHeader(const Device& d)
+{
+    DETECT_ALARM_HEADER h;
+    std::memset(&h, 0, sizeof h);
+    h.hasPhoneReport = h.hasRecord = h.hasSnapshot = h.hasFtp = h.hasPtzLink = h.hasWriteLog = 1;
+    h.channelCount1 = d.profile.analog;
+    h.channelCount2 = d.profile.digital;
+    h.alarmOutCount = d.profile.alarmOut;
+    return h;
+}
+
+// No channel or output linked, switches off, both delays 10 s.
+void defaultLinkage(ALARM_LINKAGE_INFO* l)
+{
+    std::memset(l, 0, sizeof *l);
+    l->recordDelay = 10;
+    l->alarmOutDelay = 10;
+}
+
 } // namespace
 
 std::vector<uint8_t> capabilityOf(const Device& d)
@@ -51,6 +71,35 @@ std::vector<uint8_t> capabilityOf(const Device& d)
 bool windowDefault(const Device& d, int command, int, size_t, std::vector<uint8_t>* out)
 {
     switch (command) {
+    case kMotion: {
+        MOTION_ALARM_CONFIG_INFO r;
+        std::memset(&r, 0, sizeof r);
+        r.header = detectHeader(d);
+        r.regionRows = 18;
+        r.regionColumns = 22;
+        r.regionValid = 1;
+        r.sensitivity = 3;
+        defaultLinkage(&r.linkage);
+        *out = bytesOf(r);
+        return true;
+    }
+    case kShelter: {
+        SHELTER_ALARM_CONFIG_INFO r;
+        std::memset(&r, 0, sizeof r);
+        r.header = detectHeader(d);
+        r.level = 3;
+        defaultLinkage(&r.linkage);
+        *out = bytesOf(r);
+        return true;
+    }
+    case kVideoLoss: {
+        VIDEO_LOSS_ALARM_CONFIG_INFO r;
+        std::memset(&r, 0, sizeof r);
+        r.header = detectHeader(d);
+        defaultLinkage(&r.linkage);
+        *out = bytesOf(r);
+        return true;
+    }
     case kAlarmOut: {
         ALARM_OUT_CONFIG_INFO r;
         std::memset(&r, 0, sizeof r);

@@ -22,6 +22,9 @@
 #include "CModelManager.h"
 #include "CNorlaMainWidget.h"
 #include "COtherToolFunctionConfig.h"
+#include "CVDBlindDetect.h"
+#include "CVDVideoLoss.h"
+#include "CVideoDetectConfig.h"
 #include "DeviceConfigTarget.h"
 #include "DeviceTreeDefs.h"
 #include "KessaConfigRecords.h"
@@ -32,6 +35,10 @@
 #include <QScreen>
 #include <QLabel>
 #include <QProgressBar>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -196,7 +203,11 @@ private slots:
         QTRY_VERIFY(m_window->isVisible());
     }
 
-    void init() { QVERIFY(m_window->isVisible()); }
+    void init()
+    {
+        QVERIFY(m_window->isVisible());
+        m_window->onReturnMainPanel();
+    }
     void cleanup() { g_answer = nullptr; }
 
     void cleanupTestCase()
@@ -247,6 +258,78 @@ private slots:
         QVERIFY(radio(page, 1, 1)->isChecked());
         QTest::mouseClick(pageButton(page, "Cancel"), Qt::LeftButton);
         QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+    }
+
+    // The camera masking and video loss tabs against the simulated camera:
+    // edited by mouse and keys, applied, stored, read back.
+    void videoDetectionTabsRoundTrip()
+    {
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        clickFunction(23);
+        auto* container = m_window->pageOf<CVideoDetectConfig>(23);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(container));
+        QTabWidget* tabs = container->tabWidget();
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Camera Masking"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        CVDBlindDetect* blind = container->blindPage();
+        QCOMPARE(tabs->currentWidget(), static_cast<QWidget*>(blind));
+        QTRY_VERIFY_WITH_TIMEOUT(blind->isEnabled() && blind->isConfigLoaded(), 10000);
+        std::vector<uint8_t> before;
+        sim().configRecord(m_simCamera, 15, 0, sizeof(SHELTER_ALARM_CONFIG_INFO), &before);
+        auto* level = blind->findChild<QComboBox*>(QStringLiteral("comboBoxSensitivity"));
+        QCOMPARE(level->currentText(), QStringLiteral("Middle"));
+        // Off as the camera comes: every row is disabled until Enable is ticked.
+        auto* on = blind->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+        QVERIFY(!on->isChecked() && !level->isEnabled());
+        QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(8, on->height() / 2));
+        QVERIFY(level->isEnabled());
+        level->setFocus();
+        QTest::keyClick(level, Qt::Key_Down);
+        QCOMPARE(level->currentIndex(), 3);
+        auto* record = blind->findChild<QCheckBox*>(QStringLiteral("checkBoxEnableRecord"));
+        QTest::mouseClick(record, Qt::LeftButton, {}, QPoint(8, record->height() / 2));
+        shot(container, QStringLiteral("video_detect_masking"));
+        clearToast();
+        QTest::mouseClick(pageButton(container, "Apply"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        std::vector<uint8_t> stored;
+        sim().configRecord(m_simCamera, 15, 0, sizeof(SHELTER_ALARM_CONFIG_INFO), &stored);
+        SHELTER_ALARM_CONFIG_INFO expected;
+        std::memcpy(&expected, before.data(), sizeof expected);
+        expected.enable = 1;
+        expected.level = 4;
+        expected.linkage.recordMask[0] = 1;
+        expected.linkage.recordEnable = 1;
+        expected.linkage.ptzEnable = 1;
+        QCOMPARE(stored.size(), sizeof expected);
+        QVERIFY(std::memcmp(stored.data(), &expected, sizeof expected) == 0);
+
+        // Video loss: enable off, applied; the reopened tab shows it.
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        CVDVideoLoss* loss = container->videoLossPage();
+        QTRY_VERIFY_WITH_TIMEOUT(loss->isEnabled() && loss->isConfigLoaded(), 10000);
+        auto* enable = loss->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+        QVERIFY(!enable->isChecked());
+        QVERIFY(!loss->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"))->isEnabled());
+        QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(8, enable->height() / 2));
+        QVERIFY(loss->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"))->isEnabled());
+        shot(container, QStringLiteral("video_detect_loss"));
+        clearToast();
+        QTest::mouseClick(pageButton(container, "OK"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        sim().configRecord(m_simCamera, 16, 0, sizeof(VIDEO_LOSS_ALARM_CONFIG_INFO), &stored);
+        QCOMPARE(int(reinterpret_cast<VIDEO_LOSS_ALARM_CONFIG_INFO*>(stored.data())->enable), 1);
+        clickFunction(23);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        QTRY_VERIFY_WITH_TIMEOUT(loss->isEnabled() && loss->isConfigLoaded(), 10000);
+        QVERIFY(enable->isChecked());
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        QTRY_VERIFY_WITH_TIMEOUT(blind->isEnabled() && blind->isConfigLoaded(), 10000);
+        QCOMPARE(level->currentText(), QStringLiteral("Higher"));
+        QTest::mouseClick(pageButton(container, "Cancel"), Qt::LeftButton);
     }
 
     void rebootQuestionAfterASaveThatNeedsIt()
