@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "CConfigPlaceholderPage.h"
+#include "CVDMotionDetect.h"
 #include "CVDBlindDetect.h"
 #include "CVDVideoLoss.h"
 #include "DeviceConfigTarget.h"
@@ -48,9 +48,12 @@ void CVideoDetectConfig::showEvent(QShowEvent* event)
     auto offered = [cap](int byte) { return cap && cap[byte] != 0; };
     m_tabs->clear();
     if (offered(KESSA_CAP_MOTION_DETECT)) {
-        // The motion tab reads and saves its record as read until its form lands.
-        if (!m_motion)
-            m_motion = new CConfigPlaceholderPage(KESSA_CONFIG_MOTION_ALARM, tr("Motion Detect"), this, false);
+        if (!m_motion) {
+            auto* motion = new CVDMotionDetect(this);
+            connect(motion, &CVDMotionDetect::catchPicture, this, &CVideoDetectConfig::catchPicture);
+            connect(this, &CVideoDetectConfig::updateCapturePic, motion, &CVDMotionDetect::onUpdateCapturePic);
+            m_motion = motion;
+        }
         m_tabs->addTab(m_motion, tr("Motion Detect"));
     }
     if (offered(KESSA_CAP_BLIND_DETECT)) {

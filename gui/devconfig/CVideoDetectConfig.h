@@ -9,6 +9,7 @@
 class QTabWidget;
 class QToolButton;
 class CConfigPageBase;
+class CVDMotionDetect;
 class CVDBlindDetect;
 class CVDVideoLoss;
 
@@ -20,7 +21,7 @@ public:
     explicit CVideoDetectConfig(QWidget* parent = nullptr);
 
     QTabWidget* tabWidget() const { return m_tabs; }
-    CConfigPageBase* motionPage() const { return m_motion; }
+    CVDMotionDetect* motionPage() const { return m_motion; }
     CVDBlindDetect* blindPage() const { return m_blind; }
     CVDVideoLoss* videoLossPage() const { return m_loss; }
     CConfigPageBase* currentPage() const;
@@ -40,7 +41,7 @@ protected:
 private:
     QTabWidget* m_tabs = nullptr;
     // Made on the first show that needs them, kept with their tabs removed.
-    CConfigPageBase* m_motion = nullptr;
+    CVDMotionDetect* m_motion = nullptr;
     CVDBlindDetect* m_blind = nullptr;
     CVDVideoLoss* m_loss = nullptr;
 };

@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QImage>
 #include <QToolButton>
 #include <QtTest>
 
@@ -18,7 +21,10 @@
 #include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
 #include "CGlobalLogic.h"
+#include "CAreaSelect.h"
+#include "CMotionDetectArea.h"
 #include "CVDBlindDetect.h"
+#include "CVDMotionDetect.h"
 #include "CVDVideoLoss.h"
 #include "CVideoDetectConfig.h"
 #include "DeviceConfigTarget.h"
@@ -172,6 +178,7 @@ private slots:
     void linkage();
     void linkageCapacity();
     void maskingSensitivityAndEnable();
+    void motionRegionIntervalAndSensitivity();
 };
 
 void AlarmPagesTest::containerTabsByCapability()
@@ -448,6 +455,95 @@ void AlarmPagesTest::maskingSensitivityAndEnable()
     QTest::mouseClick(button(f.container(), "Apply"), Qt::LeftButton);
     QCOMPARE(int(reinterpret_cast<SHELTER_ALARM_CONFIG_INFO*>(page->configBuffer())->linkage.showMessage), 1);
     DeviceConfigTarget::deviceType = 0;
+}
+
+void AlarmPagesTest::motionRegionIntervalAndSensitivity()
+{
+    Fixture f;
+    f.setCapability({8});
+    f.open();
+    CVDMotionDetect* page = f.container()->motionPage();
+    QVERIFY(page);
+    auto r = detectRecord<MOTION_ALARM_CONFIG_INFO>(2, 1);
+    r.regionRows = 18;
+    r.regionColumns = 22;
+    std::memset(r.regionBits, 0, sizeof r.regionBits);
+    r.regionBits[0] = 3;
+    r.regionBits[20] = 0xABCDu;   // past the rows: kept
+    r.regionValid = 1;
+    r.sensitivity = 2;
+    r.linkage.interval = 30;
+    QVERIFY(f.answer(KESSA_CONFIG_MOTION_ALARM, r));
+    // Region's Setting sits above Period's.
+    QToolButton* region = nullptr;
+    for (QToolButton* b : page->findChildren<QToolButton*>(QStringLiteral("NormalControlButton"),
+                                                           Qt::FindDirectChildrenOnly))
+        if (!region || b->geometry().y() < region->geometry().y())
+            region = b;
+    QVERIFY(region);
+    QVERIFY(region->isEnabled());
+    QCOMPARE(page->findChild<QComboBox*>(QStringLiteral("comboBoxSensitivity"))->currentText(), QStringLiteral("Lower"));
+    auto* interval = page->findChild<QLineEdit*>(QStringLiteral("lineEditInterval"));
+    QCOMPARE(interval->text(), QStringLiteral("30"));
+    typeInto(interval, QStringLiteral("601"));
+    QCOMPARE(interval->text(), QStringLiteral("60"));   // 601 cannot be typed
+    typeInto(interval, QStringLiteral("45"));
+
+    // Setting asks for a snapshot; the picture opens the area dialog.
+    QSignalSpy asked(f.container(), &CVideoDetectConfig::catchPicture);
+    QTest::mouseClick(region, Qt::LeftButton);
+    QCOMPARE(asked.count(), 1);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("snap.png"));
+    QImage image(1280, 720, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QVERIFY(image.save(picture));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        CAreaSelect* area = page->areaSelect();
+        shown = area->isVisible() && area->grid()->hasPicture();
+        CMotionDetectArea* g = area->grid();
+        QCOMPARE(g->rows(), 18);
+        QTest::mouseClick(g, Qt::LeftButton, {}, g->cellRect(1, 4).center());
+        for (QToolButton* b : area->findChildren<QToolButton*>())
+            if (b->text() == QLatin1String("OK"))
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    emit f.window.updateCapturePic(picture);
+    QVERIFY(shown);
+    QSignalSpy saves(page, &CConfigPageBase::saveConfig);
+    QTest::mouseClick(button(f.container(), "Apply"), Qt::LeftButton);
+    QCOMPARE(saves.count(), 1);
+    MOTION_ALARM_CONFIG_INFO back;
+    std::memcpy(&back, page->configBuffer(), sizeof back);
+    QCOMPARE(back.regionBits[0], 3u);
+    QCOMPARE(back.regionBits[1], 1u << 4);
+    QCOMPARE(back.regionBits[20], 0xABCDu);
+    QCOMPARE(back.regionRows, 18);
+    QCOMPARE(back.regionColumns, 22);
+    QCOMPARE(back.linkage.interval, 45);
+    QCOMPARE(back.sensitivity, 2);
+
+    // A record whose region is not meant: Setting stays off, the bits go back as received.
+    auto noRegion = r;
+    noRegion.regionValid = 0;
+    noRegion.regionBits[0] = 0x77u;
+    f.open();
+    QVERIFY(f.answer(KESSA_CONFIG_MOTION_ALARM, noRegion));
+    QVERIFY(!region->isEnabled());
+    QTest::mouseClick(button(f.container(), "Apply"), Qt::LeftButton);
+    std::memcpy(&back, page->configBuffer(), sizeof back);
+    QCOMPARE(back.regionBits[0], 0x77u);
+    // Rows the editor refuses do the same.
+    auto tooMany = r;
+    tooMany.regionRows = 40;
+    tooMany.regionBits[0] = 0x55u;
+    f.open();
+    QVERIFY(f.answer(KESSA_CONFIG_MOTION_ALARM, tooMany));
+    QVERIFY(!region->isEnabled());
+    QTest::mouseClick(button(f.container(), "Apply"), Qt::LeftButton);
+    std::memcpy(&back, page->configBuffer(), sizeof back);
+    QCOMPARE(back.regionBits[0], 0x55u);
 }
 
 QTEST_MAIN(AlarmPagesTest)
