@@ -23,6 +23,7 @@
 #include "CNorlaMainWidget.h"
 #include "COtherToolFunctionConfig.h"
 #include "CVDBlindDetect.h"
+#include "CVDMotionDetect.h"
 #include "CVDVideoLoss.h"
 #include "CVideoDetectConfig.h"
 #include "DeviceConfigTarget.h"
@@ -329,6 +330,77 @@ private slots:
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
         QTRY_VERIFY_WITH_TIMEOUT(blind->isEnabled() && blind->isConfigLoaded(), 10000);
         QCOMPARE(level->currentText(), QStringLiteral("Higher"));
+        QTest::mouseClick(pageButton(container, "Cancel"), Qt::LeftButton);
+    }
+
+    // Motion on, a region drawn over the camera's snapshot, OK: the camera
+    // holds it and the reopened tab shows it.
+    void motionRegionOverASnapshot()
+    {
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        clickFunction(23);
+        auto* container = m_window->pageOf<CVideoDetectConfig>(23);
+        CVDMotionDetect* motion = container->motionPage();
+        QVERIFY(motion);
+        QCOMPARE(container->tabWidget()->currentWidget(), static_cast<QWidget*>(motion));
+        QTRY_VERIFY_WITH_TIMEOUT(motion->isEnabled() && motion->isConfigLoaded(), 10000);
+        auto* on = motion->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+        QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(8, on->height() / 2));
+        QToolButton* region = nullptr;
+        for (QToolButton* b : motion->findChildren<QToolButton*>(QStringLiteral("NormalControlButton"),
+                                                                 Qt::FindDirectChildrenOnly))
+            if (!region || b->geometry().y() < region->geometry().y())
+                region = b;
+        QVERIFY(region && region->isEnabled());
+        bool drawn = false;
+        // The dialog runs modal once the snapshot is in: a drag from (2,2) to
+        // (5,6), OK. Looked for from the dialog's own loop, a bounded number of times.
+        std::function<void(int)> draw = [&](int left) {
+            CAreaSelect* area = motion->areaSelect();
+            if (!(area->isVisible() && area->grid()->hasPicture())) {
+                if (left > 0)
+                    QTimer::singleShot(20, this, [&draw, left] { draw(left - 1); });
+                return;
+            }
+            CMotionDetectArea* g = area->grid();
+            QTest::mousePress(g, Qt::LeftButton, {}, g->cellRect(2, 2).center());
+            QTest::mouseMove(g, g->cellRect(5, 6).center());
+            QTest::mouseRelease(g, Qt::LeftButton, {}, g->cellRect(5, 6).center());
+            shot(area, QStringLiteral("motion_area_snapshot"));
+            for (QToolButton* b : area->findChildren<QToolButton*>())
+                if (b->text() == QLatin1String("OK"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            if (area->isVisible())
+                area->reject();
+            drawn = true;
+        };
+        QTimer::singleShot(0, this, [&draw] { draw(750); });
+        QTest::mouseClick(region, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(drawn, 20000);
+        QVERIFY(!motion->areaSelect()->isVisible());
+        shot(container, QStringLiteral("video_detect_motion"));
+        clearToast();
+        QTest::mouseClick(pageButton(container, "OK"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        std::vector<uint8_t> stored;
+        sim().configRecord(m_simCamera, 14, 0, sizeof(MOTION_ALARM_CONFIG_INFO), &stored);
+        MOTION_ALARM_CONFIG_INFO r;
+        QCOMPARE(stored.size(), sizeof r);
+        std::memcpy(&r, stored.data(), sizeof r);
+        QCOMPARE(int(r.enable), 1);
+        for (int row = 0; row < 18; ++row)
+            QCOMPARE(r.regionBits[row], row >= 2 && row <= 5 ? 0x7Cu : 0u);
+        QCOMPARE(r.regionRows, 18);
+        QCOMPARE(r.regionColumns, 22);
+        // The reopened tab shows it.
+        clickFunction(23);
+        QTRY_VERIFY_WITH_TIMEOUT(motion->isEnabled() && motion->isConfigLoaded(), 10000);
+        QVERIFY(on->isChecked());
+        motion->areaSelect()->show();
+        QVERIFY(motion->areaSelect()->grid()->cell(3, 4));
+        QVERIFY(!motion->areaSelect()->grid()->cell(1, 4));
+        motion->areaSelect()->hide();
         QTest::mouseClick(pageButton(container, "Cancel"), Qt::LeftButton);
     }
 
