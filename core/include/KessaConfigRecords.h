@@ -493,9 +493,6 @@ KESSA_BYTE_RECORD(OUTPUT_MODE_CONFIG_INFO, 1376640);
 KESSA_BYTE_RECORD(PTZ_CONFIG_INFO, 17172);
 KESSA_BYTE_RECORD(CAMERA_PARAM_INFO, 23288);
 KESSA_BYTE_RECORD(ABNORMAL_ALARM_CONFIG_INFO, 12828);
-KESSA_BYTE_RECORD(MOTION_ALARM_CONFIG_INFO, 2720);
-KESSA_BYTE_RECORD(SHELTER_ALARM_CONFIG_INFO, 2580);
-KESSA_BYTE_RECORD(VIDEO_LOSS_ALARM_CONFIG_INFO, 2576);
 KESSA_BYTE_RECORD(ALARM_IN_CONFIG_INFO, 166432);
 /* 51: the alarm outputs; the first 12 bytes are carried unread. */
 typedef struct ALARM_OUT_ITEM {
@@ -686,6 +683,129 @@ typedef struct SDK_WeekTimeSections {
     SDK_TimeSection sections[7][6];
 } SDK_WeekTimeSections;
 KESSA_ASSERT_SIZE(SDK_WeekTimeSections, 1176);
+
+/* ---- alarm and detection pages: the alarm linkage every alarm event carries,
+   and the detection records of motion (47), camera masking (48) and video
+   loss (49) ---- */
+
+/* One channel's PTZ action when the event fires. */
+typedef struct ALARM_PTZ_LINK {
+    int32_t action;               /* 0: 0 none, 1 preset, 2 cruise, 3 pattern */
+    int32_t number;               /* 4: preset, cruise or pattern number (0..255) */
+} ALARM_PTZ_LINK;
+KESSA_ASSERT_SIZE(ALARM_PTZ_LINK, 8);
+
+#define KESSA_ALARM_MASK_SIZE 128     /* channels or outputs a mask holds */
+#define KESSA_ALARM_PTZ_LINKS 64      /* channels the PTZ table holds */
+
+typedef struct ALARM_LINKAGE_INFO {
+    uint8_t recordMask[128];      /* 0: byte per channel, 1 records it */
+    int32_t recordDelay;          /* 128: seconds, 10..300 */
+    uint8_t tourMask[128];        /* 132 */
+    uint8_t snapshotMask[128];    /* 260 */
+    uint8_t alarmOutMask[128];    /* 388: byte per alarm output */
+    uint8_t reserved516[128];     /* 516: carried */
+    int32_t interval;             /* 644: seconds */
+    int32_t alarmOutDelay;        /* 648: seconds, 10..3000 */
+    ALARM_PTZ_LINK ptzLink[64];   /* 652 */
+    SDK_WeekTimeSections schedule;/* 1164: when the event is armed */
+    uint8_t recordEnable;         /* 2340: any recordMask byte set */
+    uint8_t tourEnable;           /* 2341 */
+    uint8_t snapshotEnable;       /* 2342 */
+    uint8_t alarmOutEnable;       /* 2343 */
+    uint8_t ptzEnable;            /* 2344: 1 after every save */
+    uint8_t showMessage;          /* 2345: switches, 0 off, 1 on */
+    uint8_t sendEmail;            /* 2346 */
+    uint8_t phoneReport;          /* 2347 */
+    uint8_t buzzer;               /* 2348 */
+    uint8_t reserved2349;
+    uint8_t ftpUpload;            /* 2350 */
+    uint8_t reserved2351;
+    uint8_t writeLog;             /* 2352 */
+    uint8_t reserved2353[194];
+    uint8_t mobileMessage;        /* 2547: the alarm input page only */
+    uint8_t multimediaMessage;    /* 2548: the alarm input page only */
+    uint8_t reserved2549[3];
+} ALARM_LINKAGE_INFO;
+KESSA_ASSERT_SIZE(ALARM_LINKAGE_INFO, 2552);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, recordDelay, 128);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, tourMask, 132);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, snapshotMask, 260);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, alarmOutMask, 388);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, interval, 644);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, alarmOutDelay, 648);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, ptzLink, 652);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, schedule, 1164);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, recordEnable, 2340);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, ptzEnable, 2344);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, showMessage, 2345);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, buzzer, 2348);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, ftpUpload, 2350);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, writeLog, 2352);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, mobileMessage, 2547);
+KESSA_ASSERT_OFFSET(ALARM_LINKAGE_INFO, multimediaMessage, 2548);
+
+/* The head of the detection records: what the device offers for the channel. */
+typedef struct DETECT_ALARM_HEADER {
+    uint8_t hasPhoneReport;       /* 0 */
+    uint8_t hasRecord;            /* 1 */
+    uint8_t hasSnapshot;          /* 2 */
+    uint8_t hasFtp;               /* 3 */
+    uint8_t hasPtzLink;           /* 4 */
+    uint8_t hasWriteLog;          /* 5 */
+    uint8_t padding6[2];
+    int32_t channelCount1;        /* 8: the lists offer the sum of the two counts */
+    int32_t channelCount2;        /* 12 */
+    int32_t alarmOutCount;        /* 16 */
+} DETECT_ALARM_HEADER;
+KESSA_ASSERT_SIZE(DETECT_ALARM_HEADER, 20);
+KESSA_ASSERT_OFFSET(DETECT_ALARM_HEADER, channelCount1, 8);
+KESSA_ASSERT_OFFSET(DETECT_ALARM_HEADER, alarmOutCount, 16);
+
+/* 47: motion detection of a channel. */
+typedef struct MOTION_ALARM_CONFIG_INFO {
+    DETECT_ALARM_HEADER header;   /* 0 */
+    int32_t regionRows;           /* 20 */
+    int32_t regionColumns;        /* 24 */
+    uint8_t enable;               /* 28 */
+    uint8_t padding29[3];
+    int32_t sensitivity;          /* 32: 1..6 */
+    uint32_t regionBits[32];      /* 36: word r = row r, bit c = column c */
+    ALARM_LINKAGE_INFO linkage;   /* 164 */
+    uint8_t regionValid;          /* 2716: the region fields are meant */
+    uint8_t padding2717[3];
+} MOTION_ALARM_CONFIG_INFO;
+KESSA_ASSERT_SIZE(MOTION_ALARM_CONFIG_INFO, 2720);
+KESSA_ASSERT_OFFSET(MOTION_ALARM_CONFIG_INFO, regionRows, 20);
+KESSA_ASSERT_OFFSET(MOTION_ALARM_CONFIG_INFO, enable, 28);
+KESSA_ASSERT_OFFSET(MOTION_ALARM_CONFIG_INFO, sensitivity, 32);
+KESSA_ASSERT_OFFSET(MOTION_ALARM_CONFIG_INFO, regionBits, 36);
+KESSA_ASSERT_OFFSET(MOTION_ALARM_CONFIG_INFO, linkage, 164);
+KESSA_ASSERT_OFFSET(MOTION_ALARM_CONFIG_INFO, regionValid, 2716);
+
+/* 48: camera masking of a channel. */
+typedef struct SHELTER_ALARM_CONFIG_INFO {
+    DETECT_ALARM_HEADER header;   /* 0 */
+    uint8_t enable;               /* 20 */
+    uint8_t padding21[3];
+    int32_t level;                /* 24: sensitivity 1..6 */
+    ALARM_LINKAGE_INFO linkage;   /* 28 */
+} SHELTER_ALARM_CONFIG_INFO;
+KESSA_ASSERT_SIZE(SHELTER_ALARM_CONFIG_INFO, 2580);
+KESSA_ASSERT_OFFSET(SHELTER_ALARM_CONFIG_INFO, enable, 20);
+KESSA_ASSERT_OFFSET(SHELTER_ALARM_CONFIG_INFO, level, 24);
+KESSA_ASSERT_OFFSET(SHELTER_ALARM_CONFIG_INFO, linkage, 28);
+
+/* 49: video loss of a channel. */
+typedef struct VIDEO_LOSS_ALARM_CONFIG_INFO {
+    DETECT_ALARM_HEADER header;   /* 0 */
+    uint8_t enable;               /* 20 */
+    uint8_t padding21[3];
+    ALARM_LINKAGE_INFO linkage;   /* 24 */
+} VIDEO_LOSS_ALARM_CONFIG_INFO;
+KESSA_ASSERT_SIZE(VIDEO_LOSS_ALARM_CONFIG_INFO, 2576);
+KESSA_ASSERT_OFFSET(VIDEO_LOSS_ALARM_CONFIG_INFO, enable, 20);
+KESSA_ASSERT_OFFSET(VIDEO_LOSS_ALARM_CONFIG_INFO, linkage, 24);
 
 /* The 128-byte bit-rate record of the bit-rate requests. */
 typedef struct KESSA_RATE_RECORD {

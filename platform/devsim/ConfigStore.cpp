@@ -287,8 +287,11 @@ std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::sha
 {
     if (std::vector<uint8_t> video; videoDefault(d, command, len, &video))
         return video;
+    std::vector<uint8_t> window;
+    if (windowDefault(d, command, channel, len, &window))
+        return window;
     switch (command) {
-    case kCapability: return Simulator::capabilityRecord();
+    case kCapability: return capabilityOf(d);
     case kVersion: return versionRecord(d);
     case kNetCommon: return netCommonRecord(d);
     case kEncode: return encodeRecord(d);

@@ -8,7 +8,8 @@
 //     "user": "admin", "password": "...", "deviceType": 0,
 //     "analog": 4, "digital": 0, "alarmIn": 4, "alarmOut": 1, "audio": true,
 //     "main": { "width": 704, "height": 576, "codec": "h264" | "h265", "fps": 25 },
-//     "sub":  { ... }, "recordDays": 3, "recordFileSeconds": 3600 } ] }
+//     "sub":  { ... }, "recordDays": 3, "recordFileSeconds": 3600,
+//     "capability": [2, 8, 9, 10] } ] }   (the capability bytes set; all when absent)
 #include "DevSim.h"
 #include "DevSimControl.h"
 
@@ -72,14 +73,14 @@ std::vector<DeviceSpec> Simulator::builtInSet()
              "SIMUUID-NVR16-0001", "sim-cloud-nvr16", true),
         make(Family::Maker, "Recorder 4", "127.0.0.12", 34567, 4, 4, 1, d1h5, cifh5, 0, "SIMNVR040000001",
              "SIMUUID-NVR04-0001", "sim-cloud-nvr04", false),
-        make(Family::Maker, "Camera A", "127.0.0.13", 34567, 1, 1, 1, hd, cif, 1, "SIMIPC010000001",
+        make(Family::Maker, "Camera A", "127.0.0.13", 34567, 1, 1, 1, hd, cif, 2, "SIMIPC010000001",
              "SIMUUID-IPC01-0001", "sim-cloud-ipc01", true),
-        make(Family::Maker, "Camera B", "127.0.0.14", 34567, 1, 1, 1, hdh5, cifh5, 1, "SIMIPC020000001",
+        make(Family::Maker, "Camera B", "127.0.0.14", 34567, 1, 1, 1, hdh5, cifh5, 2, "SIMIPC020000001",
              "SIMUUID-IPC02-0001", "sim-cloud-ipc02", false),
         make(Family::Onvif, "ONVIF camera", "127.0.0.15", 80, 1, 0, 1, d1, cif, 1, "SIMONV010000001", "", "", false),
         make(Family::HcNet, "HC camera", "127.0.0.16", 8000, 1, 0, 1, d1, cif, 1, "SIMHCN010000001", "", "", false),
         make(Family::DhNet, "DH camera", "127.0.0.17", 37777, 1, 0, 1, d1, cif, 1, "SIMDHN010000001", "", "", false),
-        make(Family::Maker, "Fisheye camera", "127.0.0.18", 34567, 1, 0, 0, d1, cif, 1, "SIMFEC010000001",
+        make(Family::Maker, "Fisheye camera", "127.0.0.18", 34567, 1, 0, 0, d1, cif, 2, "SIMFEC010000001",
              "SIMUUID-FEC01-0001", "sim-cloud-fec01", false),
     };
     addFisheyeLens(set.back().channels[0]);
@@ -126,6 +127,12 @@ bool Simulator::readSetFile(const std::string& path, std::vector<DeviceSpec>* ou
         s.alarmOut = o.value("alarmOut").toInt(s.alarmOut);
         s.recordDays = o.value("recordDays").toInt(s.recordDays);
         s.recordFileSeconds = o.value("recordFileSeconds").toInt(s.recordFileSeconds);
+        if (o.value("capability").isArray()) {
+            std::vector<int> bytes;
+            for (const QJsonValue& b : o.value("capability").toArray())
+                bytes.push_back(b.toInt(-1));
+            s.capability = bytes;
+        }
         ChannelSpec c;
         c.main = readStream(o.value("main").toObject(), c.main);
         c.sub = readStream(o.value("sub").toObject(), c.sub);

@@ -143,6 +143,14 @@ std::vector<uint8_t> cameraDefaults(const Device& d);
 // A default of these records (false: not one of them); a save that does more than store.
 bool videoDefault(const Device& d, int command, size_t len, std::vector<uint8_t>* out);
 bool videoSave(Device& d, int command, int channel, const uint8_t* buf, size_t len);
+// ---- configuration window (DefaultsWindow.cpp) ----
+// The capability record of a device's profile.
+std::vector<uint8_t> capabilityOf(const Device& d);
+// Defaults of the window's own records (alarm output, serial port); false
+// for another command.
+bool windowDefault(const Device& d, int command, int channel, size_t len, std::vector<uint8_t>* out);
+// Drops the scripted library answers (Simulator::reset).
+void clearConfigAnswers();
 
 } // namespace devsim
 

@@ -457,6 +457,7 @@ void Simulator::reset(bool loadDefaults)
         d->journal.clear();
         d->upgrades.clear();
     }
+    clearConfigAnswers();
     talkReset();
     if (loadDefaults) {
         std::vector<DeviceSpec> set;
@@ -853,6 +854,29 @@ Err Simulator::getConfig(int session, int command, int channel, uint8_t* buf, si
     if (written)
         *written = n;
     return Err::Ok;
+}
+
+// ---- configuration records as tests set and read them ----
+bool Simulator::configRecord(int deviceId, int command, int channel, size_t len, std::vector<uint8_t>* out) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto dev = d->devices.find(deviceId);
+    if (dev == d->devices.end() || !out)
+        return false;
+    auto it = dev->second->config.find({command, channel});
+    *out = it != dev->second->config.end() ? it->second
+                                           : configDefault(*dev->second, d->devices, command, channel, len);
+    return true;
+}
+
+bool Simulator::setConfigRecord(int deviceId, int command, int channel, const std::vector<uint8_t>& block)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto dev = d->devices.find(deviceId);
+    if (dev == d->devices.end())
+        return false;
+    dev->second->config[{command, channel}] = block;
+    return true;
 }
 
 Err Simulator::setConfig(int session, int command, int channel, const uint8_t* buf, size_t len)

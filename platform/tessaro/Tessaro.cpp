@@ -49,6 +49,9 @@ int32_t get(const char* fn, int32_t command, int32_t channel, char* record, int3
     const devsim::Gate g = devsim::Simulator::instance().enter(fn, devsim::args(command, channel, size, deviceId));
     if (g.error)
         return g.error;
+    int32_t scripted = 0;
+    if (devsim::Simulator::instance().takeConfigAnswer(command, false, deviceId, &scripted))
+        return scripted;
     if (!record || size <= 0)
         return TESSARO_ERR_PARAM;
     Binding b;
@@ -63,6 +66,9 @@ int32_t save(const char* fn, int32_t command, int32_t channel, char* record, int
     const devsim::Gate g = devsim::Simulator::instance().enter(fn, devsim::args(command, channel, size, deviceId));
     if (g.error)
         return g.error;
+    int32_t scripted = 0;
+    if (devsim::Simulator::instance().takeConfigAnswer(command, true, deviceId, &scripted))
+        return scripted;
     if (!record || size <= 0)
         return TESSARO_ERR_PARAM;
     Binding b;

@@ -414,6 +414,155 @@ void recordPlanIcons(const QString& base, const Theme& t)
         p.end();
         save(img, base + l.file);
     }
+// ---- the configuration menu's function buttons ----
+// One symbol per function of the configuration menu, into the unit square scaled to r.
+void configGlyph(QPainter& p, const QString& name, const QRectF& r, const QColor& c)
+{
+    p.save();
+    p.translate(r.topLeft());
+    p.scale(r.width() / 100.0, r.height() / 100.0);
+    p.setPen(pen(c, 7));
+    p.setBrush(Qt::NoBrush);
+    const QString n = name.toLower();
+    auto bell = [&] {
+        QPainterPath b;
+        b.moveTo(16, 70); b.cubicTo(24, 60, 20, 24, 44, 22); b.cubicTo(68, 24, 64, 60, 72, 70);
+        b.closeSubpath();
+        p.drawPath(b);
+        p.drawEllipse(QPointF(44, 80), 5, 5);
+    };
+    if (n == "network") {
+        const QPointF a(50, 20), b(20, 78), d(80, 78);
+        p.drawLine(a, b); p.drawLine(a, d); p.drawLine(b, d);
+        p.setBrush(c);
+        for (const QPointF& pt : {a, b, d})
+            p.drawEllipse(pt, 9, 9);
+    } else if (n == "encodeconfig") {
+        p.drawRect(QRectF(14, 20, 72, 60));
+        p.setBrush(c);
+        for (int i = 0; i < 4; ++i) {
+            p.drawRect(QRectF(20 + i * 17, 24, 8, 8));
+            p.drawRect(QRectF(20 + i * 17, 68, 8, 8));
+        }
+    } else if (n == "cameraparam") {
+        p.drawRoundedRect(QRectF(10, 28, 80, 52), 8, 8);
+        p.drawEllipse(QPointF(50, 54), 16, 16);
+        p.drawLine(QPointF(30, 28), QPointF(38, 18)); p.drawLine(QPointF(38, 18), QPointF(62, 18));
+        p.drawLine(QPointF(62, 18), QPointF(70, 28));
+    } else if (n == "outputmode") {
+        p.drawRoundedRect(QRectF(10, 14, 80, 56), 6, 6);
+        p.drawLine(QPointF(50, 70), QPointF(50, 86));
+        p.drawLine(QPointF(30, 88), QPointF(70, 88));
+        p.drawLine(QPointF(30, 42), QPointF(66, 42));
+        p.drawLine(QPointF(56, 32), QPointF(66, 42)); p.drawLine(QPointF(56, 52), QPointF(66, 42));
+    } else if (n == "ptzconfig") {
+        p.setBrush(c);
+        const QPolygonF up(QVector<QPointF>{{50, 8}, {62, 26}, {38, 26}});
+        for (int i = 0; i < 4; ++i) {
+            p.save();
+            p.translate(50, 50); p.rotate(90 * i); p.translate(-50, -50);
+            p.drawPolygon(up);
+            p.restore();
+        }
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(50, 50), 12, 12);
+    } else if (n == "versioninfo") {
+        p.drawEllipse(QRectF(12, 12, 76, 76));
+        p.drawLine(QPointF(50, 44), QPointF(50, 72));
+        p.setBrush(c);
+        p.drawEllipse(QPointF(50, 30), 4, 4);
+    } else if (n == "videodetect") {
+        QPainterPath eye;
+        eye.moveTo(8, 50); eye.quadTo(50, 8, 92, 50); eye.quadTo(50, 92, 8, 50);
+        p.drawPath(eye);
+        p.setBrush(c);
+        p.drawEllipse(QPointF(50, 50), 12, 12);
+    } else if (n == "exceptionhandling") {
+        p.drawPolygon(QPolygonF(QVector<QPointF>{{50, 10}, {90, 84}, {10, 84}}));
+        p.drawLine(QPointF(50, 36), QPointF(50, 60));
+        p.setBrush(c);
+        p.drawEllipse(QPointF(50, 72), 4, 4);
+    } else if (n == "alarmin" || n == "alarmout") {
+        bell();
+        const bool in = n == "alarmin";
+        p.drawLine(QPointF(74, 40), QPointF(96, 40));
+        const qreal tip = in ? 74 : 96, back = in ? 84 : 86;
+        p.drawLine(QPointF(tip, 40), QPointF(back, 32)); p.drawLine(QPointF(tip, 40), QPointF(back, 48));
+    } else if (n == "diskmanager") {
+        p.drawEllipse(QRectF(18, 10, 64, 20));
+        p.drawLine(QPointF(18, 20), QPointF(18, 78)); p.drawLine(QPointF(82, 20), QPointF(82, 78));
+        p.drawArc(QRectF(18, 68, 64, 20), 180 * 16, 180 * 16);
+        p.setBrush(c);
+        p.drawEllipse(QPointF(68, 62), 4, 4);
+    } else if (n == "pictures") {
+        p.drawRect(QRectF(10, 18, 80, 64));
+        p.drawPolyline(QPolygonF(QVector<QPointF>{{14, 76}, {38, 48}, {56, 66}, {68, 54}, {86, 76}}));
+        p.setBrush(c);
+        p.drawEllipse(QPointF(70, 34), 6, 6);
+    } else if (n == "digitalchannel" || n == "channelstatus") {
+        for (int i = 0; i < 4; ++i)
+            p.drawRect(QRectF(12 + (i % 2) * 40, 12 + (i / 2) * 40, 32, 32));
+        if (n == "channelstatus") {
+            p.setBrush(c);
+            p.drawEllipse(QPointF(68, 68), 9, 9);
+        }
+    } else if (n == "channelmode") {
+        for (int i = 0; i < 3; ++i) {
+            const qreal x = 24 + i * 26;
+            p.drawLine(QPointF(x, 12), QPointF(x, 88));
+            p.setBrush(c);
+            p.drawRect(QRectF(x - 8, i == 1 ? 56 : 26, 16, 12));
+        }
+    } else if (n == "deviceusermanager") {
+        p.drawEllipse(QPointF(42, 32), 16, 16);
+        QPainterPath body;
+        body.moveTo(12, 88); body.cubicTo(14, 58, 70, 58, 72, 88);
+        p.drawPath(body);
+        p.drawEllipse(QPointF(78, 34), 10, 10);
+    } else if (n == "default") {
+        p.drawArc(QRectF(16, 16, 68, 68), 60 * 16, 300 * 16);
+        p.setBrush(c);
+        p.drawPolygon(QPolygonF(QVector<QPointF>{{58, 6}, {76, 18}, {56, 30}}));
+    } else {   // "morefunction"
+        p.setBrush(c);
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF(22 + i * 28, 50), 9, 9);
+    }
+    p.restore();
+}
+
+// The menu's own buttons; SystemConfig and RecordSettings share the home page's pictures.
+const char* const kConfigButtons[] = {"Network",      "EncodeConfig",      "CameraParam",    "OutputMode",
+                                      "PTZConfig",    "VersionInfo",       "VideoDetect",    "ExceptionHandling",
+                                      "AlarmIn",      "AlarmOut",          "DiskManager",    "Pictures",
+                                      "DigitalChannel", "ChannelMode",     "ChannelStatus",  "DeviceUserManager",
+                                      "Default",      "MoreFunction"};
+
+void configButtons(const QString& base, const Theme& t)
+{
+    struct State {
+        const char* suffix;
+        QColor back;
+        QColor glyph;
+    };
+    const State states[] = {{"", QColor(0, 0, 0, 0), t.accent},
+                            {"_normal", t.back, t.accent},
+                            {"_press", t.backPress, t.accent.lighter(125)},
+                            {"_dis", QColor(128, 128, 128, 90), QColor(150, 150, 150)}};
+    for (const char* name : kConfigButtons)
+        for (const State& s : states) {
+            QImage img = canvas(100, 100);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (*s.suffix) {
+                p.setPen(pen(s.glyph.darker(140), 1.5));
+                p.setBrush(s.back);
+                p.drawRoundedRect(QRectF(1, 1, 98, 98), 10, 10);
+            }
+            configGlyph(p, QLatin1String(name), QRectF(22, 14, 56, 56), s.glyph);
+            p.end();
+            save(img, base + name + QLatin1String(s.suffix) + QStringLiteral(".png"));
+        }
 }
 
 void skin(const QString& theme)
@@ -450,6 +599,7 @@ void skin(const QString& theme)
     }
     for (const char* name : kHomeButtons)
         homeButton(base + "buttons/", QLatin1String(name), t);
+    configButtons(base + "buttons/", t);
 
     QList<GifFrame> loading;
     for (int i = 0; i < 12; ++i)

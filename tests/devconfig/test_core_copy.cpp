@@ -8,6 +8,9 @@
 #include <cstring>
 #include <memory>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace configtest {
 
 using namespace kessa;
@@ -60,6 +63,124 @@ TEST_F(ConfigRoad, ASaveKeepsTheRecordAsItWasWhenTheExportReturned)
     EXPECT_EQ(std::memcmp(&back, &sent, sizeof back), 0);
     // Every copy is freed once its save is done.
     EXPECT_EQ(CConfigureMdl::saveCopiesHeld(), 0u);
+}
+
+} // namespace configtest
+
+namespace configtest {
+
+// What the simulated devices keep for the configuration window.
+TEST(WindowSimulator, CapabilityPerProfileCamerasAndDefaultRecords)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("devsim.json");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"devices": [
+            {"name": "listed", "address": "127.0.25.10", "capability": [2, 8, 157, 158, -1], "alarmOut": 3},
+            {"name": "none", "address": "127.0.25.11", "capability": []},
+            {"name": "absent", "address": "127.0.25.12"}]})");
+    }
+    std::vector<devsim::DeviceSpec> set;
+    ASSERT_TRUE(devsim::Simulator::readSetFile(path.toStdString(), &set));
+    ASSERT_EQ(set.size(), 3u);
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    sim.reset(false);
+    const std::vector<uint8_t> all = devsim::Simulator::capabilityRecord();
+    struct Case {
+        size_t spec;
+        std::vector<int> set;   // empty with all: the full record
+        bool all;
+    } cases[] = {{0, {2, 8, 157}, false}, {1, {}, false}, {2, {}, true}};
+    for (const Case& c : cases) {
+        const int id = sim.addDevice(set[c.spec]);
+        ASSERT_GT(id, 0);
+        std::vector<uint8_t> cap;
+        ASSERT_TRUE(sim.configRecord(id, 0, -1, 158, &cap));
+        ASSERT_EQ(cap.size(), 158u);
+        if (c.all) {
+            EXPECT_EQ(cap, all);
+            continue;
+        }
+        std::vector<uint8_t> expected(158, 0);
+        for (int b : c.set)
+            expected[size_t(b)] = 1;
+        EXPECT_EQ(cap, expected) << set[c.spec].name;
+    }
+    const int recorder = sim.findDevice(devsim::Family::Maker, "127.0.25.10", 34567);
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(sim.configRecord(recorder, 18, 1, sizeof(ALARM_OUT_CONFIG_INFO), &out));
+    ALARM_OUT_CONFIG_INFO outputs;
+    ASSERT_EQ(out.size(), sizeof outputs);
+    std::memcpy(&outputs, out.data(), sizeof outputs);
+    EXPECT_EQ(outputs.count, 3);
+    for (const ALARM_OUT_ITEM& item : outputs.outputs) {
+        EXPECT_EQ(item.mode, 0);
+        EXPECT_EQ(item.status, 0);
+    }
+    ASSERT_TRUE(sim.configRecord(recorder, 60, -1, sizeof(UART_CONFIG_INFO), &out));
+    UART_CONFIG_INFO uart;
+    ASSERT_EQ(out.size(), sizeof uart);
+    std::memcpy(&uart, out.data(), sizeof uart);
+    EXPECT_STREQ(uart.function, "None");
+    EXPECT_EQ(uart.dataBits, 8);
+    EXPECT_EQ(uart.stopBits, 1);
+    EXPECT_EQ(uart.parity, 0);
+    EXPECT_EQ(uart.baudRate, 9600);
+
+    // Cameras of the maker report the camera type, recorders theirs.
+    for (const devsim::DeviceSpec& s : devsim::Simulator::builtInSet())
+        if (s.family == devsim::Family::Maker)
+            EXPECT_EQ(s.deviceType, s.analog + s.digital == 1 ? 2 : 0) << s.name;
+    sim.reset(false);
+}
+
+// The records through the exports, and the library's scripted answers.
+TEST_F(ConfigRoad, AlarmOutputAndSerialRecordsAndScriptedLibraryAnswers)
+{
+    const int dev = addDevice("127.0.25.2", 0, true, 2);
+    ALARM_OUT_CONFIG_INFO stored;
+    std::memset(&stored, 0x33, sizeof stored);
+    stored.count = 3;
+    const auto* p = reinterpret_cast<const uint8_t*>(&stored);
+    ASSERT_TRUE(sim().setConfigRecord(simId(dev), 18, 1, std::vector<uint8_t>(p, p + sizeof stored)));
+    ALARM_OUT_CONFIG_INFO got{};
+    ASSERT_EQ(get(dev, 1, KESSA_CONFIG_ALARM_OUT, &got, int(sizeof got)), 1);
+    EXPECT_EQ(std::memcmp(&got, &stored, sizeof got), 0);
+    got.outputs[2].mode = 2;
+    ASSERT_EQ(save(dev, 1, KESSA_CONFIG_ALARM_OUT, &got, int(sizeof got)), 1);
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(sim().configRecord(simId(dev), 18, 1, sizeof got, &back));
+    ASSERT_EQ(back.size(), sizeof got);
+    EXPECT_EQ(std::memcmp(back.data(), &got, sizeof got), 0);
+    // Channel 0 keeps its default.
+    ASSERT_EQ(get(dev, 0, KESSA_CONFIG_ALARM_OUT, &got, int(sizeof got)), 1);
+    EXPECT_EQ(got.count, 0);
+
+    UART_CONFIG_INFO uart{};
+    // The library's codes and what the client gets.
+    struct Case {
+        bool save;
+        int code;
+        int result;
+    } cases[] = {{false, -11404, -40}, {false, -10002, -1}, {false, -12345, 0},
+                 {true, -11404, -40},  {true, -10002, -1},  {true, -12345, 0}};
+    for (const Case& c : cases) {
+        sim().answerNextConfig(60, c.save, c.code, dev);
+        UART_CONFIG_INFO changed{};
+        std::strcpy(changed.function, "scripted");
+        const int r = c.save ? save(dev, -1, KESSA_CONFIG_UART, &changed, int(sizeof changed))
+                             : get(dev, -1, KESSA_CONFIG_UART, &uart, int(sizeof uart));
+        EXPECT_EQ(r, c.result) << "code " << c.code << (c.save ? " save" : " get");
+        // Only the next one: the device answers again.
+        ASSERT_EQ(get(dev, -1, KESSA_CONFIG_UART, &uart, int(sizeof uart)), 1);
+        EXPECT_STREQ(uart.function, "None");
+    }
+    // Another device's script leaves this one alone.
+    sim().answerNextConfig(60, false, -11404, dev + 1000);
+    EXPECT_EQ(get(dev, -1, KESSA_CONFIG_UART, &uart, int(sizeof uart)), 1);
 }
 
 } // namespace configtest

@@ -38,7 +38,7 @@ const std::vector<Row>& rows()
         {30, "CSystemVersion", {1}},
         {29, "CSystemConfig", {39}},
         {22, "CExceptionHandling", {46}},
-        {23, "CVideoDetectConfig", {47, 48, 49}},
+        {23, "CVideoDetectConfig", {}},   // its tabs follow the capability record (alarm pages' tests)
         {24, "CAlarmInputConfig", {50}},
         {25, "CAlarmOutputConfig", {51}},
         {26, "CDiskConfig", {36}},
@@ -133,8 +133,6 @@ void PageTableTest::placeholderRoad()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.onBindDeviceChannel(7, 2);
     for (const Row& row : rows()) {
-        if (row.functionId == 25)
-            continue;   // a real page with a form of its own (its tests drive it)
         QWidget* page = window.page(row.functionId);
         // Pages with forms of their own have replaced their placeholders: their tests drive them.
         if (!qobject_cast<CConfigPlaceholderPage*>(page) && !qobject_cast<CConfigPlaceholderTabs*>(page))

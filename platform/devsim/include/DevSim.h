@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
 namespace devsim {
@@ -88,6 +89,8 @@ struct DeviceSpec {
     int maxStreams = 0;                  // live, playback and download streams at once; 0: no limit (else Busy)
     bool searchRepeatsBoundary = false;  // a record search also returns a file that ends at its begin
     bool digitalSourcesUp = true;        // the cameras behind the digital channels answer (decoder status)
+    // Capability record (command 0): the bytes set; every gated byte when absent.
+    std::optional<std::vector<int>> capability;
 };
 
 // A device as the facades and tests see it.
@@ -255,6 +258,20 @@ public:
     Err setConfig(int session, int command, int channel, const uint8_t* buf, size_t len, int* answer);
     // Scripts "the next save of this command needs a reboot" (any device).
     void rebootOnNextSave(int command);
+    // ---- configuration window (DefaultsWindow.cpp) ----
+    // Scripts the configuration library's answer to the next get (save
+    // false) or save of a command: the code comes back as the library's
+    // result and the device is not asked (maker codes: -11404 reaches the
+    // client as -40, -10002 as -1, an unknown one as 0). libraryDeviceId:
+    // the id the library was bound to (the client's device id), 0 any.
+    void answerNextConfig(int command, bool save, int code, int libraryDeviceId = 0);
+    // Takes a scripted answer; false when none is due.
+    bool takeConfigAnswer(int command, bool save, int libraryDeviceId, int* code);
+    // A device's stored block of (command, channel), or its default of len
+    // bytes when never written; false for an unknown device.
+    bool configRecord(int deviceId, int command, int channel, size_t len, std::vector<uint8_t>* out) const;
+    // Stores a block as a save would, without the save's side effects.
+    bool setConfigRecord(int deviceId, int command, int channel, const std::vector<uint8_t>& block);
     Err getAbility(int session, int kind, uint8_t* buf, size_t len);
     static std::vector<uint8_t> capabilityRecord();   // 158 bytes
     // Address change by MAC, checked against the device's credentials.

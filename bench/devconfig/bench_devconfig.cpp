@@ -1,0 +1,217 @@
+// The configuration window over the real core and a simulated camera:
+// a device click until the menu shows its buttons (its capability record
+// read), a menu click until Alarm Output is filled, and a show of the
+// Overlay page (a 1.4 MB record) until filled. Goal: medians under 300 ms.
+#include "CAlarmOutputConfig.h"
+#include "CDeviceConfigPanel.h"
+#include "CDeviceConfigWidget.h"
+#include "CGlobalData.h"
+#include "CGlobalLogic.h"
+#include "CMainIni.h"
+#include "CModelManager.h"
+#include "COutputModeConfig.h"
+#include "DeviceConfigTarget.h"
+#include "DeviceTreeDefs.h"
+#include "FancyMessageBox.h"
+#include "store/CCoreSettings.h"
+
+#include <DevSim.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QStandardItem>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QApplication* application()
+{
+    static int argc = 1;
+    static char name[] = "kessa_bench_devconfig";
+    static char* argv[] = {name, nullptr};
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return existing;
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+// The client logged in over the simulator with two cameras; torn down at exit.
+struct Client {
+    QTemporaryDir folder;
+    CDeviceConfigWidget* window = nullptr;
+    long cameras[2] = {0, 0};
+    bool ready = false;
+
+    Client()
+    {
+        application();
+        CMainIni::setApplicationFolder(folder.path());
+        kessa::CCoreSettings::setApplicationFolder(folder.path());
+        CMainIni::resetCache();
+        FancyMessageBox::Instance();
+        devsim::Simulator& sim = devsim::Simulator::instance();
+        sim.reset(false);
+        CModelManager* models = CModelManager::Instance();
+        CGlobalLogic* f = CGlobalLogic::Instance();
+        const int login = f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString());
+        if (login != 1) {
+            std::fprintf(stderr, "login: %d\n", login);
+            return;
+        }
+        int probe = 0;
+        int attempt = 0;
+        waitUntil([&] { return (probe = f->addGroup(QStringLiteral("Probe %1").arg(++attempt))) > 0; }, 20000);
+        if (probe <= 0) {
+            std::fprintf(stderr, "the stores did not load\n");
+            return;
+        }
+        f->removeGroup(probe);
+        f->loadDevices();
+        models->startRefresh();
+        for (int i = 0; i < 2; ++i) {
+            devsim::DeviceSpec s;
+            s.name = "Bench camera " + std::to_string(i);
+            s.address = "127.0.26." + std::to_string(i + 1);
+            s.deviceType = 2;
+            s.alarmIn = 1;
+            s.alarmOut = 3;
+            sim.addDevice(s);
+            cameras[i] = f->addDevice(0, 0, QString::fromStdString(s.address), 34567, QString(),
+                                      QStringLiteral("admin"), QStringLiteral("admin"),
+                                      QString::fromStdString(s.name), 0);
+            const long id = cameras[i];
+            auto connected = [&] {
+                QStandardItem* item = models->findDeviceItem(ModelDeviceTree, id);
+                return item && item->data(RoleConnected).toInt() > 0;
+            };
+            if (id <= 0 || !waitUntil(connected, 20000)) {
+                std::fprintf(stderr, "camera %d: %ld\n", i, id);
+                return;
+            }
+        }
+        window = new CDeviceConfigWidget;
+        window->resize(1200, 800);
+        window->show();
+        ready = true;
+    }
+    ~Client()
+    {
+        delete window;
+        CModelManager::UnInstance();
+        CGlobalLogic::UnInstance();
+        CGlobalData::UnInstance();
+        devsim::Simulator::instance().reset(true);
+    }
+
+    // A click on a camera: the window and its menu bind it; done when the
+    // menu has read the camera's capability record.
+    bool bind(long deviceId)
+    {
+        emit window->bindDeviceChannel(deviceId, 0);
+        CDeviceConfigPanel* menu = window->menu();
+        return waitUntil([&] { return menu->isConfigLoaded() && menu->isEnabled(); }, 10000);
+    }
+
+    bool show(int functionId, CConfigPageBase* page)
+    {
+        window->onFunctionSelected(functionId);
+        return waitUntil([&] { return page->isConfigLoaded() && page->isEnabled(); }, 10000);
+    }
+};
+
+Client& client()
+{
+    static Client* c = new Client;
+    return *c;
+}
+
+void BM_DeviceClickUntilMenuShown(benchmark::State& state)
+{
+    Client& c = client();
+    if (!c.ready) {
+        state.SkipWithError("no client");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!c.bind(c.cameras[n++ % 2])) {
+            state.SkipWithError("the menu did not fill");
+            return;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(BM_DeviceClickUntilMenuShown)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MenuClickUntilAlarmOutputFilled(benchmark::State& state)
+{
+    Client& c = client();
+    if (!c.ready || !c.bind(c.cameras[0])) {
+        state.SkipWithError("no client");
+        return;
+    }
+    auto* page = c.window->alarmOutputPage();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!c.show(25, page)) {
+            state.SkipWithError("the page did not fill");
+            return;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        c.window->onReturnMainPanel();
+    }
+}
+BENCHMARK(BM_MenuClickUntilAlarmOutputFilled)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OverlayPageShowUntilFilled(benchmark::State& state)
+{
+    Client& c = client();
+    if (!c.ready || !c.bind(c.cameras[1])) {
+        state.SkipWithError("no client");
+        return;
+    }
+    auto* page = c.window->pageOf<COutputModeConfig>(39);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!c.show(39, page)) {
+            state.SkipWithError("the page did not fill");
+            return;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        c.window->onReturnMainPanel();
+    }
+    state.counters["bytes"] = double(page->configSize());
+}
+BENCHMARK(BM_OverlayPageShowUntilFilled)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete &client();
+    return 0;
+}

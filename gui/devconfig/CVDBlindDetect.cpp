@@ -1,0 +1,113 @@
+#include "CVDBlindDetect.h"
+
+#include <QCheckBox>
+
+#include <algorithm>
+#include <QComboBox>
+#include <QToolButton>
+
+#include "CAlarmLinkageEditor.h"
+#include "CAlarmPeriod.h"
+#include "DeviceConfigTarget.h"
+#include "KessaConfigRecords.h"
+#include "ui_CVDBlindDetect.h"
+
+CVDBlindDetect::CVDBlindDetect(QWidget* parent)
+    : CConfigPageBase(parent)
+    , ui(new Ui::CVDBlindDetect)
+{
+    setObjectName(QStringLiteral("DeviceConfigWidget_CVDBlindDetect"));
+    ui->setupUi(this);
+    _alarmPeriod = new CAlarmPeriod(this);
+    char* buffer = nullptr;
+    initConfigBuffer(KESSA_CONFIG_SHELTER_ALARM, &buffer, int(sizeof(SHELTER_ALARM_CONFIG_INFO)));
+    m_record = reinterpret_cast<SHELTER_ALARM_CONFIG_INFO*>(buffer);
+    ui->comboBoxSensitivity->addItems(QStringList{tr("Lowest"), tr("Lower"), tr("Middle"), tr("Higher"),
+                                                  tr("Very High"), tr("Highest")});
+    m_linkage = new CAlarmLinkageEditor(this, _alarmPeriod);
+    m_linkage->setRecord(&m_record->linkage);
+    connect(ui->checkBoxEnable, &QCheckBox::stateChanged, this, &CVDBlindDetect::onEnableCheckStatusChanged);
+    connect(ui->toolButtonPeriodSetting, &QToolButton::clicked, this, &CVDBlindDetect::onBtnPeriodSetting);
+    ui->toolButtonPeriodSetting->setObjectName(QStringLiteral("NormalControlButton"));
+}
+
+CVDBlindDetect::~CVDBlindDetect()
+{
+    delete ui;
+}
+
+void CVDBlindDetect::setChildWidgetsEnabled(bool enabled)
+{
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow() && w != overlay())
+            w->setEnabled(enabled);
+    }
+}
+
+void CVDBlindDetect::onEnableCheckStatusChanged(int state)
+{
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow() && w != overlay() && w != ui->checkBoxEnable)
+            w->setEnabled(state == Qt::Checked);
+    }
+}
+
+void CVDBlindDetect::onUpdateConfig(int type, long deviceId, int channel, char* data, int valid)
+{
+    if (type != KESSA_CONFIG_SHELTER_ALARM || deviceId != DeviceConfigTarget::deviceId || channel != DeviceConfigTarget::channel)
+        return;
+    qDebug("update CVDBlindDetect");
+    setChildWidgetsEnabled(valid != 0);
+    onEnableCheckStatusChanged(m_record->enable ? Qt::Checked : Qt::Unchecked);
+    {
+        QSignalBlocker block(ui->checkBoxEnable);
+        ui->checkBoxEnable->setChecked(m_record->enable != 0);
+    }
+    // A level the selector cannot show leaves it empty; the save keeps the level.
+    ui->comboBoxSensitivity->setCurrentIndex(m_record->level >= 1 && m_record->level <= 6 ? m_record->level - 1 : -1);
+    const DETECT_ALARM_HEADER& head = m_record->header;
+    // A negative count counts none.
+    const int channels = std::max(0, head.channelCount1) + std::max(0, head.channelCount2);
+    using E = CAlarmLinkageEditor;
+    m_linkage->setRowShown(E::AlarmOutRow, head.alarmOutCount > 0);
+    m_linkage->setRowShown(E::RecordRow, head.hasRecord != 0);
+    m_linkage->setRowShown(E::SnapshotRow, head.hasSnapshot != 0);
+    m_linkage->setRowShown(E::TourRow, channels > 1);
+    m_linkage->setRowShown(E::PtzRow, head.hasPtzLink != 0);
+    m_linkage->setRowShown(E::WriteLogRow, head.hasWriteLog != 0);
+    m_linkage->setRowShown(E::PhoneReportRow, head.hasPhoneReport != 0);
+    m_linkage->setRowShown(E::FtpRow, head.hasFtp != 0);
+    m_linkage->setRowShown(E::ShowMessageRow, DeviceConfigTarget::deviceType != 2);
+    m_linkage->load(channels, head.alarmOutCount);
+    CConfigPageBase::onUpdateConfig(type, deviceId, channel, data, valid);
+}
+
+void CVDBlindDetect::onSaveConfig()
+{
+    if (!isConfigLoaded()) {
+        CConfigPageBase::onSaveConfig();   // refuses with its toast
+        return;
+    }
+    m_record->enable = ui->checkBoxEnable->isChecked() ? 1 : 0;
+    if (ui->comboBoxSensitivity->currentIndex() >= 0)
+        m_record->level = ui->comboBoxSensitivity->currentIndex() + 1;
+    if (!m_linkage->save())
+        return;
+    CConfigPageBase::onSaveConfig();
+}
+
+void CVDBlindDetect::onRecordChannelSelected(int index) { m_linkage->onRecordChannelSelected(index); }
+void CVDBlindDetect::onAlarmOutChannelSelected(int index) { m_linkage->onAlarmOutChannelSelected(index); }
+void CVDBlindDetect::onSnapshotChannelSelected(int index) { m_linkage->onSnapshotChannelSelected(index); }
+void CVDBlindDetect::onTourChannelSelected(int index) { m_linkage->onTourChannelSelected(index); }
+void CVDBlindDetect::onPTZActivitionChannelSelected(int index) { m_linkage->onPTZActivitionChannelSelected(index); }
+void CVDBlindDetect::onPTZActiveOprSelected(int index) { m_linkage->onPTZActiveOprSelected(index); }
+void CVDBlindDetect::onRecordEnableStatusChanged(int state) { m_linkage->onRecordEnableStatusChanged(state); }
+void CVDBlindDetect::onAlarmOutEnableStatusChanged(int state) { m_linkage->onAlarmOutEnableStatusChanged(state); }
+void CVDBlindDetect::onSnapshotEnableStatusChanged(int state) { m_linkage->onSnapshotEnableStatusChanged(state); }
+void CVDBlindDetect::onTourEnableStatusChanged(int state) { m_linkage->onTourEnableStatusChanged(state); }
+void CVDBlindDetect::onPTZActivitionParamEdit(QString text) { m_linkage->onPTZActivitionParamEdit(text); }
+void CVDBlindDetect::onBtnPeriodSetting() { m_linkage->onBtnPeriodSetting(); }
+void CVDBlindDetect::onGetAlarmPeriod() { m_linkage->onGetAlarmPeriod(); }

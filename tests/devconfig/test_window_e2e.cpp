@@ -1,0 +1,529 @@
+// The configuration window end to end: the real main window, core and
+// simulated devices, driven by mouse as an operator does. Device Config
+// from the home page, a device clicked in the window's tree, the menu,
+// Alarm Output changed and saved, the reboot question, a camera, a device
+// that goes offline, an upgrade, a snapshot under the area dialog.
+#include "DevicesTestSupport.h"
+
+#include "CAlarmOutputConfig.h"
+#include "CAreaSelect.h"
+#include "CButtonPanel.h"
+#include "CDeviceConfigPanel.h"
+#include "CDeviceConfigWidget.h"
+#include "CDeviceTree.h"
+#include "CDeviceTreeView.h"
+#include "CMotionDetectArea.h"
+#include "CDeviceTreeWidget.h"
+#include "CFunToolButton.h"
+#include "CFuncWidgetManager.h"
+#include "CGlobalLogic.h"
+#include "CHomeWidget.h"
+#include "CMessageBox.h"
+#include "CModelManager.h"
+#include "CNorlaMainWidget.h"
+#include "COtherToolFunctionConfig.h"
+#include "CVDBlindDetect.h"
+#include "CVDMotionDetect.h"
+#include "CVDVideoLoss.h"
+#include "CVideoDetectConfig.h"
+#include "DeviceConfigTarget.h"
+#include "DeviceTreeDefs.h"
+#include "KessaConfigRecords.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLabel>
+#include <QProgressBar>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+using namespace devices_test;
+
+namespace {
+
+std::function<void(CMessageBox*)> g_answer;
+
+void answerHook(CMessageBox* box)
+{
+    if (g_answer)
+        g_answer(box);
+    if (box->isVisible())
+        QTimer::singleShot(0, box, [box] { box->done(-99); });
+}
+
+// What the X server shows of the widget's window.
+QString shot(QWidget* w, const QString& name)
+{
+    const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/devconfig");
+    QDir().mkpath(folder);
+    QWidget* window = w->window();
+    window->repaint();
+    settle(150);
+    const QRect area = window->frameGeometry();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path);
+    return path;
+}
+
+int journalCount(const char* function)
+{
+    int n = 0;
+    for (const devsim::JournalEntry& j : devsim::Simulator::instance().journal())
+        n += j.function == function ? 1 : 0;
+    return n;
+}
+
+}   // namespace
+
+class WindowE2E : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CNorlaMainWidget> m_main;
+    CDeviceConfigWidget* m_window = nullptr;
+    long m_recorder = 0, m_camera = 0;
+    int m_simRecorder = 0, m_simCamera = 0;
+
+    static devsim::Simulator& sim() { return devsim::Simulator::instance(); }
+
+    int addSimulated(const char* name, const char* address, int analog, int alarmOut, int deviceType, int* simId)
+    {
+        devsim::DeviceSpec s;
+        s.name = name;
+        s.address = address;
+        s.analog = analog;
+        s.alarmIn = 2;
+        s.alarmOut = alarmOut;
+        s.deviceType = deviceType;
+        *simId = sim().addDevice(s);
+        const int id = addByAddress(QString::fromLatin1(name), QString::fromLatin1(address));
+        if (id > 0 && !waitConnected(id, true))
+            return 0;
+        return id;
+    }
+
+    // A device's item, or with channel >= 0 one of its channels.
+    void clickDevice(long deviceId, int channel = -1)
+    {
+        CDeviceTreeView* view = m_window->tree()->tree()->view();
+        view->expandAll();
+        QStandardItem* item = CModelManager::Instance()->findDeviceItem(ModelDeviceTree, deviceId);
+        QVERIFY(item);
+        if (channel >= 0)
+            item = item->child(channel);
+        QVERIFY(item);
+        view->scrollTo(item->index());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item->index()).center());
+    }
+
+    // The menu's button of a function, clicked once it can be.
+    void clickFunction(int functionId)
+    {
+        CFunToolButton* button = nullptr;
+        for (int box = 3; box <= 6 && !button; ++box)
+            if (CButtonPanel* panel = m_window->menu()->box(box))
+                button = panel->button(functionId);
+        QVERIFY(button);
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible() && button->isEnabled() && button->window()->isEnabled(), 10000);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QToolButton* pageButton(QWidget* page, const char* text)
+    {
+        for (QToolButton* b : page->findChildren<QToolButton*>())
+            if (b->text() == QLatin1String(text) && b->isVisible())
+                return b;
+        return nullptr;
+    }
+
+    QRadioButton* radio(QWidget* page, int output, int mode)
+    {
+        return page->findChild<QRadioButton*>(QStringLiteral("radioButton%1_%2").arg(output).arg(mode));
+    }
+
+    std::vector<uint8_t> storedAlarmOut()
+    {
+        std::vector<uint8_t> out;
+        // A camera's item is its channel 0.
+        sim().configRecord(m_simCamera, 18, 0, sizeof(ALARM_OUT_CONFIG_INFO), &out);
+        return out;
+    }
+
+    CAlarmOutputConfig* openAlarmOutput()
+    {
+        clickFunction(25);
+        auto* page = m_window->alarmOutputPage();
+        if (m_window->currentPage() != page)
+            return nullptr;
+        QTest::qWaitFor([&] { return page->isEnabled() && radio(page, 1, 1)->isVisible(); }, 10000);
+        return page->isEnabled() ? page : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(startClient());
+        CMessageBox::setOpenHook(answerHook);
+        sim().setRebootMs(300);
+        m_recorder = addSimulated("Config Recorder", "127.0.25.31", 4, 3, 0, &m_simRecorder);
+        QVERIFY(m_recorder > 0);
+        m_camera = addSimulated("Config Camera", "127.0.25.32", 1, 3, 2, &m_simCamera);
+        QVERIFY(m_camera > 0);
+        m_main = std::make_unique<CNorlaMainWidget>(nullptr, CNorlaMainWidget::windowFlagsFromSettings(), 0);
+        m_main->resize(1280, 900);
+        m_main->move(0, 0);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        // Device Config from the home page.
+        CFunToolButton* home = nullptr;
+        for (int g = 0; g < 3 && !home; ++g)
+            home = m_main->homeWidget()->panel(g)->button(13);
+        QVERIFY(home);
+        QTest::mouseClick(home, Qt::LeftButton);
+        QTRY_VERIFY(CFuncWidgetManager::Instance()->existingWidget(13));
+        m_window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::Instance()->existingWidget(13));
+        QVERIFY(m_window);
+        QTRY_VERIFY(m_window->isVisible());
+    }
+
+    void init()
+    {
+        QVERIFY(m_window->isVisible());
+        m_window->onReturnMainPanel();
+    }
+    void cleanup() { g_answer = nullptr; }
+
+    void cleanupTestCase()
+    {
+        m_main.reset();
+        CFuncWidgetManager::UnInstance();
+        stopClient();
+    }
+
+    void alarmOutputSavedAndReadBack()
+    {
+        clickDevice(m_recorder);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_recorder);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->menu()->box(4)->isEnabled(), 10000);
+        shot(m_window, QStringLiteral("menu_recorder"));
+        // A recorder's channel: no alarm output there.
+        clickDevice(m_recorder, 0);
+        QTRY_COMPARE(DeviceConfigTarget::channel, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->menu()->box(4)->isEnabled(), 10000);
+        shot(m_window, QStringLiteral("menu_recorder_channel"));
+        // The outputs are the camera's (a recorder's menu offers none).
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        const std::vector<uint8_t> before = storedAlarmOut();
+        CAlarmOutputConfig* page = openAlarmOutput();
+        QVERIFY(page);
+        QVERIFY(radio(page, 3, 1)->isVisible());
+        QVERIFY(!radio(page, 4, 1)->isVisible());
+        QVERIFY(radio(page, 2, 1)->isChecked());
+        QTest::mouseClick(radio(page, 2, 2), Qt::LeftButton, {}, QPoint(6, radio(page, 2, 2)->height() / 2));
+        QVERIFY(radio(page, 2, 2)->isChecked());
+        shot(page, QStringLiteral("alarm_output"));
+        clearToast();
+        QTest::mouseClick(pageButton(page, "OK"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        // The simulated recorder holds the mode; nothing else changed.
+        std::vector<uint8_t> expected = before;
+        ALARM_OUT_CONFIG_INFO r;
+        std::memcpy(&r, expected.data(), sizeof r);
+        r.outputs[1].mode = 1;
+        std::memcpy(expected.data(), &r, sizeof r);
+        QCOMPARE(storedAlarmOut(), expected);
+        // The reopened page shows it.
+        page = openAlarmOutput();
+        QVERIFY(page);
+        QVERIFY(radio(page, 2, 2)->isChecked());
+        QVERIFY(radio(page, 1, 1)->isChecked());
+        QTest::mouseClick(pageButton(page, "Cancel"), Qt::LeftButton);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+    }
+
+    // The camera masking and video loss tabs against the simulated camera:
+    // edited by mouse and keys, applied, stored, read back.
+    void videoDetectionTabsRoundTrip()
+    {
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        clickFunction(23);
+        auto* container = m_window->pageOf<CVideoDetectConfig>(23);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(container));
+        QTabWidget* tabs = container->tabWidget();
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Camera Masking"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        CVDBlindDetect* blind = container->blindPage();
+        QCOMPARE(tabs->currentWidget(), static_cast<QWidget*>(blind));
+        QTRY_VERIFY_WITH_TIMEOUT(blind->isEnabled() && blind->isConfigLoaded(), 10000);
+        std::vector<uint8_t> before;
+        sim().configRecord(m_simCamera, 15, 0, sizeof(SHELTER_ALARM_CONFIG_INFO), &before);
+        auto* level = blind->findChild<QComboBox*>(QStringLiteral("comboBoxSensitivity"));
+        QCOMPARE(level->currentText(), QStringLiteral("Middle"));
+        // Off as the camera comes: every row is disabled until Enable is ticked.
+        auto* on = blind->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+        QVERIFY(!on->isChecked() && !level->isEnabled());
+        QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(8, on->height() / 2));
+        QVERIFY(level->isEnabled());
+        level->setFocus();
+        QTest::keyClick(level, Qt::Key_Down);
+        QCOMPARE(level->currentIndex(), 3);
+        auto* record = blind->findChild<QCheckBox*>(QStringLiteral("checkBoxEnableRecord"));
+        QTest::mouseClick(record, Qt::LeftButton, {}, QPoint(8, record->height() / 2));
+        shot(container, QStringLiteral("video_detect_masking"));
+        clearToast();
+        QTest::mouseClick(pageButton(container, "Apply"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        std::vector<uint8_t> stored;
+        sim().configRecord(m_simCamera, 15, 0, sizeof(SHELTER_ALARM_CONFIG_INFO), &stored);
+        SHELTER_ALARM_CONFIG_INFO expected;
+        std::memcpy(&expected, before.data(), sizeof expected);
+        expected.enable = 1;
+        expected.level = 4;
+        expected.linkage.recordMask[0] = 1;
+        expected.linkage.recordEnable = 1;
+        expected.linkage.ptzEnable = 1;
+        QCOMPARE(stored.size(), sizeof expected);
+        QVERIFY(std::memcmp(stored.data(), &expected, sizeof expected) == 0);
+
+        // Video loss: enable off, applied; the reopened tab shows it.
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        CVDVideoLoss* loss = container->videoLossPage();
+        QTRY_VERIFY_WITH_TIMEOUT(loss->isEnabled() && loss->isConfigLoaded(), 10000);
+        auto* enable = loss->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+        QVERIFY(!enable->isChecked());
+        QVERIFY(!loss->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"))->isEnabled());
+        QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(8, enable->height() / 2));
+        QVERIFY(loss->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"))->isEnabled());
+        shot(container, QStringLiteral("video_detect_loss"));
+        clearToast();
+        QTest::mouseClick(pageButton(container, "OK"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        sim().configRecord(m_simCamera, 16, 0, sizeof(VIDEO_LOSS_ALARM_CONFIG_INFO), &stored);
+        QCOMPARE(int(reinterpret_cast<VIDEO_LOSS_ALARM_CONFIG_INFO*>(stored.data())->enable), 1);
+        clickFunction(23);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        QTRY_VERIFY_WITH_TIMEOUT(loss->isEnabled() && loss->isConfigLoaded(), 10000);
+        QVERIFY(enable->isChecked());
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        QTRY_VERIFY_WITH_TIMEOUT(blind->isEnabled() && blind->isConfigLoaded(), 10000);
+        QCOMPARE(level->currentText(), QStringLiteral("Higher"));
+        QTest::mouseClick(pageButton(container, "Cancel"), Qt::LeftButton);
+    }
+
+    // Motion on, a region drawn over the camera's snapshot, OK: the camera
+    // holds it and the reopened tab shows it.
+    void motionRegionOverASnapshot()
+    {
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        clickFunction(23);
+        auto* container = m_window->pageOf<CVideoDetectConfig>(23);
+        CVDMotionDetect* motion = container->motionPage();
+        QVERIFY(motion);
+        QCOMPARE(container->tabWidget()->currentWidget(), static_cast<QWidget*>(motion));
+        QTRY_VERIFY_WITH_TIMEOUT(motion->isEnabled() && motion->isConfigLoaded(), 10000);
+        auto* on = motion->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+        QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(8, on->height() / 2));
+        QToolButton* region = nullptr;
+        for (QToolButton* b : motion->findChildren<QToolButton*>(QStringLiteral("NormalControlButton"),
+                                                                 Qt::FindDirectChildrenOnly))
+            if (!region || b->geometry().y() < region->geometry().y())
+                region = b;
+        QVERIFY(region && region->isEnabled());
+        bool drawn = false;
+        // The dialog runs modal once the snapshot is in: a drag from (2,2) to
+        // (5,6), OK. Looked for from the dialog's own loop, a bounded number of times.
+        std::function<void(int)> draw = [&](int left) {
+            CAreaSelect* area = motion->areaSelect();
+            if (!(area->isVisible() && area->grid()->hasPicture())) {
+                if (left > 0)
+                    QTimer::singleShot(20, this, [&draw, left] { draw(left - 1); });
+                return;
+            }
+            CMotionDetectArea* g = area->grid();
+            QTest::mousePress(g, Qt::LeftButton, {}, g->cellRect(2, 2).center());
+            QTest::mouseMove(g, g->cellRect(5, 6).center());
+            QTest::mouseRelease(g, Qt::LeftButton, {}, g->cellRect(5, 6).center());
+            shot(area, QStringLiteral("motion_area_snapshot"));
+            for (QToolButton* b : area->findChildren<QToolButton*>())
+                if (b->text() == QLatin1String("OK"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            if (area->isVisible())
+                area->reject();
+            drawn = true;
+        };
+        QTimer::singleShot(0, this, [&draw] { draw(750); });
+        QTest::mouseClick(region, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(drawn, 20000);
+        QVERIFY(!motion->areaSelect()->isVisible());
+        shot(container, QStringLiteral("video_detect_motion"));
+        clearToast();
+        QTest::mouseClick(pageButton(container, "OK"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        std::vector<uint8_t> stored;
+        sim().configRecord(m_simCamera, 14, 0, sizeof(MOTION_ALARM_CONFIG_INFO), &stored);
+        MOTION_ALARM_CONFIG_INFO r;
+        QCOMPARE(stored.size(), sizeof r);
+        std::memcpy(&r, stored.data(), sizeof r);
+        QCOMPARE(int(r.enable), 1);
+        for (int row = 0; row < 18; ++row)
+            QCOMPARE(r.regionBits[row], row >= 2 && row <= 5 ? 0x7Cu : 0u);
+        QCOMPARE(r.regionRows, 18);
+        QCOMPARE(r.regionColumns, 22);
+        // The reopened tab shows it.
+        clickFunction(23);
+        QTRY_VERIFY_WITH_TIMEOUT(motion->isEnabled() && motion->isConfigLoaded(), 10000);
+        QVERIFY(on->isChecked());
+        motion->areaSelect()->show();
+        QVERIFY(motion->areaSelect()->grid()->cell(3, 4));
+        QVERIFY(!motion->areaSelect()->grid()->cell(1, 4));
+        motion->areaSelect()->hide();
+        QTest::mouseClick(pageButton(container, "Cancel"), Qt::LeftButton);
+    }
+
+    void rebootQuestionAfterASaveThatNeedsIt()
+    {
+        clickDevice(m_camera);
+        CAlarmOutputConfig* page = openAlarmOutput();
+        QVERIFY(page);
+        const int reboots = journalCount("Ardeva_ControlDevice");
+        struct Row {
+            const char* press;
+            int reboots;
+        } rows[] = {{"No", 0}, {"Yes", 1}};
+        for (const Row& row : rows) {
+            sim().rebootOnNextSave(18);
+            QStringList texts;
+            bool asked = false;
+            g_answer = [&](CMessageBox* box) {
+                asked = true;
+                QVERIFY(QTest::qWaitForWindowExposed(box->innerBox()));
+                texts << box->textLabel()->text();
+                shot(box, QStringLiteral("reboot_question"));
+                for (QPushButton* b : box->customButtons())
+                    if (b->text() == QLatin1String(row.press)) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return;
+                    }
+                QFAIL("no such button");
+            };
+            clearToast();
+            QTest::mouseClick(pageButton(page, "Apply"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(asked, 10000);
+            QCOMPARE(texts.value(0), QStringLiteral("Save Config") + CGlobalLogic::errorString(-100) +
+                                         QStringLiteral(",Whether to restart immediately?"));
+            QCOMPARE(toast(), QString());   // no save toast
+            if (row.reboots)
+                QTRY_COMPARE_WITH_TIMEOUT(journalCount("Ardeva_ControlDevice"), reboots + 1, 10000);
+            else
+                QCOMPARE(journalCount("Ardeva_ControlDevice"), reboots);
+            g_answer = nullptr;
+        }
+        // The device goes and comes back after its reboot.
+        QVERIFY(waitConnected(m_camera, false));
+        QVERIFY(waitConnected(m_camera, true));
+        // The device that went offline took the window back to its menu.
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        QCOMPARE(journalCount("Ardeva_ControlDevice"), reboots + 1);
+    }
+
+    void cameraMenuAndADeviceGoingOffline()
+    {
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->menu()->box(3)->isEnabled(), 10000);
+        shot(m_window, QStringLiteral("menu_camera"));
+        QVERIFY(sim().setOnline(m_simCamera, false));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->menu()->box(3)->isEnabled(), 20000);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        shot(m_window, QStringLiteral("menu_disabled"));
+        QVERIFY(sim().setOnline(m_simCamera, true));
+        QVERIFY(waitConnected(m_camera, true));
+    }
+
+    void upgradeShowsItsBarForThatDeviceOnly()
+    {
+        clickDevice(m_recorder);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_recorder);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->menu()->box(6)->isEnabled(), 10000);
+        clickFunction(34);
+        auto* more = m_window->pageOf<COtherToolFunctionConfig>(34);
+        QVERIFY(more);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(more));
+        QTemporaryDir dir;
+        const QString firmware = dir.filePath(QStringLiteral("firmware.bin"));
+        {
+            QFile f(firmware);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(256 * 1024, 'F'));
+        }
+        // Back on the menu first: its own read must not race the bar.
+        QTRY_VERIFY_WITH_TIMEOUT(more->isEnabled(), 10000);
+        QTest::mouseClick(pageButton(more, "Cancel"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->menu()->isEnabled() && m_window->menu()->box(3)->isEnabled(), 10000);
+        sim().setUpgradeStepMs(300);
+        QByteArray path = firmware.toLocal8Bit();
+        clearToast();
+        emit more->startUpgrade(path.data(), 0, 0);
+        QProgressBar* bar = m_window->menu()->upgradeBar();
+        QVERIFY(bar);
+        QTest::qWaitFor([&] { return bar->isVisible() || !toast().isEmpty(); }, 20000);
+        QVERIFY2(bar->isVisible(), qPrintable(toast()));
+        QVERIFY(!m_window->menu()->box(3)->isEnabled());
+        shot(m_window, QStringLiteral("upgrade_bar"));
+        sim().setUpgradeStepMs(5);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Upgrade Success")), 60000);
+        QVERIFY(!bar->isVisible());
+        // The upgraded recorder restarts and comes back.
+        QVERIFY(waitConnected(m_recorder, true));
+    }
+
+    void snapshotUnderTheAreaDialog()
+    {
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        QSignalSpy pictures(m_window, &CDeviceConfigWidget::updateCapturePic);
+        m_window->onCatchPicture();
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.count() == 1, 15000);
+        const QString path = pictures.at(0).at(0).toString();
+        QVERIFY(QFile::exists(path));
+        CAreaSelect dialog(m_window);
+        uint32_t mask[32] = {};
+        mask[0] = 3;
+        mask[5] = 0x3F0;
+        dialog.setArea(18, 22, mask);
+        dialog.setPicture(path);
+        QVERIFY(dialog.grid()->hasPicture());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        shot(&dialog, QStringLiteral("area_snapshot"));
+        QTest::mouseClick(dialog.findChild<QToolButton*>(), Qt::LeftButton);
+        dialog.close();
+    }
+};
+
+DEVICES_TEST_MAIN(WindowE2E)
+#include "test_window_e2e.moc"
