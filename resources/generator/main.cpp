@@ -414,6 +414,8 @@ void recordPlanIcons(const QString& base, const Theme& t)
         p.end();
         save(img, base + l.file);
     }
+}
+
 // ---- the configuration menu's function buttons ----
 // One symbol per function of the configuration menu, into the unit square scaled to r.
 void configGlyph(QPainter& p, const QString& name, const QRectF& r, const QColor& c)
