@@ -255,6 +255,9 @@ public:
     Err setConfig(int session, int command, int channel, const uint8_t* buf, size_t len, int* answer);
     // Scripts "the next save of this command needs a reboot" (any device).
     void rebootOnNextSave(int command);
+    // Tests: writes a device's stored block (get-only commands too), and reads it.
+    bool setStoredConfig(int deviceId, int command, int channel, const std::vector<uint8_t>& bytes);
+    bool storedConfig(int deviceId, int command, int channel, std::vector<uint8_t>* out) const;
     Err getAbility(int session, int kind, uint8_t* buf, size_t len);
     static std::vector<uint8_t> capabilityRecord();   // 158 bytes
     // Address change by MAC, checked against the device's credentials.
