@@ -898,7 +898,10 @@ bool Simulator::setStoredConfig(int deviceId, int command, int channel, const st
     auto it = d->devices.find(deviceId);
     if (it == d->devices.end())
         return false;
-    it->second->config[{command, channel}] = bytes;
+    if (bytes.empty())
+        it->second->config.erase({command, channel});
+    else
+        it->second->config[{command, channel}] = bytes;
     return true;
 }
 

@@ -259,7 +259,8 @@ void COtherToolFunctionConfig::onOK()
 void COtherToolFunctionConfig::endExport()
 {
     m_exportPending = false;
-    ui->toolButtonExportConfig->setEnabled(ui->toolButtonOK->isEnabled());
+    // (the page itself may be disabled while it loads: the button's own state counts)
+    ui->toolButtonExportConfig->setEnabled(!ui->toolButtonOK->testAttribute(Qt::WA_ForceDisabled));
 }
 
 void COtherToolFunctionConfig::onBtnExportConfig()

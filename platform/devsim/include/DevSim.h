@@ -255,7 +255,8 @@ public:
     Err setConfig(int session, int command, int channel, const uint8_t* buf, size_t len, int* answer);
     // Scripts "the next save of this command needs a reboot" (any device).
     void rebootOnNextSave(int command);
-    // Tests: writes a device's stored block (get-only commands too), and reads it.
+    // Tests: writes a device's stored block (get-only commands too; empty: back
+    // to the default), and reads it.
     bool setStoredConfig(int deviceId, int command, int channel, const std::vector<uint8_t>& bytes);
     bool storedConfig(int deviceId, int command, int channel, std::vector<uint8_t>* out) const;
     Err getAbility(int session, int kind, uint8_t* buf, size_t len);
