@@ -429,18 +429,85 @@ KESSA_BYTE_RECORD(KESSA_NET_VPN_CONFIG, 212);
 KESSA_BYTE_RECORD(KESSA_NET_IPV6_CONFIG, 168);
 KESSA_BYTE_RECORD(KESSA_NET_TUTK_CONFIG, 392);
 
-/* 36: disks and the control block the save applies. */
+/* ---- storage pages: the disk manager and its partition dialog (36) ---- */
+
+/* A time of a recording on a disk (32 bytes). */
+typedef struct StorageTime {
+    int32_t year;                 /* 0 */
+    int32_t month;                /* 4: 1-12 */
+    int32_t day;                  /* 8 */
+    int32_t reserved12;
+    int32_t hour;                 /* 16 */
+    int32_t minute;               /* 20 */
+    int32_t second;               /* 24 */
+    int32_t reserved28;
+} StorageTime;
+KESSA_ASSERT_SIZE(StorageTime, 32);
+KESSA_ASSERT_OFFSET(StorageTime, hour, 16);
+
+/* Partition roles: 0 read/write, 1 read only, 3 redundant, 4 snapshot. */
+#define KESSA_PARTITION_READ_WRITE 0
+#define KESSA_PARTITION_READ_ONLY  1
+#define KESSA_PARTITION_REDUNDANT  3
+#define KESSA_PARTITION_SNAPSHOT   4
+
+typedef struct StoragePartitionInfo {
+    int32_t type;                 /* 0: a partition role; above 4 not listed */
+    int32_t reserved4;
+    int32_t totalSize;            /* 8: MB */
+    int32_t freeSize;             /* 12: MB */
+    int32_t status;               /* 16: 0 normal, else an error */
+    int32_t reserved20;
+    StorageTime startTime;        /* 24: the oldest recording */
+    StorageTime endTime;          /* 56: the newest recording */
+    uint8_t reserved88[72];
+} StoragePartitionInfo;
+KESSA_ASSERT_SIZE(StoragePartitionInfo, 160);
+KESSA_ASSERT_OFFSET(StoragePartitionInfo, status, 16);
+KESSA_ASSERT_OFFSET(StoragePartitionInfo, startTime, 24);
+KESSA_ASSERT_OFFSET(StoragePartitionInfo, endTime, 56);
+
+#define KESSA_STORAGE_DISKS      8
+#define KESSA_STORAGE_PARTITIONS 4
+
+typedef struct StorageDiskInfo {
+    int32_t diskNo;               /* 0: the device's number of the disk */
+    int32_t partitionCount;       /* 4 */
+    StoragePartitionInfo partitions[KESSA_STORAGE_PARTITIONS];   /* 8 */
+} StorageDiskInfo;
+KESSA_ASSERT_SIZE(StorageDiskInfo, 648);
+
+/* Disk actions: 0 set a partition's role, 1 recover, 2 partition the disk, 3 format. */
+#define KESSA_DISK_SET_TYPE  0
+#define KESSA_DISK_RECOVER   1
+#define KESSA_DISK_PARTITION 2
+#define KESSA_DISK_FORMAT    3
+
+typedef struct StorageDiskControl {
+    int32_t action;               /* 0 */
+    int32_t diskIndex;            /* 4: the block's position in disks, not its diskNo */
+    int32_t partitionIndex;       /* 8 */
+    int32_t partitionType;        /* 12: the new role of action 0 */
+    int32_t recordSize;           /* 16: action 2, MB */
+    int32_t snapshotSize;         /* 20: action 2, MB */
+    int32_t reserved[2];
+} StorageDiskControl;
+KESSA_ASSERT_SIZE(StorageDiskControl, 32);
+
+/* 36: the disks, and the action a save carries out. */
 typedef struct STORAGEDEVICEINFO_CONFIG {
-    int32_t diskCount;            /* 0 */
-    uint8_t disks[5200];          /* 4 */
-    int32_t controlAction;        /* 5204: 0 none, 1 type change, 2 partition, 3 format, 4 recover */
-    int32_t controlDisk;          /* 5208 */
-    int32_t controlPartition;     /* 5212 */
-    int32_t controlType;          /* 5216 */
-    int32_t reserved;             /* 5220 */
+    uint8_t snapshotSupported;    /* 0 */
+    uint8_t controlEnabled;       /* 1 */
+    uint8_t reserved2[2];
+    int32_t diskCount;            /* 4 */
+    StorageDiskInfo disks[KESSA_STORAGE_DISKS];   /* 8 */
+    StorageDiskControl control;   /* 5192 */
 } STORAGEDEVICEINFO_CONFIG;
 KESSA_ASSERT_SIZE(STORAGEDEVICEINFO_CONFIG, 5224);
-KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, controlAction, 5204);
+KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, diskCount, 4);
+KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, disks, 8);
+KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, control, 5192);
+/* ---- end of the storage pages' records ---- */
 
 KESSA_BYTE_RECORD(RECORDSETTING_CONFIG, 1372);
 KESSA_BYTE_RECORD(SDK_SnapshotConfig, 1356);

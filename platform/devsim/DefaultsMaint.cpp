@@ -1,6 +1,7 @@
-// The records of the maintenance pages on a simulated device: version,
-// general settings with the device clock, restore defaults, automatic
-// maintenance with the online firmware, and the configuration file.
+// The records of the maintenance and storage pages on a simulated device:
+// version, general settings with the device clock, restore defaults,
+// automatic maintenance with the online firmware, the configuration file,
+// and the disks with their actions.
 #include "ConfigStore.h"
 
 #include "KessaConfigRecords.h"
@@ -16,7 +17,7 @@ namespace {
 enum : int {
     kVersion = 1, kNetCommon = 2, kRecord = 4, kSnapshot = 5, kGeneral = 6, kDefaultSet = 7, kResumeDefault = 8,
     kEncode = 9, kDisplay = 10, kPtz = 11, kCamera = 12, kAbnormal = 13, kMotion = 14, kShelter = 15, kLoss = 16,
-    kAlarmOut = 18, kAddGroup = 42, kUart = 60, kMaintain = 61, kUpgradeInfo = 62, kExport = 63, kImport = 64,
+    kAlarmOut = 18, kDiskGet = 28, kDiskControl = 29, kAddGroup = 42, kUart = 60, kMaintain = 61, kUpgradeInfo = 62, kExport = 63, kImport = 64,
     kService = 1000, kRtspService = 1019, kAlarmIn = 1700
 };
 
@@ -175,6 +176,105 @@ std::vector<uint8_t> exportRecord(const Device& d)
     return bytesOf(e);
 }
 
+void spanOf(int64_t epoch, StorageTime* t)
+{
+    std::memset(t, 0, sizeof *t);
+    localFields(epoch, &t->year, &t->month, &t->day, &t->hour, &t->minute, &t->second);
+}
+
+StoragePartitionInfo partition(int type, int32_t total, int32_t free, int status, int64_t from, int64_t to)
+{
+    StoragePartitionInfo p;
+    std::memset(&p, 0, sizeof p);
+    p.type = type;
+    p.totalSize = total;
+    p.freeSize = free;
+    p.status = status;
+    if (from > 0) {
+        spanOf(from, &p.startTime);
+        spanOf(to, &p.endTime);
+    }
+    return p;
+}
+
+// Disk 0: one read/write partition; disk 1: a read/write partition in error
+// and a snapshot partition. The spans cover the days the channels record.
+std::vector<uint8_t> diskRecord(const Device& d)
+{
+    STORAGEDEVICEINFO_CONFIG s;
+    std::memset(&s, 0, sizeof s);
+    s.snapshotSupported = 1;
+    s.controlEnabled = 1;
+    s.diskCount = 2;
+    const int64_t now = int64_t(time(nullptr)) + d.clockOffset;
+    const int64_t from = now - int64_t(std::max(1, d.profile.recordDays)) * 86400;
+    s.disks[0].diskNo = 0;
+    s.disks[0].partitionCount = 1;
+    s.disks[0].partitions[0] = partition(KESSA_PARTITION_READ_WRITE, 953869, 400000, 0, from, now);
+    s.disks[1].diskNo = 1;
+    s.disks[1].partitionCount = 2;
+    s.disks[1].partitions[0] = partition(KESSA_PARTITION_READ_WRITE, 476934, 200000, 3, from, now);
+    s.disks[1].partitions[1] = partition(KESSA_PARTITION_SNAPSHOT, 20480, 10240, 0, from, now);
+    return bytesOf(s);
+}
+
+// The disk action of a save: a role change and a recover are done at once
+// (1); a partition and a format need the restart (-11400).
+int diskAction(Device& d, const uint8_t* buf, size_t len)
+{
+    if (len < sizeof(STORAGEDEVICEINFO_CONFIG))
+        return -1;
+    STORAGEDEVICEINFO_CONFIG sent;
+    std::memcpy(&sent, buf, sizeof sent);
+    d.config[{kDiskControl, -1}].assign(buf, buf + sizeof sent);   // what the device received
+    auto stored = d.config.find({kDiskGet, -1});
+    std::vector<uint8_t> now = stored != d.config.end() ? stored->second : diskRecord(d);
+    STORAGEDEVICEINFO_CONFIG s;
+    std::memset(&s, 0, sizeof s);
+    std::memcpy(&s, now.data(), std::min(now.size(), sizeof s));
+    const StorageDiskControl& c = sent.control;
+    if (!s.controlEnabled || c.diskIndex < 0 || c.diskIndex >= std::min(s.diskCount, KESSA_STORAGE_DISKS))
+        return -1;
+    StorageDiskInfo& disk = s.disks[c.diskIndex];
+    const bool partitionOk = c.partitionIndex >= 0 && c.partitionIndex < std::min(disk.partitionCount, KESSA_STORAGE_PARTITIONS);
+    int answer = 1;
+    switch (c.action) {
+    case KESSA_DISK_SET_TYPE:
+        if (!partitionOk || c.partitionType < 0 || c.partitionType > 4 || c.partitionType == 2)
+            return -1;
+        disk.partitions[c.partitionIndex].type = c.partitionType;
+        break;
+    case KESSA_DISK_RECOVER:
+        if (!partitionOk)
+            return -1;
+        disk.partitions[c.partitionIndex].status = 0;
+        break;
+    case KESSA_DISK_PARTITION: {
+        if (c.recordSize < 1024 || c.snapshotSize < 1024)
+            return -1;
+        std::memset(disk.partitions, 0, sizeof disk.partitions);
+        disk.partitionCount = 2;
+        disk.partitions[0] = partition(KESSA_PARTITION_READ_WRITE, c.recordSize, c.recordSize, 0, 0, 0);
+        disk.partitions[1] = partition(KESSA_PARTITION_SNAPSHOT, c.snapshotSize, c.snapshotSize, 0, 0, 0);
+        answer = kRebootAnswer;
+        break;
+    }
+    case KESSA_DISK_FORMAT:
+        for (int p = 0; p < std::min(disk.partitionCount, KESSA_STORAGE_PARTITIONS); ++p) {
+            StoragePartitionInfo& part = disk.partitions[p];
+            part.freeSize = part.totalSize;
+            std::memset(&part.startTime, 0, sizeof part.startTime);
+            std::memset(&part.endTime, 0, sizeof part.endTime);
+        }
+        answer = kRebootAnswer;
+        break;
+    default:
+        return -1;
+    }
+    d.config[{kDiskGet, -1}] = bytesOf(s);
+    return answer;
+}
+
 void erase(Device& d, int command)
 {
     for (auto it = d.config.begin(); it != d.config.end();)
@@ -232,6 +332,7 @@ bool maintDefault(const Device& d, int command, int channel, std::vector<uint8_t
     case kMaintain: *out = maintainRecord(); return true;
     case kUpgradeInfo: *out = upgradeRecord(d); return true;
     case kExport: *out = exportRecord(d); return true;
+    case kDiskGet: *out = diskRecord(d); return true;
     default: return false;
     }
 }
@@ -278,6 +379,9 @@ bool maintSave(Device& d, int command, int channel, const uint8_t* buf, size_t l
         if (len >= sizeof(RESUME_DEFAULT_INFO))
             resumeDefaults(d, buf);
         *answer = 1;
+        return true;
+    case kDiskControl:
+        *answer = diskAction(d, buf, len);
         return true;
     case kMaintain:
         // the automatic-maintenance part only; the upgrade information is the device's

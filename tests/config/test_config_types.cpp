@@ -154,9 +154,10 @@ TEST_F(ConfigRoad, ReadOnlyRecordsComeFromTheProfileAndSavesHaveTheirEffects)
     STORAGEDEVICEINFO_CONFIG disk;
     ASSERT_EQ(get(dev, -1, KESSA_CONFIG_STORAGE, &disk, sizeof disk), 1);
     EXPECT_EQ(disk.diskCount, 2);
-    disk.controlAction = 1;
+    disk.control.action = KESSA_DISK_SET_TYPE;
+    disk.control.partitionType = KESSA_PARTITION_READ_ONLY;
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_STORAGE, &disk, sizeof disk), 1);
-    disk.controlAction = 3;
+    disk.control.action = KESSA_DISK_FORMAT;
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_STORAGE, &disk, sizeof disk), -100);
 
     // 8 offers five kinds; 10 registers (the device's own codes), and 9 then shows the domain connected.

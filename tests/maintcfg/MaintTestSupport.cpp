@@ -17,6 +17,7 @@
 #include "KessaClient.h"
 #include "Skin.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -37,6 +38,7 @@ namespace maint_test {
 
 namespace {
 
+QStringList g_toasts;   // every toast since the last clear
 QString g_button;
 QStringList* g_texts = nullptr;
 QString g_shot;
@@ -68,7 +70,14 @@ bool startClient()
     CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
     CMainIni::resetCache();
     applySkin();
-    FancyMessageBox::Instance();
+    FancyMessageBox* toasts = FancyMessageBox::Instance();
+    // Every toast restarts the toast's fade-in: its text is read then (a later
+    // toast, such as a reboot's result, may replace it before the test looks).
+    for (QAbstractAnimation* fade : toasts->findChildren<QAbstractAnimation*>())
+        QObject::connect(fade, &QAbstractAnimation::stateChanged, toasts, [toasts](QAbstractAnimation::State now) {
+            if (now == QAbstractAnimation::Running)
+                g_toasts << toasts->text();
+        });
     CMessageBox::setOpenHook(answerHook);
     CModelManager* models = CModelManager::Instance();
     CGlobalLogic* f = CGlobalLogic::Instance();
@@ -207,16 +216,23 @@ QString toast()
 
 void clearToast()
 {
+    g_toasts.clear();
     if (FancyMessageBox* t = FancyMessageBox::Instance())
         t->setText(QString());
 }
 
 bool waitToast(const QString& text, int timeoutMs)
 {
+    // Seen since the last clear: a later toast (a reboot's result) may follow it.
     QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired() && toast() != text)
+    while (!deadline.hasExpired() && !g_toasts.contains(text))
         QTest::qWait(10);
-    return toast() == text;
+    return g_toasts.contains(text);
+}
+
+QStringList toasts()
+{
+    return g_toasts;
 }
 
 void answerBoxes(const QString& button, QStringList* texts, const QString& screenshotName)

@@ -9,6 +9,7 @@
 #include <DevSim.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -41,7 +42,9 @@ void chooseByKeys(QComboBox* box, int index);
 
 QString toast();
 void clearToast();
+// Whether the toast showed the text since the last clear (bounded wait).
 bool waitToast(const QString& text, int timeoutMs = 20000);
+QStringList toasts();
 
 // The next question boxes answered by pressing the button of that text;
 // what they said is collected. Boxes left open are closed.

@@ -44,6 +44,15 @@ std::vector<uint8_t> bytes(const T& r)
     return std::vector<uint8_t>(p, p + sizeof r);
 }
 
+// The menu panel's final toast of an upgrade: "Device:" ... "Upgrade Success".
+bool upgraded()
+{
+    for (const QString& t : toasts())
+        if (t.startsWith(QStringLiteral("Device:")) && t.endsWith(QStringLiteral(" Upgrade Success")))
+            return true;
+    return false;
+}
+
 QStringList cfgFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.cfg")}, QDir::Files, QDir::Name);
@@ -338,8 +347,7 @@ void MaintenancePageTest::upgradeFromFileAndOnline()
     clearToast();
     QTest::mouseClick(ui->toolButtonLocalUpgrade, Qt::LeftButton);
     QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
-    QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Upgrade Success")), 30000);
-    QVERIFY(toast().startsWith(QStringLiteral("Device:")));
+    QTRY_VERIFY_WITH_TIMEOUT(upgraded(), 30000);
     QVERIFY(waitRebooted(m_recorder));
     QCOMPARE(version(), before + QStringLiteral(".new"));
 
@@ -352,7 +360,7 @@ void MaintenancePageTest::upgradeFromFileAndOnline()
     clearToast();
     QTest::mouseClick(ui->toolButtonOnlineUpgrade, Qt::LeftButton);
     QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
-    QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Upgrade Success")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(upgraded(), 30000);
     QVERIFY(waitRebooted(m_recorder));
     QCOMPARE(version(), before + QStringLiteral(".new.1"));
 }
