@@ -507,10 +507,73 @@ KESSA_ASSERT_SIZE(STORAGEDEVICEINFO_CONFIG, 5224);
 KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, diskCount, 4);
 KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, disks, 8);
 KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, control, 5192);
-/* ---- end of the storage pages' records ---- */
 
-KESSA_BYTE_RECORD(RECORDSETTING_CONFIG, 1372);
-KESSA_BYTE_RECORD(SDK_SnapshotConfig, 1356);
+/* ---- schedule pages: record (37) and snapshot (38) schedules ---- */
+
+/* One section of a day (28 bytes); endHour 24 with endMinute 0 is the day's end. */
+typedef struct DeviceTimeSection {
+    int32_t enable;               /* 0: carried */
+    int32_t startHour;            /* 4 */
+    int32_t startMinute;          /* 8 */
+    int32_t startSecond;          /* 12: carried */
+    int32_t endHour;              /* 16 */
+    int32_t endMinute;            /* 20 */
+    int32_t endSecond;            /* 24: carried */
+} DeviceTimeSection;
+KESSA_ASSERT_SIZE(DeviceTimeSection, 28);
+
+#define KESSA_SCHEDULE_DAYS     7     /* Sunday first */
+#define KESSA_SCHEDULE_SECTIONS 6
+/* Section type bits, and the modes. */
+#define KESSA_SCHEDULE_GENERAL  1
+#define KESSA_SCHEDULE_ALARM    2
+#define KESSA_SCHEDULE_DETECT   4
+#define KESSA_SCHEDULE_CLOSE    0
+#define KESSA_SCHEDULE_MANUAL   1
+#define KESSA_SCHEDULE_AUTO     2
+
+/* 37: a channel's recording. */
+typedef struct RECORDSETTING_CONFIG {
+    uint8_t alarmSupported;       /* 0 */
+    uint8_t sdSupported;          /* 1 */
+    uint8_t usbSupported;         /* 2 */
+    uint8_t reserved3;
+    int32_t reserved4;
+    int32_t preRecordSeconds;     /* 8 */
+    uint8_t redundancy;           /* 12 */
+    uint8_t reserved13[3];
+    int32_t packetMinutes;        /* 16 */
+    int32_t recordMode;           /* 20 */
+    DeviceTimeSection sections[KESSA_SCHEDULE_DAYS][KESSA_SCHEDULE_SECTIONS];   /* 24 */
+    int32_t typeMask[KESSA_SCHEDULE_DAYS][KESSA_SCHEDULE_SECTIONS];             /* 1200 */
+    uint8_t reserved1368;
+    uint8_t usbRecord;            /* 1369 */
+    uint8_t sdRecord;             /* 1370 */
+    uint8_t reserved1371;
+} RECORDSETTING_CONFIG;
+KESSA_ASSERT_SIZE(RECORDSETTING_CONFIG, 1372);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, preRecordSeconds, 8);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, packetMinutes, 16);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, recordMode, 20);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, sections, 24);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, typeMask, 1200);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, usbRecord, 1369);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, sdRecord, 1370);
+
+/* 38: a channel's snapshots. */
+typedef struct SDK_SnapshotConfig {
+    int32_t preSnapCount;         /* 0 */
+    int32_t reserved4;
+    int32_t snapMode;             /* 8 */
+    DeviceTimeSection sections[KESSA_SCHEDULE_DAYS][KESSA_SCHEDULE_SECTIONS];   /* 12 */
+    int32_t typeMask[KESSA_SCHEDULE_DAYS][KESSA_SCHEDULE_SECTIONS];             /* 1188 */
+} SDK_SnapshotConfig;
+KESSA_ASSERT_SIZE(SDK_SnapshotConfig, 1356);
+KESSA_ASSERT_OFFSET(SDK_SnapshotConfig, snapMode, 8);
+KESSA_ASSERT_OFFSET(SDK_SnapshotConfig, sections, 12);
+KESSA_ASSERT_OFFSET(SDK_SnapshotConfig, typeMask, 1188);
+/* ---- end of the storage and schedule pages' records ---- */
+
 
 /* 40: one flag per group of settings to put back to factory values. */
 typedef struct RESUME_DEFAULT_INFO {

@@ -119,6 +119,45 @@ std::vector<uint8_t> generalRecord(const Device& d)
     return bytesOf(g);
 }
 
+// A channel's schedule: weekdays all day General, the weekend 08:00-20:00
+// General and Detect.
+template <class Record>
+void putWeek(Record& r)
+{
+    for (int day = 0; day < KESSA_SCHEDULE_DAYS; ++day) {
+        const bool weekend = day == 0 || day == 6;
+        DeviceTimeSection& s = r.sections[day][0];
+        s.enable = 1;
+        s.startHour = weekend ? 8 : 0;
+        s.endHour = weekend ? 20 : 24;
+        r.typeMask[day][0] = weekend ? KESSA_SCHEDULE_GENERAL | KESSA_SCHEDULE_DETECT : KESSA_SCHEDULE_GENERAL;
+    }
+}
+
+std::vector<uint8_t> recordRecord()
+{
+    RECORDSETTING_CONFIG r;
+    std::memset(&r, 0, sizeof r);
+    r.alarmSupported = 1;
+    r.sdSupported = 1;
+    r.usbSupported = 1;
+    r.preRecordSeconds = 5;
+    r.packetMinutes = 60;
+    r.recordMode = KESSA_SCHEDULE_AUTO;
+    putWeek(r);
+    return bytesOf(r);
+}
+
+std::vector<uint8_t> snapshotRecord()
+{
+    SDK_SnapshotConfig r;
+    std::memset(&r, 0, sizeof r);
+    r.preSnapCount = 1;
+    r.snapMode = KESSA_SCHEDULE_AUTO;
+    putWeek(r);
+    return bytesOf(r);
+}
+
 std::vector<uint8_t> defaultSet(const Device& d)
 {
     RESUME_DEFAULT_INFO r;
@@ -333,6 +372,8 @@ bool maintDefault(const Device& d, int command, int channel, std::vector<uint8_t
     case kUpgradeInfo: *out = upgradeRecord(d); return true;
     case kExport: *out = exportRecord(d); return true;
     case kDiskGet: *out = diskRecord(d); return true;
+    case kRecord: *out = recordRecord(); return true;
+    case kSnapshot: *out = snapshotRecord(); return true;
     default: return false;
     }
 }

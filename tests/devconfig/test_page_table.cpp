@@ -135,9 +135,9 @@ void PageTableTest::placeholderRoad()
     for (const Row& row : rows()) {
         if (row.functionId == 25)
             continue;   // a real page with a form of its own (its tests drive it)
-        if (row.functionId == 26 || row.functionId == 29 || row.functionId == 30 || row.functionId == 33 ||
-            row.functionId == 34)
-            continue;   // the maintenance and disk pages: tests/maintcfg drives them
+        if (row.functionId == 26 || row.functionId == 27 || row.functionId == 28 || row.functionId == 29 ||
+            row.functionId == 30 || row.functionId == 33 || row.functionId == 34)
+            continue;   // the maintenance, disk and schedule pages: tests/maintcfg drives them
         window.onFunctionSelected(row.functionId);
         QWidget* page = window.page(row.functionId);
         QCOMPARE(window.currentPage(), page);

@@ -168,19 +168,31 @@ QWidget* pageOf(CDeviceConfigWidget& window, int functionId)
     return window.page(functionId);
 }
 
-bool openPage(CDeviceConfigWidget& window, long deviceId, int functionId, int timeoutMs)
+bool openPage(CDeviceConfigWidget& window, long deviceId, int functionId, int timeoutMs, int channel)
 {
     QDeadlineTimer deadline(timeoutMs);
-    // The device in the tree, clicked where it is drawn.
-    if (window.currentDevice() != deviceId || window.currentChannel() != -1) {
+    // The device (or its channel) in the tree, clicked where it is drawn.
+    if (window.currentDevice() != deviceId || window.currentChannel() != channel) {
         QStandardItem* item = CModelManager::Instance()->findDeviceItem(ModelDeviceTree, deviceId);
         CDeviceTreeView* view = window.tree()->tree()->view();
         if (!item || view->model() != item->model())
             return false;
+        if (channel >= 0) {
+            QStandardItem* found = nullptr;
+            for (int r = 0; r < item->rowCount() && !found; ++r)
+                if (item->child(r)->data(RoleNodeKind).toInt() == NodeChannel &&
+                    item->child(r)->data(RoleChannel).toInt() == channel)
+                    found = item->child(r);
+            if (!found)
+                return false;
+            view->expand(item->index());
+            item = found;
+        }
         view->scrollTo(item->index());
+        QCoreApplication::processEvents();
         const QRect rect = view->visualRect(item->index());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-        while (!deadline.hasExpired() && window.currentDevice() != deviceId)
+        while (!deadline.hasExpired() && (window.currentDevice() != deviceId || window.currentChannel() != channel))
             QTest::qWait(10);
     }
     if (window.currentPage() != static_cast<QWidget*>(window.menu()))

@@ -34,7 +34,7 @@ bool waitRebooted(long deviceId, int timeoutMs = 60000);
 
 // Clicks the device in the window's tree, then the menu's button of the
 // function; true when the page is shown and filled (enabled).
-bool openPage(CDeviceConfigWidget& window, long deviceId, int functionId, int timeoutMs = 20000);
+bool openPage(CDeviceConfigWidget& window, long deviceId, int functionId, int timeoutMs = 20000, int channel = -1);
 QWidget* pageOf(CDeviceConfigWidget& window, int functionId);
 
 // Chooses a combo item with the keyboard.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 
+class QObject;
+class QValidator;
 class QWidget;
 
 namespace maint {
@@ -25,6 +27,10 @@ inline QString fieldLocal8Bit(const char* field, int size) { return QString::fro
 // Enables or disables every direct child widget of the page but the kept
 // one and the loading overlay.
 void setChildWidgetsEnabled(QWidget* page, QWidget* kept, QWidget* overlay, bool enabled);
+
+// Integers from bottom to top, refused while typing once past top (Qt's
+// QIntValidator lets such input stand as intermediate).
+QValidator* strictIntValidator(int bottom, int top, QObject* parent);
 
 enum class FileDialog { OpenFile, Folder };
 // Asks for a file or folder; an empty text when cancelled. Tests set a hook
