@@ -33,12 +33,15 @@
 #include <QWidget>
 
 #include <cstring>
+#include <map>
 
 namespace maint_test {
 
 namespace {
 
 QStringList g_toasts;   // every toast since the last clear
+// Disconnects seen per device, and those a wait has taken.
+std::map<long, int> g_downs, g_downsTaken;
 QString g_button;
 QStringList* g_texts = nullptr;
 QString g_shot;
@@ -81,6 +84,11 @@ bool startClient()
     CMessageBox::setOpenHook(answerHook);
     CModelManager* models = CModelManager::Instance();
     CGlobalLogic* f = CGlobalLogic::Instance();
+    // A reboot's disconnect may be short: counted as it comes, not polled.
+    QObject::connect(f, &CGlobalLogic::updateDeviceDisconnectStatus, f, [](long id, int status) {
+        if (status != 1)
+            ++g_downs[id];
+    });
     if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
         return false;
     // The user's stores load after the login: a probe group tells when.
@@ -152,15 +160,12 @@ bool waitLoggedIn(long deviceId, int timeoutMs)
 bool waitRebooted(long deviceId, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
-    bool down = false;
-    while (!deadline.hasExpired() && !down) {
-        Kessa_DeviceInfo d;
-        std::memset(&d, 0, sizeof d);
-        down = CGlobalLogic::Instance()->getDeviceInfo(deviceId, &d) > 0 && d.LoginHandle <= 0;
-        if (!down)
-            QTest::qWait(10);
-    }
-    return down && waitLoggedIn(deviceId, int(std::max<qint64>(1, deadline.remainingTime())));
+    while (!deadline.hasExpired() && g_downs[deviceId] <= g_downsTaken[deviceId])
+        QTest::qWait(10);
+    if (g_downs[deviceId] <= g_downsTaken[deviceId])
+        return false;
+    g_downsTaken[deviceId] = g_downs[deviceId];
+    return waitLoggedIn(deviceId, int(std::max<qint64>(1, deadline.remainingTime())));
 }
 
 QWidget* pageOf(CDeviceConfigWidget& window, int functionId)
