@@ -448,6 +448,23 @@ void MaintenancePageTest::exportAndImportFailures()
         }
         QVERIFY(QDir(m_dir.path()).entryList({QStringLiteral("*.cfg")}, QDir::Files).isEmpty());
     }
+    // a link at the file's name that leads out of the folder is not followed
+    {
+        for (const QString& f : cfgFiles(folder))
+            QFile::remove(folder + QLatin1Char('/') + f);
+        exportWith("ln", 3);
+        const QString outside = m_dir.path() + QStringLiteral("/outside.txt");
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmm"));
+        const QString next = QDateTime::currentDateTime().addSecs(60).toString(QStringLiteral("yyyyMMddhhmm"));
+        for (const QString& s : {stamp, next})
+            QVERIFY(QFile::link(outside, folder + QStringLiteral("/Cfg_ln_") + s + QStringLiteral("_.cfg")));
+        clearToast();
+        QTest::mouseClick(ui->toolButtonExportConfig, Qt::LeftButton);
+        QVERIFY(waitToast(QStringLiteral("Export Config Failed!")));
+        QVERIFY(!QFile::exists(outside));
+        for (const QString& s : {stamp, next})
+            QFile::remove(folder + QStringLiteral("/Cfg_ln_") + s + QStringLiteral("_.cfg"));
+    }
     // a folder nothing can be written into
     exportWith("ok", 3);
     m_answerFolder = QStringLiteral("/proc");

@@ -303,7 +303,14 @@ void COtherToolFunctionConfig::onUpdateExportDeviceConfig(long deviceId, int cha
     const QString folder = QFileInfo(m_exportFolder).canonicalFilePath();
     const QString path = folder + QLatin1Char('/') + fileName;
     // The name holds no separator; the file must still lie in the folder.
-    if (folder.isEmpty() || QFileInfo(path).absolutePath() != folder || fileName.contains(QLatin1Char('/'))) {
+    // (a file of that name already there must not lead elsewhere either)
+    const QFileInfo existing(path);
+    bool outside = false;
+    if (existing.isSymLink())   // dangling links too
+        outside = QFileInfo(existing.symLinkTarget()).absolutePath() != folder;
+    else if (existing.exists())
+        outside = QFileInfo(existing.canonicalFilePath()).absolutePath() != folder;
+    if (folder.isEmpty() || existing.absolutePath() != folder || fileName.contains(QLatin1Char('/')) || outside) {
         FancyMessageBox::showMessage(tr("Export Config Failed!"));
         return;
     }
