@@ -11,6 +11,7 @@ PACKAGES=(
   libxcb1-dev libxcb-shm0-dev libxcb-image0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
+  zbar-tools
 )
 
 missing=()

@@ -429,22 +429,151 @@ KESSA_BYTE_RECORD(KESSA_NET_VPN_CONFIG, 212);
 KESSA_BYTE_RECORD(KESSA_NET_IPV6_CONFIG, 168);
 KESSA_BYTE_RECORD(KESSA_NET_TUTK_CONFIG, 392);
 
-/* 36: disks and the control block the save applies. */
+/* ---- storage pages: the disk manager and its partition dialog (36) ---- */
+
+/* A time of a recording on a disk (32 bytes). */
+typedef struct StorageTime {
+    int32_t year;                 /* 0 */
+    int32_t month;                /* 4: 1-12 */
+    int32_t day;                  /* 8 */
+    int32_t reserved12;
+    int32_t hour;                 /* 16 */
+    int32_t minute;               /* 20 */
+    int32_t second;               /* 24 */
+    int32_t reserved28;
+} StorageTime;
+KESSA_ASSERT_SIZE(StorageTime, 32);
+KESSA_ASSERT_OFFSET(StorageTime, hour, 16);
+
+/* Partition roles: 0 read/write, 1 read only, 3 redundant, 4 snapshot. */
+#define KESSA_PARTITION_READ_WRITE 0
+#define KESSA_PARTITION_READ_ONLY  1
+#define KESSA_PARTITION_REDUNDANT  3
+#define KESSA_PARTITION_SNAPSHOT   4
+
+typedef struct StoragePartitionInfo {
+    int32_t type;                 /* 0: a partition role; above 4 not listed */
+    int32_t reserved4;
+    int32_t totalSize;            /* 8: MB */
+    int32_t freeSize;             /* 12: MB */
+    int32_t status;               /* 16: 0 normal, else an error */
+    int32_t reserved20;
+    StorageTime startTime;        /* 24: the oldest recording */
+    StorageTime endTime;          /* 56: the newest recording */
+    uint8_t reserved88[72];
+} StoragePartitionInfo;
+KESSA_ASSERT_SIZE(StoragePartitionInfo, 160);
+KESSA_ASSERT_OFFSET(StoragePartitionInfo, status, 16);
+KESSA_ASSERT_OFFSET(StoragePartitionInfo, startTime, 24);
+KESSA_ASSERT_OFFSET(StoragePartitionInfo, endTime, 56);
+
+#define KESSA_STORAGE_DISKS      8
+#define KESSA_STORAGE_PARTITIONS 4
+
+typedef struct StorageDiskInfo {
+    int32_t diskNo;               /* 0: the device's number of the disk */
+    int32_t partitionCount;       /* 4 */
+    StoragePartitionInfo partitions[KESSA_STORAGE_PARTITIONS];   /* 8 */
+} StorageDiskInfo;
+KESSA_ASSERT_SIZE(StorageDiskInfo, 648);
+
+/* Disk actions: 0 set a partition's role, 1 recover, 2 partition the disk, 3 format. */
+#define KESSA_DISK_SET_TYPE  0
+#define KESSA_DISK_RECOVER   1
+#define KESSA_DISK_PARTITION 2
+#define KESSA_DISK_FORMAT    3
+
+typedef struct StorageDiskControl {
+    int32_t action;               /* 0 */
+    int32_t diskIndex;            /* 4: the block's position in disks, not its diskNo */
+    int32_t partitionIndex;       /* 8 */
+    int32_t partitionType;        /* 12: the new role of action 0 */
+    int32_t recordSize;           /* 16: action 2, MB */
+    int32_t snapshotSize;         /* 20: action 2, MB */
+    int32_t reserved[2];
+} StorageDiskControl;
+KESSA_ASSERT_SIZE(StorageDiskControl, 32);
+
+/* 36: the disks, and the action a save carries out. */
 typedef struct STORAGEDEVICEINFO_CONFIG {
-    int32_t diskCount;            /* 0 */
-    uint8_t disks[5200];          /* 4 */
-    int32_t controlAction;        /* 5204: 0 none, 1 type change, 2 partition, 3 format, 4 recover */
-    int32_t controlDisk;          /* 5208 */
-    int32_t controlPartition;     /* 5212 */
-    int32_t controlType;          /* 5216 */
-    int32_t reserved;             /* 5220 */
+    uint8_t snapshotSupported;    /* 0 */
+    uint8_t controlEnabled;       /* 1 */
+    uint8_t reserved2[2];
+    int32_t diskCount;            /* 4 */
+    StorageDiskInfo disks[KESSA_STORAGE_DISKS];   /* 8 */
+    StorageDiskControl control;   /* 5192 */
 } STORAGEDEVICEINFO_CONFIG;
 KESSA_ASSERT_SIZE(STORAGEDEVICEINFO_CONFIG, 5224);
-KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, controlAction, 5204);
+KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, diskCount, 4);
+KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, disks, 8);
+KESSA_ASSERT_OFFSET(STORAGEDEVICEINFO_CONFIG, control, 5192);
 
-KESSA_BYTE_RECORD(RECORDSETTING_CONFIG, 1372);
-KESSA_BYTE_RECORD(SDK_SnapshotConfig, 1356);
-KESSA_BYTE_RECORD(GENERAL_CONFIG_INFO, 8812);
+/* ---- schedule pages: record (37) and snapshot (38) schedules ---- */
+
+/* One section of a day (28 bytes); endHour 24 with endMinute 0 is the day's end. */
+typedef struct DeviceTimeSection {
+    int32_t enable;               /* 0: carried */
+    int32_t startHour;            /* 4 */
+    int32_t startMinute;          /* 8 */
+    int32_t startSecond;          /* 12: carried */
+    int32_t endHour;              /* 16 */
+    int32_t endMinute;            /* 20 */
+    int32_t endSecond;            /* 24: carried */
+} DeviceTimeSection;
+KESSA_ASSERT_SIZE(DeviceTimeSection, 28);
+
+#define KESSA_SCHEDULE_DAYS     7     /* Sunday first */
+#define KESSA_SCHEDULE_SECTIONS 6
+/* Section type bits, and the modes. */
+#define KESSA_SCHEDULE_GENERAL  1
+#define KESSA_SCHEDULE_ALARM    2
+#define KESSA_SCHEDULE_DETECT   4
+#define KESSA_SCHEDULE_CLOSE    0
+#define KESSA_SCHEDULE_MANUAL   1
+#define KESSA_SCHEDULE_AUTO     2
+
+/* 37: a channel's recording. */
+typedef struct RECORDSETTING_CONFIG {
+    uint8_t alarmSupported;       /* 0 */
+    uint8_t sdSupported;          /* 1 */
+    uint8_t usbSupported;         /* 2 */
+    uint8_t reserved3;
+    int32_t reserved4;
+    int32_t preRecordSeconds;     /* 8 */
+    uint8_t redundancy;           /* 12 */
+    uint8_t reserved13[3];
+    int32_t packetMinutes;        /* 16 */
+    int32_t recordMode;           /* 20 */
+    DeviceTimeSection sections[KESSA_SCHEDULE_DAYS][KESSA_SCHEDULE_SECTIONS];   /* 24 */
+    int32_t typeMask[KESSA_SCHEDULE_DAYS][KESSA_SCHEDULE_SECTIONS];             /* 1200 */
+    uint8_t reserved1368;
+    uint8_t usbRecord;            /* 1369 */
+    uint8_t sdRecord;             /* 1370 */
+    uint8_t reserved1371;
+} RECORDSETTING_CONFIG;
+KESSA_ASSERT_SIZE(RECORDSETTING_CONFIG, 1372);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, preRecordSeconds, 8);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, packetMinutes, 16);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, recordMode, 20);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, sections, 24);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, typeMask, 1200);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, usbRecord, 1369);
+KESSA_ASSERT_OFFSET(RECORDSETTING_CONFIG, sdRecord, 1370);
+
+/* 38: a channel's snapshots. */
+typedef struct SDK_SnapshotConfig {
+    int32_t preSnapCount;         /* 0 */
+    int32_t reserved4;
+    int32_t snapMode;             /* 8 */
+    DeviceTimeSection sections[KESSA_SCHEDULE_DAYS][KESSA_SCHEDULE_SECTIONS];   /* 12 */
+    int32_t typeMask[KESSA_SCHEDULE_DAYS][KESSA_SCHEDULE_SECTIONS];             /* 1188 */
+} SDK_SnapshotConfig;
+KESSA_ASSERT_SIZE(SDK_SnapshotConfig, 1356);
+KESSA_ASSERT_OFFSET(SDK_SnapshotConfig, snapMode, 8);
+KESSA_ASSERT_OFFSET(SDK_SnapshotConfig, sections, 12);
+KESSA_ASSERT_OFFSET(SDK_SnapshotConfig, typeMask, 1188);
+/* ---- end of the storage and schedule pages' records ---- */
+
 
 /* 40: one flag per group of settings to put back to factory values. */
 typedef struct RESUME_DEFAULT_INFO {
@@ -640,8 +769,146 @@ KESSA_ASSERT_OFFSET(UART_CONFIG_INFO, dataBits, 36);
 KESSA_ASSERT_OFFSET(UART_CONFIG_INFO, stopBits, 40);
 KESSA_ASSERT_OFFSET(UART_CONFIG_INFO, parity, 44);
 KESSA_ASSERT_OFFSET(UART_CONFIG_INFO, baudRate, 48);
-KESSA_BYTE_RECORD(AUTOMAINTAIN_CONFIG, 96);
-KESSA_BYTE_RECORD(UPGRADE_CONFIG, 2988);
+/* ---- maintenance pages: general settings and daylight saving (39),
+   version (1, above), automatic maintenance and upgrade (68), configuration
+   export and import (69), restore defaults (40, above) ---- */
+
+/* A daylight-saving point: by week (week 1-5) or by date (week 0). */
+typedef struct DST_TIME_POINT {
+    int32_t year;                 /* 0 */
+    int32_t month;                /* 4: 1-12 */
+    int32_t week;                 /* 8: 1 first .. 5 last; 0 by date */
+    int32_t day;                  /* 12: weekday 0 Sunday .. 6, or day of month */
+    int32_t hour;                 /* 16 */
+    int32_t minute;               /* 20 */
+} DST_TIME_POINT;
+KESSA_ASSERT_SIZE(DST_TIME_POINT, 24);
+
+#define KESSA_GENERAL_LANGUAGES  128
+#define KESSA_GENERAL_STANDARDS  3
+#define KESSA_GENERAL_NAME_SIZE  64
+
+/* 39: the device's clock, zone, formats, language and standard. */
+typedef struct GENERAL_CONFIG_INFO {
+    uint8_t zoneShowFlag;         /* 0 */
+    uint8_t zoneHideFlag;         /* 1 */
+    uint8_t reserved2[218];
+    int32_t timeZoneMinutes;      /* 220: UTC offset negated, "[UTC+08:00]" is -480 */
+    int32_t reserved224;
+    int32_t languageCount;        /* 228 */
+    char languageNames[KESSA_GENERAL_LANGUAGES][KESSA_GENERAL_NAME_SIZE];   /* 232 */
+    int32_t videoStandardCount;   /* 8424 */
+    char videoStandardNames[KESSA_GENERAL_STANDARDS][KESSA_GENERAL_NAME_SIZE];   /* 8428 */
+    int32_t year;                 /* 8620 */
+    int32_t month;                /* 8624 */
+    int32_t day;                  /* 8628 */
+    int32_t reserved8632;
+    int32_t hour;                 /* 8636 */
+    int32_t minute;               /* 8640 */
+    int32_t second;               /* 8644 */
+    int32_t reserved8648[2];
+    int32_t diskFullAction;       /* 8656: 0 stop recording, 1 overwrite */
+    int32_t reserved8660[18];
+    int32_t standbyMinutes;       /* 8732 */
+    int32_t videoStandard;        /* 8736: index into videoStandardNames */
+    int32_t language;             /* 8740: language code */
+    int32_t dateFormat;           /* 8744: 0 YYMMDD, 1 MMDDYY, 2 DDMMYY */
+    int32_t dateSeparator;        /* 8748: 0 ".", 1 "-", 2 "/" */
+    int32_t timeFormat;           /* 8752: 0 24H, 1 12H */
+    int32_t dstEnable;            /* 8756 */
+    int32_t reserved8760;
+    DST_TIME_POINT dstBegin;      /* 8764 */
+    DST_TIME_POINT dstEnd;        /* 8788 */
+} GENERAL_CONFIG_INFO;
+KESSA_ASSERT_SIZE(GENERAL_CONFIG_INFO, 8812);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, timeZoneMinutes, 220);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, languageCount, 228);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, languageNames, 232);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, videoStandardCount, 8424);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, videoStandardNames, 8428);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, year, 8620);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, hour, 8636);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, second, 8644);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, diskFullAction, 8656);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, standbyMinutes, 8732);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, videoStandard, 8736);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, language, 8740);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, timeFormat, 8752);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, dstEnable, 8756);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, dstBegin, 8764);
+KESSA_ASSERT_OFFSET(GENERAL_CONFIG_INFO, dstEnd, 8788);
+
+/* 40: the flags of RESUME_DEFAULT_INFO.flags by byte. */
+#define KESSA_RESUME_HAS_COMM        0
+#define KESSA_RESUME_HAS_CAMERA      1
+#define KESSA_RESUME_HAS_ENCODE      2
+#define KESSA_RESUME_GENERAL         3
+#define KESSA_RESUME_ENCODE          4
+#define KESSA_RESUME_RECORD          5
+#define KESSA_RESUME_NET_SERVICE     6
+#define KESSA_RESUME_NET_COMMON      7
+#define KESSA_RESUME_ALARM           8
+#define KESSA_RESUME_COMM            9
+#define KESSA_RESUME_USER_MANAGER    10
+#define KESSA_RESUME_DISPLAY         11
+#define KESSA_RESUME_CAMERA          12
+
+/* 68, bytes 0-95: the automatic reboot, deletion and upgrade. */
+typedef struct AUTOMAINTAIN_CONFIG {
+    uint8_t autoUpgradeGateA;     /* 0 */
+    uint8_t reserved1[3];
+    int32_t autoRebootDay;        /* 4: 0 never, 1 every day, 2 Sunday .. 8 Saturday */
+    int32_t autoRebootHour;       /* 8: 0-23 */
+    int32_t autoDeleteDays;       /* 12: 0 never */
+    uint8_t autoUpgradeGateB;     /* 16 */
+    uint8_t reserved17[67];
+    uint8_t autoUpgrade;          /* 84 */
+    uint8_t reserved85[11];
+} AUTOMAINTAIN_CONFIG;
+KESSA_ASSERT_SIZE(AUTOMAINTAIN_CONFIG, 96);
+KESSA_ASSERT_OFFSET(AUTOMAINTAIN_CONFIG, autoDeleteDays, 12);
+KESSA_ASSERT_OFFSET(AUTOMAINTAIN_CONFIG, autoUpgradeGateB, 16);
+KESSA_ASSERT_OFFSET(AUTOMAINTAIN_CONFIG, autoUpgrade, 84);
+
+/* The firmware the device found online (144 bytes). */
+typedef struct ONLINE_VERSION_INFO {
+    char fileName[128];           /* 0: "..._V<version>..." */
+    char date[16];                /* 128: "yyyy-mm-dd" */
+} ONLINE_VERSION_INFO;
+KESSA_ASSERT_SIZE(ONLINE_VERSION_INFO, 144);
+
+/* 68, bytes 96-3083: the device's firmware and its online query. */
+typedef struct UPGRADE_CONFIG {
+    char hardware[64];            /* 0 (96 in the whole record) */
+    int32_t buildYear;            /* 64 (160) */
+    int32_t buildMonth;           /* 68 (164) */
+    int32_t buildDay;             /* 72 (168) */
+    uint8_t reserved76[20];
+    int32_t onlineQueryResult;    /* 96 (192): 0 or less failed */
+    uint8_t onlineUpgradeShown;   /* 100 (196) */
+    uint8_t reserved101[3];
+    int32_t onlineVersionFound;   /* 104 (200) */
+    ONLINE_VERSION_INFO onlineVersion;   /* 108 (204) */
+    uint8_t reserved252[2736];
+} UPGRADE_CONFIG;
+KESSA_ASSERT_SIZE(UPGRADE_CONFIG, 2988);
+KESSA_ASSERT_OFFSET(UPGRADE_CONFIG, buildYear, 64);
+KESSA_ASSERT_OFFSET(UPGRADE_CONFIG, onlineQueryResult, 96);
+KESSA_ASSERT_OFFSET(UPGRADE_CONFIG, onlineUpgradeShown, 100);
+KESSA_ASSERT_OFFSET(UPGRADE_CONFIG, onlineVersionFound, 104);
+KESSA_ASSERT_OFFSET(UPGRADE_CONFIG, onlineVersion, 108);
+
+#define KESSA_CONFIG_FILE_DATA_SIZE 65536
+
+/* 69: the device's configuration file. */
+typedef struct DEVICEIMPORTANDEXPORT_CONFIG {
+    int32_t length;               /* 0: valid bytes of data */
+    char name[64];                /* 4: the device's name on export */
+    uint8_t data[KESSA_CONFIG_FILE_DATA_SIZE];   /* 68 */
+} DEVICEIMPORTANDEXPORT_CONFIG;
+KESSA_ASSERT_SIZE(DEVICEIMPORTANDEXPORT_CONFIG, 65604);
+KESSA_ASSERT_OFFSET(DEVICEIMPORTANDEXPORT_CONFIG, data, 68);
+/* ---- end of the maintenance pages' records ---- */
 
 /* 68: both parts, read by one get and written by one save. */
 typedef struct KESSA_AUTO_MAINTAIN_RECORD {
@@ -651,7 +918,6 @@ typedef struct KESSA_AUTO_MAINTAIN_RECORD {
 KESSA_ASSERT_SIZE(KESSA_AUTO_MAINTAIN_RECORD, 3084);
 KESSA_ASSERT_OFFSET(KESSA_AUTO_MAINTAIN_RECORD, upgrade, 96);
 
-KESSA_BYTE_RECORD(DEVICEIMPORTANDEXPORT_CONFIG, 65604);
 /* 70: the states of the digital channels; the list ends at the first empty name. */
 typedef struct SDK_NetDecorderChnStatus {
     char channelName[64];         /* 0 */

@@ -92,27 +92,6 @@ std::vector<uint8_t> netCommonRecord(const Device& d)
     return std::vector<uint8_t>(p, p + sizeof n);
 }
 
-// Two disks of two partitions: per disk int32 type, total MiB, free MiB,
-// partitions, then per partition total, free, first and last record time.
-std::vector<uint8_t> diskRecord()
-{
-    std::vector<uint8_t> out(size_t(Kessa_ConfigTypeInfo(KESSA_CONFIG_STORAGE)->size), 0);
-    const int32_t count = 2;
-    std::memcpy(out.data(), &count, 4);
-    const int64_t now = time(nullptr);
-    for (int disk = 0; disk < 2; ++disk) {
-        int32_t words[4 + 2 * 4] = {0, 953869, 400000 - disk * 100000, 2};
-        for (int p = 0; p < 2; ++p) {
-            words[4 + p * 4] = 476934;
-            words[5 + p * 4] = 200000 - disk * 50000;
-            words[6 + p * 4] = int32_t(now - 86400 * (3 - p));
-            words[7 + p * 4] = int32_t(now - 86400 * (2 - p));
-        }
-        std::memcpy(out.data() + 4 + disk * 256, words, sizeof words);
-    }
-    return out;
-}
-
 int captureSizeOf(const StreamSpec& s)
 {
     if (s.width >= 704)
@@ -285,6 +264,8 @@ std::vector<uint8_t> defaultSet() { return std::vector<uint8_t>(14, 1); }
 std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::shared_ptr<Device>>& all, int command,
                                    int channel, size_t len)
 {
+    if (std::vector<uint8_t> maint; maintDefault(d, command, channel, &maint))
+        return maint;
     if (std::vector<uint8_t> video; videoDefault(d, command, len, &video))
         return video;
     std::vector<uint8_t> window;
@@ -297,7 +278,6 @@ std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::sha
     case kEncode: return encodeRecord(d);
     case kDigChannel: return digitalChannels(d);
     case kDecoderState: return decoderStates(d);
-    case kDiskGet: return diskRecord();
     case kDefaultSet: return defaultSet();
     case kUserManager: return userDatabase(d);
     case kLocalSearch:
@@ -369,6 +349,8 @@ int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t l
     const std::pair<int, int> key{command, channel};
     if (videoSave(d, command, channel, buf, len))
         return 1;
+    if (int answer = 0; maintSave(d, command, channel, buf, len, &answer))
+        return answer;
     switch (command) {
     case kCapability:
     case kVersion:
@@ -391,12 +373,6 @@ int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t l
         for (auto it = d.config.begin(); it != d.config.end();)
             it = it->first.first == kImport ? std::next(it) : d.config.erase(it);
         return 1;
-    case kDiskControl: {
-        STORAGEDEVICEINFO_CONFIG c;
-        std::memset(&c, 0, sizeof c);
-        std::memcpy(&c, buf, std::min(len, sizeof c));
-        return c.controlAction == 2 || c.controlAction == 3 ? kRebootAnswer : 1;
-    }
     case kImport:
         d.config[key].assign(buf, buf + len);
         return kRebootAnswer;

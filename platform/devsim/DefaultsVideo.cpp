@@ -176,21 +176,6 @@ void displaySaved(Device& d, std::vector<uint8_t>& record)
     }
 }
 
-std::vector<uint8_t> generalDefaults(const Device& d, size_t len)
-{
-    std::vector<uint8_t> out(std::max<size_t>(len, sizeof(GENERAL_CONFIG_INFO)), 0);
-    const time_t now = time(nullptr) + time_t(d.clockOffset);
-    tm t{};
-    localtime_r(&now, &t);
-    const int32_t clock[7] = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday, t.tm_hour, t.tm_min, t.tm_sec};
-    for (int i = 0; i < 7; ++i)
-        word(out, KESSA_GENERAL_DATE_AT + size_t(i) * 4, clock[i]);
-    word(out, KESSA_GENERAL_DATE_ORDER_AT, 0);       // year-month-day
-    word(out, KESSA_GENERAL_DATE_ORDER_AT + 4, 1);   // "-"
-    word(out, KESSA_GENERAL_DATE_ORDER_AT + 8, 0);   // 24-hour
-    return out;
-}
-
 std::vector<uint8_t> ptzDefaults()
 {
     std::vector<uint8_t> out(sizeof(PTZ_CONFIG_INFO), 0);
@@ -258,11 +243,10 @@ std::vector<uint8_t> channelModeDefaults()
     return out;
 }
 
-bool videoDefault(const Device& d, int command, size_t len, std::vector<uint8_t>* out)
+bool videoDefault(const Device& d, int command, size_t, std::vector<uint8_t>* out)
 {
     switch (command) {
     case kVideoChannelMode: *out = channelModeDefaults(); return true;
-    case kVideoGeneral: *out = generalDefaults(d, len); return true;
     case kVideoEncode: *out = encodeDefaults(d); return true;
     case kVideoDisplay: *out = displayDefaults(d); return true;
     case kVideoPtz: *out = ptzDefaults(); return true;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -96,6 +97,9 @@ struct Device {
     std::vector<LogEntry> logs;      // built at first query
     bool logsSet = false;            // set by a test, maybe empty
     int64_t clockOffset = 0;
+    // maintenance pages (DefaultsMaint.cpp): firmware build date, last start
+    int firmwareBuild = 20260115;
+    int64_t upSince = int64_t(time(nullptr));
 };
 
 struct Session {
@@ -128,6 +132,18 @@ void frameBytes(Family family, Frame::Kind kind, const uint8_t* payload, size_t 
                 const StreamSpec& profile, std::vector<uint8_t>* out, size_t* payloadOffset);
 
 int64_t nowMs();
+
+// ---- maintenance pages' records (DefaultsMaint.cpp), under the simulator's lock ----
+// The default of a never-saved block of these records; false for other commands.
+bool maintDefault(const Device& d, int command, int channel, std::vector<uint8_t>* out);
+// A block read: fields the device keeps live (the general record's clock).
+void maintRefresh(const Device& d, int command, std::vector<uint8_t>& block);
+// A save of these records; false for other commands.
+bool maintSave(Device& d, int command, int channel, const uint8_t* buf, size_t len, int* answer);
+// Whether an upgrade file is the firmware the device found online, and its version.
+bool maintOnlineFirmware(const Device& d, const std::string& file, std::string* version);
+// The end of an upgrade: the new firmware and its build date.
+void maintFirmwareUpgraded(Device& d, const std::string& file);
 void localFields(int64_t epochSec, int* y, int* mo, int* d, int* h, int* mi, int* s);
 
 // ---- records of the video and channel pages (DefaultsVideo.cpp) ----
@@ -137,7 +153,6 @@ enum : int { kVideoGeneral = 6, kVideoEncode = 9, kVideoDisplay = 10, kVideoPtz 
 std::vector<uint8_t> encodeDefaults(const Device& d);
 std::vector<uint8_t> displayDefaults(const Device& d);
 void displaySaved(Device& d, std::vector<uint8_t>& record);
-std::vector<uint8_t> generalDefaults(const Device& d, size_t len);
 std::vector<uint8_t> ptzDefaults();
 std::vector<uint8_t> cameraDefaults(const Device& d);
 // A default of these records (false: not one of them); a save that does more than store.

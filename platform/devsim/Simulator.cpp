@@ -849,6 +849,7 @@ Err Simulator::getConfig(int session, int command, int channel, uint8_t* buf, si
         block = it->second;
     else
         block = configDefault(*dev, d->devices, command, channel, len);
+    maintRefresh(*dev, command, block);
     const size_t n = std::min(len, block.size());
     std::memcpy(buf, block.data(), n);
     if (written)
@@ -875,7 +876,10 @@ bool Simulator::setConfigRecord(int deviceId, int command, int channel, const st
     auto dev = d->devices.find(deviceId);
     if (dev == d->devices.end())
         return false;
-    dev->second->config[{command, channel}] = block;
+    if (block.empty())
+        dev->second->config.erase({command, channel});   // back to the default
+    else
+        dev->second->config[{command, channel}] = block;
     return true;
 }
 
@@ -913,6 +917,19 @@ Err Simulator::setConfig(int session, int command, int channel, const uint8_t* b
     if (*answer > 0 && d->rebootNext.erase(command))
         *answer = -11400;
     return Err::Ok;
+}
+
+bool Simulator::storedConfig(int deviceId, int command, int channel, std::vector<uint8_t>* out) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(deviceId);
+    if (it == d->devices.end() || !out)
+        return false;
+    auto block = it->second->config.find({command, channel});
+    if (block == it->second->config.end())
+        return false;
+    *out = block->second;
+    return true;
 }
 
 void Simulator::rebootOnNextSave(int command)
@@ -1360,6 +1377,13 @@ int Simulator::upgrade(int session, const std::string& file, UpgradeFn progress,
         fseek(f, 0, SEEK_END);
         total = ftell(f);
         fclose(f);
+    } else {
+        // An online upgrade: the device fetches the firmware its query found.
+        std::lock_guard<std::mutex> lock(d->mu);
+        std::string version;
+        auto dev = d->devices.find(deviceId);
+        if (dev != d->devices.end() && maintOnlineFirmware(*dev->second, file, &version))
+            total = 4 << 20;
     }
     auto report = [this, id, progress](int64_t t, int64_t s) {
         {
@@ -1384,13 +1408,13 @@ int Simulator::upgrade(int session, const std::string& file, UpgradeFn progress,
     const int steps = 10;
     for (int i = 0; i <= steps; ++i)
         d->events.post(stepMs * (i + 1), [report, total, i] { report(total, total * i / steps); });
-    d->events.post(stepMs * (steps + 2), [this, report, total, deviceId] {
+    d->events.post(stepMs * (steps + 2), [this, report, total, deviceId, file] {
         report(total, -1);
         std::unique_lock<std::mutex> lk(d->mu);
         auto it = d->devices.find(deviceId);
         if (it == d->devices.end())
             return;
-        it->second->profile.firmware += ".new";
+        maintFirmwareUpgraded(*it->second, file);
         it->second->rebooting = true;
         const int ms = d->rebootMs;
         d->dropDevice(deviceId, lk);

@@ -36,6 +36,7 @@ int expectedSave(int id)
     switch (id) {
     case KESSA_CONFIG_DDNS_REGISTER: return -910;   // a new domain registered
     case KESSA_CONFIG_IMPORT_EXPORT:
+    case KESSA_CONFIG_GENERAL:                      // a changed language or video standard
     case KESSA_CONFIG_CHANNEL_MODE: return -100;    // takes effect after a reboot
     default: return 1;
     }
@@ -49,6 +50,8 @@ std::pair<size_t, size_t> savedPart(int id, size_t size)
     case KESSA_CONFIG_NET_RTSP: return {KESSA_CONFIG_RTSP_OFFSET, KESSA_CONFIG_RTSP_OFFSET + KESSA_CONFIG_RTSP_SIZE};
     case KESSA_CONFIG_OUTPUT_MODE: return {0, KESSA_CONFIG_DISPLAY_PART};
     case KESSA_CONFIG_AUTO_MAINTAIN: return {0, KESSA_CONFIG_AUTO_MAINTAIN_PART};
+    case KESSA_CONFIG_GENERAL: return {0, offsetof(GENERAL_CONFIG_INFO, year)};   // the clock runs on
+    case KESSA_CONFIG_IMPORT_EXPORT: return {offsetof(DEVICEIMPORTANDEXPORT_CONFIG, data), size};   // the device's own name
     default: return {0, size};
     }
 }
@@ -138,20 +141,23 @@ TEST_F(ConfigRoad, ReadOnlyRecordsComeFromTheProfileAndSavesHaveTheirEffects)
 
     // 40 puts the stored records back.
     std::vector<char> general(8812, 0x44), generalBack(8812, 1);
-    ASSERT_EQ(save(dev, -1, KESSA_CONFIG_GENERAL, general.data(), 8812), 1);
+    ASSERT_EQ(save(dev, -1, KESSA_CONFIG_GENERAL, general.data(), 8812), -100);   // another language
     RESUME_DEFAULT_INFO all;
     std::memset(&all, 1, sizeof all);
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_RESUME_DEFAULT, &all, sizeof all), 1);
     ASSERT_EQ(get(dev, -1, KESSA_CONFIG_GENERAL, generalBack.data(), 8812), 1);
-    EXPECT_NE(generalBack, general) << "the default again";
+    const auto* restored = reinterpret_cast<const GENERAL_CONFIG_INFO*>(generalBack.data());
+    EXPECT_EQ(restored->languageCount, 4);   // the device's defaults again
+    EXPECT_EQ(restored->timeZoneMinutes, -480);
 
     // 36: a type change is applied, a format needs a reboot.
     STORAGEDEVICEINFO_CONFIG disk;
     ASSERT_EQ(get(dev, -1, KESSA_CONFIG_STORAGE, &disk, sizeof disk), 1);
     EXPECT_EQ(disk.diskCount, 2);
-    disk.controlAction = 1;
+    disk.control.action = KESSA_DISK_SET_TYPE;
+    disk.control.partitionType = KESSA_PARTITION_READ_ONLY;
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_STORAGE, &disk, sizeof disk), 1);
-    disk.controlAction = 3;
+    disk.control.action = KESSA_DISK_FORMAT;
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_STORAGE, &disk, sizeof disk), -100);
 
     // 8 offers five kinds; 10 registers (the device's own codes), and 9 then shows the domain connected.
@@ -236,7 +242,9 @@ TEST_F(ConfigRoad, ReadOnlyRecordsComeFromTheProfileAndSavesHaveTheirEffects)
     move.net.address[0] = 10;   // never off the loopback
     EXPECT_LE(save(dev, -1, KESSA_CONFIG_REMOTE_DEVICE_NET, &move, sizeof move), 0);
 
-    // A scripted reboot need of the next save of a command.
+    // A scripted reboot need of the next save of a command (the language
+    // stored first: a change of it needs a reboot of its own).
+    EXPECT_EQ(save(dev, -1, KESSA_CONFIG_GENERAL, general.data(), 8812), -100);
     sim().rebootOnNextSave(6);   // the general record's command
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_GENERAL, general.data(), 8812), -100);
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_GENERAL, general.data(), 8812), 1);

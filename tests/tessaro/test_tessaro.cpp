@@ -216,7 +216,8 @@ TEST_F(TessaroTest, SavedRecordsReadBackAndTheCapabilityRecordHasItsFlags)
     EXPECT_EQ(cap[79], 1);
     EXPECT_EQ(cap[124], 1);
     {
-        std::vector<char> disk(5224, 1);
+        // a role change of the first partition (the device refuses actions it does not know)
+        std::vector<char> disk(5224, 0);
         EXPECT_GT(Tessaro_SetDiskCtlInfo(disk.data(), kDevice), 0);
         EXPECT_EQ(ctx.lastCommand, TESSARO_CMD_DISK_CONTROL);
     }

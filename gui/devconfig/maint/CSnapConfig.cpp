@@ -1,9 +1,142 @@
 #include "CSnapConfig.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "CWeeklyScheduleEditor.h"
+#include "DeviceConfigTarget.h"
+#include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
+#include "MaintPageSupport.h"
+#include "ui_CSnapConfig.h"
 
 CSnapConfig::CSnapConfig(QWidget* parent)
-    : CConfigPlaceholderPage(KESSA_CONFIG_SNAPSHOT, tr("Snapshot"), parent)
+    : CConfigPageBase(parent)
+    , ui(new Ui::CSnapConfig)
 {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("DeviceConfigWidget_CSnapConfig"));
+    char* buffer = nullptr;
+    initConfigBuffer(KESSA_CONFIG_SNAPSHOT, &buffer, int(sizeof(SDK_SnapshotConfig)));
+    m_snap = reinterpret_cast<SDK_SnapshotConfig*>(buffer);
+    m_schedule = new CWeeklyScheduleEditor(this, m_snap->sections, m_snap->typeMask);
+    ui->lineEditPreRecord->setValidator(maint::strictIntValidator(0, 30, ui->lineEditPreRecord));
+    connect(ui->lineEditPreRecord, &QLineEdit::textChanged, this, &CSnapConfig::onPrePictureChanged);
+    for (QToolButton* b : {ui->toolButtonApply, ui->toolButtonOK, ui->toolButtonCancel})
+        b->setObjectName(QStringLiteral("NormalControlButton"));
+    for (QRadioButton* r : {ui->radioButtonAuto, ui->radioButtonManual, ui->radioButtonClosed})
+        connect(r, &QRadioButton::clicked, this, &CSnapConfig::onModeChanged);
+    connect(ui->toolButtonOK, &QToolButton::clicked, this, &CSnapConfig::onOK);
+    connect(ui->toolButtonApply, &QToolButton::clicked, this, &CSnapConfig::onApply);
+    connect(ui->toolButtonCancel, &QToolButton::clicked, this, &CSnapConfig::returnToMainPanel);
+}
+
+CSnapConfig::~CSnapConfig()
+{
+    delete ui;
+}
+
+void CSnapConfig::showMode(int mode)
+{
+    QRadioButton* button = mode == KESSA_SCHEDULE_AUTO     ? ui->radioButtonAuto
+                           : mode == KESSA_SCHEDULE_MANUAL ? ui->radioButtonManual
+                           : mode == KESSA_SCHEDULE_CLOSE  ? ui->radioButtonClosed
+                                                           : nullptr;
+    if (!button) {
+        // A mode the page does not know: no button, the rows as they are.
+        for (QRadioButton* r : {ui->radioButtonAuto, ui->radioButtonManual, ui->radioButtonClosed}) {
+            r->setAutoExclusive(false);
+            r->setChecked(false);
+            r->setAutoExclusive(true);
+        }
+        return;
+    }
+    button->setChecked(true);
+    for (int j = 1; j <= KESSA_SCHEDULE_SECTIONS; ++j)
+        for (const QString& name : {QStringLiteral("labelTimeSection%1"), QStringLiteral("timeEditBeginTime%1"),
+                                    QStringLiteral("timeEditEndTime%1"), QStringLiteral("checkBoxGeneral%1"),
+                                    QStringLiteral("checkBoxDetect%1"), QStringLiteral("checkBoxAlarm%1")})
+            if (QWidget* w = findChild<QWidget*>(name.arg(j)))
+                w->setEnabled(mode == KESSA_SCHEDULE_AUTO);
+}
+
+void CSnapConfig::onUpdateConfig(int type, long deviceId, int channel, char* data, int valid)
+{
+    if (type != KESSA_CONFIG_SNAPSHOT || deviceId != DeviceConfigTarget::deviceId ||
+        channel != DeviceConfigTarget::channel)
+        return;
+    maint::setChildWidgetsEnabled(this, ui->toolButtonCancel, overlay(), valid != 0);
+    const SDK_SnapshotConfig& r = *m_snap;
+    ui->lineEditPreRecord->setText(QString::number(r.preSnapCount));   // then held to 1..3
+    m_schedule->fill();
+    showMode(r.snapMode);
+    CConfigPageBase::onUpdateConfig(type, deviceId, channel, data, valid);
+}
+
+void CSnapConfig::onWeekChanged(int index)
+{
+    m_schedule->onWeekChanged(index);
+}
+
+void CSnapConfig::onModeChanged()
+{
+    const QObject* from = sender();
+    int mode = KESSA_SCHEDULE_CLOSE;
+    if (from == ui->radioButtonAuto)
+        mode = KESSA_SCHEDULE_AUTO;
+    else if (from == ui->radioButtonManual)
+        mode = KESSA_SCHEDULE_MANUAL;
+    else if (from != ui->radioButtonClosed)
+        return;
+    m_schedule->setAutoMode(mode == KESSA_SCHEDULE_AUTO);
+    m_snap->snapMode = mode;
+}
+
+bool CSnapConfig::checked()
+{
+    if (ui->radioButtonAuto->isChecked() && !m_schedule->sectionsValid()) {
+        FancyMessageBox::showMessage(tr("begin time bigger than or equal to the end time"));
+        return false;
+    }
+    return true;
+}
+
+void CSnapConfig::onOK()
+{
+    if (!checked())
+        return;
+    onSaveConfig();
+    emit returnToMainPanel();
+}
+
+void CSnapConfig::onApply()
+{
+    if (checked())
+        onSaveConfig();
+}
+
+void CSnapConfig::onSaveConfig()
+{
+    if (!isConfigLoaded()) {
+        CConfigPageBase::onSaveConfig();   // refuses with its toast
+        return;
+    }
+    m_snap->preSnapCount = ui->lineEditPreRecord->text().toInt();
+    m_schedule->save();
+    CConfigPageBase::onSaveConfig();
+}
+
+void CSnapConfig::onPrePictureChanged(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok, 10);
+    if (ok && n > 3)
+        ui->lineEditPreRecord->setText(QStringLiteral("3"));
+    else if (!ok || n <= 0)
+        ui->lineEditPreRecord->setText(QStringLiteral("1"));
 }

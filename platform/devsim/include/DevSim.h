@@ -270,8 +270,11 @@ public:
     // A device's stored block of (command, channel), or its default of len
     // bytes when never written; false for an unknown device.
     bool configRecord(int deviceId, int command, int channel, size_t len, std::vector<uint8_t>* out) const;
-    // Stores a block as a save would, without the save's side effects.
+    // Stores a block as a save would, without the save's side effects; an
+    // empty block takes the command back to its default (get-only commands too).
     bool setConfigRecord(int deviceId, int command, int channel, const std::vector<uint8_t>& block);
+    // Tests: a device's block as written by a save or setConfigRecord; false when never written.
+    bool storedConfig(int deviceId, int command, int channel, std::vector<uint8_t>* out) const;
     Err getAbility(int session, int kind, uint8_t* buf, size_t len);
     static std::vector<uint8_t> capabilityRecord();   // 158 bytes
     // Address change by MAC, checked against the device's credentials.

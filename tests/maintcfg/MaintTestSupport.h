@@ -1,0 +1,75 @@
+// Shared steps of the maintenance page tests: the client over the real core
+// and the simulator, logged in; simulated devices added through the facade
+// and logged in; the configuration window reached by tree and menu; modal
+// boxes answered; the toast; screenshots from the X server.
+#pragma once
+
+#include "XvfbServer.h"
+
+#include <DevSim.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+class QComboBox;
+class CDeviceConfigWidget;
+class CMessageBox;
+
+namespace maint_test {
+
+bool startClient();
+void stopClient();
+
+// A simulated device added by address (or by its UUID when uuid is given)
+// and logged in; its id in the device list, 0 on failure. simId: its id
+// in the simulator.
+long addDevice(const char* name, const char* address, int analog, int deviceType, int* simId,
+               const char* uuid = nullptr);
+bool waitLoggedIn(long deviceId, int timeoutMs = 60000);
+// The simulated device goes down (a reboot) and comes back logged in.
+bool waitRebooted(long deviceId, int timeoutMs = 60000);
+
+// Clicks the device in the window's tree, then the menu's button of the
+// function; true when the page is shown and filled (enabled).
+bool openPage(CDeviceConfigWidget& window, long deviceId, int functionId, int timeoutMs = 20000, int channel = -1);
+QWidget* pageOf(CDeviceConfigWidget& window, int functionId);
+
+// Chooses a combo item with the keyboard.
+void chooseByKeys(QComboBox* box, int index);
+
+QString toast();
+void clearToast();
+// Whether the toast showed the text since the last clear (bounded wait).
+bool waitToast(const QString& text, int timeoutMs = 20000);
+QStringList toasts();
+
+// The next question boxes answered by pressing the button of that text;
+// what they said is collected. Boxes left open are closed.
+void answerBoxes(const QString& button, QStringList* texts = nullptr, const QString& screenshotName = QString());
+void stopAnswering();
+
+// Runs action once the next modal dialog is shown (bounded).
+void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 10000);
+
+QString screenshot(QWidget* widget, const QString& name);
+// Pumps events for a while.
+void settle(int ms = 50);
+
+// Journal entries of the simulator whose function name contains text.
+int journalCount(const char* text);
+
+} // namespace maint_test
+
+#define MAINT_TEST_MAIN(TestClass)                                                                                   \
+    int main(int argc, char** argv)                                                                                  \
+    {                                                                                                                \
+        kessa_test::XvfbServer xvfb("1600x1000x24");                                                                  \
+        if (!xvfb.running())                                                                                         \
+            return 77;                                                                                               \
+        QApplication app(argc, argv);                                                                                \
+        TestClass test;                                                                                              \
+        return QTest::qExec(&test, argc, argv);                                                                      \
+    }
