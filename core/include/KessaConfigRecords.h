@@ -403,17 +403,159 @@ KESSA_ASSERT_SIZE(KESSA_DDNS_CONFIG, 2048);
 KESSA_ASSERT_OFFSET(KESSA_DDNS_CONFIG, entries, 324);
 KESSA_ASSERT_OFFSET(KESSA_DDNS_CONFIG, status, 2004);
 
+/* ---- network pages (the "Network" tabs: TCP/IP and RTSP use NET_CONFIG_INFO,
+   DDNS KESSA_DDNS_CONFIG above; IPv6, IP filter, PPPoE, UPnP, ARSP, e-mail,
+   FTP, NTP below; the other tabs' records follow as bytes) ---- */
+
+/* 34: static IPv6 address. */
+typedef struct KESSA_NET_IPV6_CONFIG {
+    uint8_t reserved0[33];
+    char address[64];             /* 33 */
+    char gateway[64];             /* 97 */
+    uint8_t reserved161[3];
+    int32_t prefix;               /* 164: bits */
+} KESSA_NET_IPV6_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_IPV6_CONFIG, 168);
+KESSA_ASSERT_OFFSET(KESSA_NET_IPV6_CONFIG, address, 33);
+KESSA_ASSERT_OFFSET(KESSA_NET_IPV6_CONFIG, gateway, 97);
+KESSA_ASSERT_OFFSET(KESSA_NET_IPV6_CONFIG, prefix, 164);
+
+/* 13: address filter; entries are four bytes in address order, 0 empty. */
+#define KESSA_IPFILTER_ENTRIES 64
+typedef struct KESSA_NET_IPFILTER_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    uint8_t banned[KESSA_IPFILTER_ENTRIES][4];   /* 4 */
+    uint8_t trusted[KESSA_IPFILTER_ENTRIES][4];  /* 260 */
+} KESSA_NET_IPFILTER_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_IPFILTER_CONFIG, 516);
+KESSA_ASSERT_OFFSET(KESSA_NET_IPFILTER_CONFIG, banned, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_IPFILTER_CONFIG, trusted, 260);
+
+/* 11: PPPoE dial-up. */
+typedef struct KESSA_NET_PPPOE_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[75];
+    char user[64];                /* 76 */
+    char password[64];            /* 140 */
+    uint8_t reserved204[4];
+    uint8_t address[4];           /* 208: obtained by dialling */
+} KESSA_NET_PPPOE_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_PPPOE_CONFIG, 212);
+KESSA_ASSERT_OFFSET(KESSA_NET_PPPOE_CONFIG, user, 76);
+KESSA_ASSERT_OFFSET(KESSA_NET_PPPOE_CONFIG, password, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_PPPOE_CONFIG, address, 208);
+
+/* 20: UPnP port mapping; the ports are the device's report. */
+typedef struct KESSA_NET_UPNP_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t status;               /* 1 */
+    uint8_t reserved2[2];
+    int32_t httpPort;             /* 4 */
+    int32_t tcpPort;              /* 8 */
+    int32_t mobilePort;           /* 12 */
+} KESSA_NET_UPNP_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_UPNP_CONFIG, 16);
+KESSA_ASSERT_OFFSET(KESSA_NET_UPNP_CONFIG, status, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_UPNP_CONFIG, httpPort, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_UPNP_CONFIG, tcpPort, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_UPNP_CONFIG, mobilePort, 12);
+
+/* 17: ARSP servers, five entries; kind "None" marks a free one. */
+typedef struct KESSA_NET_ARSP_ENTRY {
+    uint8_t enabled;              /* 0 */
+    char kind[67];                /* 1 */
+    int32_t interval;             /* 68 */
+    uint8_t reserved72[64];
+    char server[68];              /* 136: dotted address */
+    int32_t port;                 /* 204 */
+    char user[64];                /* 208 */
+    char password[64];            /* 272 */
+    uint8_t reserved336[8];
+} KESSA_NET_ARSP_ENTRY;
+KESSA_ASSERT_SIZE(KESSA_NET_ARSP_ENTRY, 344);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, kind, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, interval, 68);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, server, 136);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, port, 204);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, user, 208);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, password, 272);
+typedef struct KESSA_NET_ARSP_CONFIG {
+    KESSA_NET_ARSP_ENTRY entries[5];
+} KESSA_NET_ARSP_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_ARSP_CONFIG, 1720);
+
+/* 5, 6: e-mail; a recipient "none" is no recipient. */
+typedef struct KESSA_NET_EMAIL_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    char server[64];              /* 4 */
+    uint8_t reserved68[4];
+    uint32_t port;                /* 72 */
+    char user[64];                /* 76 */
+    char password[64];            /* 140 */
+    uint8_t reserved204[4];
+    uint8_t secure;               /* 208 */
+    char sender[64];              /* 209 */
+    char recipient[32];           /* 273: the page's share of the recipients */
+    uint8_t reserved305[288];
+    char subject[64];             /* 593 */
+    uint8_t reserved657[59];
+} KESSA_NET_EMAIL_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_EMAIL_CONFIG, 716);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, server, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, port, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, user, 76);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, password, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, secure, 208);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, sender, 209);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, recipient, 273);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, subject, 593);
+
+/* 7: FTP upload. */
+typedef struct KESSA_NET_FTP_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    char server[64];              /* 4 */
+    uint8_t reserved68[4];
+    uint32_t port;                /* 72 */
+    char user[64];                /* 76 */
+    char password[64];            /* 140 */
+    uint8_t anonymous;            /* 204 */
+    uint8_t reserved205[3];
+    char remotePath[260];         /* 208 */
+    uint32_t maxFileLength;       /* 468: MB */
+} KESSA_NET_FTP_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_FTP_CONFIG, 472);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, server, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, port, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, user, 76);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, password, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, anonymous, 204);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, remotePath, 208);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, maxFileLength, 468);
+
+/* 16: network time. */
+typedef struct KESSA_NET_NTP_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    char server[64];              /* 4: dotted address */
+    uint8_t reserved68[4];
+    int32_t port;                 /* 72 */
+    uint8_t reserved76[132];
+    int32_t interval;             /* 208: minutes */
+    int32_t timeZone;             /* 212: 0-32 */
+} KESSA_NET_NTP_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_NTP_CONFIG, 216);
+KESSA_ASSERT_OFFSET(KESSA_NET_NTP_CONFIG, server, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_NTP_CONFIG, port, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_NTP_CONFIG, interval, 208);
+KESSA_ASSERT_OFFSET(KESSA_NET_NTP_CONFIG, timeZone, 212);
+
 KESSA_BYTE_RECORD(KESSA_NET_DAS_CONFIG, 264);
 KESSA_BYTE_RECORD(KESSA_NET_CLOUD_CONFIG, 84);
-KESSA_BYTE_RECORD(KESSA_NET_EMAIL_CONFIG, 716);
-KESSA_BYTE_RECORD(KESSA_NET_FTP_CONFIG, 472);
-KESSA_BYTE_RECORD(KESSA_NET_PPPOE_CONFIG, 212);
-KESSA_BYTE_RECORD(KESSA_NET_IPFILTER_CONFIG, 516);
-KESSA_BYTE_RECORD(KESSA_NET_NTP_CONFIG, 216);
-KESSA_BYTE_RECORD(KESSA_NET_ARSP_CONFIG, 1720);
 KESSA_BYTE_RECORD(KESSA_NET_3G_CONFIG, 464);
 KESSA_BYTE_RECORD(KESSA_NET_MOBILE_CONFIG, 208);
-KESSA_BYTE_RECORD(KESSA_NET_UPNP_CONFIG, 16);
 KESSA_BYTE_RECORD(KESSA_NET_WIFI_CONFIG, 420);
 KESSA_BYTE_RECORD(SDK_NetWifiDeviceAll, 4484);
 KESSA_BYTE_RECORD(KESSA_NET_ALARM_CENTER_CONFIG, 1380);
@@ -426,7 +568,7 @@ KESSA_BYTE_RECORD(KESSA_NET_KEYBOARD_CONFIG, 2104);
 KESSA_BYTE_RECORD(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, 144);
 KESSA_BYTE_RECORD(KESSA_NET_SPVMN_CONFIG, 9064);
 KESSA_BYTE_RECORD(KESSA_NET_VPN_CONFIG, 212);
-KESSA_BYTE_RECORD(KESSA_NET_IPV6_CONFIG, 168);
+/* ---- end of the network pages' records ---- */
 KESSA_BYTE_RECORD(KESSA_NET_TUTK_CONFIG, 392);
 
 /* 36: disks and the control block the save applies. */
