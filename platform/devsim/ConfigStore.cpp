@@ -285,6 +285,8 @@ std::vector<uint8_t> defaultSet() { return std::vector<uint8_t>(14, 1); }
 std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::shared_ptr<Device>>& all, int command,
                                    int channel, size_t len)
 {
+    if (std::vector<uint8_t> network; networkDefault(d, command, &network))
+        return network;
     switch (command) {
     case kCapability: return Simulator::capabilityRecord();
     case kVersion: return versionRecord(d);
@@ -362,6 +364,8 @@ int netMoveAnswer(Err e)
 int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t len)
 {
     const std::pair<int, int> key{command, channel};
+    if (int answer = 0; networkSave(d, command, buf, len, &answer))
+        return answer;
     switch (command) {
     case kCapability:
     case kVersion:

@@ -130,6 +130,13 @@ void frameBytes(Family family, Frame::Kind kind, const uint8_t* payload, size_t 
 int64_t nowMs();
 void localFields(int64_t epochSec, int* y, int* mo, int* d, int* h, int* mi, int* s);
 
+// ---- the network tabs' records (DefaultsNetwork.cpp) ----
+// A fresh device's record of a network command; false when not one of these.
+bool networkDefault(const Device& d, int command, std::vector<uint8_t>* out);
+// Saves that keep more than the bytes sent; false when the common store does.
+bool networkSave(Device& d, int command, const uint8_t* buf, size_t len, int* answer);
+// ---- end of the network tabs' records ----
+
 } // namespace devsim
 
 #endif

@@ -891,6 +891,29 @@ Err Simulator::setConfig(int session, int command, int channel, const uint8_t* b
     return Err::Ok;
 }
 
+bool Simulator::setRecord(int deviceId, int command, int channel, const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(deviceId);
+    if (it == d->devices.end())
+        return false;
+    it->second->config[{command, channel}] = bytes;
+    return true;
+}
+
+bool Simulator::record(int deviceId, int command, int channel, size_t len, std::vector<uint8_t>* out) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(deviceId);
+    if (it == d->devices.end() || !out)
+        return false;
+    auto block = it->second->config.find({command, channel});
+    *out = block != it->second->config.end() ? block->second
+                                             : configDefault(*it->second, d->devices, command, channel, len);
+    out->resize(len, 0);
+    return true;
+}
+
 void Simulator::rebootOnNextSave(int command)
 {
     std::lock_guard<std::mutex> lock(d->mu);

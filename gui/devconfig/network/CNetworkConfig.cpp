@@ -121,7 +121,10 @@ void CNetworkConfig::showEvent(QShowEvent* event)
 
 void CNetworkConfig::rebuildTabs()
 {
-    // Removing a tab hides its page; the page stays ours.
+    // Removing a tab would make the next one current and show it, which
+    // fetches its record: the row is rebuilt out of sight, and only the
+    // current page is shown (and fetches) when the tabs come back.
+    m_tabs->hide();
     while (m_tabs->count() > 0)
         m_tabs->removeTab(0);
     const unsigned char* caps = DeviceConfigTarget::capability;
@@ -134,6 +137,7 @@ void CNetworkConfig::rebuildTabs()
         m_tabs->addTab(m_pages[size_t(i)], QCoreApplication::translate("CNetworkConfig", row.title));
     }
     m_tabs->setCurrentIndex(0);
+    m_tabs->show();
 }
 
 CConfigPageBase* CNetworkConfig::currentConfigPage() const

@@ -257,6 +257,11 @@ public:
     void rebootOnNextSave(int command);
     Err getAbility(int session, int kind, uint8_t* buf, size_t len);
     static std::vector<uint8_t> capabilityRecord();   // 158 bytes
+    // Tests: a device's record written or read directly, as the device keeps
+    // it (command and channel as the configuration library sends them; a
+    // record never written reads as its default, len bytes).
+    bool setRecord(int deviceId, int command, int channel, const std::vector<uint8_t>& bytes);
+    bool record(int deviceId, int command, int channel, size_t len, std::vector<uint8_t>* out) const;
     // Address change by MAC, checked against the device's credentials.
     Err changeNetwork(const std::string& mac, const std::string& user, const std::string& password,
                       const std::string& address, const std::string& mask, const std::string& gateway, int port);
