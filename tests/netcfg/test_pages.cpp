@@ -1,0 +1,431 @@
+// The network pages of the first half, each reached as an operator does
+// (the device in the window's tree, "Network", the tab) and edited with its
+// own controls over the real core and the simulator: one round-trip table,
+// then each page's own cases.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+#include "CConfigPageBase.h"
+#include "CDeviceConfigWidget.h"
+#include "CNetIPFiliter.h"
+#include "CNetworkConfig.h"
+#include "KessaConfigRecords.h"
+#include "PageHelpers.h"
+
+using namespace netcfg_test;
+
+namespace {
+
+// Commands of the records as the configuration library sends them.
+enum : int {
+    kIpFilter = 1000, kDdnsKinds = 2001, kDdns = 1002, kEmail = 1003, kNtp = 1005, kPppoe = 1006, kArsp = 1008,
+    kUpnp = 1011, kFtp = 1012, kIpv6 = 1045
+};
+
+struct RoundTrip {
+    const char* name;
+    const char* tab;
+    int command;
+    size_t length;
+    std::function<void(std::vector<uint8_t>&)> seed;   // the fields over the pattern
+    std::function<void(QWidget*)> edit;               // by the page's own controls
+    Ranges writes;
+    std::function<void(const std::vector<uint8_t>&)> check;
+    std::function<void(QWidget*)> shownAgain;
+};
+
+void selectRow(QComboBox* box, int row)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+}
+
+// Ticks the check box of a row of the IP filter's table by keys.
+void tickRow(QTableView* view, int row)
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    QTest::keyClick(view, Qt::Key_Space);
+}
+
+QStringList rows(QTableView* view)
+{
+    QStringList out;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        out << view->model()->index(r, 1).data().toString();
+    return out;
+}
+
+const std::vector<RoundTrip>& roundTrips()
+{
+    static const std::vector<RoundTrip> table = {
+        {"ipv6", "IPV6", kIpv6, 168,
+         [](std::vector<uint8_t>& r) {
+             putText(&r[33], 64, "2001:db8::5");
+             putText(&r[97], 64, "2001:db8::1");
+             putInt(&r[164], 48);
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QLineEdit>(p, "lineEditIpv6Address")->text(), QStringLiteral("2001:db8::5"));
+             QCOMPARE(child<QLineEdit>(p, "lineEditPrefix")->text(), QStringLiteral("48"));
+             typeInto(child<QLineEdit>(p, "lineEditIpv6Address"), QStringLiteral("2001:db8::10"));
+             typeInto(child<QLineEdit>(p, "lineEditPrefix"), QStringLiteral("64"));
+             typeInto(child<QLineEdit>(p, "lineEditDefaultGateWay"), QStringLiteral("2001:db8::1"));
+         },
+         {{33, 64}, {97, 64}, {164, 4}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(textAt(r, 33, 64), QByteArray("2001:db8::10"));
+             QCOMPARE(intAt(r, 164), 64);
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QLineEdit>(p, "lineEditIpv6Address")->text(), QStringLiteral("2001:db8::10"));
+         }},
+        {"ip filter", "IPFiliter", kIpFilter, 516,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 1;
+             std::memset(&r[4], 0, 512);
+             putAddr(&r[4 + 0 * 4], "10.0.0.1");
+             putAddr(&r[4 + 5 * 4], "10.0.0.5");
+             putAddr(&r[4 + 9 * 4], "10.0.0.9");
+             putAddr(&r[260 + 3 * 4], "10.0.1.3");
+         },
+         [](QWidget* p) {
+             auto* view = child<QTableView>(p, "tableViewIP");
+             QCOMPARE(rows(view), (QStringList{"10.0.0.1", "10.0.0.5", "10.0.0.9"}));
+             auto* ip = child<QLineEdit>(p, "lineEditIP");
+             for (const char* a : {"10.0.2.1", "10.0.2.2"}) {
+                 typeInto(ip, QLatin1String(a));
+                 clickButton(p, QStringLiteral("Add"));
+             }
+             tickRow(view, 1);
+             clickButton(p, QStringLiteral("Delete"));
+             QCOMPARE(rows(view), (QStringList{"10.0.0.1", "10.0.0.9", "10.0.2.1", "10.0.2.2"}));
+             selectRow(child<QComboBox>(p, "comboBoxRestrictType"), 1);
+             QCOMPARE(rows(view), QStringList{"10.0.1.3"});
+             typeInto(ip, QStringLiteral("10.0.2.3"));
+             clickButton(p, QStringLiteral("Add"));
+         },
+         {{0, 1}, {4, 512}},
+         [](const std::vector<uint8_t>& r) {
+             std::vector<uint8_t> banned(256, 0), trusted(256, 0);
+             putAddr(&banned[0], "10.0.0.1");
+             putAddr(&banned[4], "10.0.0.9");
+             putAddr(&banned[8], "10.0.2.1");
+             putAddr(&banned[12], "10.0.2.2");
+             putAddr(&trusted[0], "10.0.1.3");
+             putAddr(&trusted[4], "10.0.2.3");
+             QVERIFY(std::equal(banned.begin(), banned.end(), r.begin() + 4));
+             QVERIFY(std::equal(trusted.begin(), trusted.end(), r.begin() + 260));
+         },
+         [](QWidget* p) {
+             QCOMPARE(rows(child<QTableView>(p, "tableViewIP")),
+                      (QStringList{"10.0.0.1", "10.0.0.9", "10.0.2.1", "10.0.2.2"}));
+         }},
+        {"pppoe", "PPPOE", kPppoe, 212,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 0;
+             putText(&r[76], 64, "olduser");
+             putText(&r[140], 64, "oldpass");
+             putAddr(&r[208], "100.64.0.7");
+         },
+         [](QWidget* p) {
+             QVERIFY(!child<QLineEdit>(p, "lineEditUserName")->isEnabled());
+             clickBox(child<QCheckBox>(p, "checkBoxEnable"));
+             QVERIFY(child<QLineEdit>(p, "lineEditUserName")->isEnabled());
+             QVERIFY(!child<QLineEdit>(p, "lineEditIP")->isEnabled());
+             QCOMPARE(child<QLineEdit>(p, "lineEditPassword")->echoMode(), QLineEdit::Password);
+             typeInto(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("dialer"));
+             typeInto(child<QLineEdit>(p, "lineEditPassword"), QStringLiteral("s3cret"));
+         },
+         {{0, 1}, {76, 128}, {208, 4}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(r[0], uint8_t(1));
+             QCOMPARE(textAt(r, 76, 64), QByteArray("dialer"));
+             QCOMPARE(textAt(r, 140, 64), QByteArray("s3cret"));
+         },
+         [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditUserName")->text(), QStringLiteral("dialer")); }},
+        {"upnp", "UPNP", kUpnp, 16,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 1;
+             r[1] = 1;
+             putInt(&r[4], 8000);
+             putInt(&r[8], 34599);
+             putInt(&r[12], 8001);
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QLineEdit>(p, "lineEditTcpPort")->text(), QStringLiteral("34599"));
+             QVERIFY(!child<QLineEdit>(p, "lineEditTcpPort")->isEnabled());
+             clickBox(child<QCheckBox>(p, "checkBoxEnable"));
+         },
+         {{0, 1}},
+         [](const std::vector<uint8_t>& r) { QCOMPARE(r[0], uint8_t(0)); },
+         [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditTcpPort")->text(), QStringLiteral("0")); }},
+        {"ddns second kind", "DDNS", kDdns, 1680,
+         [](std::vector<uint8_t>& r) {
+             for (int i = 0; i < 5; ++i) {
+                 r[size_t(i) * 336] = 0;
+                 putText(&r[size_t(i) * 336 + 66], 64, "");
+                 putText(&r[size_t(i) * 336 + 204], 64, "");
+                 putText(&r[size_t(i) * 336 + 268], 64, "");
+             }
+         },
+         [](QWidget* p) {
+             auto* kinds = child<QComboBox>(p, "comboBoxDDNSType");
+             QCOMPARE(kinds->count(), 5);
+             selectRow(kinds, 1);
+             QCOMPARE(kinds->currentText(), QStringLiteral("DynDNS"));
+             clickBox(child<QCheckBox>(p, "checkBoxEnable"));
+             typeInto(child<QLineEdit>(p, "lineEditDomain"), QStringLiteral("home.dyndns.example"));
+             typeInto(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("dynuser"));
+             typeInto(child<QLineEdit>(p, "lineEditPassword"), QStringLiteral("dynpass"));
+         },
+         {{336, 1}, {336 + 66, 64}, {336 + 204, 128}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(r[336], uint8_t(1));
+             QCOMPARE(textAt(r, 336 + 66, 64), QByteArray("home.dyndns.example"));
+             QCOMPARE(textAt(r, 336 + 204, 64), QByteArray("dynuser"));
+         },
+         [](QWidget* p) {
+             selectRow(child<QComboBox>(p, "comboBoxDDNSType"), 1);
+             QCOMPARE(child<QLineEdit>(p, "lineEditDomain")->text(), QStringLiteral("home.dyndns.example"));
+         }},
+        {"arsp two entries", "ARSP", kArsp, 1720,
+         [](std::vector<uint8_t>& r) {
+             const char* kinds[5] = {"SimARSP", "None", "NanRui", "None", "None"};
+             for (size_t i = 0; i < 5; ++i) {
+                 uint8_t* e = &r[i * 344];
+                 e[0] = 0;
+                 putText(e + 1, 67, kinds[i]);
+                 putInt(e + 68, 10);
+                 putText(e + 136, 68, "");
+                 putInt(e + 204, 9000);
+                 putText(e + 208, 64, "");
+                 putText(e + 272, 64, "");
+             }
+         },
+         [](QWidget* p) {
+             auto* kinds = child<QComboBox>(p, "comboBoxDDNSType");
+             QCOMPARE(kinds->count(), 2);
+             QCOMPARE(kinds->itemText(1), QStringLiteral("IPServer"));
+             QCOMPARE(kinds->itemData(1).toInt(), 2);
+             clickBox(child<QCheckBox>(p, "checkBoxEnableDDNS"));
+             typeInto(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9.8.7"));
+             typeInto(child<QLineEdit>(p, "lineEditHostPort"), QStringLiteral("7070"));
+             typeInto(child<QLineEdit>(p, "lineEditUpdateInterval"), QStringLiteral("30"));
+             typeInto(child<QLineEdit>(p, "lineEditFtpUser"), QStringLiteral("first"));
+             selectRow(kinds, 1);
+             QCOMPARE(child<QLineEdit>(p, "lineEditHostPort")->text(), QStringLiteral("9000"));
+             clickBox(child<QCheckBox>(p, "checkBoxEnableDDNS"));
+             typeInto(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9.8.9"));
+             typeInto(child<QLineEdit>(p, "lineEditPassWord"), QStringLiteral("second"));
+         },
+         {{0, 1}, {68, 4}, {136, 16}, {204, 4}, {208, 128}, {688, 1}, {688 + 68, 4}, {688 + 136, 16},
+          {688 + 204, 4}, {688 + 208, 128}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(r[0], uint8_t(1));
+             QCOMPARE(textAt(r, 136, 68), QByteArray("10.9.8.7"));
+             QCOMPARE(intAt(r, 204), 7070);
+             QCOMPARE(intAt(r, 68), 30);
+             QCOMPARE(textAt(r, 208, 64), QByteArray("first"));
+             QCOMPARE(r[688], uint8_t(1));
+             QCOMPARE(textAt(r, 688 + 136, 68), QByteArray("10.9.8.9"));
+             QCOMPARE(textAt(r, 688 + 272, 64), QByteArray("second"));
+         },
+         [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditHostIP")->text(), QStringLiteral("10.9.8.7")); }},
+        {"email", "Email", kEmail, 716,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 1;
+             putText(&r[4], 64, "smtp.example");
+             putInt(&r[72], 25);
+             putText(&r[76], 64, "");
+             putText(&r[140], 64, "");
+             r[208] = 0;
+             putText(&r[209], 64, "");
+             putText(&r[273], 32, "none");
+             putText(&r[593], 64, "");
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QLineEdit>(p, "lineEditRecipient")->text(), QString());
+             typeInto(child<QLineEdit>(p, "lineEditSMTPServerAddr"), QStringLiteral("mail.example"));
+             typeInto(child<QLineEdit>(p, "lineEditSMTPPort"), QStringLiteral("587"));
+             clickBox(child<QCheckBox>(p, "checkBoxSafeConnection"));
+             typeInto(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("mailer"));
+             typeInto(child<QLineEdit>(p, "lineEditPassword"), QStringLiteral("pw"));
+             typeInto(child<QLineEdit>(p, "lineEditSender"), QStringLiteral("cam@example"));
+             typeInto(child<QLineEdit>(p, "lineEditRecipient"), QStringLiteral("ops@example"));
+             typeInto(child<QLineEdit>(p, "lineEditSubject"), QStringLiteral("Alarm"));
+         },
+         {{0, 1}, {4, 64}, {72, 4}, {76, 128}, {208, 1}, {209, 64}, {273, 32}, {593, 64}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(textAt(r, 4, 64), QByteArray("mail.example"));
+             QCOMPARE(intAt(r, 72), 587);
+             QCOMPARE(r[208], uint8_t(1));
+             QCOMPARE(textAt(r, 273, 32), QByteArray("ops@example"));
+             QCOMPARE(textAt(r, 593, 64), QByteArray("Alarm"));
+         },
+         [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditSender")->text(), QStringLiteral("cam@example")); }},
+        {"ftp anonymous", "FTP", kFtp, 472,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 0;
+             putText(&r[4], 64, "ftp.example");
+             putInt(&r[72], 21);
+             putText(&r[76], 64, "keepuser");
+             putText(&r[140], 64, "keeppass");
+             r[204] = 0;
+             putText(&r[208], 260, "/");
+             putInt(&r[468], 10);
+         },
+         [](QWidget* p) {
+             QVERIFY(!child<QLineEdit>(p, "lineEditUserName")->isEnabled());
+             clickBox(child<QCheckBox>(p, "checkBoxEnable"));
+             QVERIFY(child<QLineEdit>(p, "lineEditUserName")->isEnabled());
+             clickBox(child<QCheckBox>(p, "checkBoxAnonymous"));
+             QVERIFY(!child<QLineEdit>(p, "lineEditUserName")->isEnabled());
+             QVERIFY(!child<QLineEdit>(p, "lineEditPassword")->isEnabled());
+             typeInto(child<QLineEdit>(p, "lineEditServerAddr"), QStringLiteral("files.example"));
+             typeInto(child<QLineEdit>(p, "lineEditServerPort"), QStringLiteral("2121"));
+             typeInto(child<QLineEdit>(p, "lineEditMaxFileLen"), QStringLiteral("512"));
+             typeInto(child<QLineEdit>(p, "lineEditRemotePath"), QStringLiteral("/cam/a"));
+         },
+         {{0, 1}, {4, 64}, {72, 4}, {76, 128}, {204, 1}, {208, 260}, {468, 4}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(r[0], uint8_t(1));
+             QCOMPARE(r[204], uint8_t(1));
+             QCOMPARE(intAt(r, 72), 2121);
+             QCOMPARE(intAt(r, 468), 512);
+             QCOMPARE(textAt(r, 208, 260), QByteArray("/cam/a"));
+             // Kept under Anonymous.
+             QCOMPARE(textAt(r, 76, 64), QByteArray("keepuser"));
+         },
+         [](QWidget* p) {
+             QVERIFY(child<QCheckBox>(p, "checkBoxAnonymous")->isChecked());
+             QVERIFY(!child<QLineEdit>(p, "lineEditPassword")->isEnabled());
+         }},
+        {"ntp zone by keys", "NTP", kNtp, 216,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 1;
+             putText(&r[4], 64, "127.0.0.1");
+             putInt(&r[72], 123);
+             putInt(&r[208], 60);
+             putInt(&r[212], 13);
+         },
+         [](QWidget* p) {
+             auto* zone = child<QComboBox>(p, "comboBoxTimeZone");
+             QCOMPARE(zone->currentText(), QStringLiteral("GMT+08:00"));
+             zone->setFocus();
+             QTest::keyClick(zone, Qt::Key_Down);
+             typeInto(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.0.0.123"));
+             typeInto(child<QLineEdit>(p, "lineEditUpdateInterval"), QStringLiteral("90"));
+         },
+         {{0, 1}, {4, 64}, {72, 4}, {208, 8}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(intAt(r, 212), 14);
+             QCOMPARE(textAt(r, 4, 64), QByteArray("10.0.0.123"));
+             QCOMPARE(intAt(r, 208), 90);
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QComboBox>(p, "comboBoxTimeZone")->currentText(), QStringLiteral("GMT+09:00"));
+         }},
+    };
+    return table;
+}
+
+}   // namespace
+
+class PagesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void roundTrip_data();
+    void roundTrip();
+
+private:
+    CConfigPageBase* open(const char* tab);
+    Device m_camera;
+};
+
+void PagesTest::initTestCase()
+{
+    QVERIFY(startClient());
+    m_camera = addDevice("Pages camera", "127.0.4.1", true);
+    QVERIFY(m_camera.id > 0);
+    setCapabilities(m_camera.sim, allNetworkGates());
+    // Host addresses for the IP filter: fixed, so the table does not depend on the machine.
+    CNetIPFiliter::hostAddresses() = [] { return QList<QHostAddress>{QHostAddress(QStringLiteral("10.200.0.1"))}; };
+    QVERIFY(window());
+}
+
+void PagesTest::cleanupTestCase()
+{
+    stopClient();
+}
+
+void PagesTest::init()
+{
+    clearToast();
+}
+
+CConfigPageBase* PagesTest::open(const char* tab)
+{
+    if (!bindByClick(m_camera.id) || !openNetwork())
+        return nullptr;
+    return openTab(QLatin1String(tab));
+}
+
+void PagesTest::roundTrip_data()
+{
+    QTest::addColumn<int>("row");
+    for (size_t i = 0; i < roundTrips().size(); ++i)
+        QTest::newRow(roundTrips()[i].name) << int(i);
+}
+
+void PagesTest::roundTrip()
+{
+    QFETCH(int, row);
+    const RoundTrip& t = roundTrips()[size_t(row)];
+    std::vector<uint8_t> seeded = pattern(t.length, row + 11);
+    t.seed(seeded);
+    setSimRecord(m_camera.sim, t.command, seeded);
+    const std::vector<uint8_t> before = simRecord(m_camera.sim, t.command, t.length);
+
+    CConfigPageBase* page = open(t.tab);
+    QVERIFY(page);
+    QVERIFY(page->isEnabled());
+    t.edit(page);
+    if (QTest::currentTestFailed())
+        return;
+    screenshot(page, QStringLiteral("tab-%1").arg(QString::fromLatin1(t.tab).toLower().remove(QLatin1Char('/'))));
+    const int saves = savesInJournal();
+    clickButton(window()->findChild<CNetworkConfig*>(), QStringLiteral("Apply"));
+    QVERIFY2(waitToast(QStringLiteral("Save Config")), qPrintable(toast()));
+    QCOMPARE(savesInJournal(), saves + 1);
+    const std::vector<uint8_t> after = simRecord(m_camera.sim, t.command, t.length);
+    const long outside = changedOutside(before, after, t.writes);
+    QVERIFY2(outside < 0, qPrintable(QStringLiteral("byte %1 changed").arg(outside)));
+    t.check(after);
+    if (QTest::currentTestFailed())
+        return;
+    page = open(t.tab);
+    QVERIFY(page);
+    t.shownAgain(page);
+}
+
+NETCFG_TEST_MAIN(PagesTest)
+#include "test_pages.moc"
