@@ -5,6 +5,7 @@
 #include "KessaConfigRecords.h"
 #include "api/CConfigureHandle.h"
 #include "api/CDataCenter.h"
+#include "engine/CConfigureMdl.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "engine/ISocketInterFace.h"
 #include "store/CDeviceInfoManager.h"
@@ -46,7 +47,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig(int deviceI
 {
     if (!buffer || length < 0)
         return -1;
-    handle()->setConfig(deviceId, channel, type, buffer, length);
+    // The caller may reuse its buffer as soon as this returns.
+    handle()->setConfig(deviceId, channel, type, CConfigureMdl::keepSaveCopy(buffer, length), length);
     return 1;
 }
 

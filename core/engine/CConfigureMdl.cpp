@@ -14,6 +14,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,17 @@ namespace kessa {
 namespace {
 
 std::atomic<int> g_registerPauseMs{8000};
+
+struct SaveCopies {
+    std::mutex mutex;
+    std::map<const char*, std::unique_ptr<char[]>> held;
+};
+
+SaveCopies& saveCopies()
+{
+    static SaveCopies copies;
+    return copies;
+}
 
 bool isMakerFamily(int vendor) { return vendor == 0 || vendor == 8 || vendor == 9; }
 
@@ -286,6 +300,38 @@ int CConfigureMdl::HandleBitRate(const LogicMsgEnvelope& e)
     return 0;
 }
 
+char* CConfigureMdl::keepSaveCopy(const void* record, int length)
+{
+    if (!record || length < 0)
+        return nullptr;
+    std::unique_ptr<char[]> copy(new char[size_t(length > 0 ? length : 1)]);
+    std::memcpy(copy.get(), record, size_t(length));
+    char* p = copy.get();
+    SaveCopies& copies = saveCopies();
+    std::lock_guard<std::mutex> lock(copies.mutex);
+    copies.held.emplace(p, std::move(copy));
+    return p;
+}
+
+void CConfigureMdl::releaseSaveCopy(const char* copy)
+{
+    std::unique_ptr<char[]> gone;   // freed outside the lock
+    SaveCopies& copies = saveCopies();
+    std::lock_guard<std::mutex> lock(copies.mutex);
+    auto it = copies.held.find(copy);
+    if (it == copies.held.end())
+        return;
+    gone = std::move(it->second);
+    copies.held.erase(it);
+}
+
+size_t CConfigureMdl::saveCopiesHeld()
+{
+    SaveCopies& copies = saveCopies();
+    std::lock_guard<std::mutex> lock(copies.mutex);
+    return copies.held.size();
+}
+
 int CConfigureMdl::HandleSetConfig(const LogicMsgEnvelope& e)
 {
     const LogicMsg& m = e.msg;
@@ -329,6 +375,7 @@ int CConfigureMdl::HandleSetConfig(const LogicMsgEnvelope& e)
     saved.msg.channel = channel;
     saved.msg.param1 = type;
     saved.msg.param2 = result;
+    releaseSaveCopy(buffer);
     notify(saved);
     answer(e, 0);
     return 0;

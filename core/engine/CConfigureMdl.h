@@ -34,6 +34,14 @@ public:
     // never frees one a caller still uses. Null only when none can be made.
     std::shared_ptr<CTessaroContext> getConfigContext(const std::string& key, int deviceId);
 
+    // A save carries a copy of the caller's record, taken by the export
+    // before it returns, so the caller may change or free its buffer at once.
+    // The module frees the copy when the save is done; copies of saves never
+    // handled are freed at exit.
+    static char* keepSaveCopy(const void* record, int length);
+    static void releaseSaveCopy(const char* copy);
+    static size_t saveCopiesHeld();
+
     // Pause after a DDNS registration (the device answers late); tests shorten it.
     static void setRegisterPauseMs(int ms);
 

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "CAlarmOutputConfig.h"
+#include "CDeviceConfigPages.h"
 #include "CDeviceConfigPanel.h"
 #include "CDeviceTreeWidget.h"
 #include "CGlobalLogic.h"
@@ -56,19 +57,20 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent)
     layout->addLayout(m_stack);
     m_menu = new CDeviceConfigPanel(this);
     m_stack->addWidget(m_menu);
-    m_alarmOutput = new CAlarmOutputConfig(this);
-    m_stack->addWidget(m_alarmOutput);
-    // The serial port page has no button; it is made but never stacked.
-    m_uart = new cuartconfig(this);
-    m_uart->hide();
+    for (const DeviceConfigPageRow& row : deviceConfigPageTable()) {
+        QWidget* page = row.create(this);
+        m_pages[row.functionId] = page;
+        if (row.stacked)
+            m_stack->addWidget(page);
+        else
+            page->hide();
+    }
 
     connect(m_tree, &CDeviceTreeWidget::channelClicked, this, &CDeviceConfigWidget::onBindDeviceChannel);
     connect(m_tree, &CDeviceTreeWidget::channelClicked, m_menu, &CDeviceConfigPanel::onBindDeviceChannel);
     connect(this, &CDeviceConfigWidget::bindDeviceChannel, this, &CDeviceConfigWidget::onBindDeviceChannel);
     connect(this, &CDeviceConfigWidget::bindDeviceChannel, m_menu, &CDeviceConfigPanel::onBindDeviceChannel);
     connect(m_menu, &CDeviceConfigPanel::functionSelected, this, &CDeviceConfigWidget::onFunctionSelected);
-    connect(m_alarmOutput, &CAlarmOutputConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
-    connect(m_uart, &cuartconfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
 
     if (CGlobalLogic* logic = CGlobalLogic::existing()) {
         connect(logic, &CGlobalLogic::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
@@ -77,6 +79,11 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent)
                 &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
         connect(logic, &CGlobalLogic::updateDeviceUpgradeProgress, m_menu,
                 &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
+        connect(logic, &CGlobalLogic::deviceConfigGetEncodeBitRateValue, this,
+                &CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue);
+        connect(logic, &CGlobalLogic::getQualifiedRate, this, &CDeviceConfigWidget::onUpdateQualifiedRate);
+        connect(logic, &CGlobalLogic::capturePictureByDeviceConfig, this,
+                &CDeviceConfigWidget::onCapturePictureByDeviceConfig);
     }
 }
 
@@ -87,9 +94,6 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
     for (auto& p : m_pending)
         left.blocks.emplace_back(const_cast<char*>(p.first));
     m_pending.clear();
-    for (auto& p : m_saving)
-        left.blocks.push_back(std::move(p.second));
-    m_saving.clear();
 }
 
 void CDeviceConfigWidget::selectDevice(long deviceId)
@@ -102,11 +106,36 @@ QWidget* CDeviceConfigWidget::currentPage() const
     return m_stack ? m_stack->currentWidget() : nullptr;
 }
 
+QWidget* CDeviceConfigWidget::page(int functionId) const
+{
+    auto it = m_pages.find(functionId);
+    return it == m_pages.end() ? nullptr : it->second;
+}
+
+CAlarmOutputConfig* CDeviceConfigWidget::alarmOutputPage() const
+{
+    return pageOf<CAlarmOutputConfig>(25);
+}
+
+cuartconfig* CDeviceConfigWidget::uartPage() const
+{
+    return pageOf<cuartconfig>(21);
+}
+
+void CDeviceConfigWidget::showEvent(QShowEvent* event)
+{
+    if (m_stack)
+        m_stack->setCurrentIndex(0);
+    QWidget::showEvent(event);
+}
+
 void CDeviceConfigWidget::onFunctionSelected(int functionId)
 {
-    // Only pages this window holds; other ids keep the current page.
-    if (functionId == 25)
-        m_stack->setCurrentWidget(m_alarmOutput);
+    // Ids without a page, and the serial page (never stacked), keep the
+    // current page.
+    QWidget* target = page(functionId);
+    if (target && m_stack->indexOf(target) >= 0)
+        m_stack->setCurrentWidget(target);
 }
 
 void CDeviceConfigWidget::onUpdateCurrentConfigPage()
@@ -126,13 +155,28 @@ void CDeviceConfigWidget::onBindDeviceChannel(long deviceId, int channel)
         return;
     }
     CGlobalLogic* logic = CGlobalLogic::existing();
+    int oldType = 0;
+    Kessa_DeviceInfo old{};
+    if (logic && m_deviceId > 0 && logic->getDeviceInfo(m_deviceId, &old) > 0)
+        oldType = old.DeviceType;
     m_deviceId = deviceId;
     m_channel = channel;
     Kessa_DeviceInfo info{};
-    if (channel == -1 || !logic || logic->getDeviceInfo(deviceId, &info) <= 0 || !configurableVendor(info.Vendor))
+    if (channel == -1 || !logic || logic->getDeviceInfo(deviceId, &info) <= 0 || !configurableVendor(info.Vendor)) {
         m_stack->setCurrentIndex(0);
-    else
+    } else if (oldType == info.DeviceType) {
         onUpdateCurrentConfigPage();
+    } else {
+        // The channel pages of one device type make no sense on another.
+        bool channelPage = false;
+        for (int id : {36, 38, 37})
+            if (QWidget* p = page(id))
+                channelPage = channelPage || p->isVisible();
+        if (channelPage)
+            m_stack->setCurrentIndex(0);
+        else
+            onUpdateCurrentConfigPage();
+    }
     emit deviceChanged(deviceId, channel);
 }
 
@@ -168,11 +212,8 @@ void CDeviceConfigWidget::onSaveDeviceConfig(int type, char* buffer, int length)
     CGlobalLogic* logic = CGlobalLogic::existing();
     if (!logic)
         return;
-    std::unique_ptr<char[]> copy(new char[size_t(length)]);
-    std::memcpy(copy.get(), buffer, size_t(length));
-    char* sent = copy.get();
-    m_saving.emplace(std::make_pair(m_deviceId, type), std::move(copy));
-    logic->setDeviceConfig(m_deviceId, m_channel, type, sent, length);
+    // The core copies the record before the call returns.
+    logic->setDeviceConfig(m_deviceId, m_channel, type, buffer, length);
 }
 
 char* CDeviceConfigWidget::pendingBlock(int type) const
@@ -239,9 +280,9 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long deviceId, int channel, int t
     char* bytes = const_cast<char*>(data);
     switch (configTypeGui(type)->route) {
     case ConfigAnswerRoute::WifiDevices:
-        emit getSeviceWifiDevices(ours ? asked.pageBuffer : bytes);
         if (ours)
             std::memcpy(asked.pageBuffer, data, size_t(std::min(length, asked.length)));
+        emit getSeviceWifiDevices(ours ? asked.pageBuffer : bytes);
         return;
     case ConfigAnswerRoute::UserManagerInfo:
         emit updateUserManagerInfo(deviceId, channel, type, bytes, result);
@@ -268,11 +309,6 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long deviceId, int channel, int t
 
 void CDeviceConfigWidget::onDeviceConfigSaved(long deviceId, int channel, int type, int result)
 {
-    // The core has read the oldest copy of this device and type.
-    const auto key = std::make_pair(deviceId, type);
-    auto saving = m_saving.lower_bound(key);
-    if (saving != m_saving.end() && saving->first == key)
-        m_saving.erase(saving);
     if (type == KESSA_CONFIG_NET_PMS_CLEAR_PHONE) {
         emit updateNetPMSClearPhoneInfoNum(result);
         return;
@@ -316,7 +352,8 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long deviceId, int channel, int ty
         const int answer = CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), text, tr("Yes"),
                                                  tr("No"));
         if (answer == 0)
-            Kessa_Client_RebootDevice(int(deviceId));
+            if (CGlobalLogic* logic = CGlobalLogic::existing())
+                logic->rebootDevice(deviceId);
         return;
     }
     emit notifySaveConfigResult(type, result);
@@ -338,4 +375,71 @@ void CDeviceConfigWidget::onReturnMainPanel()
 {
     if (m_stack && m_stack->count() > 0)
         m_stack->setCurrentIndex(0);
+}
+
+void CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue(long deviceId, int, int stream, char* data, int result)
+{
+    // A rate computed for a device no longer on screen belongs to no page.
+    if (deviceId == m_deviceId)
+        emit updateEncodeBitRateValue(stream, data, result);
+}
+
+void CDeviceConfigWidget::onUpdateQualifiedRate(long deviceId, int, int stream, char* list)
+{
+    if (deviceId == m_deviceId)
+        emit updateQualifiedRate(stream, list);
+}
+
+void CDeviceConfigWidget::ongetCodeStearmValue(char* encode, int channel, int stream, int* rate)
+{
+    if (CGlobalLogic* logic = CGlobalLogic::existing())
+        logic->getDeviceEncodeConfigBitRateValue(m_deviceId, m_channel, encode, channel, stream, rate);
+}
+
+void CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged(char* encode, int channel, char* videoFormat, int stream,
+                                                             int*)
+{
+    if (CGlobalLogic* logic = CGlobalLogic::existing())
+        logic->getDeviceEncodeConfigBitRateValueByFrameChanged(m_deviceId, m_channel, encode, channel, videoFormat,
+                                                               stream, 0);
+}
+
+void CDeviceConfigWidget::onSearchWifiDevices(char* buffer)
+{
+    if (m_deviceId <= 0 || !buffer)
+        return;
+    CGlobalLogic* logic = CGlobalLogic::existing();
+    if (!logic)
+        return;
+    // The list comes back as a type-22 answer into a block of our own, which
+    // the answer copies into the page's buffer on this thread.
+    const int length = configGetLength(KESSA_CONFIG_WIFI_SEARCH);
+    char* block = new char[size_t(length)]();
+    m_pending[block] = PendingGet{buffer, length, KESSA_CONFIG_WIFI_SEARCH, ++m_requests};
+    if (logic->searchWifiDevices(m_deviceId, m_channel, block) <= 0) {
+        m_pending.erase(block);
+        delete[] block;
+    }
+}
+
+void CDeviceConfigWidget::onClearPboneInfoNum(int type, char* buffer, int length)
+{
+    onSaveDeviceConfig(type, buffer, length);
+}
+
+void CDeviceConfigWidget::onCatchPicture()
+{
+    if (CGlobalLogic* logic = CGlobalLogic::existing())
+        logic->captureByChannel(m_deviceId, m_channel < 0 ? 0 : m_channel, nullptr);
+}
+
+void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long, int, int, QString path)
+{
+    emit updateCapturePic(path);
+}
+
+void CDeviceConfigWidget::onStartUpgrade(char* path, int selector, int mode)
+{
+    if (CGlobalLogic* logic = CGlobalLogic::existing())
+        logic->startDeviceUpgrade(m_deviceId, path, selector, mode);
 }

@@ -38,8 +38,15 @@ public:
     CDeviceConfigPanel* menu() const { return m_menu; }
     CDeviceTreeWidget* tree() const { return m_tree; }
     QWidget* currentPage() const;
-    CAlarmOutputConfig* alarmOutputPage() const { return m_alarmOutput; }
-    cuartconfig* uartPage() const { return m_uart; }
+    // The page of a function id (see CDeviceConfigPages.cpp); null for none.
+    QWidget* page(int functionId) const;
+    template <class Page>
+    Page* pageOf(int functionId) const
+    {
+        return qobject_cast<Page*>(page(functionId));
+    }
+    CAlarmOutputConfig* alarmOutputPage() const;
+    cuartconfig* uartPage() const;
 
 public slots:
     void onBindDeviceChannel(long deviceId, int channel);
@@ -51,12 +58,24 @@ public slots:
     void onReturnMainPanel();
     void onFunctionSelected(int functionId);
     void onUpdateCurrentConfigPage();
+    void onDeviceConfigGetEncodeBitRateValue(long deviceId, int channel, int stream, char* data, int result);
+    void onUpdateQualifiedRate(long deviceId, int channel, int stream, char* list);
+    void ongetCodeStearmValue(char* encode, int channel, int stream, int* rate);
+    void ongetCodeStearmValueByFrameChanged(char* encode, int channel, char* videoFormat, int stream, int* rate);
+    void onSearchWifiDevices(char* buffer);
+    void onClearPboneInfoNum(int type, char* buffer, int length);
+    void onCatchPicture();
+    void onCapturePictureByDeviceConfig(long deviceId, int channel, int result, QString path);
+    void onStartUpgrade(char* path, int selector, int mode);
 
 signals:
     void updateConfig(int type, long deviceId, int channel, char* data, int valid);
     void notifySaveConfigResult(int type, int result);
     void notifyUpdateConfigResult(int type, int result);
     void deviceChanged(long deviceId, int channel);
+    void updateEncodeBitRateValue(int stream, char* data, int result);
+    void updateQualifiedRate(int stream, char* list);
+    void updateCapturePic(QString path);
     void bindDeviceChannel(long deviceId, int channel);
     void updateDDNSStatus(long deviceId, int channel, int type, char* data, int result);
     void getSeviceWifiDevices(char* data);
@@ -71,6 +90,9 @@ signals:
     void updateDigitalChannelModifyDeviceIP(long deviceId, int channel, int type, int result);
     void updateSaveOpertionStorageInfoResult(long deviceId, int channel, int type, int result);
     void updateDeviceImportConfigResult(long deviceId, int channel, int type, int result);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct PendingGet {
@@ -88,12 +110,8 @@ private:
     QStackedLayout* m_stack = nullptr;
     CDeviceTreeWidget* m_tree = nullptr;
     CDeviceConfigPanel* m_menu = nullptr;
-    CAlarmOutputConfig* m_alarmOutput = nullptr;
-    cuartconfig* m_uart = nullptr;
+    std::map<int, QWidget*> m_pages;   // function id -> page
     // block handed to the core -> the buffer of the page that asked
     std::map<const char*, PendingGet> m_pending;
     quint64 m_requests = 0;
-    // Saves in flight: the core reads its copy until it answers, so a page
-    // may go on editing its buffer meanwhile. Keyed by device and type.
-    std::multimap<std::pair<long, int>, std::unique_ptr<char[]>> m_saving;
 };
