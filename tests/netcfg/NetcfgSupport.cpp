@@ -91,7 +91,7 @@ Device addDevice(const char* name, const char* address, bool camera)
     s.name = name;
     s.address = address;
     s.analog = camera ? 1 : 4;
-    s.deviceType = camera ? 1 : 0;
+    s.deviceType = camera ? 2 : 0;   // the type word of an IP camera
     Device d;
     d.sim = devsim::Simulator::instance().addDevice(s);
     if (d.sim <= 0)
@@ -166,29 +166,6 @@ CDeviceConfigWidget* window()
         g_window->move(0, 0);
         g_window->show();
         QTest::qWaitForWindowExposed(g_window);
-        if (!g_window->findChild<CNetworkConfig*>()) {
-            // Until the window stacks the container itself: the same wiring,
-            // shown over the menu.
-            auto* c = new CNetworkConfig(g_window);
-            c->hide();
-            QObject::connect(g_window, &CDeviceConfigWidget::getSeviceWifiDevices, c,
-                             &CNetworkConfig::getSeviceWifiDevices);
-            QObject::connect(g_window, &CDeviceConfigWidget::updateDDNSStatus, c, &CNetworkConfig::updateDDNSStatus);
-            QObject::connect(g_window, &CDeviceConfigWidget::updateNetEmailTestResult, c,
-                             &CNetworkConfig::updateNetEmailTestResult);
-            QObject::connect(g_window->menu(), &CDeviceConfigPanel::functionSelected, c, [c](int id) {
-                if (id != 17)
-                    return;
-                c->setGeometry(g_window->menu()->geometry());
-                g_window->menu()->hide();
-                c->show();
-                c->raise();
-            });
-            QObject::connect(c, &CNetworkConfig::returnToMainPanel, c, [c] {
-                c->hide();
-                g_window->menu()->show();
-            });
-        }
     }
     return g_window;
 }

@@ -26,7 +26,7 @@ bool startClient();
 void stopClient();
 
 // A simulated device of the maker's family and the client's id for it,
-// connected (0 on failure). camera: device type 1 with one channel.
+// connected (0 on failure). camera: an IP camera (type 2) with one channel.
 struct Device {
     int sim = 0;
     long id = 0;

@@ -220,9 +220,11 @@ void ContainerTest::wifiAcrossSwitch()
     QCOMPARE(c->tabs()->widget(at), wifi);
     // The relay was made once: one page signal, one container signal.
     QSignalSpy relayed(c, &CNetworkConfig::emitSearchWifiDevices);
-    char list[4] = {};
+    // The window searches into the list buffer and fills it with the answer.
+    static char list[sizeof(SDK_NetWifiDeviceAll)] = {};
     emit static_cast<CNetWifiConfig*>(wifi)->emitSearchWifiDevices(list);
     QCOMPARE(relayed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->pendingGets(), 0, 15000);
 }
 
 void ContainerTest::buttons()
@@ -289,9 +291,9 @@ void ContainerTest::tcpipRoundTrip()
     QTest::mouseClick(child<QCheckBox>(page, "checkBoxHighSpeedDownload"), Qt::LeftButton, {}, QPoint(6, 8));
     policy->setFocus();
     QTest::keyClick(policy, Qt::Key_End);
-    const bool camera = policy->count() == 4;
-    if (camera)
-        QCOMPARE(policy->currentText(), QStringLiteral("TransMission"));
+    // A camera (device type 2) offers the fourth policy.
+    QCOMPARE(policy->count(), 4);
+    QCOMPARE(policy->currentText(), QStringLiteral("TransMission"));
     screenshot(page, QStringLiteral("tab-tcpip"));
     clickButton(c, QStringLiteral("Apply"));
     QVERIFY(waitToast(QStringLiteral("Save Config")));
@@ -303,7 +305,7 @@ void ContainerTest::tcpipRoundTrip()
     QCOMPARE(r->onvifPort, 8899);
     QCOMPARE(r->dhcpEnabled, uint8_t(1));
     QCOMPARE(r->highSpeedDownload, uint8_t(1));
-    QCOMPARE(r->transferPolicy, camera ? 3 : 2);
+    QCOMPARE(r->transferPolicy, 3);
     QCOMPARE(std::vector<uint8_t>(r->dns1, r->dns1 + 4), (std::vector<uint8_t>{10, 1, 2, 3}));
     for (size_t at : diff(before, after))
         QVERIFY2(inRanges(at, {{68, 12}, {80, 8}, {108, 5}, {148, 1}, {280, 8}, {512, 4}}),
