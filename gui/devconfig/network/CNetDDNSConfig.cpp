@@ -153,11 +153,12 @@ void CNetDDNSConfig::onSelectDDNS(int row)
 
 void CNetDDNSConfig::onCheckEnabledChanged(int state)
 {
+    // "APPly" stays usable: unchecked, it removes the domain (the notes'
+    // second step), which a disabled button could never do.
     const bool on = state != 0;
     ui->lineEditDomain->setEnabled(on);
     ui->lineEditUserName->setEnabled(on);
     ui->lineEditPassword->setEnabled(on);
-    ui->toolButtonApply->setEnabled(on);
 }
 
 void CNetDDNSConfig::onSaveConfig()
