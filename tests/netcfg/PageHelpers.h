@@ -102,3 +102,22 @@ inline void clickBox(QWidget* box)
 }
 
 }   // namespace netcfg_test
+
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QCoreApplication>
+
+namespace netcfg_test {
+
+// Text an input method commits (how CJK text reaches an edit), replacing
+// what the edit held.
+inline void commitText(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(edit, &e);
+}
+
+}   // namespace netcfg_test
