@@ -37,6 +37,7 @@ namespace netcfg_test {
 namespace {
 
 CDeviceConfigWidget* g_window = nullptr;
+bool g_ownWindow = true;
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {
@@ -78,7 +79,8 @@ bool startClient()
 
 void stopClient()
 {
-    delete g_window;
+    if (g_ownWindow)
+        delete g_window;
     g_window = nullptr;
     CModelManager::UnInstance();
     CGlobalLogic::UnInstance();
@@ -156,6 +158,12 @@ void clearToast()
 {
     if (FancyMessageBox* t = FancyMessageBox::Instance())
         t->setText(QString());
+}
+
+void useWindow(CDeviceConfigWidget* w)
+{
+    g_window = w;
+    g_ownWindow = false;
 }
 
 CDeviceConfigWidget* window()

@@ -46,8 +46,9 @@ int savesInJournal();
 QString toast();
 void clearToast();
 
-// The window, shown; made once.
+// The window, shown; made once, unless a test hands over the main window's.
 CDeviceConfigWidget* window();
+void useWindow(CDeviceConfigWidget* w);
 // Clicks the device's item in the window's tree (binds it) and waits for the menu.
 bool bindByClick(long deviceId);
 // Clicks "Network" in the menu; the container, its "TCP/IP" page filled.
