@@ -552,14 +552,73 @@ KESSA_ASSERT_OFFSET(KESSA_NET_NTP_CONFIG, port, 72);
 KESSA_ASSERT_OFFSET(KESSA_NET_NTP_CONFIG, interval, 208);
 KESSA_ASSERT_OFFSET(KESSA_NET_NTP_CONFIG, timeZone, 212);
 
-KESSA_BYTE_RECORD(KESSA_NET_DAS_CONFIG, 264);
-KESSA_BYTE_RECORD(KESSA_NET_CLOUD_CONFIG, 84);
+/* 3: DAS registration. */
+typedef struct KESSA_NET_DAS_CONFIG {
+    uint8_t enabled;              /* 0 */
+    char server[64];              /* 1 */
+    uint8_t reserved65[3];
+    uint32_t port;                /* 68 */
+    char user[64];                /* 72 */
+    char password[64];            /* 136 */
+    char serial[64];              /* 200 */
+} KESSA_NET_DAS_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_DAS_CONFIG, 264);
+KESSA_ASSERT_OFFSET(KESSA_NET_DAS_CONFIG, server, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_DAS_CONFIG, port, 68);
+KESSA_ASSERT_OFFSET(KESSA_NET_DAS_CONFIG, user, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_DAS_CONFIG, password, 136);
+KESSA_ASSERT_OFFSET(KESSA_NET_DAS_CONFIG, serial, 200);
+
+/* 4: cloud link. */
+typedef struct KESSA_NET_CLOUD_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    uint32_t mtu;                 /* 4: bytes */
+    uint8_t reserved8[76];
+} KESSA_NET_CLOUD_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_CLOUD_CONFIG, 84);
+KESSA_ASSERT_OFFSET(KESSA_NET_CLOUD_CONFIG, mtu, 4);
+
+/* 23: alarm centres, five entries; protocol "NONE" marks a free one. */
+typedef struct KESSA_NET_ALARM_CENTER_ENTRY {
+    uint8_t enabled;              /* 0 */
+    char protocol[67];            /* 1 */
+    char server[68];              /* 68: dotted address */
+    int32_t port;                 /* 136 */
+    uint8_t reserved140[132];
+    uint8_t alarmReport;          /* 272 */
+    uint8_t logReport;            /* 273 */
+    uint8_t reserved274[2];
+} KESSA_NET_ALARM_CENTER_ENTRY;
+KESSA_ASSERT_SIZE(KESSA_NET_ALARM_CENTER_ENTRY, 276);
+KESSA_ASSERT_OFFSET(KESSA_NET_ALARM_CENTER_ENTRY, protocol, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_ALARM_CENTER_ENTRY, server, 68);
+KESSA_ASSERT_OFFSET(KESSA_NET_ALARM_CENTER_ENTRY, port, 136);
+KESSA_ASSERT_OFFSET(KESSA_NET_ALARM_CENTER_ENTRY, alarmReport, 272);
+KESSA_ASSERT_OFFSET(KESSA_NET_ALARM_CENTER_ENTRY, logReport, 273);
+typedef struct KESSA_NET_ALARM_CENTER_CONFIG {
+    KESSA_NET_ALARM_CENTER_ENTRY entries[5];
+} KESSA_NET_ALARM_CENTER_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_ALARM_CENTER_CONFIG, 1380);
+
+/* 24: push messages. */
+typedef struct KESSA_NET_PMS_CONFIG {
+    uint8_t reserved0[4];
+    uint8_t enabled;              /* 4 */
+    char server[67];              /* 5 */
+    int32_t port;                 /* 72 */
+    char boxId[152];              /* 76 */
+    int32_t phones;               /* 228 */
+} KESSA_NET_PMS_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_PMS_CONFIG, 232);
+KESSA_ASSERT_OFFSET(KESSA_NET_PMS_CONFIG, enabled, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_PMS_CONFIG, port, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_PMS_CONFIG, phones, 228);
+
 KESSA_BYTE_RECORD(KESSA_NET_3G_CONFIG, 464);
 KESSA_BYTE_RECORD(KESSA_NET_MOBILE_CONFIG, 208);
 KESSA_BYTE_RECORD(KESSA_NET_WIFI_CONFIG, 420);
 KESSA_BYTE_RECORD(SDK_NetWifiDeviceAll, 4484);
-KESSA_BYTE_RECORD(KESSA_NET_ALARM_CENTER_CONFIG, 1380);
-KESSA_BYTE_RECORD(KESSA_NET_PMS_CONFIG, 232);
 KESSA_BYTE_RECORD(KESSA_NET_PHONE_CONFIG, 56);
 KESSA_BYTE_RECORD(KESSA_NET_MMS_CONFIG, 140);
 KESSA_BYTE_RECORD(KESSA_NET_DOMAIN_SERVER_CONFIG, 228);

@@ -27,6 +27,7 @@ enum : int {
     kFtp = kService + 12,
     kRtsp = kService + 19,
     kIpv6 = kService + 45,
+    kAlarmCenter = kService + 14,
 };
 
 void text(char* field, size_t size, const std::string& value)
@@ -132,6 +133,15 @@ bool networkDefault(const Device& d, int command, std::vector<uint8_t>* out)
         std::memset(&v, 0, sizeof v);
         v.prefix = 64;
         *out = bytes(v);
+        return true;
+    }
+    case kAlarmCenter: {
+        KESSA_NET_ALARM_CENTER_CONFIG a;
+        std::memset(&a, 0, sizeof a);
+        const char* names[5] = {"CENTER-A", "NONE", "CENTER-B", "NONE", "NONE"};
+        for (int i = 0; i < 5; ++i)
+            text(a.entries[i].protocol, sizeof a.entries[i].protocol, names[i]);
+        *out = bytes(a);
         return true;
     }
     default:

@@ -30,7 +30,8 @@ namespace {
 // Commands of the records as the configuration library sends them.
 enum : int {
     kIpFilter = 1000, kDdnsKinds = 2001, kDdns = 1002, kEmail = 1003, kNtp = 1005, kPppoe = 1006, kArsp = 1008,
-    kUpnp = 1011, kFtp = 1012, kIpv6 = 1045
+    kUpnp = 1011, kFtp = 1012, kIpv6 = 1045, kAlarmCenter = 1014, kDas = 1022, kCloud = 1025, kSpvmn = 1028,
+    kPms = 1029
 };
 
 struct RoundTrip {
@@ -339,6 +340,112 @@ const std::vector<RoundTrip>& roundTrips()
          [](QWidget* p) {
              QCOMPARE(child<QComboBox>(p, "comboBoxTimeZone")->currentText(), QStringLiteral("GMT+09:00"));
          }},
+        {"cloud", "Cloud", kCloud, 84,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 0;
+             putInt(&r[4], 1400);
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QLineEdit>(p, "lineEditMTU")->text(), QStringLiteral("1400"));
+             QVERIFY(!child<QLineEdit>(p, "lineEditMTU")->isEnabled());
+             clickBox(child<QCheckBox>(p, "checkBoxEnabe"));
+             typeInto(child<QLineEdit>(p, "lineEditMTU"), QStringLiteral("70000"));
+             QCOMPARE(child<QLineEdit>(p, "lineEditMTU")->text(), QStringLiteral("7000"));
+             typeInto(child<QLineEdit>(p, "lineEditMTU"), QStringLiteral("1500"));
+         },
+         {{0, 1}, {4, 4}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(r[0], uint8_t(1));
+             QCOMPARE(intAt(r, 4), 1500);
+         },
+         [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditMTU")->text(), QStringLiteral("1500")); }},
+        {"das", "DAS", kDas, 264,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 1;
+             putText(&r[1], 64, "das.example");
+             putInt(&r[68], 7000);
+             putText(&r[72], 64, "dasuser");
+             putText(&r[136], 64, "daspass");
+             putText(&r[200], 64, "SERIAL-LONG-0001");
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QLineEdit>(p, "lineEditSerialNO")->text(), QStringLiteral("SERIAL-LONG-0001"));
+             typeInto(child<QLineEdit>(p, "lineEditSerialNO"), QStringLiteral("SN2"));
+             typeInto(child<QLineEdit>(p, "lineEditServerPort"), QStringLiteral("7001"));
+             commitText(child<QLineEdit>(p, "lineEditUserName"), QString::fromUtf8("\xe7\x94\xa8\xe6\x88\xb7"));
+         },
+         {{0, 1}, {1, 64}, {68, 4}, {72, 192}},
+         [](const std::vector<uint8_t>& r) {
+             // A shorter serial leaves nothing of the old one.
+             std::vector<uint8_t> serial(64, 0);
+             serial[0] = 'S';
+             serial[1] = 'N';
+             serial[2] = '2';
+             QCOMPARE(std::vector<uint8_t>(r.begin() + 200, r.begin() + 264), serial);
+             QCOMPARE(intAt(r, 68), 7001);
+             QCOMPARE(textAt(r, 72, 64), QByteArray("\xe7\x94\xa8\xe6\x88\xb7"));
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QLineEdit>(p, "lineEditUserName")->text(), QString::fromUtf8("\xe7\x94\xa8\xe6\x88\xb7"));
+         }},
+        {"alarm centre two entries", "Alarm Center", kAlarmCenter, 1380,
+         [](std::vector<uint8_t>& r) {
+             const char* names[5] = {"NONE", "CENTER-A", "NONE", "CENTER-B", "CENTER-C"};
+             for (size_t i = 0; i < 5; ++i) {
+                 uint8_t* e = &r[i * 276];
+                 e[0] = 0;
+                 putText(e + 1, 67, names[i]);
+                 putText(e + 68, 68, "");
+                 putInt(e + 136, 6000);
+                 e[272] = 0;
+                 e[273] = 0;
+             }
+         },
+         [](QWidget* p) {
+             auto* type = child<QComboBox>(p, "comboBoxProtoType");
+             QCOMPARE(type->count(), 3);
+             QCOMPARE(type->itemData(1).toInt(), 3);
+             clickBox(child<QCheckBox>(p, "checkBoxEnableAlarmCenter"));
+             typeInto(child<QLineEdit>(p, "lineEditServerName"), QStringLiteral("10.5.0.1"));
+             clickBox(child<QCheckBox>(p, "checkBoxEnableAlarmReport"));
+             selectRow(type, 1);
+             clickBox(child<QCheckBox>(p, "checkBoxEnableAlarmCenter"));
+             typeInto(child<QLineEdit>(p, "lineEditServerName"), QStringLiteral("10.5.0.3"));
+             typeInto(child<QLineEdit>(p, "lineEditFtpHostPort"), QStringLiteral("6003"));
+             clickBox(child<QCheckBox>(p, "checkBoxEnableLogReport"));
+             selectRow(type, 0);
+             QCOMPARE(child<QLineEdit>(p, "lineEditServerName")->text(), QStringLiteral("10.5.0.1"));
+         },
+         {{276, 1}, {276 + 68, 16}, {276 + 136, 4}, {276 + 272, 2}, {828, 1}, {828 + 68, 16}, {828 + 136, 4},
+          {828 + 272, 2}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(textAt(r, 276 + 68, 68), QByteArray("10.5.0.1"));
+             QCOMPARE(r[276 + 272], uint8_t(1));
+             QCOMPARE(r[276 + 273], uint8_t(0));
+             QCOMPARE(textAt(r, 828 + 68, 68), QByteArray("10.5.0.3"));
+             QCOMPARE(intAt(r, 828 + 136), 6003);
+             QCOMPARE(r[828 + 273], uint8_t(1));
+         },
+         [](QWidget* p) {
+             selectRow(child<QComboBox>(p, "comboBoxProtoType"), 1);
+             QCOMPARE(child<QLineEdit>(p, "lineEditServerName")->text(), QStringLiteral("10.5.0.3"));
+         }},
+        {"pms", "PMS", kPms, 232,
+         [](std::vector<uint8_t>& r) { r[4] = 0; },
+         [](QWidget* p) { clickBox(child<QCheckBox>(p, "checkBoxEnable")); },
+         {{4, 1}},
+         [](const std::vector<uint8_t>& r) { QCOMPARE(r[4], uint8_t(1)); },
+         [](QWidget* p) { QVERIFY(child<QCheckBox>(p, "checkBoxEnable")->isChecked()); }},
+        {"spvmn unchanged", "SPVMN", kSpvmn, 9064, [](std::vector<uint8_t>&) {},
+         [](QWidget* p) {
+             auto* number = child<QLineEdit>(p, "lineEditDevNo");
+             QVERIFY(number->isReadOnly());
+             QTest::keyClicks(number, QStringLiteral("123"));
+             QCOMPARE(number->text(), QString());
+         },
+         {},
+         [](const std::vector<uint8_t>&) {},
+         [](QWidget* p) { QVERIFY(p->isEnabled()); }},
     };
     return table;
 }

@@ -2,24 +2,26 @@
 #pragma once
 
 #include "CNetARSPConfig.h"
+#include "CNetAlarmCenterConfig.h"
+#include "CNetDASConfig.h"
 #include "CNetDDNSConfig.h"
 #include "CNetEmailConfig.h"
 #include "CNetFTPConfig.h"
 #include "CNetIPFiliter.h"
 #include "CNetIpv6Config.h"
 #include "CNetNTPConfig.h"
+#include "CNetPMSConfig.h"
 #include "CNetPPOEConfig.h"
 #include "CNetPlaceholderConfig.h"
 #include "CNetRTSPConfig.h"
+#include "CNetSPVMNConfig.h"
 #include "CNetTCPIPConfig.h"
 #include "CNetUPNPConfig.h"
 #include "CNetWifiConfig.h"
+#include "CNetZephCloudConfig.h"
 #include "KessaConfigRecords.h"
 
-KESSA_NET_PLACEHOLDER(CNetDASConfig, KESSA_CONFIG_NET_DAS, 264)
-KESSA_NET_PLACEHOLDER(CNetZephCloudConfig, KESSA_CONFIG_NET_CLOUD, 84)
 KESSA_NET_PLACEHOLDER(CNet3GConfig, KESSA_CONFIG_NET_3G, 464)
-KESSA_NET_PLACEHOLDER(CNetAlarmCenterConfig, KESSA_CONFIG_NET_ALARM_CENTER, 1380)
 KESSA_NET_PLACEHOLDER(CNetMobileConfig, KESSA_CONFIG_NET_MOBILE, 208)
 KESSA_NET_PLACEHOLDER(CNetDomainServerSetConfig, KESSA_CONFIG_NET_DOMAIN_SERVER, 228)
 KESSA_NET_PLACEHOLDER(CNetOmniraConfig, KESSA_CONFIG_NET_OMNIRA, 140)
@@ -27,6 +29,4 @@ KESSA_NET_PLACEHOLDER(CNetKeyBoardConfig, KESSA_CONFIG_NET_KEYBOARD, 2104)
 KESSA_NET_PLACEHOLDER(CNetLocalSDKPlatformConfig, KESSA_CONFIG_NET_LOCAL_SDK_PLATFORM, 144)
 KESSA_NET_PLACEHOLDER(CNetPhoneConfig, KESSA_CONFIG_NET_PHONE, 56)
 KESSA_NET_PLACEHOLDER(CNetPhoneMultiMediaMsgConfig, KESSA_CONFIG_NET_MMS, 140)
-KESSA_NET_PLACEHOLDER(CNetSPVMNConfig, KESSA_CONFIG_NET_SPVMN, 9064)
 KESSA_NET_PLACEHOLDER(CNetVPNConfig, KESSA_CONFIG_NET_VPN, 212)
-KESSA_NET_PLACEHOLDER(CNetPMSConfig, KESSA_CONFIG_NET_PMS, 232)
