@@ -616,11 +616,44 @@ KESSA_ASSERT_OFFSET(KESSA_NET_PMS_CONFIG, port, 72);
 KESSA_ASSERT_OFFSET(KESSA_NET_PMS_CONFIG, phones, 228);
 
 KESSA_BYTE_RECORD(KESSA_NET_3G_CONFIG, 464);
-KESSA_BYTE_RECORD(KESSA_NET_MOBILE_CONFIG, 208);
+/* 19: mobile monitoring. */
+typedef struct KESSA_NET_MOBILE_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[71];
+    int32_t port;                 /* 72 */
+    uint8_t reserved76[132];
+} KESSA_NET_MOBILE_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_MOBILE_CONFIG, 208);
+KESSA_ASSERT_OFFSET(KESSA_NET_MOBILE_CONFIG, port, 72);
+
+/* 26: phone notices; a 16-byte number has no terminating zero. */
+typedef struct KESSA_NET_PHONE_CONFIG {
+    uint8_t enabled;              /* 0 */
+    char numbers[3][16];          /* 1 */
+    uint8_t reserved49[3];
+    int32_t sendTimes;            /* 52 */
+} KESSA_NET_PHONE_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_PHONE_CONFIG, 56);
+KESSA_ASSERT_OFFSET(KESSA_NET_PHONE_CONFIG, numbers, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_PHONE_CONFIG, sendTimes, 52);
+
+/* 27: multimedia messages. */
+typedef struct KESSA_NET_MMS_CONFIG {
+    uint8_t enabled;              /* 0 */
+    char numbers[3][16];          /* 1 */
+    char gatewayDomain[43];       /* 49 */
+    int32_t gatewayPort;          /* 92 */
+    char mmscDomain[40];          /* 96 */
+    int32_t mmscPort;             /* 136 */
+} KESSA_NET_MMS_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_MMS_CONFIG, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, gatewayDomain, 49);
+KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, gatewayPort, 92);
+KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, mmscDomain, 96);
+KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, mmscPort, 136);
+
 KESSA_BYTE_RECORD(KESSA_NET_WIFI_CONFIG, 420);
 KESSA_BYTE_RECORD(SDK_NetWifiDeviceAll, 4484);
-KESSA_BYTE_RECORD(KESSA_NET_PHONE_CONFIG, 56);
-KESSA_BYTE_RECORD(KESSA_NET_MMS_CONFIG, 140);
 KESSA_BYTE_RECORD(KESSA_NET_DOMAIN_SERVER_CONFIG, 228);
 KESSA_BYTE_RECORD(KESSA_NET_OMNIRA_CONFIG, 140);
 KESSA_BYTE_RECORD(KESSA_NET_KEYBOARD_CONFIG, 2104);

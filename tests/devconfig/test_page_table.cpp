@@ -30,7 +30,7 @@ struct Row {
 const std::vector<Row>& rows()
 {
     static const std::vector<Row> table = {
-        {17, "CNetworkConfig", {2}},
+        {17, "CNetworkConfig", {}},   // its tabs are made at its first show (tests/netcfg)
         {18, "CEncodeConfig", {41, 43}},
         {39, "COutputModeConfig", {42}},
         {20, "CCameraParamConfig", {45}},
@@ -133,8 +133,8 @@ void PageTableTest::placeholderRoad()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.onBindDeviceChannel(7, 2);
     for (const Row& row : rows()) {
-        if (row.functionId == 25)
-            continue;   // a real page with a form of its own (its tests drive it)
+        if (row.functionId == 25 || row.functionId == 17)
+            continue;   // real pages with forms of their own (their tests drive them)
         window.onFunctionSelected(row.functionId);
         QWidget* page = window.page(row.functionId);
         QCOMPARE(window.currentPage(), page);

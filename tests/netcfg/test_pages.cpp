@@ -31,7 +31,7 @@ namespace {
 enum : int {
     kIpFilter = 1000, kDdnsKinds = 2001, kDdns = 1002, kEmail = 1003, kNtp = 1005, kPppoe = 1006, kArsp = 1008,
     kUpnp = 1011, kFtp = 1012, kIpv6 = 1045, kAlarmCenter = 1014, kDas = 1022, kCloud = 1025, kSpvmn = 1028,
-    kPms = 1029
+    kPms = 1029, kMobile = 1010, kPhone = 1020, kMms = 1021
 };
 
 struct RoundTrip {
@@ -446,6 +446,80 @@ const std::vector<RoundTrip>& roundTrips()
          {},
          [](const std::vector<uint8_t>&) {},
          [](QWidget* p) { QVERIFY(p->isEnabled()); }},
+        {"mobile", "Mobile", kMobile, 208,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 1;
+             putInt(&r[72], 34599);
+         },
+         [](QWidget* p) {
+             auto* port = child<QLineEdit>(p, "lineEditHostPort");
+             QCOMPARE(port->text(), QStringLiteral("34599"));
+             typeInto(port, QStringLiteral("70000"));
+             QCOMPARE(port->text(), QStringLiteral("7000"));
+             typeInto(port, QStringLiteral("8x9"));
+             QCOMPARE(port->text(), QStringLiteral("89"));
+             clickBox(child<QCheckBox>(p, "checkBoxEnableMobile"));
+             QVERIFY(!port->isEnabled());
+         },
+         {{0, 1}, {72, 4}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(r[0], uint8_t(0));
+             QCOMPARE(intAt(r, 72), 89);
+         },
+         [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditHostPort")->text(), QStringLiteral("89")); }},
+        {"phone", "Phone", kPhone, 56,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 1;
+             putText(&r[1], 16, "1234567890123456");
+             putText(&r[17], 16, "");
+             putText(&r[33], 16, "");
+             putInt(&r[52], 2);
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QLineEdit>(p, "lineEditPhoneNum1")->text(), QStringLiteral("1234567890123456"));
+             typeInto(child<QLineEdit>(p, "lineEditPhoneNum2"), QStringLiteral("55501234567890123"));
+             QCOMPARE(child<QLineEdit>(p, "lineEditPhoneNum2")->text(), QStringLiteral("5550123456789012"));
+             typeInto(child<QLineEdit>(p, "lineEditSendTimes"), QStringLiteral("3a"));
+             QCOMPARE(child<QLineEdit>(p, "lineEditSendTimes")->text(), QStringLiteral("3"));
+         },
+         {{0, 1}, {1, 48}, {52, 4}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(QByteArray(reinterpret_cast<const char*>(&r[1]), 16), QByteArray("1234567890123456"));
+             QCOMPARE(QByteArray(reinterpret_cast<const char*>(&r[17]), 16), QByteArray("5550123456789012"));
+             QCOMPARE(intAt(r, 52), 3);
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QLineEdit>(p, "lineEditPhoneNum2")->text(), QStringLiteral("5550123456789012"));
+         }},
+        {"mms", "PhoneMultiMsg", kMms, 140,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 0;
+             putText(&r[1], 16, "");
+             putText(&r[17], 16, "");
+             putText(&r[33], 16, "");
+             putText(&r[49], 43, "gw.example");
+             putInt(&r[92], 80);
+             putText(&r[96], 40, "mmsc.example");
+             putInt(&r[136], 8080);
+         },
+         [](QWidget* p) {
+             QVERIFY(!child<QLineEdit>(p, "lineEditMmscDomain")->isEnabled());
+             clickBox(child<QCheckBox>(p, "checkBoxEnable"));
+             QVERIFY(child<QLineEdit>(p, "lineEditMmscDomain")->isEnabled());
+             typeInto(child<QLineEdit>(p, "lineEditPhoneNum1"), QStringLiteral("5551"));
+             typeInto(child<QLineEdit>(p, "lineEditMmscDomain"), QString(40, QLatin1Char('m')));
+             QCOMPARE(child<QLineEdit>(p, "lineEditMmscDomain")->text().size(), 39);
+             typeInto(child<QLineEdit>(p, "lineEditGateWayPort"), QStringLiteral("9z1"));
+         },
+         {{0, 1}, {1, 48}, {49, 43}, {92, 4}, {96, 40}, {136, 4}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(r[0], uint8_t(1));
+             QCOMPARE(textAt(r, 1, 16), QByteArray("5551"));
+             QCOMPARE(textAt(r, 96, 40), QByteArray(39, 'm'));
+             QCOMPARE(r[135], uint8_t(0));
+             QCOMPARE(intAt(r, 92), 91);
+         },
+         [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditGateWayPort")->text(), QStringLiteral("91")); }},
     };
     return table;
 }

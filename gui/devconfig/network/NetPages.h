@@ -9,9 +9,12 @@
 #include "CNetFTPConfig.h"
 #include "CNetIPFiliter.h"
 #include "CNetIpv6Config.h"
+#include "CNetMobileConfig.h"
 #include "CNetNTPConfig.h"
 #include "CNetPMSConfig.h"
 #include "CNetPPOEConfig.h"
+#include "CNetPhoneConfig.h"
+#include "CNetPhoneMultiMediaMsgConfig.h"
 #include "CNetPlaceholderConfig.h"
 #include "CNetRTSPConfig.h"
 #include "CNetSPVMNConfig.h"
@@ -22,11 +25,8 @@
 #include "KessaConfigRecords.h"
 
 KESSA_NET_PLACEHOLDER(CNet3GConfig, KESSA_CONFIG_NET_3G, 464)
-KESSA_NET_PLACEHOLDER(CNetMobileConfig, KESSA_CONFIG_NET_MOBILE, 208)
 KESSA_NET_PLACEHOLDER(CNetDomainServerSetConfig, KESSA_CONFIG_NET_DOMAIN_SERVER, 228)
 KESSA_NET_PLACEHOLDER(CNetOmniraConfig, KESSA_CONFIG_NET_OMNIRA, 140)
 KESSA_NET_PLACEHOLDER(CNetKeyBoardConfig, KESSA_CONFIG_NET_KEYBOARD, 2104)
 KESSA_NET_PLACEHOLDER(CNetLocalSDKPlatformConfig, KESSA_CONFIG_NET_LOCAL_SDK_PLATFORM, 144)
-KESSA_NET_PLACEHOLDER(CNetPhoneConfig, KESSA_CONFIG_NET_PHONE, 56)
-KESSA_NET_PLACEHOLDER(CNetPhoneMultiMediaMsgConfig, KESSA_CONFIG_NET_MMS, 140)
 KESSA_NET_PLACEHOLDER(CNetVPNConfig, KESSA_CONFIG_NET_VPN, 212)
