@@ -654,10 +654,58 @@ KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, mmscPort, 136);
 
 KESSA_BYTE_RECORD(KESSA_NET_WIFI_CONFIG, 420);
 KESSA_BYTE_RECORD(SDK_NetWifiDeviceAll, 4484);
-KESSA_BYTE_RECORD(KESSA_NET_DOMAIN_SERVER_CONFIG, 228);
-KESSA_BYTE_RECORD(KESSA_NET_OMNIRA_CONFIG, 140);
+/* 28: domain server. */
+typedef struct KESSA_NET_DOMAIN_SERVER_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[7];
+    char server[64];              /* 8 */
+    int32_t port;                 /* 72 */
+    char user[64];                /* 76 */
+    char password[64];            /* 140 */
+    uint8_t reserved204[24];
+} KESSA_NET_DOMAIN_SERVER_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_DOMAIN_SERVER_CONFIG, 228);
+KESSA_ASSERT_OFFSET(KESSA_NET_DOMAIN_SERVER_CONFIG, server, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_DOMAIN_SERVER_CONFIG, port, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_DOMAIN_SERVER_CONFIG, user, 76);
+KESSA_ASSERT_OFFSET(KESSA_NET_DOMAIN_SERVER_CONFIG, password, 140);
+
+/* 29: Omnira platforms. */
+typedef struct KESSA_NET_OMNIRA_CONFIG {
+    uint8_t enabled;              /* 0 */
+    char mainAddress[67];         /* 1 */
+    int32_t mainPort;             /* 68 */
+    char extraAddress[64];        /* 72 */
+    int32_t extraPort;            /* 136 */
+} KESSA_NET_OMNIRA_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_OMNIRA_CONFIG, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_OMNIRA_CONFIG, mainAddress, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_OMNIRA_CONFIG, mainPort, 68);
+KESSA_ASSERT_OFFSET(KESSA_NET_OMNIRA_CONFIG, extraAddress, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_OMNIRA_CONFIG, extraPort, 136);
+
 KESSA_BYTE_RECORD(KESSA_NET_KEYBOARD_CONFIG, 2104);
-KESSA_BYTE_RECORD(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, 144);
+/* 31: local SDK platform. */
+typedef struct KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    int32_t isp;                  /* 4: 0-5 */
+    char netService[32];          /* 8 */
+    char id[32];                  /* 40 */
+    char user[32];                /* 72 */
+    char password[32];            /* 104 */
+    uint8_t address[4];           /* 136 */
+    int32_t port;                 /* 140 */
+} KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, 144);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, isp, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, netService, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, id, 40);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, user, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, password, 104);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, address, 136);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, port, 140);
+
 KESSA_BYTE_RECORD(KESSA_NET_SPVMN_CONFIG, 9064);
 KESSA_BYTE_RECORD(KESSA_NET_VPN_CONFIG, 212);
 /* ---- end of the network pages' records ---- */

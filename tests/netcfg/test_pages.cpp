@@ -31,7 +31,8 @@ namespace {
 enum : int {
     kIpFilter = 1000, kDdnsKinds = 2001, kDdns = 1002, kEmail = 1003, kNtp = 1005, kPppoe = 1006, kArsp = 1008,
     kUpnp = 1011, kFtp = 1012, kIpv6 = 1045, kAlarmCenter = 1014, kDas = 1022, kCloud = 1025, kSpvmn = 1028,
-    kPms = 1029, kMobile = 1010, kPhone = 1020, kMms = 1021
+    kPms = 1029, kMobile = 1010, kPhone = 1020, kMms = 1021,
+    kLocalSdk = 1023, kOmnira = 1024, kDomainServer = 1032
 };
 
 struct RoundTrip {
@@ -520,6 +521,80 @@ const std::vector<RoundTrip>& roundTrips()
              QCOMPARE(intAt(r, 92), 91);
          },
          [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditGateWayPort")->text(), QStringLiteral("91")); }},
+        {"omnira", "Omnira", kOmnira, 140,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 0;
+             putText(&r[1], 67, "main.example");
+             putInt(&r[68], 5000);
+             putText(&r[72], 64, "extra.example");
+             putInt(&r[136], 5001);
+         },
+         [](QWidget* p) {
+             QVERIFY(!child<QLineEdit>(p, "lineEditMainAddress")->isEnabled());
+             clickBox(child<QCheckBox>(p, "checkBoxEnable"));
+             typeInto(child<QLineEdit>(p, "lineEditExtraAddress"), QStringLiteral("standby.example"));
+             typeInto(child<QLineEdit>(p, "lineEditMainPort"), QStringLiteral("5100"));
+         },
+         {{0, 1}, {1, 67}, {68, 4}, {72, 64}, {136, 4}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(r[0], uint8_t(1));
+             QCOMPARE(textAt(r, 72, 64), QByteArray("standby.example"));
+             QCOMPARE(intAt(r, 68), 5100);
+             QCOMPARE(textAt(r, 1, 67), QByteArray("main.example"));
+         },
+         [](QWidget* p) { QVERIFY(child<QLineEdit>(p, "lineEditMainAddress")->isEnabled()); }},
+        {"domain server", "Domain Server", kDomainServer, 228,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 1;
+             putText(&r[8], 64, "domain.example");
+             putInt(&r[72], 7100);
+             putText(&r[76], 64, "duser");
+             putText(&r[140], 64, "dpass");
+         },
+         [](QWidget* p) {
+             auto* box = child<QCheckBox>(p, "checkBoxEnable");
+             clickBox(box);
+             QVERIFY(!child<QLineEdit>(p, "lineEditServerName")->isEnabled());
+             QVERIFY(box->isEnabled());
+             clickBox(box);
+             typeInto(child<QLineEdit>(p, "lineEditPassword"), QString(70, QLatin1Char('p')));
+             QCOMPARE(child<QLineEdit>(p, "lineEditPassword")->text().size(), 63);
+             typeInto(child<QLineEdit>(p, "lineEditHostPort"), QStringLiteral("7200"));
+         },
+         {{0, 1}, {8, 64}, {72, 4}, {76, 128}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(textAt(r, 140, 64), QByteArray(63, 'p'));
+             QCOMPARE(intAt(r, 72), 7200);
+         },
+         [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditHostPort")->text(), QStringLiteral("7200")); }},
+        {"local sdk platform", "LocalSDKPlatForm", kLocalSdk, 144,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 1;
+             putInt(&r[4], 7);
+             putText(&r[8], 32, "svc");
+             putText(&r[40], 32, "ID1");
+             putText(&r[72], 32, "luser");
+             putText(&r[104], 32, "lpass");
+             putAddr(&r[136], "10.7.0.1");
+             putInt(&r[140], 7300);
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QComboBox>(p, "comboBoxNetISP")->currentIndex(), -1);
+             QVERIFY(child<QComboBox>(p, "comboBoxNetISP")->isEnabled());
+             typeInto(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.7.0"));
+             clickButton(window()->findChild<CNetworkConfig*>(), QStringLiteral("Apply"));
+             QCOMPARE(toast(), QStringLiteral("IP address error"));
+             clearToast();
+             typeInto(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.7.0.2"));
+             typeInto(child<QLineEdit>(p, "lineEditID"), QStringLiteral("ID2"));
+         },
+         {{0, 1}, {4, 4}, {8, 128}, {136, 8}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(intAt(r, 4), 7);   // no provider chosen: the one received
+             QCOMPARE(textAt(r, 40, 32), QByteArray("ID2"));
+             QCOMPARE(std::vector<uint8_t>(r.begin() + 136, r.begin() + 140), (std::vector<uint8_t>{10, 7, 0, 2}));
+         },
+         [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditIPAddress")->text(), QStringLiteral("10.7.0.2")); }},
     };
     return table;
 }

@@ -5,12 +5,15 @@
 #include "CNetAlarmCenterConfig.h"
 #include "CNetDASConfig.h"
 #include "CNetDDNSConfig.h"
+#include "CNetDomainServerSetConfig.h"
 #include "CNetEmailConfig.h"
 #include "CNetFTPConfig.h"
 #include "CNetIPFiliter.h"
 #include "CNetIpv6Config.h"
+#include "CNetLocalSDKPlatformConfig.h"
 #include "CNetMobileConfig.h"
 #include "CNetNTPConfig.h"
+#include "CNetOmniraConfig.h"
 #include "CNetPMSConfig.h"
 #include "CNetPPOEConfig.h"
 #include "CNetPhoneConfig.h"
@@ -25,8 +28,5 @@
 #include "KessaConfigRecords.h"
 
 KESSA_NET_PLACEHOLDER(CNet3GConfig, KESSA_CONFIG_NET_3G, 464)
-KESSA_NET_PLACEHOLDER(CNetDomainServerSetConfig, KESSA_CONFIG_NET_DOMAIN_SERVER, 228)
-KESSA_NET_PLACEHOLDER(CNetOmniraConfig, KESSA_CONFIG_NET_OMNIRA, 140)
 KESSA_NET_PLACEHOLDER(CNetKeyBoardConfig, KESSA_CONFIG_NET_KEYBOARD, 2104)
-KESSA_NET_PLACEHOLDER(CNetLocalSDKPlatformConfig, KESSA_CONFIG_NET_LOCAL_SDK_PLATFORM, 144)
 KESSA_NET_PLACEHOLDER(CNetVPNConfig, KESSA_CONFIG_NET_VPN, 212)
