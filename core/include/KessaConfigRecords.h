@@ -615,7 +615,26 @@ KESSA_ASSERT_OFFSET(KESSA_NET_PMS_CONFIG, enabled, 4);
 KESSA_ASSERT_OFFSET(KESSA_NET_PMS_CONFIG, port, 72);
 KESSA_ASSERT_OFFSET(KESSA_NET_PMS_CONFIG, phones, 228);
 
-KESSA_BYTE_RECORD(KESSA_NET_3G_CONFIG, 464);
+/* 18: 3G dial-up. */
+typedef struct KESSA_NET_3G_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    int32_t networkType;          /* 4: 0-5 */
+    char accessPoint[64];         /* 8 */
+    char dialNumber[64];          /* 72 */
+    char user[64];                /* 136 */
+    char password[64];            /* 200 */
+    uint8_t address[4];           /* 264 */
+    uint8_t reserved268[196];
+} KESSA_NET_3G_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_3G_CONFIG, 464);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, networkType, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, accessPoint, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, dialNumber, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, user, 136);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, password, 200);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, address, 264);
+
 /* 19: mobile monitoring. */
 typedef struct KESSA_NET_MOBILE_CONFIG {
     uint8_t enabled;              /* 0 */

@@ -32,7 +32,7 @@ enum : int {
     kIpFilter = 1000, kDdnsKinds = 2001, kDdns = 1002, kEmail = 1003, kNtp = 1005, kPppoe = 1006, kArsp = 1008,
     kUpnp = 1011, kFtp = 1012, kIpv6 = 1045, kAlarmCenter = 1014, kDas = 1022, kCloud = 1025, kSpvmn = 1028,
     kPms = 1029, kMobile = 1010, kPhone = 1020, kMms = 1021,
-    kLocalSdk = 1023, kOmnira = 1024, kDomainServer = 1032
+    kLocalSdk = 1023, kOmnira = 1024, kDomainServer = 1032, k3g = 1009
 };
 
 struct RoundTrip {
@@ -595,6 +595,43 @@ const std::vector<RoundTrip>& roundTrips()
              QCOMPARE(std::vector<uint8_t>(r.begin() + 136, r.begin() + 140), (std::vector<uint8_t>{10, 7, 0, 2}));
          },
          [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditIPAddress")->text(), QStringLiteral("10.7.0.2")); }},
+        {"3g", "3G", k3g, 464,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 0;
+             putInt(&r[4], 5);
+             putText(&r[8], 64, "apn.example");
+             putText(&r[72], 64, "*99#");
+             putText(&r[136], 64, "");
+             putText(&r[200], 64, "");
+             putAddr(&r[264], "10.8.0.1");
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QComboBox>(p, "comboBoxWirelessType")->currentText(), QStringLiteral("EVDO"));
+             QVERIFY(!child<QLineEdit>(p, "lineEditUserName")->isEnabled());
+             clickBox(child<QCheckBox>(p, "checkBoxEnableWireless"));
+             QVERIFY(child<QLineEdit>(p, "lineEditUserName")->isEnabled());
+             commitText(child<QLineEdit>(p, "lineEditUserName"), QString::fromUtf8("\xe7\x94\xa8").repeated(22));
+             clickButton(window()->findChild<CNetworkConfig*>(), QStringLiteral("Apply"));
+             QCOMPARE(toast(), QStringLiteral("User Name is too long!"));
+             clearToast();
+             typeInto(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("dialer3g"));
+             typeInto(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.8"));
+             clickButton(window()->findChild<CNetworkConfig*>(), QStringLiteral("Apply"));
+             QCOMPARE(toast(), QStringLiteral("IP address error"));
+             clearToast();
+             typeInto(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.8.0.2"));
+             auto* type = child<QComboBox>(p, "comboBoxWirelessType");
+             type->setFocus();
+             QTest::keyClick(type, Qt::Key_Home);
+         },
+         {{0, 1}, {4, 4}, {8, 256}, {264, 4}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(r[0], uint8_t(1));
+             QCOMPARE(intAt(r, 4), 0);
+             QCOMPARE(textAt(r, 136, 64), QByteArray("dialer3g"));
+             QCOMPARE(std::vector<uint8_t>(r.begin() + 264, r.begin() + 268), (std::vector<uint8_t>{10, 8, 0, 2}));
+         },
+         [](QWidget* p) { QCOMPARE(child<QComboBox>(p, "comboBoxWirelessType")->currentText(), QStringLiteral("AUTO")); }},
     };
     return table;
 }

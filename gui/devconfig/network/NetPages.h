@@ -1,6 +1,7 @@
 // Every page of the network tab container.
 #pragma once
 
+#include "CNet3GConfig.h"
 #include "CNetARSPConfig.h"
 #include "CNetAlarmCenterConfig.h"
 #include "CNetDASConfig.h"
@@ -27,6 +28,5 @@
 #include "CNetZephCloudConfig.h"
 #include "KessaConfigRecords.h"
 
-KESSA_NET_PLACEHOLDER(CNet3GConfig, KESSA_CONFIG_NET_3G, 464)
 KESSA_NET_PLACEHOLDER(CNetKeyBoardConfig, KESSA_CONFIG_NET_KEYBOARD, 2104)
 KESSA_NET_PLACEHOLDER(CNetVPNConfig, KESSA_CONFIG_NET_VPN, 212)
