@@ -703,7 +703,28 @@ KESSA_ASSERT_OFFSET(KESSA_NET_OMNIRA_CONFIG, mainPort, 68);
 KESSA_ASSERT_OFFSET(KESSA_NET_OMNIRA_CONFIG, extraAddress, 72);
 KESSA_ASSERT_OFFSET(KESSA_NET_OMNIRA_CONFIG, extraPort, 136);
 
-KESSA_BYTE_RECORD(KESSA_NET_KEYBOARD_CONFIG, 2104);
+/* 30: network key board; the protocol lists come from the device. */
+#define KESSA_KEYBOARD_NAMES 32
+typedef struct KESSA_NET_KEYBOARD_CONFIG {
+    uint8_t enabled;              /* 0 */
+    char transfer[7];             /* 1: the chosen transfer protocol */
+    int32_t port;                 /* 8 */
+    char protocol[32];            /* 12: the chosen key board protocol */
+    int32_t address;              /* 44 */
+    int32_t transferCount;        /* 48 */
+    char transfers[KESSA_KEYBOARD_NAMES][32];   /* 52 */
+    int32_t protocolCount;        /* 1076 */
+    char protocols[KESSA_KEYBOARD_NAMES][32];   /* 1080 */
+} KESSA_NET_KEYBOARD_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_KEYBOARD_CONFIG, 2104);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, port, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, protocol, 12);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, address, 44);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, transferCount, 48);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, transfers, 52);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, protocolCount, 1076);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, protocols, 1080);
+
 /* 31: local SDK platform. */
 typedef struct KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG {
     uint8_t enabled;              /* 0 */
@@ -726,7 +747,28 @@ KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, address, 136);
 KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, port, 140);
 
 KESSA_BYTE_RECORD(KESSA_NET_SPVMN_CONFIG, 9064);
-KESSA_BYTE_RECORD(KESSA_NET_VPN_CONFIG, 212);
+/* 33: VPN client; byte 0 says whether the server is named (non-zero) or addressed. */
+typedef struct KESSA_NET_VPN_CONFIG {
+    uint8_t nameMode;             /* 0 */
+    uint8_t reserved1[3];
+    uint8_t enabled;              /* 4 */
+    uint8_t reserved5[3];
+    uint8_t hostAddress[4];       /* 8: the server in address mode */
+    char user[64];                /* 12 */
+    char password[64];            /* 76 */
+    uint8_t address[4];           /* 140: shown only */
+    char serverName[64];          /* 144 */
+    int32_t port;                 /* 208 */
+} KESSA_NET_VPN_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_VPN_CONFIG, 212);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, enabled, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, hostAddress, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, user, 12);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, password, 76);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, address, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, serverName, 144);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, port, 208);
+
 /* ---- end of the network pages' records ---- */
 KESSA_BYTE_RECORD(KESSA_NET_TUTK_CONFIG, 392);
 

@@ -28,6 +28,7 @@ enum : int {
     kRtsp = kService + 19,
     kIpv6 = kService + 45,
     kAlarmCenter = kService + 14,
+    kKeyboard = kService - 1004,
 };
 
 void text(char* field, size_t size, const std::string& value)
@@ -142,6 +143,21 @@ bool networkDefault(const Device& d, int command, std::vector<uint8_t>* out)
         for (int i = 0; i < 5; ++i)
             text(a.entries[i].protocol, sizeof a.entries[i].protocol, names[i]);
         *out = bytes(a);
+        return true;
+    }
+    case kKeyboard: {
+        KESSA_NET_KEYBOARD_CONFIG k;
+        std::memset(&k, 0, sizeof k);
+        k.transferCount = 2;
+        text(k.transfers[0], 32, "TCP");
+        text(k.transfers[1], 32, "UDP");
+        k.protocolCount = 3;
+        text(k.protocols[0], 32, "KBD-A");
+        text(k.protocols[1], 32, "KBD-B");
+        text(k.protocols[2], 32, "KBD-C");
+        text(k.transfer, sizeof k.transfer, "TCP");
+        text(k.protocol, sizeof k.protocol, "KBD-B");
+        *out = bytes(k);
         return true;
     }
     default:

@@ -32,7 +32,8 @@ enum : int {
     kIpFilter = 1000, kDdnsKinds = 2001, kDdns = 1002, kEmail = 1003, kNtp = 1005, kPppoe = 1006, kArsp = 1008,
     kUpnp = 1011, kFtp = 1012, kIpv6 = 1045, kAlarmCenter = 1014, kDas = 1022, kCloud = 1025, kSpvmn = 1028,
     kPms = 1029, kMobile = 1010, kPhone = 1020, kMms = 1021,
-    kLocalSdk = 1023, kOmnira = 1024, kDomainServer = 1032, k3g = 1009
+    kLocalSdk = 1023, kOmnira = 1024, kDomainServer = 1032, k3g = 1009,
+    kKeyboard = -4, kVpn = 1026
 };
 
 struct RoundTrip {
@@ -632,6 +633,92 @@ const std::vector<RoundTrip>& roundTrips()
              QCOMPARE(std::vector<uint8_t>(r.begin() + 264, r.begin() + 268), (std::vector<uint8_t>{10, 8, 0, 2}));
          },
          [](QWidget* p) { QCOMPARE(child<QComboBox>(p, "comboBoxWirelessType")->currentText(), QStringLiteral("AUTO")); }},
+        {"key board", "Key Board", kKeyboard, 2104,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 1;
+             putText(&r[1], 7, "TCP");
+             putInt(&r[8], 4000);
+             putText(&r[12], 32, "KBD-Z");   // not in the list: kept
+             putInt(&r[44], 3);
+             putInt(&r[48], 40);             // 32 listed
+             for (int i = 0; i < 32; ++i)
+                 putText(&r[52 + size_t(i) * 32], 32, i == 0 ? "TCP" : i == 1 ? "UDP-LONGNAME" : "T");
+             putInt(&r[1076], 3);
+             for (int i = 0; i < 32; ++i)
+                 putText(&r[1080 + size_t(i) * 32], 32, i < 3 ? (i == 0 ? "KBD-A" : i == 1 ? "KBD-B" : "KBD-C") : "");
+         },
+         [](QWidget* p) {
+             auto* transfer = child<QComboBox>(p, "comboBoxTransferPro");
+             auto* protocol = child<QComboBox>(p, "comboBoxProtocol");
+             QCOMPARE(transfer->count(), 32);
+             QCOMPARE(transfer->currentText(), QStringLiteral("TCP"));
+             QCOMPARE(protocol->count(), 3);
+             QCOMPARE(protocol->currentIndex(), -1);
+             typeInto(child<QLineEdit>(p, "lineEditAddress"), QStringLiteral("1x2"));
+             QCOMPARE(child<QLineEdit>(p, "lineEditAddress")->text(), QStringLiteral("12"));
+             selectRow(transfer, 1);
+         },
+         {{1, 7}, {44, 4}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(textAt(r, 1, 7), QByteArray("UDP-LO"));   // cut to fit with its zero
+             QCOMPARE(textAt(r, 12, 32), QByteArray("KBD-Z"));
+             QCOMPARE(intAt(r, 44), 12);
+         },
+         [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditAddress")->text(), QStringLiteral("12")); }},
+        {"vpn address mode", "VPN", kVpn, 212,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 0;
+             r[4] = 1;
+             putAddr(&r[8], "10.9.0.1");
+             putText(&r[12], 64, "vpnuser");
+             putText(&r[76], 64, "vpnpass");
+             putAddr(&r[140], "10.9.0.99");
+         },
+         [](QWidget* p) {
+             QVERIFY(!child<QLineEdit>(p, "lineEditServerName")->isVisible());
+             QVERIFY(child<QLineEdit>(p, "lineEditHostIP")->isVisible());
+             QCOMPARE(child<QLineEdit>(p, "lineEditHostIP")->text(), QStringLiteral("10.9.0.1"));
+             QCOMPARE(child<QLineEdit>(p, "lineEditIPAddress")->text(), QStringLiteral("10.9.0.99"));
+             typeInto(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9"));
+             clickButton(window()->findChild<CNetworkConfig*>(), QStringLiteral("Apply"));
+             QCOMPARE(toast(), QStringLiteral("IP address error"));
+             clearToast();
+             typeInto(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9.0.2"));
+             typeInto(child<QLineEdit>(p, "lineEditUserName"), QString(64, QLatin1Char('u')));
+             QCOMPARE(child<QLineEdit>(p, "lineEditUserName")->text().size(), 63);
+             screenshot(p, QStringLiteral("tab-vpn-address-mode"));
+         },
+         {{4, 1}, {8, 4}, {12, 128}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(std::vector<uint8_t>(r.begin() + 8, r.begin() + 12), (std::vector<uint8_t>{10, 9, 0, 2}));
+             QCOMPARE(textAt(r, 12, 64), QByteArray(63, 'u'));
+         },
+         [](QWidget* p) { QCOMPARE(child<QLineEdit>(p, "lineEditHostIP")->text(), QStringLiteral("10.9.0.2")); }},
+        {"vpn name mode", "VPN", kVpn, 212,
+         [](std::vector<uint8_t>& r) {
+             r[0] = 1;
+             r[4] = 1;
+             putText(&r[12], 64, "vpnuser");
+             putText(&r[76], 64, "vpnpass");
+             putText(&r[144], 64, "vpn.example");
+             putInt(&r[208], 1194);
+         },
+         [](QWidget* p) {
+             QVERIFY(child<QLineEdit>(p, "lineEditServerName")->isVisible());
+             QVERIFY(!child<QLineEdit>(p, "lineEditHostIP")->isVisible());
+             QCOMPARE(child<QLineEdit>(p, "lineEditPort")->text(), QStringLiteral("1194"));
+             QVERIFY(!child<QLineEdit>(p, "lineEditPort")->isEnabled());
+             typeInto(child<QLineEdit>(p, "lineEditServerName"), QStringLiteral("gate.example"));
+             screenshot(p, QStringLiteral("tab-vpn-name-mode"));
+         },
+         {{4, 1}, {12, 128}, {144, 68}},
+         [](const std::vector<uint8_t>& r) {
+             QCOMPARE(textAt(r, 144, 64), QByteArray("gate.example"));
+             QCOMPARE(intAt(r, 208), 1194);
+         },
+         [](QWidget* p) {
+             QCOMPARE(child<QLineEdit>(p, "lineEditServerName")->text(), QStringLiteral("gate.example"));
+         }},
     };
     return table;
 }

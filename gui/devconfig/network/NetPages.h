@@ -11,6 +11,7 @@
 #include "CNetFTPConfig.h"
 #include "CNetIPFiliter.h"
 #include "CNetIpv6Config.h"
+#include "CNetKeyBoardConfig.h"
 #include "CNetLocalSDKPlatformConfig.h"
 #include "CNetMobileConfig.h"
 #include "CNetNTPConfig.h"
@@ -24,9 +25,8 @@
 #include "CNetSPVMNConfig.h"
 #include "CNetTCPIPConfig.h"
 #include "CNetUPNPConfig.h"
+#include "CNetVPNConfig.h"
 #include "CNetWifiConfig.h"
 #include "CNetZephCloudConfig.h"
 #include "KessaConfigRecords.h"
 
-KESSA_NET_PLACEHOLDER(CNetKeyBoardConfig, KESSA_CONFIG_NET_KEYBOARD, 2104)
-KESSA_NET_PLACEHOLDER(CNetVPNConfig, KESSA_CONFIG_NET_VPN, 212)
