@@ -403,30 +403,373 @@ KESSA_ASSERT_SIZE(KESSA_DDNS_CONFIG, 2048);
 KESSA_ASSERT_OFFSET(KESSA_DDNS_CONFIG, entries, 324);
 KESSA_ASSERT_OFFSET(KESSA_DDNS_CONFIG, status, 2004);
 
-KESSA_BYTE_RECORD(KESSA_NET_DAS_CONFIG, 264);
-KESSA_BYTE_RECORD(KESSA_NET_CLOUD_CONFIG, 84);
-KESSA_BYTE_RECORD(KESSA_NET_EMAIL_CONFIG, 716);
-KESSA_BYTE_RECORD(KESSA_NET_FTP_CONFIG, 472);
-KESSA_BYTE_RECORD(KESSA_NET_PPPOE_CONFIG, 212);
-KESSA_BYTE_RECORD(KESSA_NET_IPFILTER_CONFIG, 516);
-KESSA_BYTE_RECORD(KESSA_NET_NTP_CONFIG, 216);
-KESSA_BYTE_RECORD(KESSA_NET_ARSP_CONFIG, 1720);
-KESSA_BYTE_RECORD(KESSA_NET_3G_CONFIG, 464);
-KESSA_BYTE_RECORD(KESSA_NET_MOBILE_CONFIG, 208);
-KESSA_BYTE_RECORD(KESSA_NET_UPNP_CONFIG, 16);
+/* ---- network pages (the "Network" tabs: TCP/IP and RTSP use NET_CONFIG_INFO,
+   DDNS KESSA_DDNS_CONFIG above; IPv6, IP filter, PPPoE, UPnP, ARSP, e-mail,
+   FTP, NTP below; the other tabs' records follow as bytes) ---- */
+
+/* 34: static IPv6 address. */
+typedef struct KESSA_NET_IPV6_CONFIG {
+    uint8_t reserved0[33];
+    char address[64];             /* 33 */
+    char gateway[64];             /* 97 */
+    uint8_t reserved161[3];
+    int32_t prefix;               /* 164: bits */
+} KESSA_NET_IPV6_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_IPV6_CONFIG, 168);
+KESSA_ASSERT_OFFSET(KESSA_NET_IPV6_CONFIG, address, 33);
+KESSA_ASSERT_OFFSET(KESSA_NET_IPV6_CONFIG, gateway, 97);
+KESSA_ASSERT_OFFSET(KESSA_NET_IPV6_CONFIG, prefix, 164);
+
+/* 13: address filter; entries are four bytes in address order, 0 empty. */
+#define KESSA_IPFILTER_ENTRIES 64
+typedef struct KESSA_NET_IPFILTER_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    uint8_t banned[KESSA_IPFILTER_ENTRIES][4];   /* 4 */
+    uint8_t trusted[KESSA_IPFILTER_ENTRIES][4];  /* 260 */
+} KESSA_NET_IPFILTER_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_IPFILTER_CONFIG, 516);
+KESSA_ASSERT_OFFSET(KESSA_NET_IPFILTER_CONFIG, banned, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_IPFILTER_CONFIG, trusted, 260);
+
+/* 11: PPPoE dial-up. */
+typedef struct KESSA_NET_PPPOE_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[75];
+    char user[64];                /* 76 */
+    char password[64];            /* 140 */
+    uint8_t reserved204[4];
+    uint8_t address[4];           /* 208: obtained by dialling */
+} KESSA_NET_PPPOE_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_PPPOE_CONFIG, 212);
+KESSA_ASSERT_OFFSET(KESSA_NET_PPPOE_CONFIG, user, 76);
+KESSA_ASSERT_OFFSET(KESSA_NET_PPPOE_CONFIG, password, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_PPPOE_CONFIG, address, 208);
+
+/* 20: UPnP port mapping; the ports are the device's report. */
+typedef struct KESSA_NET_UPNP_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t status;               /* 1 */
+    uint8_t reserved2[2];
+    int32_t httpPort;             /* 4 */
+    int32_t tcpPort;              /* 8 */
+    int32_t mobilePort;           /* 12 */
+} KESSA_NET_UPNP_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_UPNP_CONFIG, 16);
+KESSA_ASSERT_OFFSET(KESSA_NET_UPNP_CONFIG, status, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_UPNP_CONFIG, httpPort, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_UPNP_CONFIG, tcpPort, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_UPNP_CONFIG, mobilePort, 12);
+
+/* 17: ARSP servers, five entries; kind "None" marks a free one. */
+typedef struct KESSA_NET_ARSP_ENTRY {
+    uint8_t enabled;              /* 0 */
+    char kind[67];                /* 1 */
+    int32_t interval;             /* 68 */
+    uint8_t reserved72[64];
+    char server[68];              /* 136: dotted address */
+    int32_t port;                 /* 204 */
+    char user[64];                /* 208 */
+    char password[64];            /* 272 */
+    uint8_t reserved336[8];
+} KESSA_NET_ARSP_ENTRY;
+KESSA_ASSERT_SIZE(KESSA_NET_ARSP_ENTRY, 344);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, kind, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, interval, 68);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, server, 136);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, port, 204);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, user, 208);
+KESSA_ASSERT_OFFSET(KESSA_NET_ARSP_ENTRY, password, 272);
+typedef struct KESSA_NET_ARSP_CONFIG {
+    KESSA_NET_ARSP_ENTRY entries[5];
+} KESSA_NET_ARSP_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_ARSP_CONFIG, 1720);
+
+/* 5, 6: e-mail; a recipient "none" is no recipient. */
+typedef struct KESSA_NET_EMAIL_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    char server[64];              /* 4 */
+    uint8_t reserved68[4];
+    uint32_t port;                /* 72 */
+    char user[64];                /* 76 */
+    char password[64];            /* 140 */
+    uint8_t reserved204[4];
+    uint8_t secure;               /* 208 */
+    char sender[64];              /* 209 */
+    char recipient[32];           /* 273: the page's share of the recipients */
+    uint8_t reserved305[288];
+    char subject[64];             /* 593 */
+    uint8_t reserved657[59];
+} KESSA_NET_EMAIL_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_EMAIL_CONFIG, 716);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, server, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, port, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, user, 76);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, password, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, secure, 208);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, sender, 209);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, recipient, 273);
+KESSA_ASSERT_OFFSET(KESSA_NET_EMAIL_CONFIG, subject, 593);
+
+/* 7: FTP upload. */
+typedef struct KESSA_NET_FTP_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    char server[64];              /* 4 */
+    uint8_t reserved68[4];
+    uint32_t port;                /* 72 */
+    char user[64];                /* 76 */
+    char password[64];            /* 140 */
+    uint8_t anonymous;            /* 204 */
+    uint8_t reserved205[3];
+    char remotePath[260];         /* 208 */
+    uint32_t maxFileLength;       /* 468: MB */
+} KESSA_NET_FTP_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_FTP_CONFIG, 472);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, server, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, port, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, user, 76);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, password, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, anonymous, 204);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, remotePath, 208);
+KESSA_ASSERT_OFFSET(KESSA_NET_FTP_CONFIG, maxFileLength, 468);
+
+/* 16: network time. */
+typedef struct KESSA_NET_NTP_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    char server[64];              /* 4: dotted address */
+    uint8_t reserved68[4];
+    int32_t port;                 /* 72 */
+    uint8_t reserved76[132];
+    int32_t interval;             /* 208: minutes */
+    int32_t timeZone;             /* 212: 0-32 */
+} KESSA_NET_NTP_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_NTP_CONFIG, 216);
+KESSA_ASSERT_OFFSET(KESSA_NET_NTP_CONFIG, server, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_NTP_CONFIG, port, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_NTP_CONFIG, interval, 208);
+KESSA_ASSERT_OFFSET(KESSA_NET_NTP_CONFIG, timeZone, 212);
+
+/* 3: DAS registration. */
+typedef struct KESSA_NET_DAS_CONFIG {
+    uint8_t enabled;              /* 0 */
+    char server[64];              /* 1 */
+    uint8_t reserved65[3];
+    uint32_t port;                /* 68 */
+    char user[64];                /* 72 */
+    char password[64];            /* 136 */
+    char serial[64];              /* 200 */
+} KESSA_NET_DAS_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_DAS_CONFIG, 264);
+KESSA_ASSERT_OFFSET(KESSA_NET_DAS_CONFIG, server, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_DAS_CONFIG, port, 68);
+KESSA_ASSERT_OFFSET(KESSA_NET_DAS_CONFIG, user, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_DAS_CONFIG, password, 136);
+KESSA_ASSERT_OFFSET(KESSA_NET_DAS_CONFIG, serial, 200);
+
+/* 4: cloud link. */
+typedef struct KESSA_NET_CLOUD_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    uint32_t mtu;                 /* 4: bytes */
+    uint8_t reserved8[76];
+} KESSA_NET_CLOUD_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_CLOUD_CONFIG, 84);
+KESSA_ASSERT_OFFSET(KESSA_NET_CLOUD_CONFIG, mtu, 4);
+
+/* 23: alarm centres, five entries; protocol "NONE" marks a free one. */
+typedef struct KESSA_NET_ALARM_CENTER_ENTRY {
+    uint8_t enabled;              /* 0 */
+    char protocol[67];            /* 1 */
+    char server[68];              /* 68: dotted address */
+    int32_t port;                 /* 136 */
+    uint8_t reserved140[132];
+    uint8_t alarmReport;          /* 272 */
+    uint8_t logReport;            /* 273 */
+    uint8_t reserved274[2];
+} KESSA_NET_ALARM_CENTER_ENTRY;
+KESSA_ASSERT_SIZE(KESSA_NET_ALARM_CENTER_ENTRY, 276);
+KESSA_ASSERT_OFFSET(KESSA_NET_ALARM_CENTER_ENTRY, protocol, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_ALARM_CENTER_ENTRY, server, 68);
+KESSA_ASSERT_OFFSET(KESSA_NET_ALARM_CENTER_ENTRY, port, 136);
+KESSA_ASSERT_OFFSET(KESSA_NET_ALARM_CENTER_ENTRY, alarmReport, 272);
+KESSA_ASSERT_OFFSET(KESSA_NET_ALARM_CENTER_ENTRY, logReport, 273);
+typedef struct KESSA_NET_ALARM_CENTER_CONFIG {
+    KESSA_NET_ALARM_CENTER_ENTRY entries[5];
+} KESSA_NET_ALARM_CENTER_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_ALARM_CENTER_CONFIG, 1380);
+
+/* 24: push messages. */
+typedef struct KESSA_NET_PMS_CONFIG {
+    uint8_t reserved0[4];
+    uint8_t enabled;              /* 4 */
+    char server[67];              /* 5 */
+    int32_t port;                 /* 72 */
+    char boxId[152];              /* 76 */
+    int32_t phones;               /* 228 */
+} KESSA_NET_PMS_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_PMS_CONFIG, 232);
+KESSA_ASSERT_OFFSET(KESSA_NET_PMS_CONFIG, enabled, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_PMS_CONFIG, port, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_PMS_CONFIG, phones, 228);
+
+/* 18: 3G dial-up. */
+typedef struct KESSA_NET_3G_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    int32_t networkType;          /* 4: 0-5 */
+    char accessPoint[64];         /* 8 */
+    char dialNumber[64];          /* 72 */
+    char user[64];                /* 136 */
+    char password[64];            /* 200 */
+    uint8_t address[4];           /* 264 */
+    uint8_t reserved268[196];
+} KESSA_NET_3G_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_3G_CONFIG, 464);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, networkType, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, accessPoint, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, dialNumber, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, user, 136);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, password, 200);
+KESSA_ASSERT_OFFSET(KESSA_NET_3G_CONFIG, address, 264);
+
+/* 19: mobile monitoring. */
+typedef struct KESSA_NET_MOBILE_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[71];
+    int32_t port;                 /* 72 */
+    uint8_t reserved76[132];
+} KESSA_NET_MOBILE_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_MOBILE_CONFIG, 208);
+KESSA_ASSERT_OFFSET(KESSA_NET_MOBILE_CONFIG, port, 72);
+
+/* 26: phone notices; a 16-byte number has no terminating zero. */
+typedef struct KESSA_NET_PHONE_CONFIG {
+    uint8_t enabled;              /* 0 */
+    char numbers[3][16];          /* 1 */
+    uint8_t reserved49[3];
+    int32_t sendTimes;            /* 52 */
+} KESSA_NET_PHONE_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_PHONE_CONFIG, 56);
+KESSA_ASSERT_OFFSET(KESSA_NET_PHONE_CONFIG, numbers, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_PHONE_CONFIG, sendTimes, 52);
+
+/* 27: multimedia messages. */
+typedef struct KESSA_NET_MMS_CONFIG {
+    uint8_t enabled;              /* 0 */
+    char numbers[3][16];          /* 1 */
+    char gatewayDomain[43];       /* 49 */
+    int32_t gatewayPort;          /* 92 */
+    char mmscDomain[40];          /* 96 */
+    int32_t mmscPort;             /* 136 */
+} KESSA_NET_MMS_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_MMS_CONFIG, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, gatewayDomain, 49);
+KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, gatewayPort, 92);
+KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, mmscDomain, 96);
+KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, mmscPort, 136);
+
 KESSA_BYTE_RECORD(KESSA_NET_WIFI_CONFIG, 420);
 KESSA_BYTE_RECORD(SDK_NetWifiDeviceAll, 4484);
-KESSA_BYTE_RECORD(KESSA_NET_ALARM_CENTER_CONFIG, 1380);
-KESSA_BYTE_RECORD(KESSA_NET_PMS_CONFIG, 232);
-KESSA_BYTE_RECORD(KESSA_NET_PHONE_CONFIG, 56);
-KESSA_BYTE_RECORD(KESSA_NET_MMS_CONFIG, 140);
-KESSA_BYTE_RECORD(KESSA_NET_DOMAIN_SERVER_CONFIG, 228);
-KESSA_BYTE_RECORD(KESSA_NET_OMNIRA_CONFIG, 140);
-KESSA_BYTE_RECORD(KESSA_NET_KEYBOARD_CONFIG, 2104);
-KESSA_BYTE_RECORD(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, 144);
+/* 28: domain server. */
+typedef struct KESSA_NET_DOMAIN_SERVER_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[7];
+    char server[64];              /* 8 */
+    int32_t port;                 /* 72 */
+    char user[64];                /* 76 */
+    char password[64];            /* 140 */
+    uint8_t reserved204[24];
+} KESSA_NET_DOMAIN_SERVER_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_DOMAIN_SERVER_CONFIG, 228);
+KESSA_ASSERT_OFFSET(KESSA_NET_DOMAIN_SERVER_CONFIG, server, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_DOMAIN_SERVER_CONFIG, port, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_DOMAIN_SERVER_CONFIG, user, 76);
+KESSA_ASSERT_OFFSET(KESSA_NET_DOMAIN_SERVER_CONFIG, password, 140);
+
+/* 29: Omnira platforms. */
+typedef struct KESSA_NET_OMNIRA_CONFIG {
+    uint8_t enabled;              /* 0 */
+    char mainAddress[67];         /* 1 */
+    int32_t mainPort;             /* 68 */
+    char extraAddress[64];        /* 72 */
+    int32_t extraPort;            /* 136 */
+} KESSA_NET_OMNIRA_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_OMNIRA_CONFIG, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_OMNIRA_CONFIG, mainAddress, 1);
+KESSA_ASSERT_OFFSET(KESSA_NET_OMNIRA_CONFIG, mainPort, 68);
+KESSA_ASSERT_OFFSET(KESSA_NET_OMNIRA_CONFIG, extraAddress, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_OMNIRA_CONFIG, extraPort, 136);
+
+/* 30: network key board; the protocol lists come from the device. */
+#define KESSA_KEYBOARD_NAMES 32
+typedef struct KESSA_NET_KEYBOARD_CONFIG {
+    uint8_t enabled;              /* 0 */
+    char transfer[7];             /* 1: the chosen transfer protocol */
+    int32_t port;                 /* 8 */
+    char protocol[32];            /* 12: the chosen key board protocol */
+    int32_t address;              /* 44 */
+    int32_t transferCount;        /* 48 */
+    char transfers[KESSA_KEYBOARD_NAMES][32];   /* 52 */
+    int32_t protocolCount;        /* 1076 */
+    char protocols[KESSA_KEYBOARD_NAMES][32];   /* 1080 */
+} KESSA_NET_KEYBOARD_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_KEYBOARD_CONFIG, 2104);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, port, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, protocol, 12);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, address, 44);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, transferCount, 48);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, transfers, 52);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, protocolCount, 1076);
+KESSA_ASSERT_OFFSET(KESSA_NET_KEYBOARD_CONFIG, protocols, 1080);
+
+/* 31: local SDK platform. */
+typedef struct KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG {
+    uint8_t enabled;              /* 0 */
+    uint8_t reserved1[3];
+    int32_t isp;                  /* 4: 0-5 */
+    char netService[32];          /* 8 */
+    char id[32];                  /* 40 */
+    char user[32];                /* 72 */
+    char password[32];            /* 104 */
+    uint8_t address[4];           /* 136 */
+    int32_t port;                 /* 140 */
+} KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, 144);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, isp, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, netService, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, id, 40);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, user, 72);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, password, 104);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, address, 136);
+KESSA_ASSERT_OFFSET(KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG, port, 140);
+
 KESSA_BYTE_RECORD(KESSA_NET_SPVMN_CONFIG, 9064);
-KESSA_BYTE_RECORD(KESSA_NET_VPN_CONFIG, 212);
-KESSA_BYTE_RECORD(KESSA_NET_IPV6_CONFIG, 168);
+/* 33: VPN client; byte 0 says whether the server is named (non-zero) or addressed. */
+typedef struct KESSA_NET_VPN_CONFIG {
+    uint8_t nameMode;             /* 0 */
+    uint8_t reserved1[3];
+    uint8_t enabled;              /* 4 */
+    uint8_t reserved5[3];
+    uint8_t hostAddress[4];       /* 8: the server in address mode */
+    char user[64];                /* 12 */
+    char password[64];            /* 76 */
+    uint8_t address[4];           /* 140: shown only */
+    char serverName[64];          /* 144 */
+    int32_t port;                 /* 208 */
+} KESSA_NET_VPN_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_VPN_CONFIG, 212);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, enabled, 4);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, hostAddress, 8);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, user, 12);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, password, 76);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, address, 140);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, serverName, 144);
+KESSA_ASSERT_OFFSET(KESSA_NET_VPN_CONFIG, port, 208);
+
+/* ---- end of the network pages' records ---- */
 KESSA_BYTE_RECORD(KESSA_NET_TUTK_CONFIG, 392);
 
 /* ---- storage pages: the disk manager and its partition dialog (36) ---- */

@@ -271,6 +271,8 @@ std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::sha
     std::vector<uint8_t> window;
     if (windowDefault(d, command, channel, len, &window))
         return window;
+    if (std::vector<uint8_t> network; networkDefault(d, command, &network))
+        return network;
     switch (command) {
     case kCapability: return capabilityOf(d);
     case kVersion: return versionRecord(d);
@@ -350,6 +352,8 @@ int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t l
     if (videoSave(d, command, channel, buf, len))
         return 1;
     if (int answer = 0; maintSave(d, command, channel, buf, len, &answer))
+        return answer;
+    if (int answer = 0; networkSave(d, command, buf, len, &answer))
         return answer;
     switch (command) {
     case kCapability:

@@ -166,6 +166,12 @@ std::vector<uint8_t> capabilityOf(const Device& d);
 bool windowDefault(const Device& d, int command, int channel, size_t len, std::vector<uint8_t>* out);
 // Drops the scripted library answers (Simulator::reset).
 void clearConfigAnswers();
+// ---- the network tabs' records (DefaultsNetwork.cpp) ----
+// A fresh device's record of a network command; false when not one of these.
+bool networkDefault(const Device& d, int command, std::vector<uint8_t>* out);
+// Saves that keep more than the bytes sent; false when the common store does.
+bool networkSave(Device& d, int command, const uint8_t* buf, size_t len, int* answer);
+// ---- end of the network tabs' records ----
 
 } // namespace devsim
 

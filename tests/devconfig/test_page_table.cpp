@@ -30,7 +30,7 @@ struct Row {
 const std::vector<Row>& rows()
 {
     static const std::vector<Row> table = {
-        {17, "CNetworkConfig", {2}},
+        {17, "CNetworkConfig", {}},   // its tabs are made at its first show (tests/netcfg)
         {18, "CEncodeConfig", {41}},
         {39, "COutputModeConfig", {42}},
         {20, "CCameraParamConfig", {45}},

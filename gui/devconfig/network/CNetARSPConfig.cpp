@@ -1,0 +1,145 @@
+#include "CNetARSPConfig.h"
+
+#include <QSignalBlocker>
+
+#include "FancyMessageBox.h"
+#include "KessaConfigRecords.h"
+#include "NetConfigFields.h"
+#include "ui_CNetARSPConfig.h"
+
+CNetARSPConfig::CNetARSPConfig(QWidget* parent)
+    : CConfigPageBase(parent)
+    , ui(new Ui::CNetARSPConfig)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("DeviceConfigWidget_CNetARSPConfig"));
+    initConfigBuffer(KESSA_CONFIG_NET_ARSP, &m_record, int(sizeof(KESSA_NET_ARSP_CONFIG)));
+    ui->labelDomainName->hide();
+    ui->lineEditDomainName->hide();
+    ui->labelArspTip->hide();
+    netfields::setupAddressEdit(ui->lineEditHostIP);
+    netfields::setupNumberEdit(ui->lineEditHostPort, 65535);
+    netfields::setupNumberEdit(ui->lineEditUpdateInterval, 2147483647u);
+    connect(ui->checkBoxEnableDDNS, &QCheckBox::stateChanged, this, &CNetARSPConfig::onstateChanged);
+}
+
+CNetARSPConfig::~CNetARSPConfig()
+{
+    delete ui;
+}
+
+int CNetARSPConfig::entryOfRow(int row) const
+{
+    if (row < 0 || row >= ui->comboBoxDDNSType->count())
+        return 0;
+    return ui->comboBoxDDNSType->itemData(row).toInt();
+}
+
+void CNetARSPConfig::onstateChanged(int state)
+{
+    if (state == Qt::PartiallyChecked)
+        return;
+    const bool on = state == Qt::Checked;
+    for (QLineEdit* e : {ui->lineEditHostIP, ui->lineEditHostPort, ui->lineEditUpdateInterval, ui->lineEditFtpUser,
+                         ui->lineEditPassWord})
+        e->setEnabled(on);
+}
+
+void CNetARSPConfig::showEntry(int entry)
+{
+    const KESSA_NET_ARSP_ENTRY& e = reinterpret_cast<const KESSA_NET_ARSP_CONFIG*>(m_record)->entries[entry];
+    ui->checkBoxEnableDDNS->setChecked(e.enabled != 0);
+    onstateChanged(e.enabled != 0 ? Qt::Checked : Qt::Unchecked);
+    ui->lineEditHostIP->setText(netfields::text(e.server, int(sizeof e.server)));
+    ui->lineEditFtpUser->setText(netfields::text(e.user, int(sizeof e.user)));
+    ui->lineEditPassWord->setText(netfields::text(e.password, int(sizeof e.password)));
+    ui->lineEditHostPort->setText(QString::number(e.port));
+    ui->lineEditUpdateInterval->setText(QString::number(e.interval));
+}
+
+bool CNetARSPConfig::storeForm(int entry)
+{
+    KESSA_NET_ARSP_ENTRY& e = reinterpret_cast<KESSA_NET_ARSP_CONFIG*>(m_record)->entries[entry];
+    quint32 address = 0;
+    const netfields::Dotted parsed = netfields::parseDotted(ui->lineEditHostIP->text(), &address);
+    if (parsed == netfields::Dotted::Partial) {
+        FancyMessageBox::showMessage(tr("IP address error"));
+        return false;
+    }
+    const QString user = ui->lineEditFtpUser->text();
+    const QString password = ui->lineEditPassWord->text();
+    if (netfields::tooLong(user, 64, true, ui->labelFtpUser->text()) ||
+        netfields::tooLong(password, 64, true, ui->labelPassWord->text()))
+        return false;
+    QString server;
+    if (parsed == netfields::Dotted::Full)
+        server = QStringLiteral("%1.%2.%3.%4")
+                     .arg(address >> 24)
+                     .arg((address >> 16) & 0xff)
+                     .arg((address >> 8) & 0xff)
+                     .arg(address & 0xff);
+    e.enabled = ui->checkBoxEnableDDNS->isChecked() ? 1 : 0;
+    netfields::putText(e.server, 16, server);
+    e.port = int(netfields::number(ui->lineEditHostPort->text()));
+    e.interval = int(netfields::number(ui->lineEditUpdateInterval->text()));
+    netfields::putText(e.user, 64, user);
+    netfields::putText(e.password, 64, password);
+    return true;
+}
+
+void CNetARSPConfig::onUpdateConfig(int type, long deviceId, int channel, char* data, int valid)
+{
+    if (!netfields::forTarget(KESSA_CONFIG_NET_ARSP, type, deviceId, channel))
+        return;
+    const auto* r = reinterpret_cast<const KESSA_NET_ARSP_CONFIG*>(m_record);
+    qDebug("updateARSPConfig");
+    netfields::setControlsEnabled(this, valid != 0);
+    m_filling = true;
+    ui->comboBoxDDNSType->clear();
+    for (int i = 0; i < 5; ++i) {
+        const char* kind = r->entries[i].kind;
+        const QByteArray raw(kind, int(qstrnlen(kind, sizeof r->entries[i].kind)));
+        if (raw == "None")
+            continue;
+        ui->comboBoxDDNSType->addItem(raw == "NanRui" ? QStringLiteral("IPServer") : QString::fromLocal8Bit(raw), i);
+    }
+    ui->comboBoxDDNSType->setCurrentIndex(ui->comboBoxDDNSType->count() > 0 ? 0 : -1);
+    m_filling = false;
+    showEntry(entryOfRow(0));
+    m_shownRow = 0;
+    if (!m_connected) {
+        connect(ui->comboBoxDDNSType, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                &CNetARSPConfig::onchangedDDNSType);
+        m_connected = true;
+    }
+    if (!valid)
+        netfields::setControlsEnabled(this, false);
+    CConfigPageBase::onUpdateConfig(type, deviceId, channel, data, valid);
+}
+
+void CNetARSPConfig::onchangedDDNSType(int row)
+{
+    if (m_filling || row < 0)
+        return;
+    if (row != m_shownRow && !storeForm(entryOfRow(m_shownRow))) {
+        // The form cannot be kept: stay on its kind so nothing typed is lost.
+        QSignalBlocker block(ui->comboBoxDDNSType);
+        ui->comboBoxDDNSType->setCurrentIndex(m_shownRow);
+        return;
+    }
+    showEntry(entryOfRow(row));
+    m_shownRow = row;
+}
+
+void CNetARSPConfig::onSaveConfig()
+{
+    if (!isConfigLoaded()) {
+        CConfigPageBase::onSaveConfig();
+        return;
+    }
+    // The entry is written only when the whole form passes, so a refusal
+    // leaves the record as it came (and as the other kinds left it).
+    if (!storeForm(entryOfRow(ui->comboBoxDDNSType->currentIndex())))
+        return;
+    CConfigPageBase::onSaveConfig();
+}
