@@ -487,9 +487,12 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
         });
     };
     if (loginHandle == 0) {
-        // A device that never got a handle (a failed login) has nothing to close.
+        // A device that never got a handle (a failed login) has nothing to
+        // close. An SDK that refuses to close the session has dropped it
+        // already: the handle is of no use, and the logout (a removal among
+        // them) still ends it.
         if (device.LoginHandle != 0 && conn->DisconnectDevice(device.LoginHandle) == 0)
-            return -1;
+            KESSA_DEBUG() << "logout of device" << deviceId << ": the SDK did not close handle" << device.LoginHandle;
         clearHandle();
         dc->setDeviceStatus(deviceId, 0);
         PostDeviceStatus(deviceId, MODULE_APPLICATION, 0);

@@ -432,6 +432,30 @@ TEST_F(LoginModuleTest, EditJustAfterAReloginSucceededIsKept)
     }
 }
 
+// A device whose session the SDK will not close any more (it dropped it
+// itself) is still removed, and a logout still leaves it logged out: the
+// handle is of no use either way.
+TEST_F(LoginModuleTest, ASessionTheSdkRefusesToCloseStillEnds)
+{
+    const int simId = simDevice("127.0.0.1", 4);
+    ASSERT_GT(simId, 0);
+    ASSERT_GT(simDevice("127.0.0.2", 4), 0);
+    const int kept = storeDevice("kept", "127.0.0.2");
+    const int removed = storeDevice("removed", "127.0.0.1");
+    ASSERT_TRUE(online(kept));
+    ASSERT_TRUE(online(removed));
+    sim().failAlways("Ardeva_Logout", -11200);
+
+    EXPECT_EQ(login->LogoutDevice(kept, 0), 1);
+    EXPECT_EQ(cached(kept).LoginHandle, 0);
+    EXPECT_EQ(dc()->getDeviceStatus(kept), 0);
+
+    EXPECT_GE(dc()->removeDevice(removed), 0);
+    Kessa_DeviceInfo gone;
+    EXPECT_FALSE(dc()->copyDeviceInfo(removed, &gone));
+    sim().clearFaults();
+}
+
 namespace {
 
 // Every online device's record holds its handle, and the handle leads back to it.
