@@ -1,5 +1,6 @@
 #include "MaintTestSupport.h"
 
+#include "WindowShot.h"
 #include "CButtonPanel.h"
 #include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
@@ -297,17 +298,7 @@ void settle(int ms)
 
 QString screenshot(QWidget* widget, const QString& name)
 {
-    const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/maintcfg");
-    QDir().mkpath(folder);
-    QWidget* window = widget->window();
-    window->repaint();
-    settle(100);
-    const QRect area = window->frameGeometry();
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    shot.save(path);
-    return path;
+    return kessa_test::windowShot(widget, QStringLiteral(KESSA_TEST_OUTPUT "/maintcfg"), name);
 }
 
 int journalCount(const char* text)

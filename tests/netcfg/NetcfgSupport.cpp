@@ -1,5 +1,6 @@
 #include "NetcfgSupport.h"
 
+#include "WindowShot.h"
 #include "CButtonPanel.h"
 #include "CConfigPageBase.h"
 #include "CDeviceConfigPanel.h"
@@ -294,17 +295,7 @@ void settle(int ms)
 
 QString screenshot(QWidget* widget, const QString& name)
 {
-    const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/netcfg");
-    QDir().mkpath(folder);
-    QWidget* top = widget->window();
-    top->repaint();
-    settle(100);
-    const QRect area = top->frameGeometry();
-    QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
-    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    shot.save(path);
-    return path;
+    return kessa_test::windowShot(widget, QStringLiteral(KESSA_TEST_OUTPUT "/netcfg"), name);
 }
 
 } // namespace netcfg_test
