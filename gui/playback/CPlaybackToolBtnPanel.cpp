@@ -48,40 +48,40 @@ CPlaybackToolBtnPanel::CPlaybackToolBtnPanel(QWidget* parent)
     // Play/Pause toggles by itself; an exclusive group would keep it checked.
     m_buttons->setExclusive(false);
     const QString skin = skinPath();
-    struct Spec {
+    struct ToolButton {
         int id;
         const char* tip;
         const char* normal;
         const char* disabled;
     };
-    const Spec specs[] = {{OpenFile, QT_TR_NOOP("Open File"), "/buttons/OpenFile.png", nullptr},
+    const ToolButton toolButtons[] = {{OpenFile, QT_TR_NOOP("Open File"), "/buttons/OpenFile.png", nullptr},
                           {Slow, QT_TR_NOOP("Slow"), "/buttons/SlowNormal.png", "/buttons/SlowDisabled.png"},
                           {Play, QT_TR_NOOP("Play"), "/buttons/PlayNormal.png", nullptr},
                           {Fast, QT_TR_NOOP("Fast"), "/buttons/FastNormal.png", "/buttons/FastDisabled.png"},
                           {Stop, QT_TR_NOOP("Stop"), "/buttons/StopNormal.png", "/buttons/StopDisabled.png"}};
-    for (const Spec& spec : specs) {
+    for (const ToolButton& tool : toolButtons) {
         auto* b = new QToolButton(group);
         b->setObjectName(QStringLiteral("VToolBtn"));
         b->setFixedSize(48, 48);
         b->setIconSize(QSize(48, 48));
         b->setFocusPolicy(Qt::StrongFocus);
-        b->setToolTip(tr(spec.tip));
+        b->setToolTip(tr(tool.tip));
         QIcon icon;
-        if (spec.id == Play) {
+        if (tool.id == Play) {
             icon.addFile(skin + QStringLiteral("/buttons/PlayNormal.png"), QSize(), QIcon::Normal, QIcon::Off);
             icon.addFile(skin + QStringLiteral("/buttons/PauseNormal.png"), QSize(), QIcon::Normal, QIcon::On);
             b->setCheckable(true);
             b->setChecked(true);
-        } else if (spec.disabled) {
-            icon.addFile(skin + QLatin1String(spec.normal), QSize(), QIcon::Normal, QIcon::On);
-            icon.addFile(skin + QLatin1String(spec.disabled), QSize(), QIcon::Disabled, QIcon::On);
-            icon.addFile(skin + QLatin1String(spec.normal), QSize(), QIcon::Normal, QIcon::Off);
-            icon.addFile(skin + QLatin1String(spec.disabled), QSize(), QIcon::Disabled, QIcon::Off);
+        } else if (tool.disabled) {
+            icon.addFile(skin + QLatin1String(tool.normal), QSize(), QIcon::Normal, QIcon::On);
+            icon.addFile(skin + QLatin1String(tool.disabled), QSize(), QIcon::Disabled, QIcon::On);
+            icon.addFile(skin + QLatin1String(tool.normal), QSize(), QIcon::Normal, QIcon::Off);
+            icon.addFile(skin + QLatin1String(tool.disabled), QSize(), QIcon::Disabled, QIcon::Off);
         } else {
-            icon.addFile(skin + QLatin1String(spec.normal));
+            icon.addFile(skin + QLatin1String(tool.normal));
         }
         b->setIcon(icon);
-        m_buttons->addButton(b, spec.id);
+        m_buttons->addButton(b, tool.id);
         buttons->addWidget(b);
     }
     layout->addWidget(group);

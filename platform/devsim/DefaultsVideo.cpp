@@ -70,10 +70,10 @@ ChannelSpec channelOf(const Device& d, int c)
 {
     if (c >= 0 && size_t(c) < d.profile.channels.size())
         return d.profile.channels[size_t(c)];
-    ChannelSpec spec;
-    spec.name = "CAM" + std::to_string(c + 1);
-    spec.main = {704, 576, Codec::H264, 25};
-    return spec;
+    ChannelSpec channel;
+    channel.name = "CAM" + std::to_string(c + 1);
+    channel.main = {704, 576, Codec::H264, 25};
+    return channel;
 }
 
 bool isCamera(const Device& d) { return d.profile.deviceType != 0; }
@@ -93,19 +93,19 @@ std::vector<uint8_t> encodeDefaults(const Device& d)
     std::set<int> mainSizes{0, 3}, extraSizes{3, 4};
     int64_t budget = 0;
     for (int c = 0; c < analog + digital; ++c) {
-        const ChannelSpec spec = channelOf(d, c);
-        mainSizes.insert(sizeOf(spec.main).number);
-        extraSizes.insert(sizeOf(spec.sub).number);
+        const ChannelSpec channel = channelOf(d, c);
+        mainSizes.insert(sizeOf(channel.main).number);
+        extraSizes.insert(sizeOf(channel.sub).number);
         ENCODE_CHANNEL_RECORD rec;
         std::memset(&rec, 0, sizeof rec);
-        rec.streams[0] = formatOf(spec.main, 2048);
-        rec.streams[KESSA_ENCODE_EXTRA_STREAM] = formatOf(spec.sub, 512);
-        rec.streams[0].audioEnable = spec.audio ? 1 : 0;
+        rec.streams[0] = formatOf(channel.main, 2048);
+        rec.streams[KESSA_ENCODE_EXTRA_STREAM] = formatOf(channel.sub, 512);
+        rec.streams[0].audioEnable = channel.audio ? 1 : 0;
         size_t at = c < analog ? KESSA_ENCODE_ANALOG_AT + size_t(c) * sizeof rec
                                : KESSA_ENCODE_DIGITAL_AT + size_t(c - analog) * KESSA_ENCODE_DIGITAL_ROW;
         if (c < 64 + analog)
             std::memcpy(out.data() + at, &rec, sizeof rec);
-        budget += (sizeOf(spec.main).pixels + sizeOf(spec.sub).pixels) * 25;
+        budget += (sizeOf(channel.main).pixels + sizeOf(channel.sub).pixels) * 25;
     }
     // Room for every stream at its largest offered size.
     word(out, KESSA_ENCODE_POWER_AT, int32_t(std::min<int64_t>(INT32_MAX, budget * 3 + 2073600LL * 25)));

@@ -90,12 +90,12 @@ TEST(WindowSimulator, CapabilityPerProfileCamerasAndDefaultRecords)
     sim.reset(false);
     const std::vector<uint8_t> all = devsim::Simulator::capabilityRecord();
     struct Case {
-        size_t spec;
+        size_t profile;
         std::vector<int> set;   // empty with all: the full record
         bool all;
     } cases[] = {{0, {2, 8, 157}, false}, {1, {}, false}, {2, {}, true}};
     for (const Case& c : cases) {
-        const int id = sim.addDevice(set[c.spec]);
+        const int id = sim.addDevice(set[c.profile]);
         ASSERT_GT(id, 0);
         std::vector<uint8_t> cap;
         ASSERT_TRUE(sim.configRecord(id, 0, -1, 158, &cap));
@@ -107,7 +107,7 @@ TEST(WindowSimulator, CapabilityPerProfileCamerasAndDefaultRecords)
         std::vector<uint8_t> expected(158, 0);
         for (int b : c.set)
             expected[size_t(b)] = 1;
-        EXPECT_EQ(cap, expected) << set[c.spec].name;
+        EXPECT_EQ(cap, expected) << set[c.profile].name;
     }
     const int recorder = sim.findDevice(devsim::Family::Maker, "127.0.25.10", 34567);
     std::vector<uint8_t> out;

@@ -785,11 +785,11 @@ TEST_F(PlanRecordSim, ThirtySixWindowsFollowTheirPlansOnTheRealThreads)
         ~PauseReset() { CRecordSettingManager::Instance()->setPause({}); }
     } pauseReset;
 
-    devsim::DeviceSpec spec;
-    spec.name = "Recorder 36";
-    spec.address = "127.0.0.40";
-    spec.analog = kWindows;
-    ASSERT_GT(devsim::Simulator::instance().addDevice(spec), 0);
+    devsim::DeviceSpec recorder;
+    recorder.name = "Recorder 36";
+    recorder.address = "127.0.0.40";
+    recorder.analog = kWindows;
+    ASSERT_GT(devsim::Simulator::instance().addDevice(recorder), 0);
     const int dev = Kessa_Client_AddDeviceByIP("127.0.0.40", 34567, "admin", "admin", 0, nullptr, 0);
     ASSERT_GT(dev, 0);
     auto periodOf = [&](int channel) { return channel % 2 ? std::pair(begin + shift, end + shift) : std::pair(begin, end); };

@@ -295,12 +295,12 @@ private slots:
         QVERIFY(waitFor([&] { return (probe = f->addGroup(QStringLiteral("Probe"))) > 0; }, 20000));
         f->removeGroup(probe);
         devsim::Simulator::instance().setDownloadSeconds(4);
-        devsim::DeviceSpec spec;
-        spec.name = kRecorderName;
-        spec.address = "127.0.0.71";
-        spec.analog = 3;
-        spec.recordFileSeconds = 600;
-        simRecorder = devsim::Simulator::instance().addDevice(spec);
+        devsim::DeviceSpec recorderProfile;
+        recorderProfile.name = kRecorderName;
+        recorderProfile.address = "127.0.0.71";
+        recorderProfile.analog = 3;
+        recorderProfile.recordFileSeconds = 600;
+        simRecorder = devsim::Simulator::instance().addDevice(recorderProfile);
         devsim::DeviceSpec bigSpec;
         bigSpec.name = "Big32";
         bigSpec.address = "127.0.0.72";
