@@ -41,30 +41,6 @@ CRecordConfig::~CRecordConfig()
     delete ui;
 }
 
-void CRecordConfig::showMode(int mode)
-{
-    QRadioButton* button = mode == KESSA_SCHEDULE_AUTO     ? ui->radioButtonAuto
-                           : mode == KESSA_SCHEDULE_MANUAL ? ui->radioButtonManual
-                           : mode == KESSA_SCHEDULE_CLOSE  ? ui->radioButtonClosed
-                                                           : nullptr;
-    if (!button) {
-        // A mode the page does not know: no button, the rows as they are.
-        for (QRadioButton* r : {ui->radioButtonAuto, ui->radioButtonManual, ui->radioButtonClosed}) {
-            r->setAutoExclusive(false);
-            r->setChecked(false);
-            r->setAutoExclusive(true);
-        }
-        return;
-    }
-    button->setChecked(true);
-    for (int j = 1; j <= KESSA_SCHEDULE_SECTIONS; ++j)
-        for (const QString& name : {QStringLiteral("labelTimeSection%1"), QStringLiteral("timeEditBeginTime%1"),
-                                    QStringLiteral("timeEditEndTime%1"), QStringLiteral("checkBoxGeneral%1"),
-                                    QStringLiteral("checkBoxDetect%1"), QStringLiteral("checkBoxAlarm%1")})
-            if (QWidget* w = findChild<QWidget*>(name.arg(j)))
-                w->setEnabled(mode == KESSA_SCHEDULE_AUTO);
-}
-
 void CRecordConfig::onUpdateConfig(int type, long deviceId, int channel, char* data, int valid)
 {
     if (type != KESSA_CONFIG_RECORD || deviceId != DeviceConfigTarget::deviceId ||
@@ -81,7 +57,7 @@ void CRecordConfig::onUpdateConfig(int type, long deviceId, int channel, char* d
     ui->lineEditRecordLen->setText(QString::number(r.packetMinutes));
     ui->lineEditPreRecord->setText(QString::number(r.preRecordSeconds));
     m_schedule->fill();
-    showMode(r.recordMode);
+    m_schedule->showMode(r.recordMode, ui->radioButtonAuto, ui->radioButtonManual, ui->radioButtonClosed);
     CConfigPageBase::onUpdateConfig(type, deviceId, channel, data, valid);
 }
 

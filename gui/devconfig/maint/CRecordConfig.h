@@ -35,7 +35,6 @@ signals:
 
 private:
     bool checked();
-    void showMode(int mode);
 
     Ui::CRecordConfig* ui;
     RECORDSETTING_CONFIG* m_record = nullptr;

@@ -35,7 +35,6 @@ signals:
 
 private:
     bool checked();
-    void showMode(int mode);
 
     Ui::CSnapConfig* ui;
     SDK_SnapshotConfig* m_snap = nullptr;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTime>
 #include <QTimeEdit>
 #include <QWidget>
@@ -158,6 +159,35 @@ void CWeeklyScheduleEditor::setAutoMode(bool autoMode)
     for (QWidget* h : m_headers)
         h->setEnabled(autoMode);
     m_week->setEnabled(autoMode);
+}
+
+void CWeeklyScheduleEditor::showMode(int mode, QRadioButton* autoButton, QRadioButton* manualButton,
+                                     QRadioButton* closedButton)
+{
+    QRadioButton* button = mode == KESSA_SCHEDULE_AUTO     ? autoButton
+                           : mode == KESSA_SCHEDULE_MANUAL ? manualButton
+                           : mode == KESSA_SCHEDULE_CLOSE  ? closedButton
+                                                           : nullptr;
+    if (!button) {
+        // A mode the page does not know: no button, the rows as they are.
+        for (QRadioButton* r : {autoButton, manualButton, closedButton}) {
+            r->setAutoExclusive(false);
+            r->setChecked(false);
+            r->setAutoExclusive(true);
+        }
+        return;
+    }
+    button->setChecked(true);
+    const bool autoMode = mode == KESSA_SCHEDULE_AUTO;
+    for (int j = 0; j < KESSA_SCHEDULE_SECTIONS; ++j) {
+        for (QWidget* w : {static_cast<QWidget*>(m_labels[j]), static_cast<QWidget*>(m_begins[j]),
+                           static_cast<QWidget*>(m_ends[j])})
+            if (w)
+                w->setEnabled(autoMode);
+        for (int k = 0; k < 3; ++k)
+            if (m_types[3 * j + k])
+                m_types[3 * j + k]->setEnabled(autoMode);
+    }
 }
 
 bool CWeeklyScheduleEditor::sectionsValid() const

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QRadioButton;
 class QTimeEdit;
 class QWidget;
 
@@ -34,6 +35,10 @@ public:
     void fill();
     // Enables the rows, week selector and headers for Auto, else disables them.
     void setAutoMode(bool autoMode);
+    // A loaded record's mode: its button checked and the rows enabled for
+    // Auto only (week selector and headers as they are); a mode without a
+    // button unchecks all three and leaves the rows.
+    void showMode(int mode, QRadioButton* autoButton, QRadioButton* manualButton, QRadioButton* closedButton);
     // The section check of OK and Apply (Auto only): a typed section must begin before it ends.
     bool sectionsValid() const;
     // The schedule part of a save.
