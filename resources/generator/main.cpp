@@ -3,6 +3,7 @@
 // Pictures go to <output>/skin/<theme>/{icons,logos,buttons,image}/, the
 // sounds to <output>/sound/<language>/ for each language given after
 // "--sounds". Everything is drawn here with QPainter; nothing is copied.
+#include "Drawing.h"
 #include "GifWriter.h"
 
 #include <QDir>
@@ -20,46 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-struct Theme
-{
-    QColor accent;     // glyphs and highlights
-    QColor back;       // tile background
-    QColor backPress;  // pressed tile
-    QColor text;
-};
-
-Theme themeOf(const QString& name)
-{
-    if (name == QLatin1String("bright"))
-        return {QColor(224, 123, 36), QColor(246, 246, 246), QColor(255, 226, 196), QColor(60, 60, 60)};
-    return {QColor(64, 158, 232), QColor(38, 48, 64), QColor(52, 78, 110), QColor(230, 236, 244)};
-}
-
-QString g_out;
-int g_failures = 0;
-
-void save(const QImage& image, const QString& relative)
-{
-    const QString path = g_out + QLatin1Char('/') + relative;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!image.save(path, "PNG")) {
-        std::fprintf(stderr, "norla_resgen: cannot write %s\n", qPrintable(path));
-        ++g_failures;
-    }
-}
-
-QImage canvas(int w, int h)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
-
-QPen pen(const QColor& c, qreal width)
-{
-    return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
 
 // One symbol per function, drawn into the unit square scaled to r.
 void glyph(QPainter& p, const QString& name, const QRectF& r, const QColor& c)
@@ -602,18 +563,19 @@ void skin(const QString& theme)
     for (const char* name : kHomeButtons)
         homeButton(base + "buttons/", QLatin1String(name), t);
     configButtons(base + "buttons/", t);
+    widgetPictures(base, t);
 
     QList<GifFrame> loading;
     for (int i = 0; i < 12; ++i)
         loading.append({spinnerFrame(124, i, 12, t.accent), 80});
-    QDir().mkpath(g_out + "/" + base + "image");
-    if (!writeGif(g_out + "/" + base + "image/loading_124_124.gif", loading))
-        ++g_failures;
+    QDir().mkpath(outputFolder() + "/" + base + "image");
+    if (!writeGif(outputFolder() + "/" + base + "image/loading_124_124.gif", loading))
+        countFailure();
     QList<GifFrame> alarm;
     for (int i = 0; i < 4; ++i)
         alarm.append({alarmFrame(45, i % 2 == 0, t.accent), 250});
-    if (!writeGif(g_out + "/" + base + "image/alarmtip.gif", alarm))
-        ++g_failures;
+    if (!writeGif(outputFolder() + "/" + base + "image/alarmtip.gif", alarm))
+        countFailure();
 }
 
 // 16-bit mono PCM at 16 kHz.
@@ -634,7 +596,7 @@ void wav(const QString& path, const std::vector<int16_t>& samples)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(b) != b.size())
-        ++g_failures;
+        countFailure();
 }
 
 // Tones: (frequency at start, frequency at end, milliseconds), gaps are 0 Hz.
@@ -656,7 +618,7 @@ std::vector<int16_t> tones(std::initializer_list<std::array<int, 3>> parts)
 
 void sounds(const QString& language)
 {
-    const QString base = g_out + "/sound/" + language + "/";
+    const QString base = outputFolder() + "/sound/" + language + "/";
     wav(base + "lost.wav", tones({{880, 440, 500}, {0, 0, 150}, {880, 440, 500}}));
     wav(base + "outAlarm.wav", tones({{700, 1200, 400}, {1200, 700, 400}, {700, 1200, 400}, {1200, 700, 400}}));
     wav(base + "motion.wav", tones({{1000, 1000, 150}, {0, 0, 100}, {1000, 1000, 150}, {0, 0, 100}, {1000, 1000, 150}}));
@@ -671,17 +633,23 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: norla_resgen <output> <theme>... [--sounds <language>...]\n");
+        std::fprintf(stderr, "usage: norla_resgen <output> <theme>... [--pane-images <folder>] [--sounds <language>...]\n");
         return 2;
     }
-    g_out = args.first();
+    setOutputFolder(args.first());
     bool soundMode = false;
-    for (const QString& a : args.mid(1)) {
+    const QStringList rest = args.mid(1);
+    for (int i = 0; i < rest.size(); ++i) {
+        const QString& a = rest.at(i);
         if (a == QLatin1String("--sounds")) {
             soundMode = true;
             continue;
         }
+        if (a == QLatin1String("--pane-images") && i + 1 < rest.size()) {
+            paneBarPictures(rest.at(++i));
+            continue;
+        }
         soundMode ? sounds(a) : skin(a);
     }
-    return g_failures == 0 ? 0 : 1;
+    return failures() == 0 ? 0 : 1;
 }

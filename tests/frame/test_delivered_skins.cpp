@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -51,6 +54,39 @@ QStringList deliveredPictures()
     return pictures;
 }
 
+// Every skin picture the program's sources name by a literal path, with the
+// patterns that are filled at run time expanded: a page naming a picture no
+// skin draws shows an empty button.
+QStringList picturesNamedBySources()
+{
+    QStringList names;
+    const QRegularExpression literal(QStringLiteral("\"/((?:icons|buttons)/[A-Za-z0-9_/]+\\.png)\""));
+    QDirIterator it(QStringLiteral(KESSA_SOURCE_DIR "/gui"), {QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile source(it.next());
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(source.readAll());
+        for (auto m = literal.globalMatch(text); m.hasNext();)
+            names << m.next().captured(1);
+    }
+    for (int n : {1, 4, 6, 8, 9, 16, 25, 36, 64})
+        names << QStringLiteral("buttons/split%1.png").arg(n);
+    for (int step = 1; step <= 16; ++step)
+        names << QStringLiteral("icons/TimeDownload%1.png").arg(step);
+    for (const char* b : {"MaximazeWindow", "SaveView", "StartTour"})
+        names << QStringLiteral("buttons/%1.png").arg(b);
+    for (const char* shape : {"Ceiling", "Wall", "Ball", "Ball_Hat", "Ball_Bowl", "Cylinder", "Cylinders", "Rectangle",
+                              "Rectangle_2R", "Grid_4R", "Grid_1O_5R", "Grid_1L_2R", "Grid_3R", "Tool"})
+        for (const char* face : {"Normal", "Select"})
+            names << (shape == QByteArray("Tool") ? QStringLiteral("icons/Orbisk/VR_Tool_%1.png").arg(face)
+                                                 : QStringLiteral("icons/Orbisk/VR_%1_%2.png").arg(shape, face));
+    names.removeDuplicates();
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 class DeliveredSkinsTest : public QObject {
@@ -82,6 +118,40 @@ private slots:
         }
     }
 
+    // The sources name the pictures; each skin must draw every one of them,
+    // and the pane bar's compiled-in pictures must be there. A contact sheet
+    // of each skin goes to test-output/frame/ for a person to look at.
+    void everyPictureTheSourcesName()
+    {
+        const QStringList names = picturesNamedBySources();
+        QVERIFY(names.size() > 80);
+        const QString folder = QCoreApplication::applicationDirPath() + "/skin";
+        for (const QString& theme : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const int columns = 16, cell = 52;
+            QImage sheet(columns * cell, ((names.size() + columns - 1) / columns) * cell, QImage::Format_RGB32);
+            sheet.fill(theme == "bright" ? QColor(250, 250, 250) : QColor(30, 36, 48));
+            QPainter p(&sheet);
+            QStringList missing;
+            for (int i = 0; i < names.size(); ++i) {
+                const QImage picture(folder + "/" + theme + "/" + names.at(i));
+                if (picture.isNull()) {
+                    missing << names.at(i);
+                    continue;
+                }
+                const QImage shown = picture.scaled(44, 44, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                p.drawImage((i % columns) * cell + (cell - shown.width()) / 2,
+                            (i / columns) * cell + (cell - shown.height()) / 2, shown);
+            }
+            p.end();
+            QDir().mkpath(KESSA_TEST_OUTPUT "/frame");
+            sheet.save(QStringLiteral(KESSA_TEST_OUTPUT "/frame/pictures_%1.png").arg(theme));
+            QVERIFY2(missing.isEmpty(), qPrintable(theme + ": " + missing.join(", ")));
+        }
+        for (const char* pane : {"audio", "unaudio", "record", "unrecord", "snapshot", "snapshot2", "ptz", "ptz2",
+                                 "color", "color2", "close"})
+            QVERIFY2(!QImage(QStringLiteral(":/resources/images/%1.png").arg(pane)).isNull(), pane);
+    }
+
     void deliveredSkins_data()
     {
         QTest::addColumn<QString>("theme");
@@ -98,6 +168,7 @@ private slots:
         // A folder of the test's own whose skin/ is the build's: the build's
         // settings file is never written, other tests may use it meanwhile.
         QTemporaryDir app;
+        QVERIFY(app.isValid());
         QVERIFY(QFile::link(QCoreApplication::applicationDirPath() + "/skin", app.path() + "/skin"));
         CMainIni::setApplicationFolder(app.path());
         QVERIFY(kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{"GUI/theme", theme}}));
