@@ -816,12 +816,18 @@ private slots:
         QSignalSpy plays(p->fileList(), &CPlaybackRecordList::playRecords);
         clickCell(p->fileList()->view(), 0, 1, true);
         QCOMPARE(plays.count(), 1);
-        // The play request reaches the core with the indexed file; the
-        // player stand-in reads private-frame streams only, so an AVI
-        // recording opens no picture (see the README's list).
+        // The play request reaches the core with the indexed file, an AVI
+        // recording, whose pictures move in the pane.
         QCOMPARE(QString::fromLocal8Bit(plays[0][0].value<QList<Kessa_RecordInfo>>().first().FilePath),
                  QString::fromLocal8Bit(r.FilePath));
         QVERIFY(QFileInfo(QString::fromLocal8Bit(r.FilePath)).size() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(playing(p, 0), 15000);
+        QWidget* frame = panes(p)->paneAt(0)->subWidget()->videoFrame();
+        QVERIFY(waitFor([&] {
+            const QImage a = grabArea(frame);
+            settle(500);
+            return grabArea(frame) != a;
+        }, 20000));
         screenshot(p, QStringLiteral("local_search"));
         stopAll(p);
         p->searchTabs()->setCurrentIndex(0);

@@ -476,6 +476,128 @@ TEST_F(MirelaTest, DataRecordRawAndAvi)
 }
 
 namespace {
+// An AVI of one video stream as our recorders write it: each key chunk
+// starts with 00 00 00 FD and the recording-time word, an information
+// frame (F9) rides in front of the next picture; idx1 is left out, as in a
+// recording cut by a crash.
+std::vector<uint8_t> recorderAvi(const std::vector<EncodedFrame> &frames, bool hevc, uint32_t firstTime)
+{
+    auto u32 = [](std::vector<uint8_t> &b, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto cc = [](std::vector<uint8_t> &b, const char *id) { b.insert(b.end(), id, id + 4); };
+    std::vector<uint8_t> movi;
+    cc(movi, "movi");
+    for (size_t i = 0; i < frames.size(); ++i) {
+        std::vector<uint8_t> chunk;
+        if (frames[i].key) {
+            chunk = {0, 0, 0, 0xFD};
+            u32(chunk, firstTime + uint32_t(i / 25));
+        } else if (i % 5 == 1) {
+            chunk = privateFrame(3, std::vector<uint8_t>(12, 0x5A));
+        }
+        chunk.insert(chunk.end(), frames[i].data.begin(), frames[i].data.end());
+        cc(movi, "00dc");
+        u32(movi, uint32_t(chunk.size()));
+        movi.insert(movi.end(), chunk.begin(), chunk.end());
+        if (chunk.size() & 1)
+            movi.push_back(0);
+    }
+    std::vector<uint8_t> strl;
+    cc(strl, "strl");
+    cc(strl, "strh");
+    u32(strl, 56);
+    cc(strl, "vids");
+    cc(strl, hevc ? "HEVC" : "H264");
+    for (uint32_t v : {0u, 0u, 1u, 25u, 0u, uint32_t(frames.size()), 0u, 0u, 0u, 0u, 0u})
+        u32(strl, v);
+    std::vector<uint8_t> hdrl;
+    cc(hdrl, "hdrl");
+    cc(hdrl, "avih");
+    u32(hdrl, 56);
+    for (int i = 0; i < 14; ++i)
+        u32(hdrl, i == 4 ? uint32_t(frames.size()) : 0u);
+    cc(hdrl, "LIST");
+    u32(hdrl, uint32_t(strl.size()));
+    hdrl.insert(hdrl.end(), strl.begin(), strl.end());
+    std::vector<uint8_t> file;
+    cc(file, "RIFF");
+    u32(file, uint32_t(4 + 8 + hdrl.size() + 8 + movi.size()));
+    cc(file, "AVI ");
+    cc(file, "LIST");
+    u32(file, uint32_t(hdrl.size()));
+    file.insert(file.end(), hdrl.begin(), hdrl.end());
+    cc(file, "LIST");
+    u32(file, uint32_t(movi.size()));
+    file.insert(file.end(), movi.begin(), movi.end());
+    return file;
+}
+} // namespace
+
+// Local recordings are AVI files: every picture of each form plays, a file
+// whose last chunk was cut plays the whole ones, and a file without a key
+// frame (or not AVI inside) does not open.
+TEST_F(MirelaTest, AviFilesPlayEveryPicture)
+{
+    const uint32_t t0 = timeWord(2026, 12, 19, 9, 30, 0);
+    // The player's own data record: an AVI of the stream from its next key frame.
+    const std::string recorded = tempPath("own.avi");
+    ASSERT_TRUE(MIRELA_OpenStream(9, nullptr, 0, 4096000));
+    ASSERT_TRUE(MIRELA_StartDataRecord(9, recorded.c_str(), 0));
+    feed(9, privateStream(h264(), kW, kH, 25, t0));
+    ASSERT_TRUE(MIRELA_StopDataRecord(9));
+    ASSERT_TRUE(MIRELA_CloseStream(9));
+    const auto own = readFile(recorded);
+    const auto ours264 = recorderAvi(h264(), false, t0);
+    const auto ours265 = recorderAvi(h265(), true, t0);
+    auto cut = ours264;
+    cut.resize(cut.size() - 40);
+    auto noKey = recorderAvi(std::vector<EncodedFrame>(h264().begin() + 1, h264().begin() + 9), false, t0);
+    auto notAvi = ours264;
+    std::memcpy(notAvi.data() + 8, "WAVE", 4);
+
+    struct Case { const char *name; const std::vector<uint8_t> &bytes; bool opens; int pictures; bool timed; };
+    for (const Case &c : {Case{"the player's own record", own, true, 30, false},
+                          Case{"a recorder's H.264", ours264, true, 30, true},
+                          Case{"a recorder's H.265", ours265, true, 30, true},
+                          Case{"last chunk cut", cut, true, 29, true},
+                          Case{"no key frame", noKey, false, 0, false},
+                          Case{"RIFF but not AVI", notAvi, false, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tempPath("case.avi");
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        ASSERT_EQ(MIRELA_OpenFile(8, path.c_str()), c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(MIRELA_GetLastError(8), uint32_t(MIRELA_ERR_FILE));
+            continue;
+        }
+        Frames got;
+        FileEnd end;
+        ASSERT_TRUE(MIRELA_SetDrawCallBack(8, &Frames::onDraw, &got));
+        ASSERT_TRUE(MIRELA_SetFileEndCallBack(8, &FileEnd::onEnd, &end));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(MIRELA_Fast(8));
+        ASSERT_TRUE(MIRELA_Play(8, 0));
+        ASSERT_TRUE(end.wait(1));
+        ASSERT_TRUE(got.waitFor(c.pictures));
+        {
+            std::lock_guard<std::mutex> lock(got.m);
+            EXPECT_EQ(got.count, c.pictures);
+            EXPECT_EQ(got.width, kW);
+            EXPECT_EQ(got.height, kH);
+        }
+        EXPECT_FLOAT_EQ(MIRELA_GetPlayPos(8), 1.0f);
+        if (c.timed) {
+            EXPECT_GT(MIRELA_GetCurTime(8), 0u) << "the key chunks' recording time";
+        }
+        EXPECT_TRUE(MIRELA_CloseFile(8));
+        std::remove(path.c_str());
+    }
+    std::remove(recorded.c_str());
+}
+
+namespace {
 struct Progress {
     std::mutex m;
     std::condition_variable cv;

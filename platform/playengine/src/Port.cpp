@@ -1,5 +1,7 @@
 #include "Port.h"
 
+#include "AviReader.h"
+
 #include "Audio.h"
 #include "FisheyeSei.h"
 #include "Decoder.h"
@@ -71,6 +73,19 @@ bool Port::openFile(const char *path)
     file = std::fopen(path, "rb");
     if (!file)
         return false;
+    if (isAviFile(file)) {
+        if (!scanAviFile(file, frames, keyFrames)) {
+            std::fclose(file);
+            file = nullptr;
+            frames.clear();
+            keyFrames.clear();
+            return false;
+        }
+        videoCount = int64_t(frames.size());
+        isFile = true;
+        return true;
+    }
+    std::rewind(file);
     FrameScanner scan(16u << 20);
     std::vector<uint8_t> chunk(1 << 20);
     ScannedFrame f;
