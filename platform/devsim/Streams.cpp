@@ -233,7 +233,9 @@ void runDownload(Stream& s, int downloadSeconds)
         if (s.file)
             fwrite(buf.data(), 1, buf.size(), s.file);
         idx = (idx + 1) % loop->frames.size();
-        if ((i + 1) % std::max<int64_t>(1, frames / steps) == 0) {
+        // The whole file is reported only once it is closed: a caller
+        // reading it at 100 % must find every byte on the disk.
+        if ((i + 1) % std::max<int64_t>(1, frames / steps) == 0 && i + 1 < frames) {
             reportPosition(s, total, total * (i + 1) / frames);
             std::unique_lock<std::mutex> lk(s.mu);
             if (s.cv.wait_for(lk, std::chrono::milliseconds(downloadStepMs()), [&] { return s.stop; })) {

@@ -311,10 +311,23 @@ TEST_F(PlaybackSim, AListAdvancesFileByFileAndABusyChannelIsRefused)
 }
 
 // Downloads by file and by time: progress to 1000, the by-file download
-// closes with (3,12) -2, and the files decode to the simulated seconds.
+// closes with (3,12) -2, and the files decode to the simulated seconds,
+// already when the 1000 report arrives (the operator may open it then).
 TEST_F(PlaybackSim, DownloadsByFileAndByTimeRunToTheEnd)
 {
     devsim::Simulator::instance().setDownloadSeconds(4);
+    static std::atomic<int> atFileEnd{-1}, atTimeEnd{-1};
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_beforeLog = [](const Event& e) {
+            if (e.type != KESSA_CLIENT_EVENT_MEDIA || e.v[5] != 1000)
+                return;
+            if (e.kind == KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS)
+                atFileEnd = decodedFrames(e.text5);
+            else if (e.kind == KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS)
+                atTimeEnd = decodedFrames(e.text4);
+        };
+    }
     const int dev = addDevice(recorder("Downloads", "127.0.6.6", 600));
     const std::vector<Kessa_RecordInfo> files = search(dev, 0, -1, 144);
     ASSERT_EQ(files.size(), 144u);
@@ -354,6 +367,10 @@ TEST_F(PlaybackSim, DownloadsByFileAndByTimeRunToTheEnd)
     EXPECT_EQ(timeDone.text5, files[3].FilePath);
     EXPECT_EQ(QFileInfo(QString::fromStdString(timeDone.text4)).absolutePath(), QDir(folder).absolutePath());
     EXPECT_EQ(decodedFrames(timeDone.text4), 2 * 25);
+    EXPECT_EQ(atFileEnd.load(), 4 * 25) << "the by-file download's file whole at its 1000 report";
+    EXPECT_EQ(atTimeEnd.load(), 2 * 25) << "the by-time download's file whole at its 1000 report";
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_beforeLog = nullptr;
 }
 
 // A running download of one kind refuses the other kind on its channel; a
