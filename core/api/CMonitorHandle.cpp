@@ -11,6 +11,7 @@
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 #include "api/CPlayWindowInfo.h"
+#include "store/CCalendoManager.h"
 #include "media/CDecodeChannelRegistry.h"
 
 #include <QDateTime>
@@ -607,10 +608,19 @@ void CMonitorHandle::onDeviceStatus(const LogicMsg& n)
     Kessa_DeviceInfo device;
     const bool known = dc->copyDeviceInfo(deviceId, &device);
     if (state == 2) {
-        // The record-plan program reopens its plan windows here; the main
-        // program's panes reopen on the online event.
-        if (dc->getClientKind() == kRecordPlanClient)
-            KESSA_DEBUG() << "Record Plan" << deviceId << "online";
+        // The record-plan program opens its plan windows here (each planned
+        // channel plays in the window of its plan slot, without a picture);
+        // the main program's panes reopen on the online event.
+        if (dc->getClientKind() != kRecordPlanClient || !known)
+            return;
+        const int channels = device.AnalogChan + device.DigitalChan;
+        for (int channel = 0; channel < channels; ++channel) {
+            const int slot = dc->getCalendoWindow(deviceId, channel, CCalendoManager::FromMemory);
+            if (slot <= 0 || slot > CMessageBroker::kLiveWindows)
+                continue;
+            openVideo(deviceId, channel, slot - 1, dc->getCalendoStream(deviceId, channel), 1, 1, false, true);
+            KESSA_DEBUG() << "Record Plan " << deviceId << channel << slot - 1;
+        }
         return;
     }
     if (!known || n.param4 == 0)

@@ -175,8 +175,7 @@ protected:
         uninit();
         startClient();
         EXPECT_TRUE(eventually([&] { return CDataCenter::Instance()->getDeviceStatus(dev) == 2; })) << address;
-        Kessa_Client_CreatePlayWindow(0, 0, 0);
-        Kessa_Client_StartPreview(dev, 0, 0, 0, 0);
+        // Online, the core opens the planned channel in its slot's window by itself.
         EXPECT_TRUE(eventually([&] { return Kessa_Client_IsWindowPlaying(0) == 1 && liveView()->sessionOpen(dev, 0); }));
         return dev;
     }
@@ -813,13 +812,10 @@ TEST_F(PlanRecordSim, ThirtySixWindowsFollowTheirPlansOnTheRealThreads)
     uninit();
     startClient();
     ASSERT_TRUE(eventually([&] { return CDataCenter::Instance()->getDeviceStatus(dev) == 2; }));
-    for (int w = 0; w < kWindows; ++w) {
-        ASSERT_GE(Kessa_Client_CreatePlayWindow(w, 0, 0), 0) << w;
-        Kessa_Client_StartPreview(dev, w, w, 0, 0);
-    }
+    // The core opens each planned channel in its slot's window by itself.
     ASSERT_TRUE(eventually([&] {
         for (int w = 0; w < kWindows; ++w) {
-            if (!liveView()->sessionOpen(dev, w))
+            if (Kessa_Client_IsWindowPlaying(w) != 1 || !liveView()->sessionOpen(dev, w))
                 return false;
         }
         return true;
