@@ -2,7 +2,8 @@
 // simulator: every alarm kind records (motion as 2, the rest as 1) whatever
 // the alarm switches say, a start from now - pre-record to now + 15 and a
 // stop at now; address and decoder events change nothing; no local log;
-// nothing records for an operator without the record right.
+// the core writes the recording to the plan disk; nothing records for an
+// operator without the record right.
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
 #include "Calendo.h"
@@ -137,6 +138,21 @@ private slots:
         dialog = std::make_unique<Calendo>();
         dialog->setAccount("admin", "qelto");
         QCOMPARE(dialog->login(), 1);
+        // Online, the core opens the planned channel in its slot's window.
+        QTRY_VERIFY_WITH_TIMEOUT(Kessa_Client_IsWindowPlaying(0) == 1, 30000);
+    }
+
+    // The largest file of that kind's folder on the disk (0 when none).
+    qint64 recorded(const QString& kindFolder)
+    {
+        qint64 largest = 0;
+        QDirIterator it(disk.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(QLatin1Char('/') + kindFolder + QLatin1Char('/')))
+                largest = qMax(largest, QFileInfo(path).size());
+        }
+        return largest;
     }
 
     void cleanupTestCase()
@@ -174,6 +190,10 @@ private slots:
         const qint64 after = QDateTime::currentSecsSinceEpoch();
         QVERIFY(start.value(4).toLongLong() >= before - 5 && start.value(4).toLongLong() <= after - 5);
         QCOMPARE(start.value(5).toLongLong(), start.value(4).toLongLong() + 20);
+        // The core records the channel: a file of the kind grows on the disk.
+        const QString kindFolder = recordKind == 2 ? QStringLiteral("Motion") : QStringLiteral("Alarm");
+        const qint64 size = recorded(kindFolder);
+        QTRY_VERIFY_WITH_TIMEOUT(recorded(kindFolder) > size + 10 * 1024, 20000);
         lines.clear();
         alarm(kind, 1);
         QTRY_VERIFY((lines += takeLines(), !lines.isEmpty()));
