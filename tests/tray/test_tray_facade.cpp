@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -33,6 +34,7 @@ namespace {
 QMutex g_lock;
 QStringList g_lines;
 QtMessageHandler g_previous = nullptr;
+std::atomic<bool> g_diskChosen{false};
 
 void collect(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
@@ -40,6 +42,9 @@ void collect(QtMsgType type, const QMessageLogContext& context, const QString& t
         QMutexLocker l(&g_lock);
         g_lines << text;
     }
+    // The core's disk round names the plan disk it records on.
+    if (text.startsWith(QLatin1String("record disk")))
+        g_diskChosen = true;
     if (g_previous && type != QtDebugMsg)
         g_previous(type, context, text);
 }
@@ -138,8 +143,10 @@ private slots:
         dialog = std::make_unique<Calendo>();
         dialog->setAccount("admin", "qelto");
         QCOMPARE(dialog->login(), 1);
-        // Online, the core opens the planned channel in its slot's window.
+        // Online, the core opens the planned channel in its slot's window;
+        // an alarm before its disk round has chosen the plan disk records nothing.
         QTRY_VERIFY_WITH_TIMEOUT(Kessa_Client_IsWindowPlaying(0) == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(g_diskChosen.load(), 30000);
     }
 
     // The largest file of that kind's folder on the disk (0 when none).
