@@ -122,11 +122,13 @@ void typeInto(QLineEdit* edit, const QString& text)
 {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    if (!text.isEmpty())
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
         QTest::keyClicks(edit, text);
-    // keyClicks drops what the field's limit refuses; set what a paste would
-    if (edit->text() != text && text.size() <= edit->maxLength())
-        edit->setText(text);
+    else   // an input method's commit: the text in one key event
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
 }   // namespace
@@ -244,7 +246,8 @@ void UserPageTest::tableOfTheDevice()
     QCOMPARE(names.keys.size(), 100);
     QCOMPARE(names.keys.at(14), QStringLiteral("Monitor_01"));
     QCOMPARE(names.keys.at(45), QStringLiteral("Monitor_32"));
-    QCOMPARE(names.keys.at(69), QStringLiteral("Replay_16"));
+    QCOMPARE(names.keys.at(69), QStringLiteral("Replay_17"));
+    QCOMPARE(names.keys.at(73), QStringLiteral("Replay_16"));
     QCOMPARE(names.keys.last(), QStringLiteral("ImExport"));
     QCOMPARE(names.textOf(QStringLiteral("SmartAnalysis")), QStringLiteral("SmartAnalysis"));
 
@@ -278,7 +281,7 @@ void UserPageTest::accountsRoundTrip()
         QCOMPARE(d->windowTitle(), QStringLiteral("Add Group Dlg"));
         QVERIFY(!d->comboBoxGroupName->isVisible());
         QCOMPARE(d->rightsModel()->rowCount(), before->rightCount);
-        QCOMPARE(checkedRows(d->rightsModel()).size(), before->rightCount) << "a new group starts with every right";
+        QCOMPARE(checkedRows(d->rightsModel()).size(), before->rightCount);   // a new group starts with every right
         screenshot(d, QStringLiteral("add_group_dialog"));
         QTest::mouseClick(d->checkBoxSelectAll, Qt::LeftButton);
         QTest::mouseClick(d->checkBoxSelectAll, Qt::LeftButton);   // unchecked: every row off
@@ -517,10 +520,9 @@ void UserPageTest::badInputSendsNothing()
         auto* d = qobject_cast<CUserManagerAddGroup*>(w);
         for (const GroupCase& c : groupCases) {
             typeInto(d->lineEditGroup, c.name);
-            if (d->checkBoxSelectAll->isChecked() != c.rights)
-                QTest::mouseClick(d->checkBoxSelectAll, Qt::LeftButton);
-            if (!c.rights && d->checkBoxSelectAll->isChecked() == c.rights)
-                d->checkBoxSelectAll->setChecked(true), QTest::mouseClick(d->checkBoxSelectAll, Qt::LeftButton);
+            // every row as the case says, by a click on "SelectAll"
+            d->checkBoxSelectAll->setChecked(!c.rights);
+            QTest::mouseClick(d->checkBoxSelectAll, Qt::LeftButton);
             clearToast();
             QTest::mouseClick(d->toolButtonOK, Qt::LeftButton);
             QCOMPARE(toast(), c.text);
@@ -617,7 +619,7 @@ void UserPageTest::answerTexts()
     QTest::mouseClick(page->toolButtonDeleteUser, Qt::LeftButton);
     QVERIFY(waitToast(QStringLiteral("Delete User Failed!")));
     QVERIFY(waitIdle(page));
-    QCOMPARE(journalCount("Tessaro_GetUserManagerConfigInfo"), reads) << "no refresh after a failure";
+    QCOMPARE(journalCount("Tessaro_GetUserManagerConfigInfo"), reads);   // no refresh after a failure
 }
 
 void UserPageTest::edgeDatabases()
