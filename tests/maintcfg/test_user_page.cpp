@@ -225,6 +225,7 @@ private slots:
     void badInputSendsNothing();
     void answerTexts();
     void edgeDatabases();
+    void requestRecords();
     void oneRequestAtATime();
 };
 
@@ -677,6 +678,70 @@ void UserPageTest::edgeDatabases()
         QCOMPARE(toast(), QStringLiteral("Please Select One User!"));
     });
     QCOMPARE(sends(), sent);
+}
+
+// The records as the device received them: the first user bearing a
+// name is the one deleted, the reserved flag travels unchanged, a name of
+// 31 bytes fills its field up to the terminator.
+void UserPageTest::requestRecords()
+{
+    auto db = deviceDatabase(m_recorderSim);
+    QCOMPARE(db->userCount, 3);
+    db->userList[3] = db->userList[1];
+    std::strcpy(db->userList[1].name, "twin");
+    std::strcpy(db->userList[1].memo, "first");
+    std::strcpy(db->userList[3].name, "twin");
+    std::strcpy(db->userList[3].memo, "second");
+    db->userCount = 4;
+    putDatabase(*db);
+    CUserManagerConfig* page = open();
+    QVERIFY(page);
+    QCOMPARE(page->model()->rowCount(), 4);
+
+    // the reserved "default" user's memo changed: its flag carried
+    inDialog(page->toolButtonModUser, [&](QDialog* w) {
+        auto* d = qobject_cast<CUserManagerModifyUser*>(w);
+        chooseByKeys(d->comboBoxUserName, d->comboBoxUserName->findText(QStringLiteral("default")));
+        typeInto(d->lineEditDescribe, QStringLiteral("kept"));
+        clearToast();
+        QTest::mouseClick(d->toolButtonModify, Qt::LeftButton);
+        QVERIFY(waitToast(QStringLiteral("Modify User Success!")));
+    });
+    QVERIFY(waitIdle(page));
+    const auto modify = lastRequest<_CONF_MODIFYUSER>(m_recorderSim, kModifyUser);
+    QCOMPARE(QString::fromLatin1(modify.userName), QStringLiteral("default"));
+    QCOMPARE(int(modify.userInfo.reserved), 1);
+    QCOMPARE(QString::fromLatin1(modify.userInfo.memo), QStringLiteral("kept"));
+
+    // the second "twin" row deleted: the first such user's record goes
+    QStandardItemModel* m = page->model();
+    QCOMPARE(m->index(3, 1).data().toString(), QStringLiteral("twin"));
+    QTest::mouseClick(page->tableViewUser->viewport(), Qt::LeftButton, {},
+                      page->tableViewUser->visualRect(m->index(3, 1)).center());
+    answerBoxes(QStringLiteral("Yes"));
+    clearToast();
+    QTest::mouseClick(page->toolButtonDeleteUser, Qt::LeftButton);
+    QVERIFY(waitToast(QStringLiteral("Delete User Success!")));
+    QVERIFY(waitIdle(page));
+    const auto deleted = lastRequest<_USER_INFO>(m_recorderSim, kDeleteUser);
+    QCOMPARE(QString::fromLatin1(deleted.name), QStringLiteral("twin"));
+    QCOMPARE(QString::fromLatin1(deleted.memo), QStringLiteral("first"));
+    QTRY_COMPARE_WITH_TIMEOUT(page->model()->rowCount(), 3, 10000);
+
+    // 31 bytes: ten three-byte characters and a letter
+    const QString name = QString(10, QChar(0x4E2D)) + QLatin1Char('a');
+    inDialog(page->toolButtonAddUser, [&](QDialog* w) {
+        auto* d = qobject_cast<CUserManagerAddUser*>(w);
+        typeInto(d->lineEditUserName, name);
+        clearToast();
+        QTest::mouseClick(d->toolButtonOK, Qt::LeftButton);
+        QVERIFY(waitToast(QStringLiteral("Add User Success!")));
+    });
+    QVERIFY(waitIdle(page));
+    const auto added = lastRequest<_USER_INFO>(m_recorderSim, kAddUser);
+    QCOMPARE(QByteArray(added.name, 31), name.toUtf8());
+    QCOMPARE(int(added.name[31]), 0);
+    QCOMPARE(int(static_cast<unsigned char>(added.password[0])), 0);   // the device keeps no copy of it
 }
 
 void UserPageTest::oneRequestAtATime()
