@@ -981,47 +981,113 @@ typedef struct ALARM_OUT_CONFIG_INFO {
 KESSA_ASSERT_SIZE(ALARM_OUT_CONFIG_INFO, 528);
 KESSA_ASSERT_OFFSET(ALARM_OUT_CONFIG_INFO, count, 12);
 KESSA_ASSERT_OFFSET(ALARM_OUT_CONFIG_INFO, outputs, 16);
-KESSA_BYTE_RECORD(_USER_MANAGE_INFO, 721972);
+/* ---- device accounts (the device user manager page and its dialogs) ----
+   Every text is a 32-byte field: at most 31 bytes of local 8-bit text and a
+   zero, zero bytes behind it. */
+#define KESSA_ACCOUNT_TEXT   32
+#define KESSA_ACCOUNT_RIGHTS 200
+#define KESSA_ACCOUNT_GROUPS 50
+#define KESSA_ACCOUNT_USERS  60
 
-/* 55, 60: a device user; a deletion names it at 6,468. */
+/* Writes text of length bytes into a 32-byte field, zeroing the rest; a text
+   that does not fit is refused (0) and leaves the field zeroed, since a cut
+   name names another account. */
+static inline int Kessa_PutAccountText(char* field, const char* text, size_t length)
+{
+    size_t i;
+    for (i = 0; i < KESSA_ACCOUNT_TEXT; ++i)
+        field[i] = 0;
+    if (length >= KESSA_ACCOUNT_TEXT)
+        return 0;
+    for (i = 0; i < length; ++i)
+        field[i] = text[i];
+    return 1;
+}
+
+/* The bytes of a field's text: up to its zero, never past the field. */
+static inline size_t Kessa_AccountTextLength(const char* field)
+{
+    size_t n = 0;
+    while (n < KESSA_ACCOUNT_TEXT && field[n])
+        ++n;
+    return n;
+}
+
+/* 55, 60: one user; a deletion sends the record as read, its name decides. */
 typedef struct _USER_INFO {
-    uint8_t data[6468];
-    char deleteName[68];          /* 6468 */
+    int32_t rightCount;                                   /* 0 */
+    char rights[KESSA_ACCOUNT_RIGHTS][KESSA_ACCOUNT_TEXT]; /* 4 */
+    char groupName[KESSA_ACCOUNT_TEXT];                   /* 6404 */
+    char memo[KESSA_ACCOUNT_TEXT];                        /* 6436 */
+    char name[KESSA_ACCOUNT_TEXT];                        /* 6468 */
+    char password[KESSA_ACCOUNT_TEXT];                    /* 6500: only in requests */
+    uint8_t reserved;                                     /* 6532: the device's flag, carried */
+    uint8_t sharable;                                     /* 6533 */
+    uint8_t unused[2];                                    /* 6534 */
 } _USER_INFO;
 KESSA_ASSERT_SIZE(_USER_INFO, 6536);
-KESSA_ASSERT_OFFSET(_USER_INFO, deleteName, 6468);
+KESSA_ASSERT_OFFSET(_USER_INFO, rights, 4);
+KESSA_ASSERT_OFFSET(_USER_INFO, groupName, 6404);
+KESSA_ASSERT_OFFSET(_USER_INFO, memo, 6436);
+KESSA_ASSERT_OFFSET(_USER_INFO, name, 6468);
+KESSA_ASSERT_OFFSET(_USER_INFO, password, 6500);
+KESSA_ASSERT_OFFSET(_USER_INFO, reserved, 6532);
+KESSA_ASSERT_OFFSET(_USER_INFO, sharable, 6533);
 
-/* 56, 61: a group; a deletion names it at 36. */
+/* 56, 61: one group; a deletion names it at 36. */
 typedef struct _USER_GROUP_INFO {
-    uint8_t head[36];
-    char name[32];                /* 36 */
-    uint8_t rest[6400];
+    int32_t rightCount;                                   /* 0 */
+    char memo[KESSA_ACCOUNT_TEXT];                        /* 4 */
+    char name[KESSA_ACCOUNT_TEXT];                        /* 36 */
+    char rights[KESSA_ACCOUNT_RIGHTS][KESSA_ACCOUNT_TEXT]; /* 68 */
 } _USER_GROUP_INFO;
 KESSA_ASSERT_SIZE(_USER_GROUP_INFO, 6468);
+KESSA_ASSERT_OFFSET(_USER_GROUP_INFO, memo, 4);
 KESSA_ASSERT_OFFSET(_USER_GROUP_INFO, name, 36);
+KESSA_ASSERT_OFFSET(_USER_GROUP_INFO, rights, 68);
+
+/* 54, 62: the device's whole account database. */
+typedef struct _USER_MANAGE_INFO {
+    int32_t rightCount;                                        /* 0 */
+    char rightList[KESSA_ACCOUNT_RIGHTS][KESSA_ACCOUNT_TEXT];  /* 4 */
+    int32_t groupCount;                                        /* 6404 */
+    _USER_GROUP_INFO groupList[KESSA_ACCOUNT_GROUPS];          /* 6408 */
+    int32_t userCount;                                         /* 329808 */
+    _USER_INFO userList[KESSA_ACCOUNT_USERS];                  /* 329812 */
+} _USER_MANAGE_INFO;
+KESSA_ASSERT_SIZE(_USER_MANAGE_INFO, 721972);
+KESSA_ASSERT_OFFSET(_USER_MANAGE_INFO, rightList, 4);
+KESSA_ASSERT_OFFSET(_USER_MANAGE_INFO, groupCount, 6404);
+KESSA_ASSERT_OFFSET(_USER_MANAGE_INFO, groupList, 6408);
+KESSA_ASSERT_OFFSET(_USER_MANAGE_INFO, userCount, 329808);
+KESSA_ASSERT_OFFSET(_USER_MANAGE_INFO, userList, 329812);
 
 /* 57: the user as the device holds it now, and as it shall be. */
 typedef struct _CONF_MODIFYUSER {
-    char userName[32];            /* 0 */
-    _USER_INFO userInfo;          /* 32 */
+    char userName[KESSA_ACCOUNT_TEXT];   /* 0 */
+    _USER_INFO userInfo;                 /* 32: its name at 6500, password 6532 (zero), reserved 6564 */
 } _CONF_MODIFYUSER;
 KESSA_ASSERT_SIZE(_CONF_MODIFYUSER, 6568);
 KESSA_ASSERT_OFFSET(_CONF_MODIFYUSER, userInfo, 32);
 
 /* 58: the group as it is named now, and as it shall be. */
 typedef struct _CONF_MODIFYGROUP {
-    char groupName[32];           /* 0 */
-    _USER_GROUP_INFO groupInfo;   /* 32 */
+    char groupName[KESSA_ACCOUNT_TEXT];  /* 0 */
+    _USER_GROUP_INFO groupInfo;          /* 32: its memo at 36, new name at 68, rights from 100 */
 } _CONF_MODIFYGROUP;
 KESSA_ASSERT_SIZE(_CONF_MODIFYGROUP, 6500);
+KESSA_ASSERT_OFFSET(_CONF_MODIFYGROUP, groupInfo, 32);
 
 /* 59: a password change, checked against the present password. */
 typedef struct _CONF_MODIFY_PSW {
-    char userName[32];            /* 0 */
-    char oldPassword[32];         /* 32 */
-    char newPassword[32];         /* 64 */
+    char userName[KESSA_ACCOUNT_TEXT];     /* 0 */
+    char oldPassword[KESSA_ACCOUNT_TEXT];  /* 32 */
+    char newPassword[KESSA_ACCOUNT_TEXT];  /* 64 */
 } _CONF_MODIFY_PSW;
 KESSA_ASSERT_SIZE(_CONF_MODIFY_PSW, 96);
+KESSA_ASSERT_OFFSET(_CONF_MODIFY_PSW, oldPassword, 32);
+KESSA_ASSERT_OFFSET(_CONF_MODIFY_PSW, newPassword, 64);
+/* ---- end of device accounts ---- */
 /* 63: a recorder's digital channels; one remote device configuration of a channel. */
 typedef struct DIGIT_REMOTE_CONFIG {
     uint8_t tourMember;           /* 0 */

@@ -350,8 +350,7 @@ void resumeDefaults(Device& d, const uint8_t* f)
     }
     if (f[KESSA_RESUME_USER_MANAGER]) {
         erase(d, kAddGroup);
-        d.users.clear();
-        d.users[d.profile.user].password = d.profile.password;
+        accountReset(d);
     }
     if (f[KESSA_RESUME_DISPLAY])
         erase(d, kDisplay);
@@ -364,6 +363,8 @@ void resumeDefaults(Device& d, const uint8_t* f)
 bool maintDefault(const Device& d, int command, int channel, std::vector<uint8_t>* out)
 {
     (void)channel;
+    if (accountDefault(d, command, out))
+        return true;
     switch (command) {
     case kVersion: *out = versionRecord(d); return true;
     case kGeneral: *out = generalRecord(d); return true;
@@ -391,6 +392,8 @@ void maintRefresh(const Device& d, int command, std::vector<uint8_t>& block)
 
 bool maintSave(Device& d, int command, int channel, const uint8_t* buf, size_t len, int* answer)
 {
+    if (accountSave(d, command, buf, len, answer))
+        return true;
     switch (command) {
     case kGeneral: {
         if (len < sizeof(GENERAL_CONFIG_INFO))

@@ -145,6 +145,12 @@ bool maintOnlineFirmware(const Device& d, const std::string& file, std::string* 
 // The end of an upgrade: the new firmware and its build date.
 void maintFirmwareUpgraded(Device& d, const std::string& file);
 void localFields(int64_t epochSec, int* y, int* mo, int* d, int* h, int* mi, int* s);
+// The device's accounts (DefaultsAccounts.cpp): the default account
+// database, the account changes (false for other commands), and the
+// restore of the default accounts and logins.
+bool accountDefault(const Device& d, int command, std::vector<uint8_t>* out);
+bool accountSave(Device& d, int command, const uint8_t* buf, size_t len, int* answer);
+void accountReset(Device& d);
 
 // ---- records of the video and channel pages (DefaultsVideo.cpp) ----
 // The configuration library's commands of these records.

@@ -184,8 +184,8 @@ TEST_F(ConfigRoad, ReadOnlyRecordsComeFromTheProfileAndSavesHaveTheirEffects)
     // 55 and 60 change the users the device accepts.
     _USER_INFO user;
     std::memset(&user, 0, sizeof user);
-    std::strcpy(user.deleteName, "guest");
-    std::strcpy(user.deleteName + 32, "guestpw");
+    std::strcpy(user.name, "visitor");
+    std::strcpy(user.password, "visitorpw");
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_ADD_USER, &user, sizeof user), 1);
     std::vector<char> users(721972);
     ASSERT_EQ(get(dev, -1, KESSA_CONFIG_USER_MANAGE, users.data(), int(users.size())), 1);
@@ -193,22 +193,22 @@ TEST_F(ConfigRoad, ReadOnlyRecordsComeFromTheProfileAndSavesHaveTheirEffects)
     std::memcpy(&count, users.data() + 329808, 4);
     bool listed = false;
     for (int i = 0; i < count; ++i)
-        listed |= std::strcmp(users.data() + 329812 + size_t(i) * 6536 + 6468, "guest") == 0;
+        listed |= std::strcmp(users.data() + 329812 + size_t(i) * 6536 + 6468, "visitor") == 0;
     EXPECT_TRUE(listed);
     devsim::Err err;
-    const int session = sim().login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.3.2", 34567, "guest",
-                                    "guestpw", {}, nullptr, &err);
+    const int session = sim().login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.3.2", 34567, "visitor",
+                                    "visitorpw", {}, nullptr, &err);
     EXPECT_GT(session, 0);
     sim().logout(session);
     // 59 changes the password the device accepts, after checking the present one.
     _CONF_MODIFY_PSW psw;
     std::memset(&psw, 0, sizeof psw);
-    std::strcpy(psw.userName, "guest");
-    std::strcpy(psw.oldPassword, "guestpw");
+    std::strcpy(psw.userName, "visitor");
+    std::strcpy(psw.oldPassword, "visitorpw");
     std::strcpy(psw.newPassword, "newpw");
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_MODIFY_PASSWORD, &psw, sizeof psw), 1);
     EXPECT_LE(save(dev, -1, KESSA_CONFIG_MODIFY_PASSWORD, &psw, sizeof psw), 0) << "the old password is gone";
-    const int again = sim().login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.3.2", 34567, "guest",
+    const int again = sim().login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.3.2", 34567, "visitor",
                                   "newpw", {}, nullptr, &err);
     EXPECT_GT(again, 0);
     sim().logout(again);
@@ -269,36 +269,38 @@ TEST_F(ConfigRoad, GroupsAddRenameAndDeleteInTheDevicesUserDatabase)
         return std::string("(no such user)");
     };
 
+    ASSERT_EQ(readBack(), 1);
+    const int own = groupCount();   // the groups a fresh device has
     _USER_GROUP_INFO group;
     for (const char* name : {"operators", "guests"}) {
         std::memset(&group, 0, sizeof group);
         std::strcpy(group.name, name);
-        std::strcpy(reinterpret_cast<char*>(group.head) + 4, "first memo");
+        std::strcpy(group.memo, "first memo");
         EXPECT_EQ(save(dev, -1, KESSA_CONFIG_ADD_GROUP, &group, sizeof group), 1) << name;
     }
     EXPECT_LE(save(dev, -1, KESSA_CONFIG_ADD_GROUP, &group, sizeof group), 0) << "the name is taken";
     _USER_INFO user;
     std::memset(&user, 0, sizeof user);
-    std::strcpy(reinterpret_cast<char*>(user.data) + 6404, "operators");
-    std::strcpy(user.deleteName, "ann");
-    std::strcpy(user.deleteName + 32, "annpw");
+    std::strcpy(user.groupName, "operators");
+    std::strcpy(user.name, "ann");
+    std::strcpy(user.password, "annpw");
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_ADD_USER, &user, sizeof user), 1);
     ASSERT_EQ(readBack(), 1);
-    ASSERT_EQ(groupCount(), 2);
-    EXPECT_EQ(groupName(0), "operators");
+    ASSERT_EQ(groupCount(), own + 2);
+    EXPECT_EQ(groupName(own), "operators");
     EXPECT_EQ(groupOf("ann"), "operators");
 
     _CONF_MODIFYGROUP rename;
     std::memset(&rename, 0, sizeof rename);
     std::strcpy(rename.groupName, "operators");
     std::strcpy(rename.groupInfo.name, "staff");
-    std::strcpy(reinterpret_cast<char*>(rename.groupInfo.head) + 4, "new memo");
+    std::strcpy(rename.groupInfo.memo, "new memo");
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_MODIFY_GROUP, &rename, sizeof rename), 1);
     ASSERT_EQ(readBack(), 1);
-    ASSERT_EQ(groupCount(), 2);
-    EXPECT_EQ(groupName(0), "staff");
-    EXPECT_EQ(groupMemo(0), "new memo");
-    EXPECT_EQ(groupName(1), "guests");
+    ASSERT_EQ(groupCount(), own + 2);
+    EXPECT_EQ(groupName(own), "staff");
+    EXPECT_EQ(groupMemo(own), "new memo");
+    EXPECT_EQ(groupName(own + 1), "guests");
     EXPECT_EQ(groupOf("ann"), "staff") << "the user follows the group";
 
     // Refused: the old name is gone; a name another group has.
@@ -307,15 +309,15 @@ TEST_F(ConfigRoad, GroupsAddRenameAndDeleteInTheDevicesUserDatabase)
     std::strcpy(rename.groupInfo.name, "guests");
     EXPECT_LE(save(dev, -1, KESSA_CONFIG_MODIFY_GROUP, &rename, sizeof rename), 0);
     ASSERT_EQ(readBack(), 1);
-    EXPECT_EQ(groupName(0), "staff");
+    EXPECT_EQ(groupName(own), "staff");
 
     std::memset(&group, 0, sizeof group);
     std::strcpy(group.name, "guests");
     EXPECT_EQ(save(dev, -1, KESSA_CONFIG_DELETE_GROUP, &group, sizeof group), 1);
     EXPECT_LE(save(dev, -1, KESSA_CONFIG_DELETE_GROUP, &group, sizeof group), 0) << "already gone";
     ASSERT_EQ(readBack(), 1);
-    ASSERT_EQ(groupCount(), 1);
-    EXPECT_EQ(groupName(0), "staff");
+    ASSERT_EQ(groupCount(), own + 1);
+    EXPECT_EQ(groupName(own), "staff");
 }
 
 TEST_F(ConfigRoad, ARecordersDigitalChannelsAndTheirStates)

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -327,8 +329,49 @@ void MaintenancePageTest::badInput()
     QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
 }
 
+namespace {
+
+// What the menu panel's progress bar showed during an upgrade, step by step.
+struct ProgressSeen {
+    QStringList steps;   // "label min-max value visible"
+    QMetaObject::Connection connection;
+    void watch(CLoadingWidget* panel)
+    {
+        steps.clear();
+        QProgressBar* bar = panel->upgradeBar();
+        connection = QObject::connect(bar, &QProgressBar::valueChanged, [this, panel, bar](int value) {
+            steps << QStringLiteral("%1 %2-%3 %4 %5")
+                         .arg(panel->upgradeLabel()->text())
+                         .arg(bar->minimum())
+                         .arg(bar->maximum())
+                         .arg(value)
+                         .arg(bar->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        });
+    }
+    void stop() { QObject::disconnect(connection); }
+    // Shown with the label over 0-100, its values rising to 100.
+    bool rises(const QString& label) const
+    {
+        const QString head = label + QStringLiteral(" 0-100 ");
+        int last = -1, shown = 0;
+        for (const QString& s : steps) {
+            if (!s.startsWith(head) || !s.endsWith(QStringLiteral(" shown")))
+                continue;
+            const int value = s.section(QLatin1Char(' '), 2, 2).toInt();
+            if (value < last)
+                return false;
+            last = value;
+            ++shown;
+        }
+        return shown >= 3 && last == 100;
+    }
+};
+
+}   // namespace
+
 void MaintenancePageTest::upgradeFromFileAndOnline()
 {
+    ProgressSeen progress;
     sim().setConfigRecord(m_recorderSim, kUpgradeCommand, -1, {});
     const QString before = version();
     QVERIFY(!before.isEmpty());
@@ -345,9 +388,14 @@ void MaintenancePageTest::upgradeFromFileAndOnline()
     QTest::mouseClick(ui->toolButtonBrowse, Qt::LeftButton);
     QCOMPARE(ui->lineEditFilePath->text(), file);
     clearToast();
+    progress.watch(m_window->menu());
     QTest::mouseClick(ui->toolButtonLocalUpgrade, Qt::LeftButton);
     QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
     QTRY_VERIFY_WITH_TIMEOUT(upgraded(), 30000);
+    progress.stop();
+    // The menu panel's bar while the file goes to the device, to its end; hidden after.
+    QVERIFY2(progress.rises(QStringLiteral("SendData")), qPrintable(progress.steps.join(QLatin1Char(','))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->menu()->upgradeBar()->isVisible(), 5000);
     QVERIFY(waitRebooted(m_recorder));
     QCOMPARE(version(), before + QStringLiteral(".new"));
 
@@ -358,9 +406,13 @@ void MaintenancePageTest::upgradeFromFileAndOnline()
     QCOMPARE(offered, before + QStringLiteral(".new.1.bin"));
     QVERIFY(ui->toolButtonOnlineUpgrade->isVisible());
     clearToast();
+    progress.watch(m_window->menu());
     QTest::mouseClick(ui->toolButtonOnlineUpgrade, Qt::LeftButton);
     QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
     QTRY_VERIFY_WITH_TIMEOUT(upgraded(), 30000);
+    progress.stop();
+    QVERIFY2(progress.rises(QStringLiteral("SendData")), qPrintable(progress.steps.join(QLatin1Char(','))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->menu()->upgradeBar()->isVisible(), 5000);
     QVERIFY(waitRebooted(m_recorder));
     QCOMPARE(version(), before + QStringLiteral(".new.1"));
 }
