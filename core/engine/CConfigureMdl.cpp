@@ -28,7 +28,8 @@ std::atomic<int> g_registerPauseMs{8000};
 
 struct SaveCopies {
     std::mutex mutex;
-    std::map<const char*, std::unique_ptr<char[]>> held;
+    // A record may hold account passwords: it is wiped before it is freed.
+    std::map<const char*, std::vector<char>> held;
 };
 
 SaveCopies& saveCopies()
@@ -304,9 +305,9 @@ char* CConfigureMdl::keepSaveCopy(const void* record, int length)
 {
     if (!record || length < 0)
         return nullptr;
-    std::unique_ptr<char[]> copy(new char[size_t(length > 0 ? length : 1)]);
-    std::memcpy(copy.get(), record, size_t(length));
-    char* p = copy.get();
+    std::vector<char> copy(size_t(length > 0 ? length : 1));
+    std::memcpy(copy.data(), record, size_t(length));
+    char* p = copy.data();
     SaveCopies& copies = saveCopies();
     std::lock_guard<std::mutex> lock(copies.mutex);
     copies.held.emplace(p, std::move(copy));
@@ -315,14 +316,17 @@ char* CConfigureMdl::keepSaveCopy(const void* record, int length)
 
 void CConfigureMdl::releaseSaveCopy(const char* copy)
 {
-    std::unique_ptr<char[]> gone;   // freed outside the lock
-    SaveCopies& copies = saveCopies();
-    std::lock_guard<std::mutex> lock(copies.mutex);
-    auto it = copies.held.find(copy);
-    if (it == copies.held.end())
-        return;
-    gone = std::move(it->second);
-    copies.held.erase(it);
+    std::vector<char> gone;   // wiped and freed outside the lock
+    {
+        SaveCopies& copies = saveCopies();
+        std::lock_guard<std::mutex> lock(copies.mutex);
+        auto it = copies.held.find(copy);
+        if (it == copies.held.end())
+            return;
+        gone = std::move(it->second);
+        copies.held.erase(it);
+    }
+    explicit_bzero(gone.data(), gone.size());
 }
 
 size_t CConfigureMdl::saveCopiesHeld()
