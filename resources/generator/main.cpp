@@ -3,6 +3,7 @@
 // Pictures go to <output>/skin/<theme>/{icons,logos,buttons,image}/, the
 // sounds to <output>/sound/<language>/ for each language given after
 // "--sounds". Everything is drawn here with QPainter; nothing is copied.
+#include "EmapPictures.h"
 #include "GifWriter.h"
 
 #include <QDir>
@@ -582,6 +583,8 @@ void skin(const QString& theme)
         lens(p, QPointF(32, 32), 20, t);
     }
     save(icon, base + "icons/norla.png");
+    if (!emapSkinPictures(g_out, base, t.accent, t.back))
+        ++g_failures;
     recordPlanIcons(base, t);
     logo(base + "logos/logo.png", 480, 280, t, true, 64);
     logo(base + "logos/logo_top_login.png", 400, 60, t, false, 30);
@@ -675,6 +678,8 @@ int main(int argc, char** argv)
         return 2;
     }
     g_out = args.first();
+    if (!emapPictures(g_out))
+        ++g_failures;
     bool soundMode = false;
     for (const QString& a : args.mid(1)) {
         if (a == QLatin1String("--sounds")) {
