@@ -22,6 +22,8 @@ public:
     bool isEditable() const { return m_editable; }
     void connectToScene();
     void removeElement();
+    // The element is going with its map: the item no longer touches it.
+    void forgetElement() { m_element = nullptr; }
     using QGraphicsWidget::setPos;
     void setPos(qreal x, qreal y) { QGraphicsWidget::setPos(x, y); }
 

@@ -118,7 +118,7 @@ void CMapScene::removeMapElement()
     EMapFile::removePicture(EMapFile::text(m_mapElement->Attribute("image")));
     for (QGraphicsWidget* item : std::as_const(m_items))
         if (auto* label = qobject_cast<CMapLabelItem*>(item))
-            label->removeElement();  // forgets the element before it goes with the map
+            label->forgetElement();  // it goes with the map
     tinyxml2::XMLNode* parent = m_mapElement->Parent();
     if (parent && parent->ToElement())
         parent->DeleteChild(m_mapElement);
