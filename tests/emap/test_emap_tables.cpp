@@ -187,7 +187,7 @@ private slots:
         page->onRemove();
         QVERIFY(!QFile::exists(maps + "/Hall.png"));
         QVERIFY(!QFile::exists(maps + "/Floor 2.jpg"));
-        QVERIFY(!QFile::exists(maps + QStringLiteral("/Küche 东.bmp")));
+        QVERIFY(!QFile::exists(maps + QStringLiteral("/Küche 東.bmp")));
         QCOMPARE(model()->rowCount(), 1);
         QVERIFY(doc.Parse(readFile(file()).constData()) == tinyxml2::XML_SUCCESS);
         QCOMPARE(QByteArray(doc.RootElement()->FirstChildElement("NextMap")->Attribute("id")), QByteArray("5"));
