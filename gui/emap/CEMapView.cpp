@@ -9,7 +9,10 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QDateTime>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QThread>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -22,7 +25,10 @@
 
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 CEMapView::CEMapView(bool editMode, QWidget* parent)
     : QGraphicsView(parent)
@@ -224,7 +230,8 @@ void CEMapView::setMapScene(tinyxml2::XMLElement* element, bool show)
         connect(scene, &CMapScene::updateItems, m_thumbnail, &CThumbnail::updateItems);
     }
     scene->setMapId(key);
-    scene->setBackground(EMapFile::text(element->Attribute("image")));
+    const QString image = EMapFile::text(element->Attribute("image"));
+    scene->setBackground(image, picture(image));
     scene->loadItems(element);
     m_maps.insert(key, scene);
     if (show) {
@@ -282,8 +289,74 @@ bool CEMapView::switchMapScene(const QString& mapId, const QPointF& point)
     return switchMapScene(m_maps.value(mapId, nullptr), point);
 }
 
+QString CEMapView::pictureKey(const QString& path)
+{
+    const QFileInfo info(path);
+    return path + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+QPixmap CEMapView::picture(const QString& path)
+{
+    if (path.isEmpty())
+        return QPixmap();
+    const QString key = pictureKey(path);
+    auto it = m_pictures.constFind(key);
+    if (it != m_pictures.constEnd())
+        return *it;
+    QPixmap loaded;
+    if (loaded.load(path))
+        m_pictures.insert(key, loaded);
+    return loaded;
+}
+
+void CEMapView::preload(tinyxml2::XMLElement* maps)
+{
+    // Every picture the document names, top-level maps and sub-maps.
+    QStringList paths;
+    for (tinyxml2::XMLElement* map = maps ? maps->FirstChildElement("Map") : nullptr; map;
+         map = map->NextSiblingElement("Map")) {
+        paths.append(EMapFile::text(map->Attribute("image")));
+        for (tinyxml2::XMLElement* sub = map->FirstChildElement("Map"); sub; sub = sub->NextSiblingElement("Map"))
+            paths.append(EMapFile::text(sub->Attribute("image")));
+    }
+    QHash<QString, QPixmap> kept;
+    QStringList missing;
+    QStringList missingKeys;
+    for (const QString& path : std::as_const(paths)) {
+        if (path.isEmpty())
+            continue;
+        const QString key = pictureKey(path);
+        if (m_pictures.contains(key))
+            kept.insert(key, m_pictures.value(key));
+        else if (!missingKeys.contains(key)) {
+            missing.append(path);
+            missingKeys.append(key);
+        }
+    }
+    m_pictures = kept;
+    // Pictures decode on worker threads; the pixmaps are made here.
+    std::vector<QImage> images(size_t(missing.size()));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < missing.size(); i = next++)
+            images[size_t(i)].load(std::as_const(missing).at(i));
+    };
+    const int threads = qMin(int(missing.size()), qMax(1, QThread::idealThreadCount() / 2));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    for (int i = 0; i < missing.size(); ++i)
+        if (!images[size_t(i)].isNull())
+            m_pictures.insert(missingKeys[i], QPixmap::fromImage(std::move(images[size_t(i)])));
+}
+
 void CEMapView::loadMaps(tinyxml2::XMLElement* maps)
 {
+    preload(maps);
     clearMaps();
     m_mapsElement = maps;
     for (tinyxml2::XMLElement* map = maps ? maps->FirstChildElement("Map") : nullptr; map;

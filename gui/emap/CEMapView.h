@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QHash>
+#include <QPixmap>
 #include <QMap>
 #include <QPoint>
 
@@ -92,6 +94,13 @@ private:
     void showScene(CMapScene* scene, const QPoint& centre);
     void rescaleThumbnail();
     void forget(CMapScene* scene);
+    // The map pictures read so far, by path, size and modification time, so
+    // that reading the file again decodes no unchanged picture twice.
+    static QString pictureKey(const QString& path);
+    QPixmap picture(const QString& path);
+    void preload(tinyxml2::XMLElement* maps);
+
+    QHash<QString, QPixmap> m_pictures;
 
     QMap<QString, CMapScene*> m_maps;
     CMapScene* m_shown = nullptr;

@@ -24,7 +24,13 @@ CMapScene::~CMapScene() = default;
 QPixmap* CMapScene::setBackground(const QString& path)
 {
     QPixmap loaded;
-    if (loaded.load(path))
+    loaded.load(path);
+    return setBackground(path, loaded);
+}
+
+QPixmap* CMapScene::setBackground(const QString& path, const QPixmap& loaded)
+{
+    if (!loaded.isNull())
         m_picture = loaded;
     if (m_picture.isNull()) {
         qDebug().noquote() << tr("Load picture from %1 false!").arg(path);

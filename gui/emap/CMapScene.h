@@ -25,6 +25,9 @@ public:
     ~CMapScene() override;
 
     QPixmap* setBackground(const QString& path);
+    // As above with the picture already read from that path (null: it did
+    // not load).
+    QPixmap* setBackground(const QString& path, const QPixmap& loaded);
     void loadItems(tinyxml2::XMLElement* mapElement);
     bool addElementItem(tinyxml2::XMLElement* element, int x, int y);
     QMap<QString, QGraphicsWidget*> items() const { return m_items; }

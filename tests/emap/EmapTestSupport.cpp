@@ -11,7 +11,11 @@
 
 #include <DevSim.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QPointer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -165,22 +169,48 @@ bool drag(const QPoint& from, const QPoint& to)
                     QString::number(to.y()), "sleep", "0.4", "mouseup", "1", "sleep", "0.2"});
 }
 
-void when(std::function<bool()> condition, std::function<void()> fn, int timeoutMs)
+void when(std::function<bool()> condition, std::function<void()> fn, int timeoutMs, bool always)
 {
     auto* timer = new QTimer;
     auto* clock = new QElapsedTimer;
     clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, condition, fn, timeoutMs] {
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, condition, fn, timeoutMs, always] {
         const bool ready = condition();
         if (!ready && clock->elapsed() < timeoutMs)
             return;
         timer->stop();
         timer->deleteLater();
         delete clock;
-        if (ready)
+        if (ready || always)
             fn();
     });
     timer->start(20);
+}
+
+void startWatchdog()
+{
+    static QPointer<QWidget> seen;
+    static QElapsedTimer since;
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        QWidget* open = QApplication::activePopupWidget();
+        if (!open)
+            open = QApplication::activeModalWidget();
+        if (open != seen) {
+            seen = open;
+            since.start();
+            return;
+        }
+        if (!open || since.elapsed() < 20000)
+            return;
+        qWarning() << "e-map test: closing a window left open:" << open->metaObject()->className();
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        else
+            open->close();
+        since.start();
+    });
+    timer->start(500);
 }
 
 QMap<QString, QByteArray> snapshot(const QString& folder)

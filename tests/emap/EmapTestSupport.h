@@ -43,7 +43,11 @@ bool drag(const QPoint& from, const QPoint& to);
 // Runs fn once the condition holds, checked every 20 ms from the event
 // loop, so that it also runs inside a menu's or a dialog's own loop; gives
 // up after the bound.
-void when(std::function<bool()> condition, std::function<void()> fn, int timeoutMs = 10000);
+void when(std::function<bool()> condition, std::function<void()> fn, int timeoutMs = 10000, bool always = false);
+
+// Closes a dialog or menu left open for 20 s (a step that missed it), so
+// that a failing test ends instead of waiting in its loop.
+void startWatchdog();
 
 // Every file below the folder with its bytes (to compare before and after).
 QMap<QString, QByteArray> snapshot(const QString& folder);

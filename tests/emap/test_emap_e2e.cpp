@@ -24,7 +24,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -137,7 +140,18 @@ class EmapE2e : public QObject
                  QTest::qWaitForWindowExposed(dialog);
                  edit->setFocus();
                  QTest::keyClicks(edit, picture);
-                 QTest::keyClick(edit, Qt::Key_Return);
+                 // The name field's completer may still be open; Return goes
+                 // to the dialog only once it has closed.
+                 QPointer<QFileDialog> open(dialog);
+                 when([edit] { return !edit->completer() || !edit->completer()->popup()->isVisible(); },
+                      [edit, open] {
+                          if (!open)
+                              return;
+                          if (edit->completer())
+                              edit->completer()->popup()->hide();
+                          QTest::keyClick(edit, Qt::Key_Return);
+                      }, 1000, true);
+                 when([open] { return !open || !open->isVisible(); }, [] {}, 3000);
              });
         when([] { return qobject_cast<CEditMapSources*>(QApplication::activeModalWidget()) != nullptr; },
              [&, name, picture, shot] {
@@ -220,6 +234,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(startClient());
+        startWatchdog();
         sim = simulate("Door", "127.0.35.1", 4, 0);
         QVERIFY(sim > 0);
         door = addByAddress(QStringLiteral("Door"), QStringLiteral("127.0.35.1"));

@@ -7,6 +7,7 @@
 #include "CDeviceTreeView.h"
 #include "CEMapView.h"
 #include "CEMapWidget.h"
+#include "CEditMapSources.h"
 #include "CGlobalLogic.h"
 #include "CMapLabelItem.h"
 #include "CMapScene.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -561,6 +564,57 @@ private slots:
         QCOMPARE(model()->item(0)->rowCount(), 1);
         QVERIFY(!readFile(file()).contains(offline + "_"));
         QCOMPARE(v->shownMapId(), QStringLiteral("1"));
+    }
+
+    void addMapDialogRefusesEmptyFields()
+    {
+        CEditMapSources dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Add Map"));
+        QSignalSpy added(&dialog, &CEditMapSources::addMap);
+        struct Case {
+            QString path;
+            QString typed;
+            QString toast;
+        };
+        const QList<Case> cases = {
+            {QString(), QString(), "The path of picture is empty!"},
+            {QString(), "Name", "The path of picture is empty!"},
+            {png, QString(), "The name of picture is empty!"},
+        };
+        for (const Case& c : cases) {
+            dialog.setPicturePath(c.path);
+            dialog.nameEdit()->clear();
+            QTest::keyClicks(dialog.nameEdit(), c.typed);
+            clearToast();
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+            QCOMPARE(toast(), c.toast);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(added.count(), 0);
+        }
+        // 16 characters typed of 17; blanks are a name; Return confirms.
+        dialog.setPicturePath(png);
+        dialog.nameEdit()->clear();
+        QTest::keyClicks(dialog.nameEdit(), QStringLiteral("abcdefghijklmnopq"));
+        QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("abcdefghijklmnop"));
+        dialog.nameEdit()->clear();
+        QTest::keyClicks(dialog.nameEdit(), QStringLiteral("   "));
+        screenshot(&dialog, "add_map_dialog_filled");
+        QTest::keyClick(dialog.nameEdit(), Qt::Key_Return);
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(added.at(0).at(0).toString(), png);
+        QCOMPARE(added.at(0).at(1).toString(), QStringLiteral("   "));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        // Cancel emits nothing.
+        CEditMapSources other;
+        QSignalSpy none(&other, &CEditMapSources::addMap);
+        other.setPicturePath(png);
+        QTest::keyClicks(other.nameEdit(), QStringLiteral("X"));
+        other.show();
+        QTest::mouseClick(other.cancelButton(), Qt::LeftButton);
+        QCOMPARE(none.count(), 0);
+        QCOMPARE(other.result(), int(QDialog::Rejected));
     }
 
     void dragData()
