@@ -40,6 +40,7 @@
 
 #include <cstring>
 #include <memory>
+#include <QTimer>
 
 using namespace emap_test;
 
@@ -140,18 +141,30 @@ class EmapE2e : public QObject
                  QTest::qWaitForWindowExposed(dialog);
                  edit->setFocus();
                  QTest::keyClicks(edit, picture);
-                 // The name field's completer may still be open; Return goes
-                 // to the dialog only once it has closed.
+                 // The dialog may clear the field when its folder has loaded,
+                 // or its completer may take the Return: typed again and
+                 // Return again each second until it has taken the path (at
+                 // most five times).
                  QPointer<QFileDialog> open(dialog);
-                 when([edit] { return !edit->completer() || !edit->completer()->popup()->isVisible(); },
-                      [edit, open] {
-                          if (!open)
-                              return;
-                          if (edit->completer())
-                              edit->completer()->popup()->hide();
-                          QTest::keyClick(edit, Qt::Key_Return);
-                      }, 1000, true);
-                 when([open] { return !open || !open->isVisible(); }, [] {}, 3000);
+                 auto* retry = new QTimer;
+                 auto tries = std::make_shared<int>(0);
+                 QObject::connect(retry, &QTimer::timeout, [retry, edit, open, tries, picture] {
+                     if (!open || !open->isVisible() || ++*tries > 5) {
+                         retry->stop();
+                         retry->deleteLater();
+                         return;
+                     }
+                     if (edit->completer())
+                         edit->completer()->popup()->hide();
+                     qWarning() << "e-map test: the file dialog still open with" << edit->text();
+                     if (edit->text() != picture) {
+                         edit->clear();
+                         QTest::keyClicks(edit, picture);
+                     }
+                     QTest::keyClick(edit, Qt::Key_Return);
+                 });
+                 QTest::keyClick(edit, Qt::Key_Return);
+                 retry->start(1000);
              });
         when([] { return qobject_cast<CEditMapSources*>(QApplication::activeModalWidget()) != nullptr; },
              [&, name, picture, shot] {
