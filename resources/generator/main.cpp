@@ -4,6 +4,7 @@
 // sounds to <output>/sound/<language>/ for each language given after
 // "--sounds". Everything is drawn here with QPainter; nothing is copied.
 #include "Drawing.h"
+#include "EmapPictures.h"
 #include "GifWriter.h"
 
 #include <QDir>
@@ -543,6 +544,8 @@ void skin(const QString& theme)
         lens(p, QPointF(32, 32), 20, t);
     }
     save(icon, base + "icons/norla.png");
+    if (!emapSkinPictures(outputFolder(), base, t.accent, t.back))
+        countFailure();
     recordPlanIcons(base, t);
     logo(base + "logos/logo.png", 480, 280, t, true, 64);
     logo(base + "logos/logo_top_login.png", 400, 60, t, false, 30);
@@ -637,6 +640,8 @@ int main(int argc, char** argv)
         return 2;
     }
     setOutputFolder(args.first());
+    if (!emapPictures(outputFolder()))
+        countFailure();
     bool soundMode = false;
     const QStringList rest = args.mid(1);
     for (int i = 0; i < rest.size(); ++i) {

@@ -1,0 +1,240 @@
+#include "EmapTestSupport.h"
+
+#include "WindowShot.h"
+#include "CGlobalData.h"
+#include "CGlobalLogic.h"
+#include "CMainIni.h"
+#include "CModelManager.h"
+#include "FancyMessageBox.h"
+#include "Skin.h"
+#include "store/CIniStore.h"
+
+#include <DevSim.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QPointer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+namespace emap_test {
+
+bool startClient()
+{
+    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
+    CMainIni::resetCache();
+    kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{QStringLiteral("Login/username"), QStringLiteral("admin")}});
+    CMainIni::resetCache();
+    applySkin();
+    FancyMessageBox::Instance();
+    devsim::Simulator::instance().setConnectTimeoutMs(100);
+    CModelManager* models = CModelManager::Instance();
+    CGlobalLogic* f = CGlobalLogic::Instance();
+    if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
+        return false;
+    QDeadlineTimer deadline(20000);
+    int probe = 0;
+    int attempt = 0;
+    while (!deadline.hasExpired() && probe <= 0) {
+        probe = f->addGroup(QStringLiteral("Probe %1").arg(++attempt));
+        if (probe <= 0)
+            QTest::qWait(50);
+    }
+    if (probe <= 0)
+        return false;
+    f->removeGroup(probe);
+    f->loadDevices();
+    models->startRefresh();
+    // Motion alarms reach the pages only when the alarm settings enable them.
+    CMainIni::setMotionDetect(true);
+    return true;
+}
+
+void stopClient()
+{
+    CModelManager::UnInstance();
+    CGlobalLogic::UnInstance();
+    CGlobalData::UnInstance();
+}
+
+int simulate(const char* name, const char* address, int analog, int digital)
+{
+    devsim::DeviceSpec s;
+    s.name = name;
+    s.address = address;
+    s.port = 34567;
+    s.analog = analog;
+    s.digital = digital;
+    s.deviceType = 0;
+    s.password = "admin";
+    return devsim::Simulator::instance().addDevice(s);
+}
+
+int addByAddress(const QString& name, const QString& address)
+{
+    return CGlobalLogic::Instance()->addDevice(0, 0, address, 34567, QString(), QStringLiteral("admin"),
+                                               QStringLiteral("admin"), name, 0);
+}
+
+bool waitLoggedIn(long deviceId, bool in, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        Kessa_DeviceInfo d;
+        Kessa_InitDeviceInfo(&d);
+        if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &d) > 0 && (d.LoginHandle > 0) == in)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+bool drawPicture(const QString& path, int width, int height, const char* format)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(QColor(236, 232, 220));
+    QPainter p(&img);
+    p.setPen(QColor(150, 150, 170));
+    for (int x = 0; x < width; x += 100)
+        p.drawLine(x, 0, x, height);
+    for (int y = 0; y < height; y += 100)
+        p.drawLine(0, y, width, y);
+    p.setPen(QColor(40, 40, 90));
+    QFont font = p.font();
+    font.setPixelSize(11);
+    p.setFont(font);
+    for (int x = 0; x < width; x += 100)
+        for (int y = 0; y < height; y += 100)
+            p.drawText(x + 3, y + 14, QStringLiteral("%1,%2").arg(x).arg(y));
+    p.end();
+    return img.save(path, format);
+}
+
+QString toast()
+{
+    FancyMessageBox* t = FancyMessageBox::Instance();
+    return t ? t->text() : QString();
+}
+
+void clearToast()
+{
+    if (FancyMessageBox* t = FancyMessageBox::Instance())
+        t->setText(QString());
+}
+
+bool pointer(const QStringList& arguments)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    if (!xdotool.waitForStarted(5000))
+        return false;
+    QDeadlineTimer deadline(20000);
+    while (xdotool.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(10);
+    return xdotool.state() == QProcess::NotRunning && xdotool.exitCode() == 0;
+}
+
+bool click(const QPoint& g, int button)
+{
+    return pointer({"mousemove", QString::number(g.x()), QString::number(g.y()), "sleep", "0.1", "click",
+                    QString::number(button)});
+}
+
+bool doubleClick(const QPoint& g)
+{
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    return pointer({"mousemove", QString::number(g.x()), QString::number(g.y()), "sleep", "0.1", "click",
+                    "--repeat", "2", "--delay", "60", "1"});
+}
+
+bool drag(const QPoint& from, const QPoint& to)
+{
+    const QPoint mid = (from + to) / 2;
+    return pointer({"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2",
+                    "mousedown", "1", "sleep", "0.2", "mousemove", QString::number(from.x() + 12),
+                    QString::number(from.y() + 3), "sleep", "0.2", "mousemove", QString::number(mid.x()),
+                    QString::number(mid.y()), "sleep", "0.2", "mousemove", QString::number(to.x() - 2),
+                    QString::number(to.y()), "sleep", "0.2", "mousemove", QString::number(to.x()),
+                    QString::number(to.y()), "sleep", "0.4", "mouseup", "1", "sleep", "0.2"});
+}
+
+void when(std::function<bool()> condition, std::function<void()> fn, int timeoutMs, bool always)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, condition, fn, timeoutMs, always] {
+        const bool ready = condition();
+        if (!ready && clock->elapsed() < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (ready || always)
+            fn();
+    });
+    timer->start(20);
+}
+
+void startWatchdog()
+{
+    static QPointer<QWidget> seen;
+    static QElapsedTimer since;
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        QWidget* open = QApplication::activePopupWidget();
+        if (!open)
+            open = QApplication::activeModalWidget();
+        if (open != seen) {
+            seen = open;
+            since.start();
+            return;
+        }
+        if (!open || since.elapsed() < 20000)
+            return;
+        qWarning() << "e-map test: closing a window left open:" << open->metaObject()->className();
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        else
+            open->close();
+        since.start();
+    });
+    timer->start(500);
+}
+
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    return files;
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString screenshot(QWidget* widget, const QString& name)
+{
+    return kessa_test::windowShot(widget, QStringLiteral(KESSA_TEST_OUTPUT "/emap"), name);
+}
+
+} // namespace emap_test

@@ -1,0 +1,70 @@
+// Shared steps of the e-map tests: the client over the real core and the
+// simulator logged in as the administrator, simulated devices, drawn map
+// pictures, the real pointer through the X server (xdotool's XTest), steps
+// run inside modal loops, the toast and screenshots.
+#pragma once
+
+#include "XvfbServer.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace emap_test {
+
+using kessa_test::XvfbServer;
+
+bool startClient();
+void stopClient();
+
+int simulate(const char* name, const char* address, int analog, int digital);
+int addByAddress(const QString& name, const QString& address);
+bool waitLoggedIn(long deviceId, bool in = true, int timeoutMs = 30000);
+
+// A grid picture with its coordinates written in, saved in that format
+// ("png", "xpm", "jpg", "bmp") at the path; false when it did not save.
+bool drawPicture(const QString& path, int width, int height, const char* format);
+
+QString toast();
+void clearToast();
+
+// Real pointer actions through the X server, at global coordinates; each
+// returns when xdotool has sent them all.
+bool pointer(const QStringList& arguments);
+bool click(const QPoint& global, int button = 1);
+bool doubleClick(const QPoint& global);
+bool drag(const QPoint& from, const QPoint& to);
+
+// Runs fn once the condition holds, checked every 20 ms from the event
+// loop, so that it also runs inside a menu's or a dialog's own loop; gives
+// up after the bound.
+void when(std::function<bool()> condition, std::function<void()> fn, int timeoutMs = 10000, bool always = false);
+
+// Closes a dialog or menu left open for 20 s (a step that missed it), so
+// that a failing test ends instead of waiting in its loop.
+void startWatchdog();
+
+// Every file below the folder with its bytes (to compare before and after).
+QMap<QString, QByteArray> snapshot(const QString& folder);
+
+QString screenshot(QWidget* widget, const QString& name);
+void settle(int ms = 50);
+
+} // namespace emap_test
+
+#define EMAP_TEST_MAIN(TestClass)                                                                                    \
+    int main(int argc, char** argv)                                                                                  \
+    {                                                                                                                \
+        emap_test::XvfbServer xvfb("1920x1080x24");                                                                 \
+        if (!xvfb.running())                                                                                         \
+            return 77;                                                                                               \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                                                           \
+        QApplication app(argc, argv);                                                                                \
+        TestClass test;                                                                                              \
+        return QTest::qExec(&test, argc, argv);                                                                      \
+    }

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Runs a test program from a fresh application folder of its own (the core
+# keeps its accounts and settings beside the program) that sees the build's
+# skins and the program's pictures. The program starts its own Xvfb.
+# Usage: run_fresh.sh <program> <library folder> [test arguments]
+set -u
+program=$1
+libs=$2
+shift 2
+command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed: skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+# A hard link where it can (the sanitised program is large).
+ln "$program" "$work/" 2>/dev/null || cp "$program" "$work/"
+[ -d "$libs/skin" ] && ln -s "$libs/skin" "$work/skin"
+[ -f "$libs/images.rcc" ] && ln -s "$libs/images.rcc" "$work/images.rcc"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+LD_LIBRARY_PATH="$libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$work/$(basename "$program")" "$@"
