@@ -118,7 +118,10 @@ CDecCofingPanel::CDecCofingPanel(QWidget* parent)
     connect(m_btnSave, &QToolButton::clicked, this, qOverload<bool>(&CDecCofingPanel::onSavePreProgram));
     connect(m_comboBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &CDecCofingPanel::onComboScheme);
     connect(m_scene, &QTVWallScene::doubleClicked, this, &CDecCofingPanel::onShowDecoderDisplay);
-    connect(m_scene, &QTVWallScene::rightClicked, this, qOverload<long>(&CDecCofingPanel::onShowDecRightMenu));
+    // Queued: the menu opens after the item's release handler has returned
+    // (its "Delete" removes that very item).
+    connect(m_scene, &QTVWallScene::rightClicked, this, qOverload<long>(&CDecCofingPanel::onShowDecRightMenu),
+            Qt::QueuedConnection);
     CGlobalLogic* logic = CGlobalLogic::Instance();
     connect(logic, &CGlobalLogic::deviceDisconected, m_scene, &QTVWallScene::onDeviceDisconnect);
     connect(logic, &CGlobalLogic::deviceConnected, m_scene, &QTVWallScene::onDeviceConnect);
@@ -306,8 +309,11 @@ bool CDecCofingPanel::eventFilter(QObject* watched, QEvent* event)
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() == Qt::RightButton) {
             const QModelIndex index = m_decoderTree->indexAt(e->position().toPoint());
-            if (index.isValid() && index.data(RoleDeviceType).toInt() == 3)
-                onShowDecRightMenu(index.data(RoleId).toLongLong(), 0);
+            if (index.isValid() && index.data(RoleDeviceType).toInt() == 3) {
+                // Opened once the release is done: the popup then gets the pointer.
+                const long id = long(index.data(RoleId).toLongLong());
+                QMetaObject::invokeMethod(this, [this, id] { onShowDecRightMenu(id, 0); }, Qt::QueuedConnection);
+            }
         }
     }
     return QFrame::eventFilter(watched, event);

@@ -1,7 +1,7 @@
 // Shared steps of the TV wall tests: the client over the real core and the
 // simulator, logged in; simulated devices added by address; the toast;
 // modal dialogs and popup menus answered; mouse drags, clicks and
-// double-clicks through the X server (xdotool, XTest); screenshots.
+// double-clicks through the X server (XTest); screenshots.
 #pragma once
 
 #include "XvfbServer.h"
@@ -38,7 +38,7 @@ void answerNextBox(const QString& button, QString* asked = nullptr);
 // Runs fn with the next popup menu once it shows.
 void whenPopup(std::function<void(QWidget* menu)> fn);
 
-// The real pointer through the X server: xdotool (XTest).
+// The real pointer through the X server (XTest).
 bool pointerDrag(const QPoint& fromGlobal, const QPoint& toGlobal, bool viaDrag = true);
 bool pointerClick(const QPoint& global, int button = 1, int repeat = 1);
 bool pointerMove(const QPoint& global);
@@ -55,6 +55,8 @@ void settle(int ms = 50);
         tvwall_test::XvfbServer xvfb("1600x1000x24");                                                                \
         if (!xvfb.running())                                                                                         \
             return 77;                                                                                               \
+        /* Real X windows: the pointer and the drags go through the server. */                                      \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                                                           \
         QApplication app(argc, argv);                                                                                \
         TestClass test;                                                                                              \
         return QTest::qExec(&test, argc, argv);                                                                      \

@@ -150,7 +150,7 @@ QModelIndex TvWallBox::expandedRow(CMyFilterTreeView* tree, int model, long id, 
     [&] { QTRY_VERIFY(tree->isVisible()); }();
     const QModelIndex r = row(tree, model, id);
     if (r.isValid() && !tree->isExpanded(r.parent()))
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(r.parent()).center());
+        pointerClick(centreOf(tree, r.parent()), 1, 2);
     [&] { QTRY_VERIFY(tree->isExpanded(r.parent())); }();
     return r;
 }
@@ -169,7 +169,9 @@ void TvWallBox::previewFromTheTree(long decoderId)
         chosen = true;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
     });
-    QVERIFY(pointerClick(centreOf(tree, r), 3));
+    // The toolkit's own click: one through the X server closes the popup it
+    // opens at once when no window manager runs.
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->viewport()->mapFromGlobal(centreOf(tree, r)));
     QTRY_VERIFY(chosen);
 }
 

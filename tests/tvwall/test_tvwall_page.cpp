@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QGraphicsView>
 #include <QLabel>
@@ -47,6 +48,13 @@ QStringList visibleButtons(CDecCofingPanel* p)
             out << b->text();
     }
     return out;
+}
+
+// Context menus by a click of the toolkit's own (an X server click closes a
+// popup it opens at once when no window manager runs).
+void rightClick(QWidget* w, const QPoint& at)
+{
+    QTest::mouseClick(w, Qt::RightButton, {}, at);
 }
 
 QStringList actionTexts(QWidget* popup)
@@ -202,8 +210,7 @@ void TvWallPage::decoderDraggedFromTheTreeLandsAtTheDropPoint()
     const QModelIndex row = decoderRow();
     QVERIFY(row.isValid());
     if (!tree->isExpanded(row.parent())) {
-        const QRect group = tree->visualRect(row.parent());
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, group.center());
+        QVERIFY(pointerClick(centreOf(tree, row.parent()), 1, 2));
     }
     QTRY_VERIFY(tree->isExpanded(row.parent()));
     QCOMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("Wall Decoder"));
@@ -268,6 +275,10 @@ void TvWallPage::handleResizesAndDragMovesWithinTheWall()
     QVERIFY(w->left + 6 >= 0);
     QVERIFY(w->top + 6 >= 0);
     QVERIFY(w->left < int(before.x()) + 60);
+    // The wall's corner is out of sight: the operator pans by the background.
+    const QPoint empty = view->viewport()->mapToGlobal(view->viewport()->rect().center());
+    QVERIFY(pointerDrag(empty, empty + QPoint(500, 300), false));
+    QTRY_VERIFY(view->viewport()->rect().contains(view->mapFromScene(item->sceneBoundingRect().center())));
     screenshot(m_page.get(), QStringLiteral("tvwall_edit"));
 }
 
@@ -375,7 +386,7 @@ void TvWallPage::contextMenus()
         popup->close();
     });
     QTRY_VERIFY(decoderRow().isValid());
-    QVERIFY(pointerClick(centreOf(tree, decoderRow()), 3));
+    rightClick(tree->viewport(), tree->viewport()->mapFromGlobal(centreOf(tree, decoderRow())));
     QTRY_COMPARE(texts, QStringList{QStringLiteral("Preview")});
 
     CDecoderItem* item = m_page->wall()->item(m_decoder);
@@ -385,7 +396,7 @@ void TvWallPage::contextMenus()
         screenshot(popup, QStringLiteral("tvwall_menu_view"));
         popup->close();
     });
-    QVERIFY(pointerClick(itemCentre(item), 3));
+    rightClick(m_page->wallView()->viewport(), m_page->wallView()->viewport()->mapFromGlobal(itemCentre(item)));
     QTRY_COMPARE(texts, QStringList{QStringLiteral("Preview")});
 
     QTest::mouseClick(m_page->modifyButton(), Qt::LeftButton);
@@ -396,7 +407,7 @@ void TvWallPage::contextMenus()
         QAction* remove = menu->actions().value(1);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
     });
-    QVERIFY(pointerClick(itemCentre(item), 3));
+    rightClick(m_page->wallView()->viewport(), m_page->wallView()->viewport()->mapFromGlobal(itemCentre(item)));
     QTRY_COMPARE(texts, (QStringList{"Preview", "Delete"}));
     QTRY_VERIFY(m_page->wall()->decoderIds().isEmpty());
     QVERIFY(m_page->currentScheme()->windows.isEmpty());

@@ -14,7 +14,9 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QLineEdit>
+#include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -427,8 +429,20 @@ private slots:
         QCOMPARE(scene.decoderIds(), (QList<long>{5, 6}));
         QCOMPARE(scene.item(5)->name(), QStringLiteral("first"));
         QCOMPARE(scene.item(5)->color(), CDecoderItem::OfflineColor);
+        // The fill shows the state inside the handle margin.
+        auto pixel = [&scene](int x, int y) {
+            QImage image(600, 100, QImage::Format_RGB32);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            scene.render(&painter, QRectF(0, 0, 600, 100), QRectF(0, 0, 600, 100));
+            painter.end();
+            return image.pixel(x, y);
+        };
+        QCOMPARE(pixel(20, 20), CDecoderItem::OfflineColor);
         scene.onDeviceConnect(5);
         QCOMPARE(scene.item(5)->color(), CDecoderItem::OnlineColor);
+        QCOMPARE(pixel(20, 20), CDecoderItem::OnlineColor);
+        QCOMPARE(pixel(2, 2), QColor(skinColor(TVWallSceneBack)).rgb());
         scene.onDeviceDisconnect(99);  // not on the wall: nothing
         scene.onDeviceDisconnect(5);
         QCOMPARE(scene.item(5)->color(), CDecoderItem::OfflineColor);
