@@ -70,6 +70,7 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget* parent)
     m_panes->SetShowWndNum(36);
     m_panes->SetActiveWnd(0);
     m_panes->setKeepProportion(true);
+    watchPaneSurfaces();
 }
 
 CDecoderDisplayBox::~CDecoderDisplayBox() = default;
@@ -113,6 +114,21 @@ void CDecoderDisplayBox::changePageNo(int n)
 {
     m_paneCount = n;
     m_panes->SetShowWndNum(n);
+    watchPaneSurfaces();
+}
+
+void CDecoderDisplayBox::watchPaneSurfaces()
+{
+    // Without a picture the video frame covers little of its pane: a drop
+    // anywhere on the pane's surface counts.
+    for (int i = 0; i < m_panes->createdCount(); ++i) {
+        CVideoWidget* pane = m_panes->paneAt(i);
+        QSubWidget* surface = pane ? pane->subWidget() : nullptr;
+        if (surface && !surface->acceptDrops()) {
+            surface->setAcceptDrops(true);
+            surface->installEventFilter(this);
+        }
+    }
 }
 
 QString CDecoderDisplayBox::paneLabel(int index) const
@@ -260,7 +276,9 @@ bool CDecoderDisplayBox::eventFilter(QObject* watched, QEvent* event)
         static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
         return true;
     case QEvent::Drop:
-        if (watched->isWidgetType())
+        if (auto* surface = qobject_cast<QSubWidget*>(watched))
+            handleDrop(surface->frameHandle(), static_cast<QDropEvent*>(event));
+        else if (watched->isWidgetType())
             handleDrop(reinterpret_cast<void*>(static_cast<QWidget*>(watched)->winId()),
                        static_cast<QDropEvent*>(event));
         return false;

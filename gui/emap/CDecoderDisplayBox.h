@@ -52,6 +52,7 @@ protected:
 
 private:
     void labelPanes(int analog);
+    void watchPaneSurfaces();
 
     CDialogTitle* m_title = nullptr;
     CVideoWnd* m_panes = nullptr;
