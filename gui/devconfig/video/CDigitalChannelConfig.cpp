@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "CGlobalLogic.h"
+#include "CModelManager.h"
 #include "CRemoteChannelDlg.h"
 #include "ConfigTypeGui.h"
 #include "DeviceConfigTarget.h"
@@ -592,6 +593,15 @@ void CDigitalChannelConfig::onNotifyUpdateResult(int type, int result)
     FancyMessageBox::showMessage(configGetName(type) + QLatin1Char(' ') + tr("Get Config") + QLatin1Char(' ') +
                                  CGlobalLogic::errorString(result));
     m_dialog->onRequestFailed(type);
+}
+
+void CDigitalChannelConfig::onNotifySavedResult(int type, int result)
+{
+    CConfigPageBase::onNotifySavedResult(type, result);
+    // The device tree reads the channels' states again after a saved record.
+    if (type == KESSA_CONFIG_DIGITAL_CHANNEL && result > 0 && m_lastDevice > 0)
+        if (CModelManager* models = CModelManager::existing())
+            models->requestDecoderStatus(m_lastDevice);
 }
 
 void CDigitalChannelConfig::onApply()

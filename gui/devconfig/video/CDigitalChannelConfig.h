@@ -36,6 +36,7 @@ public slots:
     void onUpdateConfig(int type, long deviceId, int channel, char* data, int valid) override;
     void onSaveConfig() override;
     void onNotifyUpdateResult(int type, int result) override;
+    void onNotifySavedResult(int type, int result) override;
     void onChangedChannel(int index);
     void onChangedMode(int index);
     void onSetBtnEnable(int state);
