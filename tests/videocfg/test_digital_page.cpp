@@ -165,6 +165,7 @@ private slots:
     void dialogListsByRecorderInformation_data();
     void dialogListsByRecorderInformation();
     void dialogEntriesAndSearches();
+    void failedAnswersAndTheLocalSearch();
     void netDialogChecksAndRecords_data();
     void netDialogChecksAndRecords();
     void netDialogAuto();
@@ -602,6 +603,70 @@ void DigitalPageTest::dialogEntriesAndSearches()
     QCOMPARE(m_page->model()->item(2, 1)->text(), QStringLiteral("chConfig3"));
     QCOMPARE(page.i32(slotAt(3, 2) + kRemoteChannelAt), -1);   // not a number
     QCOMPARE(page.i32(slotAt(3, 2) + kProtocolAt), 0);
+    QVERIFY(sim().setConfigRecord(m_recorderSim, kInfoCommand, -1, {}));
+}
+
+// Failed information and search answers reach the dialog: the form as from
+// a record of zeros, the search ended. A recorder searching by itself lists
+// its 144-byte records, one row per address.
+void DigitalPageTest::failedAnswersAndTheLocalSearch()
+{
+    seed(kRecorder, [](std::vector<uint8_t>& r) {
+        std::memset(r.data() + blockAt(0), 0, size_t(kBlockSize));
+        r[size_t(blockAt(0))] = 1;
+    });
+    QVERIFY(open(m_recorder, 2));
+    CRemoteChannelDlg* dlg = m_page->dialog();
+    bool failed = false;
+    sim().setDigitalFaults(m_recorderSim, 0, true, false);
+    whenModal("CRemoteChannelDlg", [&](QWidget*) {
+        QComboBox* protocol = child<QComboBox>(dlg, "comboBoxProtocol");
+        const bool filled = QTest::qWaitFor([&] { return protocol->count() > 0; }, 10000);
+        if (filled && toast().contains(QStringLiteral("Get Config"))) {
+            QCOMPARE(items(protocol), (QStringList{"KORIX", "ONVIF"}));
+            QVERIFY(!protocol->isEnabled());
+            QVERIFY(!anyButton(dlg, QStringLiteral("NetConfig"))->isVisible());
+            QTest::mouseClick(anyButton(dlg, QStringLiteral("Search")), Qt::LeftButton);
+            failed = QTest::qWaitFor([&] { return dlg->table()->isEnabled(); }, 15000) &&
+                     anyButton(dlg, QStringLiteral("Search"))->isEnabled() && dlg->model()->rowCount() == 0;
+        }
+        QTest::mouseClick(button(dlg, QStringLiteral("Cancel")), Qt::LeftButton);
+    });
+    clearToast();
+    QTest::mouseClick(pageButton(QStringLiteral("Add")), Qt::LeftButton);
+    sim().setDigitalFaults(m_recorderSim, 0, false, false);
+    QVERIFY(failed);
+
+    // The recorder's own search (search method 0).
+    QVERIFY(sim().setConfigRecord(m_recorderSim, kInfoCommand, -1, info("V4.02.R11.1", {1, 0, 0, 0, 1, 0})));
+    bool local = false;
+    whenModal("CRemoteChannelDlg", [&](QWidget*) {
+        if (QTest::qWaitFor([&] { return child<QComboBox>(dlg, "comboBoxProtocol")->count() > 0; }, 10000)) {
+            QTest::mouseClick(anyButton(dlg, QStringLiteral("Search")), Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor([&] { return dlg->table()->isEnabled() && dlg->model()->rowCount() > 0; }, 15000));
+            bool journaled = false;
+            for (const devsim::JournalEntry& j : sim().journal())
+                journaled = journaled || j.function == "Tessaro_SearchLocalDeviceList";
+            QVERIFY(journaled);
+            QStringList listed;
+            for (int r = 0; r < dlg->model()->rowCount(); ++r)
+                listed << dlg->model()->item(r, 3)->text();
+            QCOMPARE(listed.removeDuplicates(), 0);
+            QVERIFY(!listed.contains(QStringLiteral("0.0.0.0")));
+            const int row = int(listed.indexOf(QString::fromLatin1(kCamera)));
+            QVERIFY(row >= 0);
+            clickCell(dlg->table(), row, 1);
+            QCOMPARE(child<QLineEdit>(dlg, "lineEditIPAddress")->text(), QString::fromLatin1(kCamera));
+            QCOMPARE(child<QLineEdit>(dlg, "lineEditPortNum")->text(), QStringLiteral("34567"));
+            QVERIFY(anyButton(dlg, QStringLiteral("NetConfig"))->isEnabled());
+            local = true;
+        }
+        QTest::mouseClick(button(dlg, QStringLiteral("Cancel")), Qt::LeftButton);
+    });
+    sim().clearJournal();
+    QTest::mouseClick(pageButton(QStringLiteral("Add")), Qt::LeftButton);
+    QVERIFY(local);
+    QCOMPARE(m_page->model()->rowCount(), 0);
     QVERIFY(sim().setConfigRecord(m_recorderSim, kInfoCommand, -1, {}));
 }
 
