@@ -1,7 +1,9 @@
 // The video configuration pages from the menu click until the page is
 // enabled and filled, over the real core and simulator: the encode entry
-// (a 3.9 MB record, then its two rate lists) and the overlay page (1.37 MB).
-// Goal: each under 300 ms.
+// (a 3.9 MB record, then its two rate lists) and the overlay page (1.37 MB);
+// on a recorder of 64 digital channels with 32 configurations each, the
+// digital channel page, its status page (64 rows) and the channel mode page
+// (32 modes). Goal: each under 300 ms.
 #include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
 #include "CEncodeConfig.h"
@@ -9,8 +11,12 @@
 #include "CGlobalLogic.h"
 #include "KessaClient.h"
 #include "CMainIni.h"
+#include "CChannelModeConfig.h"
+#include "CDigitalChannelConfig.h"
+#include "CDigitalChannelStatusConfig.h"
 #include "CModelManager.h"
 #include "COutputModeConfig.h"
+#include "KessaConfigRecords.h"
 #include "DeviceTreeDefs.h"
 #include "FancyMessageBox.h"
 
@@ -20,9 +26,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QStandardItem>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 namespace {
 
@@ -49,7 +58,46 @@ bool pump(QApplication* app, Done done, int ms)
     return done();
 }
 
-// A logged-in client with one simulated camera, and the configuration window bound to its channel 0.
+// The recorder of the channel page benchmarks: 64 digital channels of 32
+// configurations each, 32 channel modes.
+int addLargeRecorder()
+{
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    devsim::DeviceSpec s;
+    s.name = "Recorder 64";
+    s.address = "127.0.20.1";
+    s.analog = 0;
+    s.digital = 64;
+    const int id = sim.addDevice(s);
+    std::vector<uint8_t> digital;
+    sim.configRecord(id, 48, -1, sizeof(DIGIT_CHANNEL_CONFIG_INFO), &digital);
+    auto* r = reinterpret_cast<DIGIT_CHANNEL_CONFIG_INFO*>(digital.data());
+    for (int k = 0; k < 64; ++k) {
+        r->channels[k].enable = 1;
+        r->channels[k].connectedConfig = 1;
+        for (int c = 0; c < 32; ++c) {
+            DIGIT_REMOTE_CONFIG& e = r->channels[k].remotes[c];
+            std::snprintf(e.address, sizeof e.address, "127.0.21.%d", c + 1);
+            std::strcpy(e.userName, "admin");
+            std::strcpy(e.password, "admin");
+            e.port = 34567;
+            std::snprintf(reinterpret_cast<char*>(&e) + KESSA_DIGIT_REMOTE_NAME_AT, 64, "cfg %d-%d", k, c);
+        }
+    }
+    sim.setConfigRecord(id, 48, -1, digital);
+    std::vector<uint8_t> modes(sizeof(CHANNEL_MODE_CONFIG), 0);
+    const int32_t count = 32;
+    std::memcpy(modes.data() + 132, &count, 4);
+    for (int m = 0; m < 32; ++m) {
+        modes[size_t(136 + 64 * m + 3)] = uint8_t(m % 8 + 1);           // 1080P
+        modes[size_t(136 + 64 * m + 32 + 3)] = uint8_t(m % 4 + 1);      // AHDH
+        modes[size_t(136 + 64 * m + 10)] = uint8_t(m % 3);              // 5M
+    }
+    sim.setConfigRecord(id, 66, -1, modes);
+    return id;
+}
+
+// A logged-in client with one simulated device, and the configuration window bound to it.
 struct VideoBench {
     QApplication* app = videoApplication();
     QTemporaryDir folder;
@@ -57,7 +105,7 @@ struct VideoBench {
     long device = 0;
     bool ready = false;
 
-    VideoBench()
+    explicit VideoBench(bool largeRecorder = false)
     {
         CMainIni::setApplicationFolder(folder.path());
         CMainIni::resetCache();
@@ -74,8 +122,14 @@ struct VideoBench {
         Kessa_Client_RemoveAllDevice();
         f->loadDevices();
         models->startRefresh();
-        device = f->addDevice(0, 0, QStringLiteral("127.0.0.13"), 34567, QString(), QStringLiteral("admin"),
-                              QStringLiteral("admin"), QStringLiteral("Camera A"), 0);
+        if (largeRecorder) {
+            addLargeRecorder();
+            device = f->addDevice(0, 0, QStringLiteral("127.0.20.1"), 34567, QString(), QStringLiteral("admin"),
+                                  QStringLiteral("admin"), QStringLiteral("Recorder 64"), 0);
+        } else {
+            device = f->addDevice(0, 0, QStringLiteral("127.0.0.13"), 34567, QString(), QStringLiteral("admin"),
+                                  QStringLiteral("admin"), QStringLiteral("Camera A"), 0);
+        }
         window = new CDeviceConfigWidget;
         window->resize(1200, 760);
         window->show();
@@ -83,14 +137,39 @@ struct VideoBench {
             QStandardItem* item = models->findDeviceItem(ModelDeviceTree, device);
             return item && item->data(RoleConnected).toInt() > 0;
         }, 30000);
-        emit window->bindDeviceChannel(device, 0);
-        ready = pump(app, [&] { return window->menu()->isEnabled() && window->menu()->isFunctionShown(18); }, 10000);
+        emit window->bindDeviceChannel(device, largeRecorder ? -1 : 0);
+        const int function = largeRecorder ? 36 : 18;
+        ready = pump(app, [&] { return window->menu()->isEnabled() && window->menu()->isFunctionShown(function); },
+                     10000);
     }
     ~VideoBench()
     {
         delete window;
         CModelManager::UnInstance();
         CGlobalLogic::UnInstance();
+    }
+
+    // From the menu click until the page is enabled and `filled` holds.
+    template <typename Page, typename Filled>
+    void run(benchmark::State& state, int function, Filled filled)
+    {
+        auto* page = window ? window->pageOf<Page>(function) : nullptr;
+        if (!page || !ready) {
+            state.SkipWithError("no client");
+            return;
+        }
+        for (auto _ : state) {
+            window->onReturnMainPanel();
+            app->processEvents();
+            QElapsedTimer t;
+            t.start();
+            window->onFunctionSelected(function);
+            if (!pump(app, [&] { return page->isEnabled() && page->isConfigLoaded() && filled(page); }, 10000)) {
+                state.SkipWithError("not filled");
+                return;
+            }
+            state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        }
     }
 };
 
@@ -135,5 +214,27 @@ void BM_OverlayPageFilled(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OverlayPageFilled)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DigitalChannelPageFilled(benchmark::State& state)
+{
+    VideoBench b(true);
+    b.run<CDigitalChannelConfig>(state, 36, [](CDigitalChannelConfig* p) { return p->model()->rowCount() == 32; });
+}
+BENCHMARK(BM_DigitalChannelPageFilled)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DigitalChannelStatusPageFilled(benchmark::State& state)
+{
+    VideoBench b(true);
+    b.run<CDigitalChannelStatusConfig>(state, 38,
+                                       [](CDigitalChannelStatusConfig* p) { return p->model()->rowCount() == 64; });
+}
+BENCHMARK(BM_DigitalChannelStatusPageFilled)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ChannelModePageFilled(benchmark::State& state)
+{
+    VideoBench b(true);
+    b.run<CChannelModeConfig>(state, 37, [](CChannelModeConfig* p) { return p->model()->rowCount() == 32; });
+}
+BENCHMARK(BM_ChannelModePageFilled)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

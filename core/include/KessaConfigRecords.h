@@ -1163,6 +1163,44 @@ KESSA_ASSERT_SIZE(SDK_IPSetCfg, 220);
 KESSA_ASSERT_OFFSET(SDK_IPSetCfg, net, 8);
 KESSA_ASSERT_OFFSET(SDK_IPSetCfg, user, 152);
 KESSA_ASSERT_OFFSET(SDK_IPSetCfg, password, 184);
+/* ---- digital channel page, remote channel and remote network dialogs,
+   digital channel status (63-66, 70): fields the records above carry in
+   their unnamed bytes ---- */
+#define KESSA_DIGIT_REMOTE_CHANNEL_AT   268   /* int32: 0-based channel of the remote device */
+#define KESSA_DIGIT_REMOTE_NAME_AT      276   /* char[64]: configuration name */
+#define KESSA_DIGIT_REMOTE_TYPE_AT      340   /* int32: device type index, 3 a fixed camera */
+#define KESSA_DIGIT_REMOTE_STREAM_AT    344   /* int32: 0 main, 1 extra */
+KESSA_ASSERT_OFFSET(DIGIT_REMOTE_CONFIG, rest, KESSA_DIGIT_REMOTE_CHANNEL_AT);
+KESSA_ASSERT_OFFSET(DIGIT_REMOTE_CONFIG, userName, 1);
+KESSA_ASSERT_OFFSET(DIGIT_REMOTE_CONFIG, password, 65);
+KESSA_ASSERT_OFFSET(DIGIT_REMOTE_CONFIG, protocol, 260);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_INFO, linkMode, 4);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_INFO, tourTime, 8);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_INFO, connectedConfig, 12);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_INFO, timeSync, 16);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_CONFIG_INFO, channelCount, 4);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_CONFIG_INFO, firstChannel, 8);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_CONFIG_INFO, decodeLevels, 12);
+KESSA_ASSERT_OFFSET(DIGIT_CHANNEL_CONFIG_INFO, decodeValue, 40);
+/* 64: the recorder's remote-channel information. */
+#define KESSA_DIGIT_INFO_SIZE           216
+#define KESSA_DIGIT_INFO_FLAGS_AT       64    /* six bytes: protocols, MAC, NAT, search method, NetConfig, no stream */
+#define KESSA_DIGIT_INFO_ADDRESS_AT     136
+#define KESSA_DIGIT_INFO_MASK_AT        140
+#define KESSA_DIGIT_INFO_GATEWAY_AT     144
+/* 65 with a search protocol: an int32 count, then 256 entries of 400 bytes from offset 4. */
+#define KESSA_DIGIT_LIST_AT             4
+#define KESSA_DIGIT_LIST_ENTRY          400
+#define KESSA_DIGIT_LIST_ENTRIES        256
+#define KESSA_DIGIT_LIST_VALUES_AT      236   /* 8 x int32, as SDK_CONFIG_NET_COMMON's values */
+#define KESSA_DIGIT_LIST_CARRIED_AT     268
+#define KESSA_DIGIT_LIST_MAC_AT         269
+#define KESSA_NET_COMMON_FOUND_BY       5     /* index into values: offset 96 */
+/* The configuration library's command of a search by protocol: this plus the protocol. */
+#define KESSA_DIGIT_SEARCH_COMMAND      0x10000000
+KESSA_ASSERT_OFFSET(SDK_IPSetCfg, passwordForm, 216);
+KESSA_ASSERT_OFFSET(SDK_IPSetCfg, deviceType, 4);
+/* ---- end of the digital channel records ---- */
 /* 67: the serial port; bytes 32-35 and 52 on are carried unread. */
 typedef struct UART_CONFIG_INFO {
     char function[32];            /* 0: the port's use, 8-bit text */

@@ -462,7 +462,8 @@ int32_t Ardeva_GetDevConfig(int32_t lLoginID, uint32_t dwCommand, int32_t nChann
 {
     if (lpBytesReturned)
         *lpBytesReturned = 0;
-    if (!gate("Ardeva_GetDevConfig", devsim::args(lLoginID, dwCommand, nChannel, dwOutBufferSize, waittime), waittime))
+    if (!gate("Ardeva_GetDevConfig", devsim::args(lLoginID, dwCommand, nChannel, dwOutBufferSize, waittime), waittime,
+              sim().sessionDevice(lLoginID)))
         return t_lastError;
     if (!lpOutBuffer || dwOutBufferSize == 0 ||
         (dwCommand == ARDEVA_CMD_SYSTEM_FUNCTION && dwOutBufferSize < sizeof(SDK_SystemFunction)))
@@ -480,7 +481,8 @@ int32_t Ardeva_GetDevConfig(int32_t lLoginID, uint32_t dwCommand, int32_t nChann
 int32_t Ardeva_SetDevConfig(int32_t lLoginID, uint32_t dwCommand, int32_t nChannel, const void* lpInBuffer,
                             uint32_t dwInBufferSize, int32_t waittime)
 {
-    if (!gate("Ardeva_SetDevConfig", devsim::args(lLoginID, dwCommand, nChannel, dwInBufferSize, waittime), waittime))
+    if (!gate("Ardeva_SetDevConfig", devsim::args(lLoginID, dwCommand, nChannel, dwInBufferSize, waittime), waittime,
+              sim().sessionDevice(lLoginID)))
         return t_lastError;
     if (!lpInBuffer || dwInBufferSize == 0)
         return fail<int32_t>(ARDEVA_ERR_PARAM, ARDEVA_ERR_PARAM);

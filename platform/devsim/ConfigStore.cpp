@@ -182,77 +182,11 @@ std::vector<uint8_t> userDatabase(const Device& d)
     return out;
 }
 
-// The other devices the recorder finds on its LAN, one SDK_CONFIG_NET_COMMON each.
-std::vector<uint8_t> lanList(const Device& self, const std::map<int, std::shared_ptr<Device>>& all, size_t size)
-{
-    std::vector<uint8_t> out(size, 0);
-    size_t n = 0;
-    const size_t room = std::min<size_t>(500, size / sizeof(SDK_CONFIG_NET_COMMON));
-    for (const auto& p : all) {
-        if (p.first == self.id || !p.second->online || n >= room)
-            continue;
-        const DeviceSpec& s = p.second->profile;
-        SDK_CONFIG_NET_COMMON rec;
-        std::memset(&rec, 0, sizeof rec);
-        putText(reinterpret_cast<uint8_t*>(rec.name), sizeof rec.name, s.name);
-        putAddress(rec.address, s.address);
-        putAddress(rec.mask, s.mask);
-        putAddress(rec.gateway, s.gateway);
-        rec.values[KESSA_NET_COMMON_TCP_PORT] = s.port;
-        putText(reinterpret_cast<uint8_t*>(rec.mac), sizeof rec.mac, s.mac);
-        std::memcpy(out.data() + n * sizeof rec, &rec, sizeof rec);
-        ++n;
-    }
-    return out;
-}
-
 std::vector<uint8_t> channelNames(const Device& d)
 {
     std::vector<uint8_t> out(KESSA_CONFIG_CHANNEL_NAMES_SIZE, 0);
     for (size_t i = 0; i < d.profile.channels.size() && i < 64; ++i)
         putText(out.data() + i * 64, 64, d.profile.channels[i].name);
-    return out;
-}
-
-// The recorder's digital channels: each keeps one remote camera on loopback.
-std::vector<uint8_t> digitalChannels(const Device& d)
-{
-    std::vector<uint8_t> out(sizeof(DIGIT_CHANNEL_CONFIG_INFO), 0);
-    const int digital = std::min(64, std::max(0, d.profile.digital));
-    putWord(out, offsetof(DIGIT_CHANNEL_CONFIG_INFO, channelCount), digital);
-    putWord(out, offsetof(DIGIT_CHANNEL_CONFIG_INFO, firstChannel), d.profile.analog);
-    for (int i = 0; i < digital; ++i) {
-        DIGIT_CHANNEL_INFO c;
-        std::memset(&c, 0, sizeof c);
-        c.enable = 1;
-        c.connectedConfig = 1;
-        putText(reinterpret_cast<uint8_t*>(c.remotes[0].userName), sizeof c.remotes[0].userName, "admin");
-        putText(reinterpret_cast<uint8_t*>(c.remotes[0].address), sizeof c.remotes[0].address,
-                "127.0.1." + std::to_string(i + 1));
-        c.remotes[0].port = 34567;
-        std::memcpy(out.data() + offsetof(DIGIT_CHANNEL_CONFIG_INFO, channels) + size_t(i) * sizeof c, &c, sizeof c);
-    }
-    return out;
-}
-
-std::vector<uint8_t> decoderStates(const Device& d)
-{
-    std::vector<uint8_t> out(sizeof(SDK_NetDecorderChnStatusAll), 0);
-    const int digital = std::min(64, std::max(0, d.profile.digital));
-    for (int i = 0; i < digital; ++i) {
-        const size_t ch = size_t(d.profile.analog + i);
-        SDK_NetDecorderChnStatus e;
-        std::memset(&e, 0, sizeof e);
-        const StreamSpec main = ch < d.profile.channels.size() ? d.profile.channels[ch].main : StreamSpec{};
-        const std::string name = ch < d.profile.channels.size() ? d.profile.channels[ch].name : "D" + std::to_string(i + 1);
-        const std::string size = std::to_string(main.width) + "x" + std::to_string(main.height);
-        putText(reinterpret_cast<uint8_t*>(e.channelName), sizeof e.channelName, name.empty() ? "D" + std::to_string(i + 1) : name);
-        putText(reinterpret_cast<uint8_t*>(e.maxResolution), sizeof e.maxResolution, size);
-        putText(reinterpret_cast<uint8_t*>(e.curResolution), sizeof e.curResolution, size);
-        putText(reinterpret_cast<uint8_t*>(e.status), sizeof e.status,
-                d.profile.digitalSourcesUp ? "Connected" : "No Source");
-        std::memcpy(out.data() + size_t(i) * sizeof e, &e, sizeof e);
-    }
     return out;
 }
 
@@ -264,6 +198,8 @@ std::vector<uint8_t> defaultSet() { return std::vector<uint8_t>(14, 1); }
 std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::shared_ptr<Device>>& all, int command,
                                    int channel, size_t len)
 {
+    if (std::vector<uint8_t> digital; digitalDefault(d, all, command, len, &digital))
+        return digital;
     if (std::vector<uint8_t> maint; maintDefault(d, command, channel, &maint))
         return maint;
     if (std::vector<uint8_t> video; videoDefault(d, command, len, &video))
@@ -278,12 +214,8 @@ std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::sha
     case kVersion: return versionRecord(d);
     case kNetCommon: return netCommonRecord(d);
     case kEncode: return encodeRecord(d);
-    case kDigChannel: return digitalChannels(d);
-    case kDecoderState: return decoderStates(d);
     case kDefaultSet: return defaultSet();
     case kUserManager: return userDatabase(d);
-    case kLocalSearch:
-    case kSearchList: return lanList(d, all, len);
     case kChannelNames: return channelNames(d);
     case kExport: {
         auto imported = d.config.find({kImport, -1});
@@ -332,7 +264,8 @@ bool netMoveOf(int command, const uint8_t* buf, size_t len, NetMove* out)
     };
     out->mac = textAt(reinterpret_cast<const uint8_t*>(set.net.mac), sizeof set.net.mac);
     out->user = textAt(reinterpret_cast<const uint8_t*>(set.user), sizeof set.user);
-    out->password = textAt(reinterpret_cast<const uint8_t*>(set.password), sizeof set.password);
+    out->password = netMovePassword(textAt(reinterpret_cast<const uint8_t*>(set.net.name), sizeof set.net.name),
+                                    textAt(reinterpret_cast<const uint8_t*>(set.password), sizeof set.password));
     out->address = dotted(set.net.address);
     out->mask = dotted(set.net.mask);
     out->gateway = dotted(set.net.gateway);
@@ -343,12 +276,14 @@ bool netMoveOf(int command, const uint8_t* buf, size_t len, NetMove* out)
 
 int netMoveAnswer(Err e)
 {
-    return e == Err::Ok ? 1 : e == Err::WrongPassword ? -11404 : -10002;
+    return netMoveResult(e);
 }
 
 int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t len)
 {
     const std::pair<int, int> key{command, channel};
+    if (int answer = 0; digitalSave(d, command, buf, len, &answer))
+        return answer;
     if (videoSave(d, command, channel, buf, len))
         return 1;
     if (int answer = 0; maintSave(d, command, channel, buf, len, &answer))

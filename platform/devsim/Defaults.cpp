@@ -19,6 +19,7 @@
 #include <QJsonObject>
 
 #include <filesystem>
+#include <tuple>
 
 namespace devsim {
 
@@ -84,6 +85,18 @@ std::vector<DeviceSpec> Simulator::builtInSet()
              "SIMUUID-FEC01-0001", "sim-cloud-fec01", false),
     };
     addFisheyeLens(set.back().channels[0]);
+    // A recorder of four analog and four digital channels, and a decoder
+    // (device type 3) of four outputs and four digital channels.
+    for (const auto& [name, address, type, serial] :
+         {std::make_tuple("Recorder 4+4", "127.0.0.23", 0, "SIMNVR044000001"),
+          std::make_tuple("Decoder", "127.0.0.19", 3, "SIMDEC044000001")}) {
+        set.push_back(make(Family::Maker, name, address, 34567, 4, 0, 0, d1, cif, type, serial, "", "", false));
+        set.back().digital = 4;
+        for (int i = 0; i < 4; ++i) {
+            set.back().channels.push_back(set.back().channels.front());
+            set.back().channels.back().name = "D" + std::to_string(i + 1);
+        }
+    }
     return set;
 }
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace devsim {
@@ -100,6 +101,8 @@ struct Device {
     // maintenance pages (DefaultsMaint.cpp): firmware build date, last start
     int firmwareBuild = 20260115;
     int64_t upSince = int64_t(time(nullptr));
+    // digital channels (DefaultsDigital.cpp): a status a test fixed for every channel, else worked out
+    std::optional<bool> digitalScripted;
 };
 
 struct Session {
@@ -178,6 +181,20 @@ bool networkDefault(const Device& d, int command, std::vector<uint8_t>* out);
 // Saves that keep more than the bytes sent; false when the common store does.
 bool networkSave(Device& d, int command, const uint8_t* buf, size_t len, int* answer);
 // ---- end of the network tabs' records ----
+// ---- digital channels of recorders and decoders (DefaultsDigital.cpp), under the simulator's lock ----
+// A fresh or live record of these commands (the digital channel record, the
+// remote-channel information, the status, the searches); false for others.
+bool digitalDefault(const Device& d, const std::map<int, std::shared_ptr<Device>>& all, int command, size_t len,
+                    std::vector<uint8_t>* out);
+// Saves of these records that do not simply store; false when the common store does.
+bool digitalSave(Device& d, int command, const uint8_t* buf, size_t len, int* answer);
+// The password an address change carries: Base64 unless the device is of the three makers named.
+std::string netMovePassword(const std::string& deviceName, const std::string& sent);
+// The device's answer to an address change.
+int netMoveResult(Err e);
+// What digital channel k of the device shows now.
+bool digitalShownOf(const Device& d, const std::map<int, std::shared_ptr<Device>>& all, int k, DigitalShown* out);
+// ---- end of the digital channels ----
 
 } // namespace devsim
 

@@ -582,7 +582,15 @@ bool Simulator::setDigitalSourcesUp(int id, bool up)
     if (it == d->devices.end())
         return false;
     it->second->profile.digitalSourcesUp = up;
+    it->second->digitalScripted = up;
     return true;
+}
+
+bool Simulator::decoderChannel(int deviceId, int k, DigitalShown* out) const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    auto it = d->devices.find(deviceId);
+    return it != d->devices.end() && out && digitalShownOf(*it->second, d->devices, k, out);
 }
 
 bool Simulator::setUserLocked(int id, const std::string& user, bool locked)
@@ -674,7 +682,7 @@ Gate Simulator::enter(const std::string& function, const std::string& args, int 
             else
                 take(*all);
         }
-        d->journal.push_back({function, args, g.error});
+        d->journal.push_back({function, args, g.error, deviceId});
         if (d->journal.size() > 20000)
             d->journal.pop_front();
     }

@@ -217,8 +217,9 @@ int32_t Tessaro_SearchLocalDeviceList(char* r, int32_t flag, int32_t id)
 
 int32_t Tessaro_SearchDeviceList(char* list, int32_t protocol, int32_t id)
 {
-    (void)protocol;
-    return get("Tessaro_SearchDeviceList", 69, -1, list, sizeOf(KESSA_CONFIG_REMOTE_DEVICE_SEARCH), id);
+    // The recorder learns the search protocol from the command word.
+    return get("Tessaro_SearchDeviceList", KESSA_DIGIT_SEARCH_COMMAND + protocol, -1, list,
+               sizeOf(KESSA_CONFIG_REMOTE_DEVICE_SEARCH), id);
 }
 
 namespace {

@@ -676,7 +676,7 @@ TEST_F(ArdevaTest, LanSearchReturnsTheDefaultDevices)
     std::vector<char> buf(200000);
     int32_t len = 0;
     ASSERT_EQ(Ardeva_SearchDevice(buf.data(), int32_t(buf.size()), &len, 3000), 1);
-    ASSERT_EQ(len, 5 * 400);
+    ASSERT_EQ(len, 7 * 400);
     std::set<std::string> addrs;
     for (int i = 0; i < len / 400; ++i) {
         ARDEVA_NET_CONFIG rec;
@@ -688,14 +688,15 @@ TEST_F(ArdevaTest, LanSearchReturnsTheDefaultDevices)
         EXPECT_EQ(rec.TCPPort, 34567);
         EXPECT_GT(std::strlen(rec.sMac), 0u);
     }
-    EXPECT_EQ(addrs, (std::set<std::string>{"127.0.0.11", "127.0.0.12", "127.0.0.13", "127.0.0.14", "127.0.0.18"}));
+    EXPECT_EQ(addrs, (std::set<std::string>{"127.0.0.11", "127.0.0.12", "127.0.0.13", "127.0.0.14", "127.0.0.18",
+                                            "127.0.0.19", "127.0.0.23"}));
     ASSERT_EQ(Ardeva_SearchDevice(buf.data(), 800, &len, 3000), 1);
     EXPECT_EQ(len, 800) << "limited to the buffer";
     EXPECT_EQ(Ardeva_SearchDevice(nullptr, 800, &len, 3000), 0);
 
     Found found;
     ASSERT_EQ(Ardeva_SearchDeviceEx(64, onFound, &found, 3000), 1);
-    EXPECT_EQ(found.devices.size(), 5u);   // the default set's maker devices
+    EXPECT_EQ(found.devices.size(), 7u);   // the default set's maker devices
     EXPECT_FALSE(found.threads.count(std::this_thread::get_id()));
     EXPECT_EQ(found.devices[0].TCPPort, 34567);
     EXPECT_EQ(found.devices[0].HostIP[0], 127);

@@ -323,13 +323,27 @@ TEST_F(ConfigRoad, GroupsAddRenameAndDeleteInTheDevicesUserDatabase)
 TEST_F(ConfigRoad, ARecordersDigitalChannelsAndTheirStates)
 {
     const int nvr = addDevice("127.0.3.30", 0, true, 2, 2);
+    // The recorder's second digital channel keeps a camera on loopback.
+    devsim::DeviceSpec camera;
+    camera.address = "127.0.3.31";
+    ASSERT_GT(sim().addDevice(camera), 0);
+    std::vector<uint8_t> seeded;
+    ASSERT_TRUE(sim().configRecord(simId(nvr), 48, -1, sizeof(DIGIT_CHANNEL_CONFIG_INFO), &seeded));
+    auto* seed = reinterpret_cast<DIGIT_CHANNEL_CONFIG_INFO*>(seeded.data());
+    seed->channels[1].enable = 1;
+    seed->channels[1].connectedConfig = 1;
+    std::strcpy(seed->channels[1].remotes[0].address, "127.0.3.31");
+    std::strcpy(seed->channels[1].remotes[0].userName, "admin");
+    std::strcpy(seed->channels[1].remotes[0].password, "admin");
+    seed->channels[1].remotes[0].port = 34567;
+    ASSERT_TRUE(sim().setConfigRecord(simId(nvr), 48, -1, seeded));
     std::vector<char> buf(sizeof(DIGIT_CHANNEL_CONFIG_INFO), 0);
     ASSERT_EQ(get(nvr, -1, KESSA_CONFIG_DIGITAL_CHANNEL, buf.data(), int(buf.size())), 1);
     const auto* dig = reinterpret_cast<const DIGIT_CHANNEL_CONFIG_INFO*>(buf.data());
     EXPECT_EQ(dig->channelCount, 2);
     EXPECT_EQ(dig->firstChannel, 2);
     EXPECT_EQ(dig->channels[1].enable, 1);
-    EXPECT_STREQ(dig->channels[1].remotes[0].address, "127.0.1.2");
+    EXPECT_STREQ(dig->channels[1].remotes[0].address, "127.0.3.31");
     std::vector<char> states(sizeof(SDK_NetDecorderChnStatusAll), 0x7F);
     ASSERT_EQ(get(nvr, -1, KESSA_CONFIG_DIGITAL_CHANNEL_STATUS, states.data(), int(states.size())), 1);
     const auto* all = reinterpret_cast<const SDK_NetDecorderChnStatusAll*>(states.data());

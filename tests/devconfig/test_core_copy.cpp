@@ -130,10 +130,10 @@ TEST(WindowSimulator, CapabilityPerProfileCamerasAndDefaultRecords)
     EXPECT_EQ(uart.parity, 0);
     EXPECT_EQ(uart.baudRate, 9600);
 
-    // Cameras of the maker report the camera type, recorders theirs.
+    // Cameras of the maker report the camera type, recorders theirs, the decoder its own.
     for (const devsim::DeviceSpec& s : devsim::Simulator::builtInSet())
         if (s.family == devsim::Family::Maker)
-            EXPECT_EQ(s.deviceType, s.analog + s.digital == 1 ? 2 : 0) << s.name;
+            EXPECT_EQ(s.deviceType, s.name == "Decoder" ? 3 : s.analog + s.digital == 1 ? 2 : 0) << s.name;
     sim.reset(false);
 }
 

@@ -14,6 +14,7 @@
 
 #include <DevSim.h>
 
+#include <cstring>
 #include <functional>
 
 #include "CChannelModeConfig.h"
@@ -129,11 +130,22 @@ void ChannelPagesTest::statusTexts()
 
 void ChannelPagesTest::statusRowsOfARecorder()
 {
+    // The first digital channel keeps Camera A of the default set.
+    std::vector<uint8_t> digital = readRecord(kRecorder, 48, -1, sizeof(DIGIT_CHANNEL_CONFIG_INFO));
+    auto* rec = reinterpret_cast<DIGIT_CHANNEL_CONFIG_INFO*>(digital.data());
+    rec->channels[0].enable = 1;
+    rec->channels[0].connectedConfig = 1;
+    std::strcpy(rec->channels[0].remotes[0].address, "127.0.0.13");
+    std::strcpy(rec->channels[0].remotes[0].userName, "admin");
+    std::strcpy(rec->channels[0].remotes[0].password, "admin");
+    rec->channels[0].remotes[0].port = 34567;
+    QVERIFY(writeRecord(kRecorder, 48, -1, digital));
     auto* page = m_window->pageOf<CDigitalChannelStatusConfig>(38);
     QVERIFY(page);
     QVERIFY(open(38, page));
     QTRY_COMPARE_WITH_TIMEOUT(page->model()->rowCount(), 4, 10000);
     QCOMPARE(page->model()->item(0, 3)->text(), QStringLiteral("Connected"));
+    QCOMPARE(page->model()->item(1, 3)->text(), QStringLiteral("None"));
     QVERIFY(page->model()->item(0, 1)->text().contains(QLatin1Char('x')));
     QVERIFY(!button(page, QStringLiteral("Apply")));
     QVERIFY(!button(page, QStringLiteral("OK")));

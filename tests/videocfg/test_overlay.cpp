@@ -75,6 +75,7 @@ private slots:
     void visibilityByFlagsCountsAndChannel();
     void roundTripDragMaskRename();
     void refusedNames();
+    void nameTooLongForTheDevice();
 
 private:
     bool open(int channel);
@@ -296,6 +297,29 @@ void OverlayTest::refusedNames()
     typeText(name, QString(1, QChar(0x00E9)));
     QCOMPARE(name->text(), accepted);
     QCOMPARE(toast(), QString());
+}
+
+// The device refuses a save with -40 (its names do not fit): the one toast
+// "channel name is too long", and the record stays as it was.
+void OverlayTest::nameTooLongForTheDevice()
+{
+    seed(0, 4, 0);
+    QVERIFY(open(3));
+    QLineEdit* name = child<QLineEdit>(m_page, "lineEditChannelName");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Loading bay"));
+    // The maker's -11404 reaches the client as -40.
+    devsim::Simulator::instance().answerNextConfig(kDisplayCommand, true, -11404);
+    devsim::Simulator::instance().clearJournal();
+    clearToast();
+    QTest::mouseClick(button(m_page, QStringLiteral("Apply")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(toast(), QStringLiteral("channel name is too long"), 10000);
+    // Later events of that save show nothing else.
+    settle(300);
+    QCOMPARE(toast(), QStringLiteral("channel name is too long"));
+    QCOMPARE(readRecord(kRecorder, kDisplayCommand, -1, kPart), m_seeded);
+    QCOMPARE(saveCount("Tessaro_SaveDisplayConfigInfo"), 1);
 }
 
 DEVICES_TEST_MAIN(OverlayTest)

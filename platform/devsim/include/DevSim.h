@@ -177,7 +177,19 @@ struct JournalEntry {
     std::string function;
     std::string args;
     int result = 0;            // injected code (0 none)
+    int deviceId = 0;          // the device the call reached, where the facade knows it (0 unknown)
 };
+
+// ---- digital channels (DefaultsDigital.cpp) ----
+// What one digital channel of a recorder or decoder shows.
+struct DigitalShown {
+    bool enabled = false;
+    int linkMode = 0;          // 0 single link, 1 tour
+    int device = 0;            // the simulated device shown, 0 none
+    int channel = -1;          // its channel, -1 none
+    std::string status;        // the status word: "None", "NoConfig", "NoConnect", "LoginFailed", "Connected"
+};
+// ---- end of the digital channels ----
 
 // Result of Simulator::enter(): what a scripted fault asks of the call.
 struct Gate {
@@ -276,6 +288,16 @@ public:
     // Tests: a device's block as written by a save or setConfigRecord; false when never written.
     bool storedConfig(int deviceId, int command, int channel, std::vector<uint8_t>* out) const;
     Err getAbility(int session, int kind, uint8_t* buf, size_t len);
+    // ---- digital channels (DefaultsDigital.cpp) ----
+    // Digital channel k (0-based, the block of the digital channel record)
+    // of a recorder or decoder: false for an unknown device.
+    bool decoderChannel(int deviceId, int k, DigitalShown* out) const;
+    // Faults of every configuration get and save of one device: gets wait
+    // getDelayMs first; a failing get reaches the client as 0, a failing
+    // save as -1. Zero and false take them back. The journal names the
+    // device of each "Ardeva_GetDevConfig" and "Ardeva_SetDevConfig".
+    void setDigitalFaults(int deviceId, int getDelayMs, bool failGet, bool failSave);
+    // ---- end of the digital channels ----
     static std::vector<uint8_t> capabilityRecord();   // 158 bytes
     // Address change by MAC, checked against the device's credentials.
     Err changeNetwork(const std::string& mac, const std::string& user, const std::string& password,

@@ -1,0 +1,63 @@
+// Shared steps of the TV wall tests: the client over the real core and the
+// simulator, logged in; simulated devices added by address; the toast;
+// modal dialogs and popup menus answered; mouse drags, clicks and
+// double-clicks through the X server (XTest); screenshots.
+#pragma once
+
+#include "XvfbServer.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QAbstractItemView;
+class QModelIndex;
+class QWidget;
+
+namespace tvwall_test {
+
+using kessa_test::XvfbServer;
+
+bool startClient();
+void stopClient();
+
+// A simulated own-protocol device; its id in the simulator.
+int simulate(const char* name, const char* address, int analog, int digital, int deviceType);
+// Adds a device by address to the core; its id there (or the core's code).
+int addByAddress(const QString& name, const QString& address);
+bool waitLoggedIn(long deviceId, bool loggedIn, int timeoutMs = 30000);
+
+QString toast();
+void clearToast();
+
+// Runs fn once the next modal dialog is up, inside its own loop.
+void whenModal(std::function<void(QWidget* modal)> fn);
+// Presses the button of that text in the next modal box (its text into *asked).
+void answerNextBox(const QString& button, QString* asked = nullptr);
+// Runs fn with the next popup menu once it shows.
+void whenPopup(std::function<void(QWidget* menu)> fn);
+
+// The real pointer through the X server (XTest).
+bool pointerDrag(const QPoint& fromGlobal, const QPoint& toGlobal, bool viaDrag = true);
+bool pointerClick(const QPoint& global, int button = 1, int repeat = 1);
+bool pointerMove(const QPoint& global);
+QPoint centreOf(QAbstractItemView* view, const QModelIndex& index);
+
+QString screenshot(QWidget* widget, const QString& name);
+void settle(int ms = 50);
+
+} // namespace tvwall_test
+
+#define TVWALL_TEST_MAIN(TestClass)                                                                                  \
+    int main(int argc, char** argv)                                                                                  \
+    {                                                                                                                \
+        tvwall_test::XvfbServer xvfb("1600x1000x24");                                                                \
+        if (!xvfb.running())                                                                                         \
+            return 77;                                                                                               \
+        /* Real X windows: the pointer and the drags go through the server. */                                      \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                                                           \
+        QApplication app(argc, argv);                                                                                \
+        TestClass test;                                                                                              \
+        return QTest::qExec(&test, argc, argv);                                                                      \
+    }
