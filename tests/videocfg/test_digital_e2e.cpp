@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -51,6 +52,15 @@ void whenModal(const char* className, std::function<void(QWidget*)> fn)
             return;
         timer->stop();
         timer->deleteLater();
+        // Closed whatever the checks in fn found, so a failed check never leaves it waiting.
+        struct Closer {
+            QPointer<QWidget> w;
+            ~Closer()
+            {
+                if (auto* d = qobject_cast<QDialog*>(w.data()); d && d->isVisible())
+                    d->reject();
+            }
+        } closer{modal};
         fn(modal);
     });
     timer->start(20);
@@ -146,7 +156,7 @@ void DigitalEndToEnd::aCameraFoundMovedAndConnected()
     bool moved = false, netShown = false;
     whenModal("CRemoteChannelDlg", [&](QWidget*) {
         const auto cancel = [&] { QTest::mouseClick(button(dlg, QStringLiteral("Cancel")), Qt::LeftButton); };
-        if (!QTest::qWaitFor([&] { return child<QComboBox>(dlg, "comboBoxProtocol")->count() > 0; }, 10000))
+        if (!QTest::qWaitFor([&] { return dlg->informationRead(); }, 10000))
             return cancel();
         chooseByKeys(child<QComboBox>(dlg, "comboBoxProtocol1"), 2);   // KORIX, ONVIF, All
         QTest::mouseClick(button(dlg, QStringLiteral("Search")), Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -54,6 +55,15 @@ void whenModal(const char* className, std::function<void(QWidget*)> fn)
             return;
         timer->stop();
         timer->deleteLater();
+        // Closed whatever the checks in fn found, so a failed check never leaves it waiting.
+        struct Closer {
+            QPointer<QWidget> w;
+            ~Closer()
+            {
+                if (auto* d = qobject_cast<QDialog*>(w.data()); d && d->isVisible())
+                    d->reject();
+            }
+        } closer{modal};
         fn(modal);
     });
     timer->start(20);
@@ -176,6 +186,13 @@ private:
     std::vector<uint8_t> seed(const char* address, const std::function<void(std::vector<uint8_t>&)>& edit);
     std::vector<uint8_t> stored(const char* address);
     QToolButton* pageButton(const QString& text) { return button(m_page, text); }
+    // Apply, until the device's answer is shown: the record is stored then.
+    bool apply()
+    {
+        clearToast();
+        QTest::mouseClick(pageButton(QStringLiteral("Apply")), Qt::LeftButton);
+        return QTest::qWaitFor([] { return toast().contains(QStringLiteral("Save Config")); }, 15000);
+    }
 
     CDeviceConfigWidget* m_window = nullptr;
     CDigitalChannelConfig* m_page = nullptr;
@@ -269,9 +286,7 @@ void DigitalPageTest::allAndChannelSwitches()
     chooseByText(list, QStringLiteral("All"));   // the form of "5" is dropped
     chooseByText(list, QStringLiteral("5"));
     QVERIFY(!enable->isChecked());
-    sim().clearJournal();
-    QTest::mouseClick(pageButton(QStringLiteral("Apply")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(saveCount("Tessaro_SaveDigChannelInfo"), 1, 15000);
+    QVERIFY(apply());
     std::vector<uint8_t> saved = stored(kRecorder);
     std::vector<uint8_t> expected = seeded;
     expected[size_t(blockAt(1) + kEnableAt)] = 1;
@@ -280,9 +295,7 @@ void DigitalPageTest::allAndChannelSwitches()
     // Saved with "All": every channel a copy of block 0, decode value and time mode too.
     chooseByText(list, QStringLiteral("All"));
     QTRY_COMPARE(m_page->model()->rowCount(), 1);
-    sim().clearJournal();
-    QTest::mouseClick(pageButton(QStringLiteral("Apply")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(saveCount("Tessaro_SaveDigChannelInfo"), 1, 15000);
+    QVERIFY(apply());
     saved = stored(kRecorder);
     for (int k = 1; k < 4; ++k) {
         QVERIFY(std::memcmp(saved.data() + blockAt(k), saved.data() + blockAt(0), size_t(kBlockSize)) == 0);
@@ -341,9 +354,7 @@ void DigitalPageTest::singleLinkRowsDeleteAndZoneTime()
     QCOMPARE(m->item(2, 0)->text(), QStringLiteral("3"));
     QCOMPARE(m->item(1, 1)->text(), QStringLiteral("cfgC"));
     QCOMPARE(checks(), QStringLiteral("..x"));
-    sim().clearJournal();
-    QTest::mouseClick(pageButton(QStringLiteral("Apply")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(saveCount("Tessaro_SaveDigChannelInfo"), 1, 15000);
+    QVERIFY(apply());
     std::vector<uint8_t> saved = stored(kRecorder);
     QCOMPARE(word(saved, blockAt(0) + kConnectedAt), 3);
     for (int s = 0; s < 3; ++s) {
@@ -357,9 +368,7 @@ void DigitalPageTest::singleLinkRowsDeleteAndZoneTime()
     clickCell(t, 2, 1);
     QTest::mouseClick(pageButton(QStringLiteral("Delete")), Qt::LeftButton);
     QCOMPARE(checks(), QStringLiteral(".."));
-    sim().clearJournal();
-    QTest::mouseClick(pageButton(QStringLiteral("Apply")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(saveCount("Tessaro_SaveDigChannelInfo"), 1, 15000);
+    QVERIFY(apply());
     QCOMPARE(word(stored(kRecorder), blockAt(0) + kConnectedAt), 0);
     // Delete without a selected row does nothing.
     QTest::mouseClick(pageButton(QStringLiteral("Delete")), Qt::LeftButton);
@@ -396,9 +405,7 @@ void DigitalPageTest::tourTimeEntry()
     QCOMPARE(tour->text(), QStringLiteral("10"));
     typeInto(tour, QString());
     shot(m_page, QStringLiteral("digital_channel_tour"));
-    sim().clearJournal();
-    QTest::mouseClick(pageButton(QStringLiteral("Apply")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(saveCount("Tessaro_SaveDigChannelInfo"), 1, 15000);
+    QVERIFY(apply());
     const std::vector<uint8_t> saved = stored(kRecorder);
     QCOMPARE(word(saved, blockAt(1) + kLinkModeAt), 1);
     QCOMPARE(word(saved, blockAt(1) + kTourTimeAt), 10);
@@ -458,7 +465,7 @@ void DigitalPageTest::dialogListsByRecorderInformation()
     bool done = false;
     whenModal("CRemoteChannelDlg", [&](QWidget*) {
         QComboBox* protocol = child<QComboBox>(dlg, "comboBoxProtocol");
-        if (QTest::qWaitFor([&] { return protocol->count() > 0; }, 10000)) {
+        if (QTest::qWaitFor([&] { return dlg->informationRead(); }, 10000)) {
             QTEST(items(protocol), "protocols");
             QTEST(protocol->isEnabled(), "enabled");
             QTEST(items(child<QComboBox>(dlg, "comboBoxProtocol1")), "searches");
@@ -492,7 +499,7 @@ void DigitalPageTest::dialogEntriesAndSearches()
     QVERIFY(open(m_recorder, 5));
     CRemoteChannelDlg* dlg = m_page->dialog();
     QTableView* t = m_page->table();
-    auto waitFilled = [&] { return QTest::qWaitFor([&] { return child<QComboBox>(dlg, "comboBoxProtocol")->count() > 0; }, 10000); };
+    auto waitFilled = [&] { return QTest::qWaitFor([&] { return dlg->informationRead(); }, 10000); };
 
     // The NAT entry: the default port in the working copy only, the port and search controls hidden.
     bool nat = false;
@@ -621,7 +628,7 @@ void DigitalPageTest::failedAnswersAndTheLocalSearch()
     sim().setDigitalFaults(m_recorderSim, 0, true, false);
     whenModal("CRemoteChannelDlg", [&](QWidget*) {
         QComboBox* protocol = child<QComboBox>(dlg, "comboBoxProtocol");
-        const bool filled = QTest::qWaitFor([&] { return protocol->count() > 0; }, 10000);
+        const bool filled = QTest::qWaitFor([&] { return dlg->informationRead(); }, 10000);
         if (filled && toast().contains(QStringLiteral("Get Config"))) {
             QCOMPARE(items(protocol), (QStringList{"KORIX", "ONVIF"}));
             QVERIFY(!protocol->isEnabled());
@@ -641,7 +648,7 @@ void DigitalPageTest::failedAnswersAndTheLocalSearch()
     QVERIFY(sim().setConfigRecord(m_recorderSim, kInfoCommand, -1, info("V4.02.R11.1", {1, 0, 0, 0, 1, 0})));
     bool local = false;
     whenModal("CRemoteChannelDlg", [&](QWidget*) {
-        if (QTest::qWaitFor([&] { return child<QComboBox>(dlg, "comboBoxProtocol")->count() > 0; }, 10000)) {
+        if (QTest::qWaitFor([&] { return dlg->informationRead(); }, 10000)) {
             QTest::mouseClick(anyButton(dlg, QStringLiteral("Search")), Qt::LeftButton);
             QVERIFY(QTest::qWaitFor([&] { return dlg->table()->isEnabled() && dlg->model()->rowCount() > 0; }, 15000));
             bool journaled = false;

@@ -238,6 +238,8 @@ void CRemoteChannelDlg::init(const DIGIT_REMOTE_CONFIG* entry, int row, int, lon
     r.buffer.reset(new char[kInfoSize]());
     r.size = kInfoSize;
     m_currentInfo = r.buffer.get();
+    m_infoRead = false;
+    m_formFilled = false;
     CGlobalLogic* logic = CGlobalLogic::existing();
     char* buffer = r.buffer.get();
     m_infoRequests.push_back(std::move(r));
@@ -309,11 +311,13 @@ void CRemoteChannelDlg::onUpdateDeviceCofnig(long, int, int, char* data, int)
     if (!current)
         return;
     m_currentInfo = nullptr;
+    m_infoRead = true;
     fillForm();
 }
 
 void CRemoteChannelDlg::fillForm()
 {
+    m_formFilled = true;
     const RecordField info(m_info, kInfoSize);
     m_type->clear();
     m_type->addItems({tr("IPC"), tr("DVR"), tr("HVR")});
@@ -549,6 +553,9 @@ bool CRemoteChannelDlg::selectedRecord(char* out) const
 
 void CRemoteChannelDlg::onbtnSetNetConfig()
 {
+    // The recorder's own address, mask and gateway come with its information.
+    if (!m_infoRead)
+        return;
     const auto* info = reinterpret_cast<const uint8_t*>(m_info);
     const QString entryAddress = QString::fromLocal8Bit(m_entry.address, int(strnlen(m_entry.address, sizeof m_entry.address)));
     char found[kNetSize];

@@ -42,6 +42,8 @@ public:
     CRemoteNetSetDlg* netDialog() const { return m_netDialog; }
     QStandardItemModel* model() const { return m_model; }
     CLoadingTableView* table() const { return m_table; }
+    // This preparation's information has come (or failed): the form shows it.
+    bool informationRead() const { return m_formFilled; }
     // A get of type 64 or 65 that failed: its request has ended.
     void onRequestFailed(int type);
 
@@ -115,4 +117,6 @@ private:
     std::deque<Request> m_searchRequests;
     const char* m_currentInfo = nullptr;
     const char* m_currentSearch = nullptr;
+    bool m_infoRead = false;   // this preparation's information has come
+    bool m_formFilled = false; // ... or failed: the form shows it either way
 };
