@@ -13,11 +13,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "CAlarmInputConfig.h"
 #include "CAlarmLinkageEditor.h"
+#include "CAlarmPeriod.h"
+#include "CExceptionHandling.h"
 #include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
 #include "CGlobalLogic.h"
@@ -238,33 +242,93 @@ void AlarmPagesTest::containerOkWithARefusedDelayReturnsAndSendsNothing()
 void AlarmPagesTest::linkage_data()
 {
     QTest::addColumn<int>("type");
-    QTest::newRow("masking") << int(KESSA_CONFIG_SHELTER_ALARM);
-    QTest::newRow("video loss") << int(KESSA_CONFIG_VIDEO_LOSS_ALARM);
+    QTest::addColumn<int>("item");   // alarm input: the item shown
+    QTest::newRow("masking") << int(KESSA_CONFIG_SHELTER_ALARM) << -1;
+    QTest::newRow("video loss") << int(KESSA_CONFIG_VIDEO_LOSS_ALARM) << -1;
+    QTest::newRow("motion") << int(KESSA_CONFIG_MOTION_ALARM) << -1;
+    QTest::newRow("alarm input local") << int(KESSA_CONFIG_ALARM_IN) << int(KESSA_ALARM_IN_LOCAL);
+    QTest::newRow("alarm input IPC") << int(KESSA_CONFIG_ALARM_IN) << 1;
 }
 
-// One table over the linkage tabs: what a save with no edits changes, the
+// One table over the linkage pages: what a save with no edits changes, the
 // delay checks, a channel list by click, the PTZ list by keys.
 void AlarmPagesTest::linkage()
 {
     QFETCH(int, type);
-    const bool masking = type == KESSA_CONFIG_SHELTER_ALARM;
+    QFETCH(int, item);
+    const bool input = type == KESSA_CONFIG_ALARM_IN;
     Fixture f;
-    f.open();
-    f.selectTab(masking ? QStringLiteral("Camera Masking") : QStringLiteral("Video Loss"));
-    CVideoDetectConfig* c = f.container();
-    CConfigPageBase* page = c->currentPage();
-    QVERIFY(page);
-    const int size = page->configSize();
-    const int at = masking ? 28 : 24;
-    std::vector<uint8_t> served(static_cast<size_t>(size), 0);
-    if (masking) {
+    // The served record: 4 channels, 2 outputs; the offsets of its linkage.
+    std::vector<uint8_t> served;
+    size_t at = 0;
+    auto fromDetect = [&](auto r) {
+        served.assign(reinterpret_cast<const uint8_t*>(&r), reinterpret_cast<const uint8_t*>(&r) + sizeof r);
+        at = size_t(reinterpret_cast<const uint8_t*>(&r.linkage) - reinterpret_cast<const uint8_t*>(&r));
+    };
+    if (type == KESSA_CONFIG_SHELTER_ALARM) {
         auto r = detectRecord<SHELTER_ALARM_CONFIG_INFO>(4, 2);
         r.level = 3;
-        std::memcpy(served.data(), &r, sizeof r);
+        fromDetect(r);
+    } else if (type == KESSA_CONFIG_VIDEO_LOSS_ALARM) {
+        fromDetect(detectRecord<VIDEO_LOSS_ALARM_CONFIG_INFO>(4, 2));
+    } else if (type == KESSA_CONFIG_MOTION_ALARM) {
+        auto r = detectRecord<MOTION_ALARM_CONFIG_INFO>(4, 2);
+        r.regionRows = 18;
+        r.regionColumns = 22;
+        r.regionValid = 1;
+        r.sensitivity = 3;
+        r.linkage.interval = 30;
+        fromDetect(r);
     } else {
-        auto r = detectRecord<VIDEO_LOSS_ALARM_CONFIG_INFO>(4, 2);
-        std::memcpy(served.data(), &r, sizeof r);
+        // Channel 2: the local input of a 4-channel recorder, or the camera
+        // on digital channel 1 of a 1 + 3 recorder.
+        const auto d = detectRecord<VIDEO_LOSS_ALARM_CONFIG_INFO>(4, 2);
+        served.assign(sizeof(ALARM_IN_CONFIG_INFO), 0);
+        for (size_t i = 0; i < served.size(); ++i)
+            served[i] = uint8_t(i * 5 + 1);
+        auto* r = reinterpret_cast<ALARM_IN_CONFIG_INFO*>(served.data());
+        r->ability = ALARM_IN_ABILITY{};
+        ALARM_IN_ABILITY& a = r->ability;
+        a.hasPhoneReport = a.hasAlarmType = a.hasFtp = a.hasWriteLog = 1;
+        a.hasPtzLink = a.hasRecord = a.hasSnapshot = a.ipcEnableEditable = 1;
+        a.localAlarms = item == KESSA_ALARM_IN_LOCAL ? 4 : 0;
+        a.analogChannels = item == KESSA_ALARM_IN_LOCAL ? 4 : 1;
+        a.digitalChannels = item == KESSA_ALARM_IN_LOCAL ? 0 : 3;
+        a.alarmOuts = 2;
+        ALARM_IN_ITEM& it = r->items[item];
+        it.enable = 1;
+        it.sensorType = 1;
+        it.linkage = d.linkage;
+        it.linkage.interval = 30;
+        it.linkage.mobileMessage = 1;
+        it.linkage.multimediaMessage = 1;
+        at = offsetof(ALARM_IN_CONFIG_INFO, items) + size_t(item) * sizeof(ALARM_IN_ITEM) + 8;
     }
+    auto setOutputs = [&](int n) {
+        if (input)
+            reinterpret_cast<ALARM_IN_CONFIG_INFO*>(served.data())->ability.alarmOuts = n;
+        else
+            reinterpret_cast<DETECT_ALARM_HEADER*>(served.data())->alarmOutCount = n;
+    };
+    const QString tab = type == KESSA_CONFIG_SHELTER_ALARM ? QStringLiteral("Camera Masking")
+                        : type == KESSA_CONFIG_VIDEO_LOSS_ALARM ? QStringLiteral("Video Loss")
+                                                                  : QStringLiteral("Motion Detect");
+    auto open = [&] {
+        if (input) {
+            f.window.onReturnMainPanel();
+            f.window.onFunctionSelected(24);
+        } else {
+            f.open();
+            f.selectTab(tab);
+        }
+    };
+    open();
+    CConfigPageBase* page = input ? static_cast<CConfigPageBase*>(f.window.pageOf<CAlarmInputConfig>(24))
+                                  : f.container()->currentPage();
+    QVERIFY(page);
+    QWidget* host = input ? static_cast<QWidget*>(page) : static_cast<QWidget*>(f.container());
+    const int size = page->configSize();
+    QCOMPARE(size_t(size), served.size());
     auto load = [&] {
         char* block = f.window.pendingBlock(type);
         QVERIFY(block);
@@ -273,6 +337,8 @@ void AlarmPagesTest::linkage()
         QVERIFY(page->isEnabled());
     };
     load();
+    if (input)
+        QCOMPARE(static_cast<CAlarmInputConfig*>(page)->shownItem(), item);
     QSignalSpy saves(page, &CConfigPageBase::saveConfig);
     auto saved = [&] {
         ALARM_LINKAGE_INFO l;
@@ -281,7 +347,7 @@ void AlarmPagesTest::linkage()
     };
 
     // No edits: only the derived bytes change.
-    QTest::mouseClick(button(c, "Apply"), Qt::LeftButton);
+    QTest::mouseClick(button(host, "Apply"), Qt::LeftButton);
     QCOMPARE(saves.count(), 1);
     std::vector<uint8_t> expected = served;
     ALARM_LINKAGE_INFO l;
@@ -292,7 +358,9 @@ void AlarmPagesTest::linkage()
     l.snapshotEnable = 0;
     l.ptzEnable = 1;
     std::memcpy(expected.data() + at, &l, sizeof l);
-    QVERIFY(std::memcmp(page->configBuffer(), expected.data(), expected.size()) == 0);
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (uint8_t(page->configBuffer()[i]) != expected[i])
+            QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(i)));
     QCOMPARE(saved().interval, reinterpret_cast<const ALARM_LINKAGE_INFO*>(served.data() + at)->interval);
     QCOMPARE(saved().ptzLink[1].action, 5);
 
@@ -318,7 +386,7 @@ void AlarmPagesTest::linkage()
         typeInto(e, QLatin1String(d.typed));
         takeToast();
         const int before = saves.count();
-        QTest::mouseClick(button(c, "Apply"), Qt::LeftButton);
+        QTest::mouseClick(button(host, "Apply"), Qt::LeftButton);
         QCOMPARE(takeToast(), d.toast ? QLatin1String(d.toast) : QString());
         QCOMPARE(saves.count(), before + (d.toast ? 0 : 1));
         typeInto(e, QStringLiteral("20"));
@@ -326,14 +394,13 @@ void AlarmPagesTest::linkage()
     // A hidden delay row goes back as loaded, unchecked.
     ALARM_LINKAGE_INFO* servedLinkage = reinterpret_cast<ALARM_LINKAGE_INFO*>(served.data() + at);
     servedLinkage->alarmOutDelay = 0;
-    reinterpret_cast<DETECT_ALARM_HEADER*>(served.data())->alarmOutCount = 0;
-    f.open();
-    f.selectTab(masking ? QStringLiteral("Camera Masking") : QStringLiteral("Video Loss"));
+    setOutputs(0);
+    open();
     load();
     QVERIFY(!page->findChild<QLineEdit*>(QStringLiteral("lineEditAlarmOutDelay"))->isVisible());
     takeToast();
     int before = saves.count();
-    QTest::mouseClick(button(c, "Apply"), Qt::LeftButton);
+    QTest::mouseClick(button(host, "Apply"), Qt::LeftButton);
     QCOMPARE(takeToast(), QString());
     QCOMPARE(saves.count(), before + 1);
     QCOMPARE(saved().alarmOutDelay, 0);
@@ -364,7 +431,7 @@ void AlarmPagesTest::linkage()
     QCOMPARE(ptz->itemText(2), QStringLiteral("Channel3-None"));
     QCOMPARE(ptz->itemText(1), QStringLiteral("Channel2-None-9"));
     before = saves.count();
-    QTest::mouseClick(button(c, "Apply"), Qt::LeftButton);
+    QTest::mouseClick(button(host, "Apply"), Qt::LeftButton);
     QCOMPARE(saves.count(), before + 1);
     QCOMPARE(saved().ptzLink[2].action, 0);
     QCOMPARE(saved().ptzLink[2].number, 7);
@@ -372,6 +439,11 @@ void AlarmPagesTest::linkage()
     QCOMPARE(int(saved().recordMask[2]), 1);
     QCOMPARE(int(saved().recordEnable), 1);
     QCOMPARE(int(saved().ptzEnable), 1);
+    if (input) {
+        // The alarm input's own switches are never written.
+        QCOMPARE(int(saved().mobileMessage), 1);
+        QCOMPARE(int(saved().multimediaMessage), 1);
+    }
 }
 
 void AlarmPagesTest::linkageCapacity()
