@@ -166,7 +166,12 @@ void CExceptionHandling::onEventSelected(int index)
     const ALARM_LINKAGE_INFO* l = linkageOf(event);
     if (!enable || !l)
         return;
-    ui->checkBoxEnable->setChecked(*enable != 0);
+    {
+        // The rows follow the shown event's switch, whatever the box showed before.
+        QSignalBlocker block(ui->checkBoxEnable);
+        ui->checkBoxEnable->setChecked(*enable != 0);
+    }
+    onEnableFunction(ui->checkBoxEnable->checkState());
     showByte(ui->checkBoxBusser, l->buzzer);
     showByte(ui->checkBoxScreenTip, l->showMessage);
     showByte(ui->checkBoxSendEmail, l->sendEmail);

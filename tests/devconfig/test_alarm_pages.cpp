@@ -732,6 +732,15 @@ void AlarmPagesTest::abnormalityEventsAlone()
             expected.push_back(7720 + i);
     QCOMPARE(differences(served, page->configBuffer()), expected);
     QCOMPARE(int(uint8_t(page->configBuffer()[enableAt])), 0);
+    // Read again off while the box already shows off: the rows still follow
+    // the event (they do not keep the state of the earlier load).
+    std::vector<uint8_t> off = served;
+    off[size_t(enableAt)] = 0;
+    f.openFunction(22);
+    QVERIFY(f.answerBytes(KESSA_CONFIG_ABNORMAL_ALARM, -1, off));
+    QVERIFY(!enable->isChecked());
+    QVERIFY(enable->isEnabled());
+    QVERIFY(!buzzer->isEnabled());
 }
 
 void AlarmPagesTest::abnormalityRecordListLowerLimitAndScreenTip()
