@@ -32,6 +32,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QStandardItem>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -334,7 +335,16 @@ void BM_MotionSettingUntilAreaDialogShown(benchmark::State& state)
                                                              Qt::FindDirectChildrenOnly))
         if (!setting || b->geometry().y() < setting->geometry().y())
             setting = b;
+    // Motion on, as the operator ticks it before the region can be set.
+    if (auto* on = motion->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable")); on && !on->isChecked())
+        on->click();
+    if (!setting || !setting->isEnabled()) {
+        state.SkipWithError("Setting is not offered");
+        return;
+    }
     CAreaSelect* area = motion->areaSelect();
+    int pictures = 0;
+    QObject::connect(c.window, &CDeviceConfigWidget::updateCapturePic, motion, [&](const QString&) { ++pictures; });
     for (auto _ : state) {
         QElapsedTimer timer;
         qint64 shown = -1;
@@ -352,6 +362,8 @@ void BM_MotionSettingUntilAreaDialogShown(benchmark::State& state)
         setting->click();
         waitUntil([&] { return shown >= 0 && !area->isVisible(); }, 10000);
         if (shown < 0) {
+            std::fprintf(stderr, "pictures %d, dialog %d, picture %d, asked from a visible page %d\n", pictures,
+                         int(area->isVisible()), int(area->grid()->hasPicture()), int(motion->isVisible()));
             state.SkipWithError("the area dialog did not show the picture");
             return;
         }
