@@ -110,6 +110,8 @@ private:
 
     long m_alarmRecorder = 0;
     int m_simAlarmRecorder = 0;
+    long m_darkRecorder = 0;   // 4 + 4, its digital sources offline
+    int m_simDarkRecorder = 0;
 
     int addSimulated(const char* name, const char* address, int analog, int alarmOut, int deviceType, int* simId,
                      int digital = 0, int alarmIn = 2)
@@ -272,6 +274,37 @@ private:
         return page->isEnabled() ? page : nullptr;
     }
 
+    // The function ids whose buttons the menu shows.
+    QList<int> shownButtons()
+    {
+        QList<int> out;
+        for (int id : {17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 34, 36, 37, 38, 39})
+            for (int box = 3; box <= 6; ++box)
+                if (CButtonPanel* panel = m_window->menu()->box(box))
+                    if (CFunToolButton* b = panel->button(id); b && !b->isHidden())
+                        out << id;
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // A tree click, done when the menu's second pass ran on the answer for it.
+    // A camera's device item binds its channel 0.
+    void clickAndWaitForMenu(long deviceId, int click, int channel)
+    {
+        QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
+        clickDevice(deviceId, click);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, deviceId);
+        QTRY_COMPARE(DeviceConfigTarget::channel, channel);
+        auto answered = [&] {
+            for (const QList<QVariant>& a : answers)
+                if (a.at(0).toInt() == KESSA_CONFIG_SYSTEM_FUNCTION && a.at(1).toLongLong() == deviceId &&
+                    a.at(2).toInt() == channel)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answered(), 15000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -284,6 +317,19 @@ private slots:
         QVERIFY(m_camera > 0);
         m_alarmRecorder = addSimulated("Alarm Recorder", "127.0.25.33", 4, 2, 0, &m_simAlarmRecorder, 4, 8);
         QVERIFY(m_alarmRecorder > 0);
+        {
+            devsim::DeviceSpec s;
+            s.name = "Dark Recorder";
+            s.address = "127.0.25.34";
+            s.analog = 4;
+            s.digital = 4;
+            s.alarmIn = 4;
+            s.alarmOut = 1;
+            s.digitalSourcesUp = false;
+            m_simDarkRecorder = sim().addDevice(s);
+            m_darkRecorder = addByAddress(QStringLiteral("Dark Recorder"), QStringLiteral("127.0.25.34"));
+            QVERIFY(m_darkRecorder > 0 && waitConnected(m_darkRecorder, true));
+        }
         m_main = std::make_unique<CNorlaMainWidget>(nullptr, CNorlaMainWidget::windowFlagsFromSettings(), 0);
         m_main->resize(1280, 900);
         m_main->move(0, 0);
@@ -499,6 +545,52 @@ private slots:
         QVERIFY(!motion->areaSelect()->grid()->cell(1, 4));
         motion->areaSelect()->hide();
         QTest::mouseClick(pageButton(container, "Cancel"), Qt::LeftButton);
+    }
+
+    // The menu's buttons by tree clicks over the simulated devices.
+    void menuButtonsByTreeClicks()
+    {
+        const struct {
+            const char* name;
+            long* device;
+            int click, channel;   // the item clicked, the channel it binds
+            QList<int> shown;
+        } rows[] = {
+            // A camera: all but Digital Channel, Channel Mode and Status.
+            {"camera", &m_camera, -1, 0, {17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 34, 39}},
+            // Analog channel 0 of a recorder with inputs: Alarm Input, no Alarm Output.
+            {"recorder channel 0", &m_recorder, 0, 0, {18, 19, 23, 24, 27, 28, 39}},
+            // Channel 5 whose digital source is offline: what does not need the source.
+            {"offline digital channel", &m_darkRecorder, 5, 5, {27, 36, 38}},
+            // Channel 5 with its source: the digital channel's own entries.
+            {"digital channel", &m_alarmRecorder, 5, 5, {18, 19, 23, 24, 27, 28, 36, 38, 39}},
+            // A recorder itself: no Alarm Output (not T), the channel tools.
+            {"recorder", &m_alarmRecorder, -1, -1, {17, 22, 26, 29, 30, 32, 33, 34, 36, 37, 38, 39}},
+        };
+        for (const auto& row : rows) {
+            clickAndWaitForMenu(*row.device, row.click, row.channel);
+            QVERIFY2(m_window->menu()->isEnabled(), row.name);
+            QList<int> expected = row.shown;
+            std::sort(expected.begin(), expected.end());
+            if (shownButtons() != expected) {
+                QStringList got;
+                for (int id : shownButtons())
+                    got << QString::number(id);
+                QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(row.name), got.join(QLatin1Char(',')))));
+            }
+        }
+        shot(m_window, QStringLiteral("menu_offline_digital_channel"));
+        // A failed capability read after an all-bytes device: the zero-byte layout
+        // and the nameless get-failure toast.
+        clearToast();
+        sim().answerNextConfig(0, false, -1);
+        clickAndWaitForMenu(m_camera, -1, 0);
+        QCOMPARE(shownButtons(), (QList<int>{17, 18, 20, 22, 26, 27, 29, 30, 32, 33, 34, 39}));
+        QTRY_VERIFY_WITH_TIMEOUT(toast().startsWith(QStringLiteral(" Get Config ")), 10000);
+        // Read again: the camera's own bytes.
+        clickAndWaitForMenu(m_recorder, 0, 0);
+        clickAndWaitForMenu(m_camera, -1, 0);
+        QCOMPARE(shownButtons(), (QList<int>{17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 34, 39}));
     }
 
     // The abnormality page against the recorder: IP conflict alone saves at
