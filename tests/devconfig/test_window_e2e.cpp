@@ -323,7 +323,7 @@ private slots:
             s.address = "127.0.25.34";
             s.analog = 4;
             s.digital = 4;
-            s.alarmIn = 4;
+            s.alarmIn = 0;
             s.alarmOut = 1;
             s.digitalSourcesUp = false;
             m_simDarkRecorder = sim().addDevice(s);
@@ -591,6 +591,48 @@ private slots:
         clickAndWaitForMenu(m_recorder, 0, 0);
         clickAndWaitForMenu(m_camera, -1, 0);
         QCOMPARE(shownButtons(), (QList<int>{17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 34, 39}));
+    }
+
+    // Type-50 gets through the window's slot carry the input kind: a 4 + 4
+    // recorder without inputs asks nothing for channel 2 and kind 1 for
+    // channel 4; one with inputs asks kind 0.
+    void typeFiftyKindsThroughTheWindowSlot()
+    {
+        auto asked = [] {
+            QStringList out;
+            for (const devsim::JournalEntry& j : sim().journal())
+                if (j.function == "Tessaro_GetAlarmInConfigInfo")
+                    out << QString::fromStdString(j.args).section(QStringLiteral(", "), 0, 1);
+            return out;
+        };
+        const struct {
+            long* device;
+            int channel;
+            const char* asks;   // command and channel; null: nothing asked
+        } rows[] = {{&m_darkRecorder, 2, nullptr}, {&m_darkRecorder, 4, "1701, 4"}, {&m_alarmRecorder, 2, "1700, 2"}};
+        for (const auto& row : rows) {
+            clickAndWaitForMenu(*row.device, row.channel, row.channel);
+            const QStringList before = asked();
+            std::vector<char> buffer(sizeof(ALARM_IN_CONFIG_INFO), 0);
+            QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
+            m_window->onGetDeviceConfig(KESSA_CONFIG_ALARM_IN, buffer.data(), int(buffer.size()));
+            auto answered = [&] {
+                for (const QList<QVariant>& a : answers)
+                    if (a.at(0).toInt() == KESSA_CONFIG_ALARM_IN)
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(answered(), 10000);
+            const QStringList now = asked().mid(before.size());
+            QCOMPARE(now, row.asks ? QStringList{QLatin1String(row.asks)} : QStringList{});
+            if (row.asks) {
+                // The answer is the channel's record, copied into the block given.
+                const auto* r = reinterpret_cast<const ALARM_IN_CONFIG_INFO*>(buffer.data());
+                QCOMPARE(r->ability.analogChannels, 4);
+                QCOMPARE(r->ability.digitalChannels, 4);
+            }
+        }
+        clearToast();
     }
 
     // The abnormality page against the recorder: IP conflict alone saves at
