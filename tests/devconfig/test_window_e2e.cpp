@@ -635,6 +635,70 @@ private slots:
         clearToast();
     }
 
+    // Bind scenarios by tree clicks while a page shows: the same channel asks
+    // nothing; a device of the same type keeps the page and reads again;
+    // another type keeps an ordinary page but leaves Channel Mode; a device
+    // itself (channel -1) brings the menu back.
+    void bindScenariosByTreeClicks()
+    {
+        auto alarmInGets = [] {
+            QStringList out;
+            for (const devsim::JournalEntry& j : sim().journal())
+                if (j.function == "Tessaro_GetAlarmInConfigInfo")
+                    out << QString::fromStdString(j.args).section(QStringLiteral(", "), 0, 1);
+            return out;
+        };
+        // A read of another type through the window: the configuration thread
+        // answers in order, so every earlier read is in the journal after it.
+        auto barrier = [&] {
+            std::vector<char> buffer(sizeof(UART_CONFIG_INFO), 0);
+            QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
+            m_window->onGetDeviceConfig(KESSA_CONFIG_UART, buffer.data(), int(buffer.size()));
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answers.begin(), answers.end(),
+                                                 [](const QList<QVariant>& a) {
+                                                     return a.at(0).toInt() == KESSA_CONFIG_UART;
+                                                 }),
+                                     10000);
+        };
+        clickDevice(m_alarmRecorder, 5);
+        QTRY_COMPARE(DeviceConfigTarget::channel, 5);
+        auto* input = openPage<CAlarmInputConfig>(24);
+        QVERIFY(input);
+        barrier();
+        QStringList before = alarmInGets();
+        // The same channel again: nothing read.
+        clickDevice(m_alarmRecorder, 5);
+        barrier();
+        QCOMPARE(alarmInGets(), before);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(input));
+        QVERIFY(input->isConfigLoaded());
+        // A recorder's channel again: the page stays and reads it (kind 1: no inputs there).
+        clickDevice(m_darkRecorder, 4);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_darkRecorder);
+        QTRY_VERIFY_WITH_TIMEOUT(alarmInGets().mid(before.size()) == QStringList{QStringLiteral("1701, 4")}, 10000);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(input));
+        QTRY_VERIFY_WITH_TIMEOUT(input->isEnabled(), 10000);
+        // A camera: another type, an ordinary page stays and reads the camera's input.
+        before = alarmInGets();
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        QTRY_VERIFY_WITH_TIMEOUT(alarmInGets().mid(before.size()) == QStringList{QStringLiteral("1700, 0")}, 10000);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(input));
+        QTRY_VERIFY_WITH_TIMEOUT(input->isConfigLoaded(), 10000);
+        // A recorder itself: the menu.
+        clickDevice(m_alarmRecorder);
+        QTRY_COMPARE(DeviceConfigTarget::channel, -1);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        // Channel Mode on the recorder, then a camera: back to the menu.
+        clickFunction(37);
+        QWidget* mode = m_window->currentPage();
+        QVERIFY(mode && mode != m_window->menu());
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        clearToast();
+    }
+
     // The abnormality page against the recorder: IP conflict alone saves at
     // its own offset; the storage-low limit and the network abort list saved,
     // stored and shown again.
