@@ -2,7 +2,16 @@
 // a device click until the menu shows its buttons (its capability record
 // read), a menu click until Alarm Output is filled, and a show of the
 // Overlay page (a 1.4 MB record) until filled. Goal: medians under 300 ms.
+// The alarm pages on a recorder of 64 analog and 64 digital channels
+// (128-item lists, 64 PTZ items): alarm input open until filled and a switch
+// of its alarm type, motion detection open until filled (300 ms each), and
+// motion's Setting until the area dialog shows the 1280 x 720 snapshot (500 ms).
+#include "CAlarmInputConfig.h"
 #include "CAlarmOutputConfig.h"
+#include "CAreaSelect.h"
+#include "CMotionDetectArea.h"
+#include "CVDMotionDetect.h"
+#include "CVideoDetectConfig.h"
 #include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
 #include "CGlobalData.h"
@@ -23,7 +32,12 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QStandardItem>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <functional>
@@ -57,6 +71,7 @@ struct Client {
     QTemporaryDir folder;
     CDeviceConfigWidget* window = nullptr;
     long cameras[2] = {0, 0};
+    long recorder = 0;   // 64 analog + 64 digital channels, 128 inputs
     bool ready = false;
 
     Client()
@@ -106,6 +121,30 @@ struct Client {
                 return;
             }
         }
+        {
+            devsim::DeviceSpec s;
+            s.name = "Bench recorder";
+            s.address = "127.0.26.10";
+            s.analog = 64;
+            s.digital = 64;
+            s.alarmIn = 128;
+            s.alarmOut = 16;
+            s.channels.resize(128);
+            for (devsim::ChannelSpec& ch : s.channels)
+                ch.main = devsim::StreamSpec{1280, 720, devsim::Codec::H264, 25};
+            sim.addDevice(s);
+            recorder = f->addDevice(0, 0, QString::fromStdString(s.address), 34567, QString(), QStringLiteral("admin"),
+                                    QStringLiteral("admin"), QString::fromStdString(s.name), 0);
+            const long id = recorder;
+            auto connected = [&] {
+                QStandardItem* item = models->findDeviceItem(ModelDeviceTree, id);
+                return item && item->data(RoleConnected).toInt() > 0;
+            };
+            if (id <= 0 || !waitUntil(connected, 30000)) {
+                std::fprintf(stderr, "recorder: %ld\n", id);
+                return;
+            }
+        }
         window = new CDeviceConfigWidget;
         window->resize(1200, 800);
         window->show();
@@ -122,9 +161,9 @@ struct Client {
 
     // A click on a camera: the window and its menu bind it; done when the
     // menu has read the camera's capability record.
-    bool bind(long deviceId)
+    bool bind(long deviceId, int channel = -1)
     {
-        emit window->bindDeviceChannel(deviceId, 0);
+        emit window->bindDeviceChannel(deviceId, channel);
         CDeviceConfigPanel* menu = window->menu();
         return waitUntil([&] { return menu->isConfigLoaded() && menu->isEnabled(); }, 10000);
     }
@@ -204,6 +243,135 @@ void BM_OverlayPageShowUntilFilled(benchmark::State& state)
     state.counters["bytes"] = double(page->configSize());
 }
 BENCHMARK(BM_OverlayPageShowUntilFilled)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AlarmInputOpenUntilFilled(benchmark::State& state)
+{
+    Client& c = client();
+    // Channel 65: the recorder's own input 66 and the camera on digital channel 1.
+    if (!c.ready || !c.bind(c.recorder, 65)) {
+        state.SkipWithError("no client");
+        return;
+    }
+    auto* page = c.window->pageOf<CAlarmInputConfig>(24);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!c.show(24, page)) {
+            state.SkipWithError("the page did not fill");
+            return;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        c.window->onReturnMainPanel();
+    }
+    state.counters["items"] = double(page->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"))->count());
+}
+BENCHMARK(BM_AlarmInputOpenUntilFilled)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AlarmInputSwitchOfAlarmType(benchmark::State& state)
+{
+    Client& c = client();
+    if (!c.ready || !c.bind(c.recorder, 65)) {
+        state.SkipWithError("no client");
+        return;
+    }
+    auto* page = c.window->pageOf<CAlarmInputConfig>(24);
+    auto* kinds = page->findChild<QComboBox*>(QStringLiteral("comboBoxAlarmType"));
+    if (!c.show(24, page) || kinds->count() != 2) {
+        state.SkipWithError("both kinds not offered");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        kinds->setCurrentIndex(++n % 2);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+    c.window->onReturnMainPanel();
+}
+BENCHMARK(BM_AlarmInputSwitchOfAlarmType)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MotionOpenUntilFilled(benchmark::State& state)
+{
+    Client& c = client();
+    if (!c.ready || !c.bind(c.recorder, 0)) {
+        state.SkipWithError("no client");
+        return;
+    }
+    auto* container = c.window->pageOf<CVideoDetectConfig>(23);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        c.window->onFunctionSelected(23);
+        CVDMotionDetect* motion = container->motionPage();
+        if (!motion || !waitUntil([&] { return motion->isConfigLoaded() && motion->isEnabled(); }, 10000)) {
+            state.SkipWithError("the motion tab did not fill");
+            return;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        c.window->onReturnMainPanel();
+    }
+}
+BENCHMARK(BM_MotionOpenUntilFilled)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MotionSettingUntilAreaDialogShown(benchmark::State& state)
+{
+    Client& c = client();
+    if (!c.ready || !c.bind(c.recorder, 0)) {
+        state.SkipWithError("no client");
+        return;
+    }
+    auto* container = c.window->pageOf<CVideoDetectConfig>(23);
+    c.window->onFunctionSelected(23);
+    CVDMotionDetect* motion = container->motionPage();
+    if (!motion || !waitUntil([&] { return motion->isConfigLoaded() && motion->isEnabled(); }, 10000) ||
+        !motion->regionLoaded()) {
+        state.SkipWithError("the motion tab did not fill");
+        return;
+    }
+    QToolButton* setting = nullptr;
+    for (QToolButton* b : motion->findChildren<QToolButton*>(QStringLiteral("NormalControlButton"),
+                                                             Qt::FindDirectChildrenOnly))
+        if (!setting || b->geometry().y() < setting->geometry().y())
+            setting = b;
+    // Motion on, as the operator ticks it before the region can be set.
+    if (auto* on = motion->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable")); on && !on->isChecked())
+        on->click();
+    if (!setting || !setting->isEnabled()) {
+        state.SkipWithError("Setting is not offered");
+        return;
+    }
+    CAreaSelect* area = motion->areaSelect();
+    int pictures = 0;
+    QObject::connect(c.window, &CDeviceConfigWidget::updateCapturePic, motion, [&](const QString&) { ++pictures; });
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        qint64 shown = -1;
+        // The dialog runs modal: looked at from its own loop, closed once shown.
+        std::function<void()> look = [&] {
+            if (area->isVisible() && area->grid()->hasPicture()) {
+                shown = timer.nsecsElapsed();
+                area->reject();
+            } else if (timer.elapsed() < 10000) {
+                QTimer::singleShot(1, look);
+            }
+        };
+        timer.start();
+        QTimer::singleShot(0, look);
+        setting->click();
+        waitUntil([&] { return shown >= 0 && !area->isVisible(); }, 10000);
+        if (shown < 0) {
+            std::fprintf(stderr, "pictures %d, dialog %d, picture %d, asked from a visible page %d\n", pictures,
+                         int(area->isVisible()), int(area->grid()->hasPicture()), int(motion->isVisible()));
+            state.SkipWithError("the area dialog did not show the picture");
+            return;
+        }
+        state.SetIterationTime(shown / 1e9);
+    }
+    c.window->onReturnMainPanel();
+}
+BENCHMARK(BM_MotionSettingUntilAreaDialogShown)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -964,8 +964,6 @@ KESSA_BYTE_RECORD(ENCODE_CONFIG_INFO, 3916304);
 KESSA_BYTE_RECORD(OUTPUT_MODE_CONFIG_INFO, 1376640);
 KESSA_BYTE_RECORD(PTZ_CONFIG_INFO, 17172);
 KESSA_BYTE_RECORD(CAMERA_PARAM_INFO, 23288);
-KESSA_BYTE_RECORD(ABNORMAL_ALARM_CONFIG_INFO, 12828);
-KESSA_BYTE_RECORD(ALARM_IN_CONFIG_INFO, 166432);
 /* 51: the alarm outputs; the first 12 bytes are carried unread. */
 typedef struct ALARM_OUT_ITEM {
     int32_t mode;                 /* 0: 0 auto, 1 manual, 2 closed */
@@ -1398,8 +1396,8 @@ typedef struct SDK_WeekTimeSections {
 KESSA_ASSERT_SIZE(SDK_WeekTimeSections, 1176);
 
 /* ---- alarm and detection pages: the alarm linkage every alarm event carries,
-   and the detection records of motion (47), camera masking (48) and video
-   loss (49) ---- */
+   the detection records of motion (47), camera masking (48) and video
+   loss (49), the abnormality (46) and alarm input (50) records ---- */
 
 /* One channel's PTZ action when the event fires. */
 typedef struct ALARM_PTZ_LINK {
@@ -1519,6 +1517,105 @@ typedef struct VIDEO_LOSS_ALARM_CONFIG_INFO {
 KESSA_ASSERT_SIZE(VIDEO_LOSS_ALARM_CONFIG_INFO, 2576);
 KESSA_ASSERT_OFFSET(VIDEO_LOSS_ALARM_CONFIG_INFO, enable, 20);
 KESSA_ASSERT_OFFSET(VIDEO_LOSS_ALARM_CONFIG_INFO, linkage, 24);
+
+/* 46: how the device reacts to its abnormal events; one enable byte and one
+   linkage per event. */
+typedef struct ABNORMAL_ALARM_CONFIG_INFO {
+    uint8_t hasPhoneReport;       /* 0: the rows the device offers */
+    uint8_t hasSendEmail;         /* 1 */
+    uint8_t hasBuzzer;            /* 2 */
+    uint8_t hasRecord;            /* 3 */
+    uint8_t reserved4;
+    uint8_t hasIpConflict;        /* 5: the events the device has */
+    uint8_t hasNetAbort;          /* 6 */
+    uint8_t hasStorageFailure;    /* 7 */
+    uint8_t hasStorageLow;        /* 8 */
+    uint8_t hasStorageMissing;    /* 9 */
+    uint8_t recordChannels1;      /* 10: with 11, network abort records channels */
+    uint8_t recordChannels2;      /* 11: also hides the screen tip */
+    uint8_t reserved12[4];
+    uint8_t storageMissingEnable; /* 16 */
+    uint8_t padding17[3];
+    ALARM_LINKAGE_INFO storageMissing;   /* 20 */
+    uint8_t storageFailureEnable; /* 2572 */
+    uint8_t padding2573[3];
+    ALARM_LINKAGE_INFO storageFailure;   /* 2576 */
+    uint8_t reserved5128[12];
+    uint8_t storageLowEnable;     /* 5140 */
+    uint8_t padding5141[3];
+    int32_t storageLowLimit;      /* 5144: percent of free space */
+    ALARM_LINKAGE_INFO storageLow;       /* 5148 */
+    uint8_t reserved7700[16];
+    uint8_t netAbortEnable;       /* 7716 */
+    uint8_t padding7717[3];
+    ALARM_LINKAGE_INFO netAbort;         /* 7720 */
+    uint8_t ipConflictEnable;     /* 10272 */
+    uint8_t padding10273[3];
+    ALARM_LINKAGE_INFO ipConflict;       /* 10276 */
+} ABNORMAL_ALARM_CONFIG_INFO;
+KESSA_ASSERT_SIZE(ABNORMAL_ALARM_CONFIG_INFO, 12828);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, hasIpConflict, 5);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, hasStorageMissing, 9);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, recordChannels2, 11);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, storageMissingEnable, 16);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, storageMissing, 20);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, storageFailureEnable, 2572);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, storageFailure, 2576);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, storageLowEnable, 5140);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, storageLowLimit, 5144);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, storageLow, 5148);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, netAbortEnable, 7716);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, netAbort, 7720);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, ipConflictEnable, 10272);
+KESSA_ASSERT_OFFSET(ABNORMAL_ALARM_CONFIG_INFO, ipConflict, 10276);
+
+/* 50: one alarm input: enable, sensor type, linkage. */
+typedef struct ALARM_IN_ITEM {
+    uint8_t enable;               /* 0: armed */
+    uint8_t reserved1[3];
+    int32_t sensorType;           /* 4: 0 normally closed, 1 normally open */
+    ALARM_LINKAGE_INFO linkage;   /* 8 */
+} ALARM_IN_ITEM;
+KESSA_ASSERT_SIZE(ALARM_IN_ITEM, 2560);
+KESSA_ASSERT_OFFSET(ALARM_IN_ITEM, sensorType, 4);
+KESSA_ASSERT_OFFSET(ALARM_IN_ITEM, linkage, 8);
+
+/* What the device offers for a channel's alarm inputs (read only). */
+typedef struct ALARM_IN_ABILITY {
+    uint8_t hasPhoneReport;       /* 0 */
+    uint8_t reserved1;
+    uint8_t hasAlarmType;         /* 2: the local/IPC choice is shown */
+    uint8_t reserved3;
+    uint8_t hasFtp;               /* 4 */
+    uint8_t hasWriteLog;          /* 5 */
+    uint8_t reserved6[2];
+    uint8_t hasPtzLink;           /* 8 */
+    uint8_t hasRecord;            /* 9 */
+    uint8_t hasSnapshot;          /* 10 */
+    uint8_t ipcEnableEditable;    /* 11: the camera's enable may be changed */
+    int32_t localAlarms;          /* 12 */
+    int32_t digitalChannels;      /* 16 */
+    int32_t analogChannels;       /* 20: the first digital channel */
+    int32_t alarmOuts;            /* 24 */
+} ALARM_IN_ABILITY;
+KESSA_ASSERT_SIZE(ALARM_IN_ABILITY, 28);
+KESSA_ASSERT_OFFSET(ALARM_IN_ABILITY, hasPtzLink, 8);
+KESSA_ASSERT_OFFSET(ALARM_IN_ABILITY, ipcEnableEditable, 11);
+KESSA_ASSERT_OFFSET(ALARM_IN_ABILITY, localAlarms, 12);
+KESSA_ASSERT_OFFSET(ALARM_IN_ABILITY, analogChannels, 20);
+KESSA_ASSERT_OFFSET(ALARM_IN_ABILITY, alarmOuts, 24);
+
+#define KESSA_ALARM_IN_IPC_ITEMS 64   /* items 0..63: the cameras on digital channels 0..63 */
+#define KESSA_ALARM_IN_LOCAL     64   /* item 64: the channel's own alarm input */
+
+typedef struct ALARM_IN_CONFIG_INFO {
+    ALARM_IN_ABILITY ability;     /* 0 */
+    ALARM_IN_ITEM items[65];      /* 28 */
+    uint8_t reserved166428[4];
+} ALARM_IN_CONFIG_INFO;
+KESSA_ASSERT_SIZE(ALARM_IN_CONFIG_INFO, 166432);
+KESSA_ASSERT_OFFSET(ALARM_IN_CONFIG_INFO, items, 28);
+KESSA_ASSERT_OFFSET(ALARM_IN_CONFIG_INFO, items[64], 163868);
 
 /* The 128-byte bit-rate record of the bit-rate requests. */
 typedef struct KESSA_RATE_RECORD {

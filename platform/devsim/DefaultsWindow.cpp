@@ -1,6 +1,7 @@
 // What the simulated devices keep for the configuration window: the
-// capability record per profile, the detection, alarm output and serial
-// port records, and scripted answers of the configuration library.
+// capability record per profile, the abnormality, detection, alarm input,
+// alarm output and serial port records, and scripted answers of the
+// configuration library.
 #include "Internal.h"
 
 #include "KessaConfigRecords.h"
@@ -14,7 +15,11 @@ namespace devsim {
 
 namespace {
 
-enum : int { kCapability = 0, kMotion = 14, kShelter = 15, kVideoLoss = 16, kAlarmOut = 18, kUart = 60 };
+enum : int { kCapability = 0, kAbnormal = 13, kMotion = 14, kShelter = 15, kVideoLoss = 16, kAlarmOut = 18,
+             kUart = 60, kAlarmInLocal = 1700, kAlarmInIpc = 1701 };
+
+// Recorders have the disks and the channel record lists; cameras neither.
+bool isRecorder(const Device& d) { return d.profile.deviceType == 0; }
 
 struct ConfigAnswers {
     std::mutex mu;
@@ -55,6 +60,39 @@ void defaultLinkage(ALARM_LINKAGE_INFO* l)
     l->alarmOutDelay = 10;
 }
 
+// Every event's linkage off; storage events only where there are disks.
+ABNORMAL_ALARM_CONFIG_INFO abnormalDefault(const Device& d)
+{
+    ABNORMAL_ALARM_CONFIG_INFO r;
+    std::memset(&r, 0, sizeof r);
+    r.hasPhoneReport = r.hasSendEmail = r.hasBuzzer = r.hasRecord = 1;
+    r.hasIpConflict = r.hasNetAbort = 1;
+    const bool disks = isRecorder(d);
+    r.hasStorageFailure = r.hasStorageLow = r.hasStorageMissing = disks ? 1 : 0;
+    r.recordChannels1 = r.recordChannels2 = disks ? 1 : 0;
+    r.storageLowLimit = 10;
+    for (ALARM_LINKAGE_INFO* l : {&r.storageMissing, &r.storageFailure, &r.storageLow, &r.netAbort, &r.ipConflict})
+        defaultLinkage(l);
+    return r;
+}
+
+// One record per channel with all 65 items; the counts of the profile.
+std::vector<uint8_t> alarmInDefault(const Device& d)
+{
+    std::vector<uint8_t> out(sizeof(ALARM_IN_CONFIG_INFO), 0);
+    auto* r = reinterpret_cast<ALARM_IN_CONFIG_INFO*>(out.data());
+    ALARM_IN_ABILITY& a = r->ability;
+    a.hasPhoneReport = a.hasAlarmType = a.hasFtp = a.hasWriteLog = 1;
+    a.hasPtzLink = a.hasRecord = a.hasSnapshot = a.ipcEnableEditable = 1;
+    a.localAlarms = d.profile.alarmIn;
+    a.digitalChannels = d.profile.digital;
+    a.analogChannels = d.profile.analog;
+    a.alarmOuts = d.profile.alarmOut;
+    for (ALARM_IN_ITEM& item : r->items)
+        defaultLinkage(&item.linkage);
+    return out;
+}
+
 } // namespace
 
 std::vector<uint8_t> capabilityOf(const Device& d)
@@ -68,9 +106,21 @@ std::vector<uint8_t> capabilityOf(const Device& d)
     return cap;
 }
 
-bool windowDefault(const Device& d, int command, int, size_t, std::vector<uint8_t>* out)
+bool windowDefault(const Device& d, int command, int channel, size_t, std::vector<uint8_t>* out)
 {
     switch (command) {
+    case kAbnormal:
+        *out = bytesOf(abnormalDefault(d));
+        return true;
+    case kAlarmInLocal:
+        *out = alarmInDefault(d);
+        return true;
+    case kAlarmInIpc: {
+        // Both kinds read the one record a channel keeps; saves come as kind 0.
+        auto stored = d.config.find({kAlarmInLocal, channel});
+        *out = stored != d.config.end() ? stored->second : alarmInDefault(d);
+        return true;
+    }
     case kMotion: {
         MOTION_ALARM_CONFIG_INFO r;
         std::memset(&r, 0, sizeof r);

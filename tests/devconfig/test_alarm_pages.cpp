@@ -13,11 +13,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "CAlarmInputConfig.h"
 #include "CAlarmLinkageEditor.h"
+#include "CAlarmPeriod.h"
+#include "CExceptionHandling.h"
 #include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
 #include "CGlobalLogic.h"
@@ -148,6 +152,27 @@ struct Fixture {
         window.onDeviceConfigUpdate(9, 2, type, block, int(sizeof record), 1);
         return true;
     }
+    // Binds another channel of the device.
+    void bind(int channel)
+    {
+        window.onBindDeviceChannel(9, channel);
+        DeviceConfigTarget::deviceId = 9;
+        DeviceConfigTarget::channel = channel;
+    }
+    bool answerBytes(int type, int channel, const std::vector<uint8_t>& bytes, int valid = 1)
+    {
+        char* block = window.pendingBlock(type);
+        if (!block)
+            return false;
+        std::memcpy(block, bytes.data(), bytes.size());
+        window.onDeviceConfigUpdate(9, channel, type, block, int(bytes.size()), valid);
+        return true;
+    }
+    void openFunction(int id)
+    {
+        window.onReturnMainPanel();
+        window.onFunctionSelected(id);
+    }
     void selectTab(const QString& title)
     {
         QTabWidget* tabs = container()->tabWidget();
@@ -156,6 +181,45 @@ struct Fixture {
                 tabs->setCurrentIndex(i);
     }
 };
+
+template <class Record>
+std::vector<uint8_t> bytesOf(const Record& r)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(&r);
+    return std::vector<uint8_t>(p, p + sizeof r);
+}
+
+// The bytes where two records differ.
+std::vector<size_t> differences(const std::vector<uint8_t>& a, const char* b)
+{
+    std::vector<size_t> out;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != uint8_t(b[i]))
+            out.push_back(i);
+    return out;
+}
+
+// An abnormality record with distinct bytes, the offers given.
+ABNORMAL_ALARM_CONFIG_INFO abnormalRecord(std::initializer_list<int> offered)
+{
+    ABNORMAL_ALARM_CONFIG_INFO r;
+    auto* bytes = reinterpret_cast<uint8_t*>(&r);
+    for (size_t i = 0; i < sizeof r; ++i)
+        bytes[i] = uint8_t(i * 11 + 5) | 1;   // never 0: every box shows ticked
+    std::memset(bytes, 0, 12);
+    for (int b : offered)
+        bytes[b] = 1;
+    r.storageLowLimit = 20;
+    return r;
+}
+
+QStringList itemTexts(QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
 
 QStringList tabTitles(QTabWidget* tabs)
 {
@@ -179,6 +243,12 @@ private slots:
     void linkageCapacity();
     void maskingSensitivityAndEnable();
     void motionRegionIntervalAndSensitivity();
+    void abnormalityEventsAlone_data();
+    void abnormalityEventsAlone();
+    void abnormalityRecordListLowerLimitAndScreenTip();
+    void alarmInputOffers_data();
+    void alarmInputOffers();
+    void alarmInputShownItemScheduleAndRows();
 };
 
 void AlarmPagesTest::containerTabsByCapability()
@@ -238,33 +308,93 @@ void AlarmPagesTest::containerOkWithARefusedDelayReturnsAndSendsNothing()
 void AlarmPagesTest::linkage_data()
 {
     QTest::addColumn<int>("type");
-    QTest::newRow("masking") << int(KESSA_CONFIG_SHELTER_ALARM);
-    QTest::newRow("video loss") << int(KESSA_CONFIG_VIDEO_LOSS_ALARM);
+    QTest::addColumn<int>("item");   // alarm input: the item shown
+    QTest::newRow("masking") << int(KESSA_CONFIG_SHELTER_ALARM) << -1;
+    QTest::newRow("video loss") << int(KESSA_CONFIG_VIDEO_LOSS_ALARM) << -1;
+    QTest::newRow("motion") << int(KESSA_CONFIG_MOTION_ALARM) << -1;
+    QTest::newRow("alarm input local") << int(KESSA_CONFIG_ALARM_IN) << int(KESSA_ALARM_IN_LOCAL);
+    QTest::newRow("alarm input IPC") << int(KESSA_CONFIG_ALARM_IN) << 1;
 }
 
-// One table over the linkage tabs: what a save with no edits changes, the
+// One table over the linkage pages: what a save with no edits changes, the
 // delay checks, a channel list by click, the PTZ list by keys.
 void AlarmPagesTest::linkage()
 {
     QFETCH(int, type);
-    const bool masking = type == KESSA_CONFIG_SHELTER_ALARM;
+    QFETCH(int, item);
+    const bool input = type == KESSA_CONFIG_ALARM_IN;
     Fixture f;
-    f.open();
-    f.selectTab(masking ? QStringLiteral("Camera Masking") : QStringLiteral("Video Loss"));
-    CVideoDetectConfig* c = f.container();
-    CConfigPageBase* page = c->currentPage();
-    QVERIFY(page);
-    const int size = page->configSize();
-    const int at = masking ? 28 : 24;
-    std::vector<uint8_t> served(static_cast<size_t>(size), 0);
-    if (masking) {
+    // The served record: 4 channels, 2 outputs; the offsets of its linkage.
+    std::vector<uint8_t> served;
+    size_t at = 0;
+    auto fromDetect = [&](auto r) {
+        served.assign(reinterpret_cast<const uint8_t*>(&r), reinterpret_cast<const uint8_t*>(&r) + sizeof r);
+        at = size_t(reinterpret_cast<const uint8_t*>(&r.linkage) - reinterpret_cast<const uint8_t*>(&r));
+    };
+    if (type == KESSA_CONFIG_SHELTER_ALARM) {
         auto r = detectRecord<SHELTER_ALARM_CONFIG_INFO>(4, 2);
         r.level = 3;
-        std::memcpy(served.data(), &r, sizeof r);
+        fromDetect(r);
+    } else if (type == KESSA_CONFIG_VIDEO_LOSS_ALARM) {
+        fromDetect(detectRecord<VIDEO_LOSS_ALARM_CONFIG_INFO>(4, 2));
+    } else if (type == KESSA_CONFIG_MOTION_ALARM) {
+        auto r = detectRecord<MOTION_ALARM_CONFIG_INFO>(4, 2);
+        r.regionRows = 18;
+        r.regionColumns = 22;
+        r.regionValid = 1;
+        r.sensitivity = 3;
+        r.linkage.interval = 30;
+        fromDetect(r);
     } else {
-        auto r = detectRecord<VIDEO_LOSS_ALARM_CONFIG_INFO>(4, 2);
-        std::memcpy(served.data(), &r, sizeof r);
+        // Channel 2: the local input of a 4-channel recorder, or the camera
+        // on digital channel 1 of a 1 + 3 recorder.
+        const auto d = detectRecord<VIDEO_LOSS_ALARM_CONFIG_INFO>(4, 2);
+        served.assign(sizeof(ALARM_IN_CONFIG_INFO), 0);
+        for (size_t i = 0; i < served.size(); ++i)
+            served[i] = uint8_t(i * 5 + 1);
+        auto* r = reinterpret_cast<ALARM_IN_CONFIG_INFO*>(served.data());
+        r->ability = ALARM_IN_ABILITY{};
+        ALARM_IN_ABILITY& a = r->ability;
+        a.hasPhoneReport = a.hasAlarmType = a.hasFtp = a.hasWriteLog = 1;
+        a.hasPtzLink = a.hasRecord = a.hasSnapshot = a.ipcEnableEditable = 1;
+        a.localAlarms = item == KESSA_ALARM_IN_LOCAL ? 4 : 0;
+        a.analogChannels = item == KESSA_ALARM_IN_LOCAL ? 4 : 1;
+        a.digitalChannels = item == KESSA_ALARM_IN_LOCAL ? 0 : 3;
+        a.alarmOuts = 2;
+        ALARM_IN_ITEM& it = r->items[item];
+        it.enable = 1;
+        it.sensorType = 1;
+        it.linkage = d.linkage;
+        it.linkage.interval = 30;
+        it.linkage.mobileMessage = 1;
+        it.linkage.multimediaMessage = 1;
+        at = offsetof(ALARM_IN_CONFIG_INFO, items) + size_t(item) * sizeof(ALARM_IN_ITEM) + 8;
     }
+    auto setOutputs = [&](int n) {
+        if (input)
+            reinterpret_cast<ALARM_IN_CONFIG_INFO*>(served.data())->ability.alarmOuts = n;
+        else
+            reinterpret_cast<DETECT_ALARM_HEADER*>(served.data())->alarmOutCount = n;
+    };
+    const QString tab = type == KESSA_CONFIG_SHELTER_ALARM ? QStringLiteral("Camera Masking")
+                        : type == KESSA_CONFIG_VIDEO_LOSS_ALARM ? QStringLiteral("Video Loss")
+                                                                  : QStringLiteral("Motion Detect");
+    auto open = [&] {
+        if (input) {
+            f.window.onReturnMainPanel();
+            f.window.onFunctionSelected(24);
+        } else {
+            f.open();
+            f.selectTab(tab);
+        }
+    };
+    open();
+    CConfigPageBase* page = input ? static_cast<CConfigPageBase*>(f.window.pageOf<CAlarmInputConfig>(24))
+                                  : f.container()->currentPage();
+    QVERIFY(page);
+    QWidget* host = input ? static_cast<QWidget*>(page) : static_cast<QWidget*>(f.container());
+    const int size = page->configSize();
+    QCOMPARE(size_t(size), served.size());
     auto load = [&] {
         char* block = f.window.pendingBlock(type);
         QVERIFY(block);
@@ -273,6 +403,8 @@ void AlarmPagesTest::linkage()
         QVERIFY(page->isEnabled());
     };
     load();
+    if (input)
+        QCOMPARE(static_cast<CAlarmInputConfig*>(page)->shownItem(), item);
     QSignalSpy saves(page, &CConfigPageBase::saveConfig);
     auto saved = [&] {
         ALARM_LINKAGE_INFO l;
@@ -281,7 +413,7 @@ void AlarmPagesTest::linkage()
     };
 
     // No edits: only the derived bytes change.
-    QTest::mouseClick(button(c, "Apply"), Qt::LeftButton);
+    QTest::mouseClick(button(host, "Apply"), Qt::LeftButton);
     QCOMPARE(saves.count(), 1);
     std::vector<uint8_t> expected = served;
     ALARM_LINKAGE_INFO l;
@@ -292,7 +424,9 @@ void AlarmPagesTest::linkage()
     l.snapshotEnable = 0;
     l.ptzEnable = 1;
     std::memcpy(expected.data() + at, &l, sizeof l);
-    QVERIFY(std::memcmp(page->configBuffer(), expected.data(), expected.size()) == 0);
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (uint8_t(page->configBuffer()[i]) != expected[i])
+            QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(i)));
     QCOMPARE(saved().interval, reinterpret_cast<const ALARM_LINKAGE_INFO*>(served.data() + at)->interval);
     QCOMPARE(saved().ptzLink[1].action, 5);
 
@@ -318,7 +452,7 @@ void AlarmPagesTest::linkage()
         typeInto(e, QLatin1String(d.typed));
         takeToast();
         const int before = saves.count();
-        QTest::mouseClick(button(c, "Apply"), Qt::LeftButton);
+        QTest::mouseClick(button(host, "Apply"), Qt::LeftButton);
         QCOMPARE(takeToast(), d.toast ? QLatin1String(d.toast) : QString());
         QCOMPARE(saves.count(), before + (d.toast ? 0 : 1));
         typeInto(e, QStringLiteral("20"));
@@ -326,14 +460,13 @@ void AlarmPagesTest::linkage()
     // A hidden delay row goes back as loaded, unchecked.
     ALARM_LINKAGE_INFO* servedLinkage = reinterpret_cast<ALARM_LINKAGE_INFO*>(served.data() + at);
     servedLinkage->alarmOutDelay = 0;
-    reinterpret_cast<DETECT_ALARM_HEADER*>(served.data())->alarmOutCount = 0;
-    f.open();
-    f.selectTab(masking ? QStringLiteral("Camera Masking") : QStringLiteral("Video Loss"));
+    setOutputs(0);
+    open();
     load();
     QVERIFY(!page->findChild<QLineEdit*>(QStringLiteral("lineEditAlarmOutDelay"))->isVisible());
     takeToast();
     int before = saves.count();
-    QTest::mouseClick(button(c, "Apply"), Qt::LeftButton);
+    QTest::mouseClick(button(host, "Apply"), Qt::LeftButton);
     QCOMPARE(takeToast(), QString());
     QCOMPARE(saves.count(), before + 1);
     QCOMPARE(saved().alarmOutDelay, 0);
@@ -364,7 +497,7 @@ void AlarmPagesTest::linkage()
     QCOMPARE(ptz->itemText(2), QStringLiteral("Channel3-None"));
     QCOMPARE(ptz->itemText(1), QStringLiteral("Channel2-None-9"));
     before = saves.count();
-    QTest::mouseClick(button(c, "Apply"), Qt::LeftButton);
+    QTest::mouseClick(button(host, "Apply"), Qt::LeftButton);
     QCOMPARE(saves.count(), before + 1);
     QCOMPARE(saved().ptzLink[2].action, 0);
     QCOMPARE(saved().ptzLink[2].number, 7);
@@ -372,6 +505,11 @@ void AlarmPagesTest::linkage()
     QCOMPARE(int(saved().recordMask[2]), 1);
     QCOMPARE(int(saved().recordEnable), 1);
     QCOMPARE(int(saved().ptzEnable), 1);
+    if (input) {
+        // The alarm input's own switches are never written.
+        QCOMPARE(int(saved().mobileMessage), 1);
+        QCOMPARE(int(saved().multimediaMessage), 1);
+    }
 }
 
 void AlarmPagesTest::linkageCapacity()
@@ -544,6 +682,299 @@ void AlarmPagesTest::motionRegionIntervalAndSensitivity()
     QTest::mouseClick(button(f.container(), "Apply"), Qt::LeftButton);
     std::memcpy(&back, page->configBuffer(), sizeof back);
     QCOMPARE(back.regionBits[0], 0x55u);
+}
+
+void AlarmPagesTest::abnormalityEventsAlone_data()
+{
+    QTest::addColumn<int>("present");   // the record's byte that offers the event
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("enableAt");
+    QTest::newRow("storage missing") << 9 << "Storage Device Not Exist" << 16;
+    QTest::newRow("storage low") << 8 << "Storage Space Lack Alarm" << 5140;
+    QTest::newRow("storage failure") << 7 << "Storage Failure" << 2572;
+    QTest::newRow("IP conflict") << 5 << "IP Conflict" << 10272;
+    QTest::newRow("network abort") << 6 << "Network Abort" << 7716;
+}
+
+// Each event alone: offered by its byte, its enable unticked by a click,
+// saved at its own offset and nowhere else.
+void AlarmPagesTest::abnormalityEventsAlone()
+{
+    QFETCH(int, present);
+    QFETCH(QString, text);
+    QFETCH(int, enableAt);
+    Fixture f;
+    f.bind(-1);
+    DeviceConfigTarget::analogChannels = 4;
+    f.openFunction(22);
+    auto* page = f.window.pageOf<CExceptionHandling>(22);
+    QVERIFY(page);
+    const std::vector<uint8_t> served = bytesOf(abnormalRecord({0, 1, 2, 3, present}));
+    QVERIFY(f.answerBytes(KESSA_CONFIG_ABNORMAL_ALARM, -1, served));
+    auto* events = page->findChild<QComboBox*>(QStringLiteral("comboBoxExceptionHandlingEvent"));
+    QCOMPARE(itemTexts(events), QStringList{text});
+    auto* enable = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+    QVERIFY(enable->isChecked());
+    auto* buzzer = page->findChild<QCheckBox*>(QStringLiteral("checkBoxBusser"));
+    QVERIFY(buzzer->isVisible() && buzzer->isEnabled());
+    QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("lineEditLowerLimit"))->isVisible(), present == 8);
+    QCOMPARE(page->findChild<QCheckBox*>(QStringLiteral("checkBoxSendEmail"))->isVisible(), present >= 7);
+    QVERIFY(!page->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"))->isVisible());
+    clickBox(enable);
+    QVERIFY(!buzzer->isEnabled());   // the event off: its rows with it
+    QSignalSpy saves(page, &CConfigPageBase::saveConfig);
+    QTest::mouseClick(button(page, "Apply"), Qt::LeftButton);
+    QCOMPARE(saves.count(), 1);
+    std::vector<size_t> expected{size_t(enableAt)};
+    // Network abort without its list (byte 11 clear) clears the record mask.
+    if (present == 6)
+        for (size_t i = 0; i < 128; ++i)
+            expected.push_back(7720 + i);
+    QCOMPARE(differences(served, page->configBuffer()), expected);
+    QCOMPARE(int(uint8_t(page->configBuffer()[enableAt])), 0);
+    // Read again off while the box already shows off: the rows still follow
+    // the event (they do not keep the state of the earlier load).
+    std::vector<uint8_t> off = served;
+    off[size_t(enableAt)] = 0;
+    f.openFunction(22);
+    QVERIFY(f.answerBytes(KESSA_CONFIG_ABNORMAL_ALARM, -1, off));
+    QVERIFY(!enable->isChecked());
+    QVERIFY(enable->isEnabled());
+    QVERIFY(!buzzer->isEnabled());
+}
+
+void AlarmPagesTest::abnormalityRecordListLowerLimitAndScreenTip()
+{
+    Fixture f;
+    f.bind(-1);
+    DeviceConfigTarget::analogChannels = 4;
+    f.openFunction(22);
+    auto* page = f.window.pageOf<CExceptionHandling>(22);
+    auto r = abnormalRecord({0, 1, 2, 3, 5, 6, 8, 10, 11});
+    std::memset(r.netAbort.recordMask, 0, sizeof r.netAbort.recordMask);
+    r.netAbort.recordMask[1] = 1;
+    r.netAbort.recordMask[7] = 1;   // past the four channels: cleared by a save
+    r.netAbort.showMessage = 1;
+    const std::vector<uint8_t> served = bytesOf(r);
+    QVERIFY(f.answerBytes(KESSA_CONFIG_ABNORMAL_ALARM, -1, served));
+    auto* events = page->findChild<QComboBox*>(QStringLiteral("comboBoxExceptionHandlingEvent"));
+    QCOMPARE(itemTexts(events), (QStringList{"Storage Space Lack Alarm", "IP Conflict", "Network Abort"}));
+    // Byte 11 hides Screen Tip.
+    QVERIFY(!page->findChild<QCheckBox*>(QStringLiteral("checkBoxScreenTip"))->isVisible());
+
+    // Lower limit: letters and a fourth digit cannot be typed; 250 is stored.
+    auto* limit = page->findChild<QLineEdit*>(QStringLiteral("lineEditLowerLimit"));
+    QCOMPARE(limit->text(), QStringLiteral("20"));
+    typeInto(limit, QStringLiteral("2a5x09"));
+    QCOMPARE(limit->text(), QStringLiteral("250"));
+    // A change of event drops the edit; back again it shows the record.
+    choose(events, 1);
+    choose(events, 0);
+    QCOMPARE(limit->text(), QStringLiteral("20"));
+    typeInto(limit, QStringLiteral("250"));
+    QSignalSpy saves(page, &CConfigPageBase::saveConfig);
+    QTest::mouseClick(button(page, "Apply"), Qt::LeftButton);
+    QCOMPARE(saves.count(), 1);
+    QCOMPARE(reinterpret_cast<ABNORMAL_ALARM_CONFIG_INFO*>(page->configBuffer())->storageLowLimit, 250);
+    QCOMPARE(differences(served, page->configBuffer()).size(), size_t(1));   // one byte of 250 differs from 20
+
+    // Network abort: the record list of the four analog channels.
+    choose(events, 2);
+    auto* list = page->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"));
+    QVERIFY(list->isVisible());
+    QVERIFY(!page->findChild<QLineEdit*>(QStringLiteral("lineEditLowerLimit"))->isVisible());
+    QCOMPARE(itemTexts(list), (QStringList{"Channel1", "Channel2 Enable", "Channel3", "Channel4"}));
+    choose(list, 2);
+    clickBox(page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnableRecord")));
+    QCOMPARE(list->itemText(2), QStringLiteral("Channel3 Enable"));
+    QTest::mouseClick(button(page, "OK"), Qt::LeftButton);
+    QCOMPARE(saves.count(), 2);
+    QCOMPARE(f.window.currentPage(), static_cast<QWidget*>(f.window.menu()));
+    const auto* back = reinterpret_cast<ABNORMAL_ALARM_CONFIG_INFO*>(page->configBuffer());
+    uint8_t mask[128] = {};
+    mask[1] = mask[2] = 1;
+    QVERIFY(std::memcmp(back->netAbort.recordMask, mask, sizeof mask) == 0);
+    QCOMPARE(int(back->netAbort.showMessage), 1);   // hidden, kept
+    QCOMPARE(back->netAbort.recordEnable, r.netAbort.recordEnable);   // never changed by this page
+
+    // Another device without the list: its save clears the mask, never from
+    // the earlier device's items.
+    auto other = r;
+    other.recordChannels2 = 0;
+    f.openFunction(22);
+    QVERIFY(f.answerBytes(KESSA_CONFIG_ABNORMAL_ALARM, -1, bytesOf(other)));
+    choose(events, 2);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(list->count(), 0);
+    QTest::mouseClick(button(page, "Apply"), Qt::LeftButton);
+    std::memset(mask, 0, sizeof mask);
+    QVERIFY(std::memcmp(back->netAbort.recordMask, mask, sizeof mask) == 0);
+    QVERIFY(page->findChild<QCheckBox*>(QStringLiteral("checkBoxScreenTip"))->isVisible());
+
+    // A failed get: only Cancel usable, nothing saved.
+    f.openFunction(22);
+    QVERIFY(f.answerBytes(KESSA_CONFIG_ABNORMAL_ALARM, -1, served, 0));
+    QVERIFY(!button(page, "Apply")->isEnabled());
+    QVERIFY(button(page, "Cancel")->isEnabled());
+}
+
+void AlarmPagesTest::alarmInputOffers_data()
+{
+    QTest::addColumn<int>("local");
+    QTest::addColumn<int>("analog");
+    QTest::addColumn<int>("digital");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<int>("item");   // shown first; -1 none
+    const QStringList both{"Local Alarm", "IPC Alarm"};
+    QTest::newRow("4 inputs, no digital, channel 2") << 4 << 4 << 0 << 2 << QStringList{"Local Alarm"} << 64;
+    QTest::newRow("4 + 4, 4 inputs, channel 5") << 4 << 4 << 4 << 5 << QStringList{"IPC Alarm"} << 1;
+    QTest::newRow("4 + 4, 8 inputs, channel 5") << 8 << 4 << 4 << 5 << both << 64;
+    QTest::newRow("c - A of 63") << 0 << 1 << 70 << 64 << QStringList{"IPC Alarm"} << 63;
+    QTest::newRow("c - A of 64") << 0 << 0 << 70 << 64 << QStringList{} << -1;
+    QTest::newRow("neither") << 0 << 4 << 0 << 2 << QStringList{} << -1;
+}
+
+void AlarmPagesTest::alarmInputOffers()
+{
+    QFETCH(int, local);
+    QFETCH(int, analog);
+    QFETCH(int, digital);
+    QFETCH(int, channel);
+    QFETCH(QStringList, offered);
+    QFETCH(int, item);
+    Fixture f;
+    f.bind(channel);
+    f.openFunction(24);
+    auto* page = f.window.pageOf<CAlarmInputConfig>(24);
+    QVERIFY(page);
+    std::vector<uint8_t> served(sizeof(ALARM_IN_CONFIG_INFO), 0);
+    auto* r = reinterpret_cast<ALARM_IN_CONFIG_INFO*>(served.data());
+    r->ability.hasAlarmType = 1;
+    r->ability.ipcEnableEditable = 1;
+    r->ability.localAlarms = local;
+    r->ability.analogChannels = analog;
+    r->ability.digitalChannels = digital;
+    for (ALARM_IN_ITEM& it : r->items) {
+        it.linkage.recordDelay = 10;
+        it.linkage.alarmOutDelay = 10;
+    }
+    QVERIFY(f.answerBytes(KESSA_CONFIG_ALARM_IN, channel, served));
+    auto* kinds = page->findChild<QComboBox*>(QStringLiteral("comboBoxAlarmType"));
+    QCOMPARE(itemTexts(kinds), offered);
+    QCOMPARE(page->shownItem(), item);
+    QSignalSpy saves(page, &CConfigPageBase::saveConfig);
+    if (item < 0) {
+        QVERIFY(!button(page, "Apply")->isEnabled());
+        QVERIFY(!button(page, "OK")->isEnabled());
+        page->onSaveConfig();
+        QCOMPARE(saves.count(), 0);
+        return;
+    }
+    if (offered.size() == 2) {
+        choose(kinds, 1);
+        QCOMPARE(page->shownItem(), channel - analog);
+        item = channel - analog;
+    }
+    // Only the shown item changes: its enable ticked by a click.
+    clickBox(page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable")));
+    QTest::mouseClick(button(page, "Apply"), Qt::LeftButton);
+    QCOMPARE(saves.count(), 1);
+    const size_t at = offsetof(ALARM_IN_CONFIG_INFO, items) + size_t(item) * sizeof(ALARM_IN_ITEM);
+    const size_t ptzEnable = at + 8 + offsetof(ALARM_LINKAGE_INFO, ptzEnable);
+    QCOMPARE(differences(served, page->configBuffer()), (std::vector<size_t>{at, ptzEnable}));
+}
+
+// The weekly dialog's schedule lands in the item shown; the tour row for two
+// channels, not one; Show Message kept on a camera; a camera's enable by byte 11.
+void AlarmPagesTest::alarmInputShownItemScheduleAndRows()
+{
+    Fixture f;
+    f.bind(5);
+    f.openFunction(24);
+    auto* page = f.window.pageOf<CAlarmInputConfig>(24);
+    std::vector<uint8_t> served(sizeof(ALARM_IN_CONFIG_INFO), 0);
+    auto* r = reinterpret_cast<ALARM_IN_CONFIG_INFO*>(served.data());
+    r->ability.hasAlarmType = 1;
+    r->ability.localAlarms = 8;
+    r->ability.analogChannels = 4;
+    r->ability.digitalChannels = 4;
+    r->ability.ipcEnableEditable = 0;
+    for (ALARM_IN_ITEM& it : r->items) {
+        it.enable = 1;
+        it.linkage.recordDelay = 10;
+        it.linkage.alarmOutDelay = 10;
+    }
+    QVERIFY(f.answerBytes(KESSA_CONFIG_ALARM_IN, 5, served));
+    auto* kinds = page->findChild<QComboBox*>(QStringLiteral("comboBoxAlarmType"));
+    auto* enable = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+    QVERIFY(enable->isEnabled());   // the local input's
+    choose(kinds, 1);
+    QCOMPARE(page->shownItem(), 1);
+    QVERIFY(!enable->isEnabled());   // the camera's: byte 11 clear
+    QVERIFY(kinds->isEnabled());
+
+    // The schedule set in the weekly dialog lands in item 1.
+    auto* setting = page->findChild<QToolButton*>(QStringLiteral("NormalControlButton"));
+    QCOMPARE(setting->text(), QStringLiteral("Setting"));
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        CAlarmPeriod* dialog = page->alarmPeriod();
+        QVERIFY(dialog->isVisible());
+        auto* week = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxWeek"));
+        choose(week, 7);   // All days
+        auto* on = dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxTime1"));
+        if (!on->isChecked())
+            clickBox(on);
+        typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditBeginHour1")), QStringLiteral("8"));
+        typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditEndHour1")), QStringLiteral("9"));
+        for (QToolButton* b : dialog->findChildren<QToolButton*>())
+            if (b->text() == QLatin1String("OK"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        edited = !dialog->isVisible();
+    });
+    QTest::mouseClick(setting, Qt::LeftButton);
+    QVERIFY(edited);
+    QTest::mouseClick(button(page, "Apply"), Qt::LeftButton);
+    const auto* back = reinterpret_cast<ALARM_IN_CONFIG_INFO*>(page->configBuffer());
+    for (int d = 0; d < 7; ++d) {
+        const SDK_TimeSection& s = back->items[1].linkage.schedule.sections[d][0];
+        QCOMPARE(s.enable, 1);
+        QCOMPARE(s.startHour, 8);
+        QCOMPARE(s.endHour, 9);
+    }
+    QVERIFY(std::memcmp(&back->items[64].linkage.schedule, &r->items[64].linkage.schedule,
+                        sizeof(SDK_WeekTimeSections)) == 0);
+
+    // Tour row: shown for two channels, hidden for one.
+    struct Row {
+        int analog, digital;
+        bool tour;
+    } rows[] = {{2, 0, true}, {1, 0, false}};
+    f.bind(0);
+    for (const Row& row : rows) {
+        r->ability.localAlarms = 1;
+        r->ability.analogChannels = row.analog;
+        r->ability.digitalChannels = row.digital;
+        f.openFunction(24);
+        QVERIFY(f.answerBytes(KESSA_CONFIG_ALARM_IN, 0, served));
+        QCOMPARE(page->findChild<QComboBox*>(QStringLiteral("comboBoxTourChannel"))->isVisible(), row.tour);
+    }
+    // A camera hides Show Message and saves its byte as received.
+    DeviceConfigTarget::deviceType = 2;
+    r->items[64].linkage.showMessage = 1;
+    f.openFunction(24);
+    QVERIFY(f.answerBytes(KESSA_CONFIG_ALARM_IN, 0, served));
+    QVERIFY(!page->findChild<QComboBox*>(QStringLiteral("comboBoxShowMessage"))->isVisible());
+    QTest::mouseClick(button(page, "Apply"), Qt::LeftButton);
+    QCOMPARE(int(back->items[64].linkage.showMessage), 1);
+    DeviceConfigTarget::deviceType = 0;
+    // A failed get fills from the buffer; Apply and OK stay off.
+    f.openFunction(24);
+    QVERIFY(f.answerBytes(KESSA_CONFIG_ALARM_IN, 0, served, 0));
+    QVERIFY(!button(page, "Apply")->isEnabled());
+    QVERIFY(button(page, "Cancel")->isEnabled());
+    QVERIFY(enable->isEnabled());
 }
 
 QTEST_MAIN(AlarmPagesTest)

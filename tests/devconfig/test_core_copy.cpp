@@ -5,6 +5,7 @@
 
 #include "engine/CConfigureMdl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -181,6 +182,77 @@ TEST_F(ConfigRoad, AlarmOutputAndSerialRecordsAndScriptedLibraryAnswers)
     // Another device's script leaves this one alone.
     sim().answerNextConfig(60, false, -11404, dev + 1000);
     EXPECT_EQ(get(dev, -1, KESSA_CONFIG_UART, &uart, int(sizeof uart)), 1);
+}
+
+// The abnormality (46) and alarm input (50) records: defaults by profile,
+// one type-50 record per channel that both kinds read and the kind-0 save
+// stores whole, and a library -1 on a type-50 get.
+TEST_F(ConfigRoad, AbnormalityAndAlarmInputRecords)
+{
+    const int dev = addDevice("127.0.25.3", 0, true, 4, 4);
+    ABNORMAL_ALARM_CONFIG_INFO ab{};
+    ASSERT_EQ(get(dev, -1, KESSA_CONFIG_ABNORMAL_ALARM, &ab, int(sizeof ab)), 1);
+    const uint8_t* flags = reinterpret_cast<const uint8_t*>(&ab);
+    for (int b = 0; b < 12; ++b)
+        EXPECT_EQ(int(flags[b]), b == 4 ? 0 : 1) << "byte " << b;
+    EXPECT_EQ(ab.storageLowLimit, 10);
+    for (const ALARM_LINKAGE_INFO* l : {&ab.storageMissing, &ab.storageFailure, &ab.storageLow, &ab.netAbort,
+                                        &ab.ipConflict}) {
+        EXPECT_EQ(l->recordDelay, 10);
+        EXPECT_EQ(l->alarmOutDelay, 10);
+        EXPECT_EQ(l->recordMask[0] | l->alarmOutMask[0] | l->buzzer | l->showMessage, 0);
+    }
+    ab.storageLowLimit = 250;
+    ab.ipConflictEnable = 1;
+    ASSERT_EQ(save(dev, -1, KESSA_CONFIG_ABNORMAL_ALARM, &ab, int(sizeof ab)), 1);
+    std::vector<uint8_t> stored;
+    ASSERT_TRUE(sim().storedConfig(simId(dev), 13, -1, &stored));
+    ASSERT_EQ(stored.size(), sizeof ab);
+    EXPECT_EQ(std::memcmp(stored.data(), &ab, sizeof ab), 0);
+    // A camera has no disks: network events only, no record list.
+    devsim::DeviceSpec camera;
+    camera.address = "127.0.25.5";
+    camera.deviceType = 2;
+    const int cam = sim().addDevice(camera);
+    ASSERT_TRUE(sim().configRecord(cam, 13, -1, sizeof ab, &stored));
+    ASSERT_EQ(stored.size(), sizeof ab);
+    EXPECT_EQ((std::vector<int>{stored[5], stored[6], stored[7], stored[8], stored[9], stored[10], stored[11]}),
+              (std::vector<int>{1, 1, 0, 0, 0, 0, 0}));
+
+    // Type 50: kind 0 reads the channel's record with the profile's counts.
+    std::vector<uint8_t> buffer(sizeof(ALARM_IN_CONFIG_INFO), 0x55);
+    auto* in = reinterpret_cast<ALARM_IN_CONFIG_INFO*>(buffer.data());
+    ASSERT_EQ(get(dev, 5, KESSA_CONFIG_ALARM_IN, buffer.data(), int(buffer.size()), 0), 1);
+    const uint8_t* block = buffer.data();
+    for (int b = 0; b < 12; ++b)
+        EXPECT_EQ(int(block[b]), (b == 1 || b == 3 || b == 6 || b == 7) ? 0 : 1) << "byte " << b;
+    EXPECT_EQ(in->ability.localAlarms, 0);
+    EXPECT_EQ(in->ability.digitalChannels, 4);
+    EXPECT_EQ(in->ability.analogChannels, 4);
+    for (const ALARM_IN_ITEM& item : in->items) {
+        EXPECT_EQ(item.linkage.recordDelay, 10);
+        EXPECT_EQ(item.linkage.alarmOutDelay, 10);
+        EXPECT_EQ(int(item.enable), 0);
+    }
+    // The kind-0 save stores the record whole; kind 1 reads it back.
+    in->items[1].enable = 1;
+    in->items[64].sensorType = 1;
+    const std::vector<uint8_t> saved = buffer;
+    ASSERT_EQ(save(dev, 5, KESSA_CONFIG_ALARM_IN, buffer.data(), int(buffer.size())), 1);
+    std::fill(buffer.begin(), buffer.end(), 0);
+    ASSERT_EQ(get(dev, 5, KESSA_CONFIG_ALARM_IN, buffer.data(), int(buffer.size()), 1), 1);
+    EXPECT_EQ(buffer, saved);
+    // Another channel keeps its own.
+    ASSERT_EQ(get(dev, 4, KESSA_CONFIG_ALARM_IN, buffer.data(), int(buffer.size()), 1), 1);
+    EXPECT_EQ(int(in->items[1].enable), 0);
+
+    // The library's code the client reads as -1: a zero record (the window
+    // takes it as success for this type).
+    std::fill(buffer.begin(), buffer.end(), 0x55);
+    sim().answerNextConfig(1700, false, -10002, dev);
+    const int r = get(dev, 5, KESSA_CONFIG_ALARM_IN, buffer.data(), int(buffer.size()), 0);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), std::ptrdiff_t(buffer.size()));
 }
 
 } // namespace configtest

@@ -5,7 +5,9 @@
 // that goes offline, an upgrade, a snapshot under the area dialog.
 #include "DevicesTestSupport.h"
 
+#include "CAlarmInputConfig.h"
 #include "CAlarmOutputConfig.h"
+#include "CExceptionHandling.h"
 #include "CAreaSelect.h"
 #include "CButtonPanel.h"
 #include "CDeviceConfigPanel.h"
@@ -35,6 +37,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QComboBox>
 #include <QCheckBox>
@@ -49,6 +52,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -104,13 +108,20 @@ private:
 
     static devsim::Simulator& sim() { return devsim::Simulator::instance(); }
 
-    int addSimulated(const char* name, const char* address, int analog, int alarmOut, int deviceType, int* simId)
+    long m_alarmRecorder = 0;
+    int m_simAlarmRecorder = 0;
+    long m_darkRecorder = 0;   // 4 + 4, its digital sources offline
+    int m_simDarkRecorder = 0;
+
+    int addSimulated(const char* name, const char* address, int analog, int alarmOut, int deviceType, int* simId,
+                     int digital = 0, int alarmIn = 2)
     {
         devsim::DeviceSpec s;
         s.name = name;
         s.address = address;
         s.analog = analog;
-        s.alarmIn = 2;
+        s.digital = digital;
+        s.alarmIn = alarmIn;
         s.alarmOut = alarmOut;
         s.deviceType = deviceType;
         *simId = sim().addDevice(s);
@@ -154,6 +165,92 @@ private:
         return nullptr;
     }
 
+    // Picks an item of a combo box by keys, as the operator does.
+    static void choose(QComboBox* box, int index)
+    {
+        QVERIFY(box->isEnabled() && index < box->count());
+        box->setFocus();
+        for (int n = box->count(); n > 0 && box->currentIndex() < index; --n)
+            QTest::keyClick(box, Qt::Key_Down);
+        for (int n = box->count(); n > 0 && box->currentIndex() > index; --n)
+            QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->currentIndex(), index);
+    }
+
+    static void clickBox(QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
+
+    static void typeInto(QLineEdit* e, const QString& text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+    }
+
+    static QStringList itemTexts(QComboBox* box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+
+    // A configuration page opened from the menu, its record in.
+    template <class Page>
+    Page* openPage(int functionId)
+    {
+        clickFunction(functionId);
+        auto* page = m_window->pageOf<Page>(functionId);
+        if (!page || m_window->currentPage() != page)
+            return nullptr;
+        QTest::qWaitFor([&] { return page->isEnabled() && page->isConfigLoaded(); }, 10000);
+        return page->isConfigLoaded() ? page : nullptr;
+    }
+
+    std::vector<uint8_t> stored(int simId, int command, int channel, size_t size)
+    {
+        std::vector<uint8_t> out;
+        sim().configRecord(simId, command, channel, size, &out);
+        return out;
+    }
+
+    static std::vector<size_t> differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (i >= a.size() || i >= b.size() || a[i] != b[i])
+                out.push_back(i);
+        return out;
+    }
+
+    // A save answered -100: the question with its text; Yes reboots the device once.
+    void rebootRow(QWidget* applyHost, int command, long deviceId, const QString& name)
+    {
+        const int reboots = journalCount("Ardeva_ControlDevice");
+        sim().rebootOnNextSave(command);
+        QString text;
+        g_answer = [&](CMessageBox* box) {
+            QVERIFY(QTest::qWaitForWindowExposed(box->innerBox()));
+            text = box->textLabel()->text();
+            for (QPushButton* b : box->customButtons())
+                if (b->text() == QLatin1String("Yes")) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+            QFAIL("no Yes");
+        };
+        clearToast();
+        QTest::mouseClick(pageButton(applyHost, "Apply"), Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(!text.isEmpty(), qPrintable(name), 10000);
+        g_answer = nullptr;
+        QCOMPARE(text, QStringLiteral("Save Config") + CGlobalLogic::errorString(-100) +
+                           QStringLiteral(",Whether to restart immediately?"));
+        QTRY_COMPARE_WITH_TIMEOUT(journalCount("Ardeva_ControlDevice"), reboots + 1, 10000);
+        QVERIFY(waitConnected(deviceId, false));
+        QVERIFY(waitConnected(deviceId, true));
+        QCOMPARE(journalCount("Ardeva_ControlDevice"), reboots + 1);
+    }
+
     QRadioButton* radio(QWidget* page, int output, int mode)
     {
         return page->findChild<QRadioButton*>(QStringLiteral("radioButton%1_%2").arg(output).arg(mode));
@@ -177,6 +274,37 @@ private:
         return page->isEnabled() ? page : nullptr;
     }
 
+    // The function ids whose buttons the menu shows.
+    QList<int> shownButtons()
+    {
+        QList<int> out;
+        for (int id : {17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 34, 36, 37, 38, 39})
+            for (int box = 3; box <= 6; ++box)
+                if (CButtonPanel* panel = m_window->menu()->box(box))
+                    if (CFunToolButton* b = panel->button(id); b && !b->isHidden())
+                        out << id;
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // A tree click, done when the menu's second pass ran on the answer for it.
+    // A camera's device item binds its channel 0.
+    void clickAndWaitForMenu(long deviceId, int click, int channel)
+    {
+        QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
+        clickDevice(deviceId, click);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, deviceId);
+        QTRY_COMPARE(DeviceConfigTarget::channel, channel);
+        auto answered = [&] {
+            for (const QList<QVariant>& a : answers)
+                if (a.at(0).toInt() == KESSA_CONFIG_SYSTEM_FUNCTION && a.at(1).toLongLong() == deviceId &&
+                    a.at(2).toInt() == channel)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answered(), 15000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -187,6 +315,21 @@ private slots:
         QVERIFY(m_recorder > 0);
         m_camera = addSimulated("Config Camera", "127.0.25.32", 1, 3, 2, &m_simCamera);
         QVERIFY(m_camera > 0);
+        m_alarmRecorder = addSimulated("Alarm Recorder", "127.0.25.33", 4, 2, 0, &m_simAlarmRecorder, 4, 8);
+        QVERIFY(m_alarmRecorder > 0);
+        {
+            devsim::DeviceSpec s;
+            s.name = "Dark Recorder";
+            s.address = "127.0.25.34";
+            s.analog = 4;
+            s.digital = 4;
+            s.alarmIn = 0;
+            s.alarmOut = 1;
+            s.digitalSourcesUp = false;
+            m_simDarkRecorder = sim().addDevice(s);
+            m_darkRecorder = addByAddress(QStringLiteral("Dark Recorder"), QStringLiteral("127.0.25.34"));
+            QVERIFY(m_darkRecorder > 0 && waitConnected(m_darkRecorder, true));
+        }
         m_main = std::make_unique<CNorlaMainWidget>(nullptr, CNorlaMainWidget::windowFlagsFromSettings(), 0);
         m_main->resize(1280, 900);
         m_main->move(0, 0);
@@ -402,6 +545,329 @@ private slots:
         QVERIFY(!motion->areaSelect()->grid()->cell(1, 4));
         motion->areaSelect()->hide();
         QTest::mouseClick(pageButton(container, "Cancel"), Qt::LeftButton);
+    }
+
+    // The menu's buttons by tree clicks over the simulated devices.
+    void menuButtonsByTreeClicks()
+    {
+        const struct {
+            const char* name;
+            long* device;
+            int click, channel;   // the item clicked, the channel it binds
+            QList<int> shown;
+        } rows[] = {
+            // A camera: all but Digital Channel, Channel Mode and Status.
+            {"camera", &m_camera, -1, 0, {17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 34, 39}},
+            // Analog channel 0 of a recorder with inputs: Alarm Input, no Alarm Output.
+            {"recorder channel 0", &m_recorder, 0, 0, {18, 19, 23, 24, 27, 28, 39}},
+            // Channel 5 whose digital source is offline: what does not need the source.
+            {"offline digital channel", &m_darkRecorder, 5, 5, {27, 36, 38}},
+            // Channel 5 with its source: the digital channel's own entries.
+            {"digital channel", &m_alarmRecorder, 5, 5, {18, 19, 23, 24, 27, 28, 36, 38, 39}},
+            // A recorder itself: no Alarm Output (not T), the channel tools.
+            {"recorder", &m_alarmRecorder, -1, -1, {17, 22, 26, 29, 30, 32, 33, 34, 36, 37, 38, 39}},
+        };
+        for (const auto& row : rows) {
+            clickAndWaitForMenu(*row.device, row.click, row.channel);
+            QVERIFY2(m_window->menu()->isEnabled(), row.name);
+            QList<int> expected = row.shown;
+            std::sort(expected.begin(), expected.end());
+            if (shownButtons() != expected) {
+                QStringList got;
+                for (int id : shownButtons())
+                    got << QString::number(id);
+                QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(row.name), got.join(QLatin1Char(',')))));
+            }
+        }
+        shot(m_window, QStringLiteral("menu_offline_digital_channel"));
+        // A failed capability read after an all-bytes device: the zero-byte layout
+        // and the nameless get-failure toast.
+        clearToast();
+        sim().answerNextConfig(0, false, -1);
+        clickAndWaitForMenu(m_camera, -1, 0);
+        QCOMPARE(shownButtons(), (QList<int>{17, 18, 20, 22, 26, 27, 29, 30, 32, 33, 34, 39}));
+        QTRY_VERIFY_WITH_TIMEOUT(toast().startsWith(QStringLiteral(" Get Config ")), 10000);
+        // Read again: the camera's own bytes.
+        clickAndWaitForMenu(m_recorder, 0, 0);
+        clickAndWaitForMenu(m_camera, -1, 0);
+        QCOMPARE(shownButtons(), (QList<int>{17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 34, 39}));
+    }
+
+    // Type-50 gets through the window's slot carry the input kind: a 4 + 4
+    // recorder without inputs asks nothing for channel 2 and kind 1 for
+    // channel 4; one with inputs asks kind 0.
+    void typeFiftyKindsThroughTheWindowSlot()
+    {
+        auto asked = [] {
+            QStringList out;
+            for (const devsim::JournalEntry& j : sim().journal())
+                if (j.function == "Tessaro_GetAlarmInConfigInfo")
+                    out << QString::fromStdString(j.args).section(QStringLiteral(", "), 0, 1);
+            return out;
+        };
+        const struct {
+            long* device;
+            int channel;
+            const char* asks;   // command and channel; null: nothing asked
+        } rows[] = {{&m_darkRecorder, 2, nullptr}, {&m_darkRecorder, 4, "1701, 4"}, {&m_alarmRecorder, 2, "1700, 2"}};
+        for (const auto& row : rows) {
+            clickAndWaitForMenu(*row.device, row.channel, row.channel);
+            const QStringList before = asked();
+            std::vector<char> buffer(sizeof(ALARM_IN_CONFIG_INFO), 0);
+            QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
+            m_window->onGetDeviceConfig(KESSA_CONFIG_ALARM_IN, buffer.data(), int(buffer.size()));
+            auto answered = [&] {
+                for (const QList<QVariant>& a : answers)
+                    if (a.at(0).toInt() == KESSA_CONFIG_ALARM_IN)
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(answered(), 10000);
+            const QStringList now = asked().mid(before.size());
+            QCOMPARE(now, row.asks ? QStringList{QLatin1String(row.asks)} : QStringList{});
+            if (row.asks) {
+                // The answer is the channel's record, copied into the block given.
+                const auto* r = reinterpret_cast<const ALARM_IN_CONFIG_INFO*>(buffer.data());
+                QCOMPARE(r->ability.analogChannels, 4);
+                QCOMPARE(r->ability.digitalChannels, 4);
+            }
+        }
+        clearToast();
+    }
+
+    // Bind scenarios by tree clicks while a page shows: the same channel asks
+    // nothing; a device of the same type keeps the page and reads again;
+    // another type keeps an ordinary page but leaves Channel Mode; a device
+    // itself (channel -1) brings the menu back.
+    void bindScenariosByTreeClicks()
+    {
+        auto alarmInGets = [] {
+            QStringList out;
+            for (const devsim::JournalEntry& j : sim().journal())
+                if (j.function == "Tessaro_GetAlarmInConfigInfo")
+                    out << QString::fromStdString(j.args).section(QStringLiteral(", "), 0, 1);
+            return out;
+        };
+        // A read of another type through the window: the configuration thread
+        // answers in order, so every earlier read is in the journal after it.
+        auto barrier = [&] {
+            std::vector<char> buffer(sizeof(UART_CONFIG_INFO), 0);
+            QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
+            m_window->onGetDeviceConfig(KESSA_CONFIG_UART, buffer.data(), int(buffer.size()));
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answers.begin(), answers.end(),
+                                                 [](const QList<QVariant>& a) {
+                                                     return a.at(0).toInt() == KESSA_CONFIG_UART;
+                                                 }),
+                                     10000);
+        };
+        clickDevice(m_alarmRecorder, 5);
+        QTRY_COMPARE(DeviceConfigTarget::channel, 5);
+        auto* input = openPage<CAlarmInputConfig>(24);
+        QVERIFY(input);
+        barrier();
+        QStringList before = alarmInGets();
+        // The same channel again: nothing read.
+        clickDevice(m_alarmRecorder, 5);
+        barrier();
+        QCOMPARE(alarmInGets(), before);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(input));
+        QVERIFY(input->isConfigLoaded());
+        // A recorder's channel again: the page stays and reads it (kind 1: no inputs there).
+        clickDevice(m_darkRecorder, 4);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_darkRecorder);
+        QTRY_VERIFY_WITH_TIMEOUT(alarmInGets().mid(before.size()) == QStringList{QStringLiteral("1701, 4")}, 10000);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(input));
+        QTRY_VERIFY_WITH_TIMEOUT(input->isEnabled(), 10000);
+        // A camera: another type, an ordinary page stays and reads the camera's input.
+        before = alarmInGets();
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        QTRY_VERIFY_WITH_TIMEOUT(alarmInGets().mid(before.size()) == QStringList{QStringLiteral("1700, 0")}, 10000);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(input));
+        QTRY_VERIFY_WITH_TIMEOUT(input->isConfigLoaded(), 10000);
+        // A recorder itself: the menu.
+        clickDevice(m_alarmRecorder);
+        QTRY_COMPARE(DeviceConfigTarget::channel, -1);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        // Channel Mode on the recorder, then a camera: back to the menu.
+        clickFunction(37);
+        QWidget* mode = m_window->currentPage();
+        QVERIFY(mode && mode != m_window->menu());
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        clearToast();
+    }
+
+    // The abnormality page against the recorder: IP conflict alone saves at
+    // its own offset; the storage-low limit and the network abort list saved,
+    // stored and shown again.
+    void abnormalityRoundTrip()
+    {
+        constexpr int kAbnormal = 13;
+        const size_t size = sizeof(ABNORMAL_ALARM_CONFIG_INFO);
+        clickDevice(m_alarmRecorder);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_alarmRecorder);
+        // Only IP conflict offered.
+        ABNORMAL_ALARM_CONFIG_INFO only;
+        std::vector<uint8_t> served = stored(m_simAlarmRecorder, kAbnormal, -1, size);
+        std::memcpy(&only, served.data(), size);
+        only.hasStorageFailure = only.hasStorageLow = only.hasStorageMissing = only.hasNetAbort = 0;
+        served.assign(reinterpret_cast<uint8_t*>(&only), reinterpret_cast<uint8_t*>(&only) + size);
+        QVERIFY(sim().setConfigRecord(m_simAlarmRecorder, kAbnormal, -1, served));
+        auto* page = openPage<CExceptionHandling>(22);
+        QVERIFY(page);
+        auto* events = page->findChild<QComboBox*>(QStringLiteral("comboBoxExceptionHandlingEvent"));
+        QCOMPARE(itemTexts(events), QStringList{"IP Conflict"});
+        clickBox(page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable")));
+        clearToast();
+        QTest::mouseClick(pageButton(page, "Apply"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        QCOMPARE(differences(served, stored(m_simAlarmRecorder, kAbnormal, -1, size)), std::vector<size_t>{10272});
+        QTest::mouseClick(pageButton(page, "Cancel"), Qt::LeftButton);
+
+        // The recorder's own record: all five events.
+        QVERIFY(sim().setConfigRecord(m_simAlarmRecorder, kAbnormal, -1, {}));
+        ABNORMAL_ALARM_CONFIG_INFO r;
+        served = stored(m_simAlarmRecorder, kAbnormal, -1, size);
+        std::memcpy(&r, served.data(), size);
+        r.netAbort.recordMask[1] = 1;
+        served.assign(reinterpret_cast<uint8_t*>(&r), reinterpret_cast<uint8_t*>(&r) + size);
+        QVERIFY(sim().setConfigRecord(m_simAlarmRecorder, kAbnormal, -1, served));
+        page = openPage<CExceptionHandling>(22);
+        QVERIFY(page);
+        QCOMPARE(itemTexts(events), (QStringList{"Storage Device Not Exist", "Storage Space Lack Alarm", "Storage Failure",
+                                                  "IP Conflict", "Network Abort"}));
+        for (int i = 0; i < events->count(); ++i) {
+            choose(events, i);
+            shot(page, QStringLiteral("abnormality_%1").arg(i));
+        }
+        choose(events, 1);
+        auto* limit = page->findChild<QLineEdit*>(QStringLiteral("lineEditLowerLimit"));
+        QCOMPARE(limit->text(), QStringLiteral("10"));
+        auto* enable = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+        QVERIFY(!enable->isChecked() && !limit->isEnabled());   // off as the recorder comes
+        clickBox(enable);
+        QVERIFY(limit->isEnabled());
+        typeInto(limit, QStringLiteral("250"));
+        clearToast();
+        QTest::mouseClick(pageButton(page, "Apply"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        choose(events, 4);
+        auto* list = page->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"));
+        QCOMPARE(itemTexts(list), (QStringList{"Channel1", "Channel2 Enable", "Channel3", "Channel4"}));
+        QVERIFY(!enable->isChecked() && !list->isEnabled());
+        clickBox(enable);
+        choose(list, 3);
+        clickBox(page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnableRecord")));
+        clearToast();
+        QTest::mouseClick(pageButton(page, "OK"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        std::vector<uint8_t> expected = served;
+        r.storageLowLimit = 250;
+        r.storageLowEnable = 1;
+        r.netAbort.recordMask[3] = 1;
+        r.netAbortEnable = 1;
+        expected.assign(reinterpret_cast<uint8_t*>(&r), reinterpret_cast<uint8_t*>(&r) + size);
+        QCOMPARE(differences(expected, stored(m_simAlarmRecorder, kAbnormal, -1, size)), std::vector<size_t>{});
+        // The reopened page shows both.
+        page = openPage<CExceptionHandling>(22);
+        QVERIFY(page);
+        choose(events, 1);
+        QCOMPARE(limit->text(), QStringLiteral("250"));
+        choose(events, 4);
+        QCOMPARE(itemTexts(list), (QStringList{"Channel1", "Channel2 Enable", "Channel3", "Channel4 Enable"}));
+        QTest::mouseClick(pageButton(page, "Cancel"), Qt::LeftButton);
+    }
+
+    // The alarm input of channel 5 of a 4 + 4 recorder with eight inputs:
+    // local and IPC items edited by mouse and keys, each saved into its own
+    // item of the channel's record, shown again after reopening.
+    void alarmInputRoundTrip()
+    {
+        constexpr int kAlarmIn = 1700;
+        const size_t size = sizeof(ALARM_IN_CONFIG_INFO);
+        clickDevice(m_alarmRecorder, 5);
+        QTRY_COMPARE(DeviceConfigTarget::channel, 5);
+        const std::vector<uint8_t> served = stored(m_simAlarmRecorder, kAlarmIn, 5, size);
+        auto* page = openPage<CAlarmInputConfig>(24);
+        QVERIFY(page);
+        auto* kinds = page->findChild<QComboBox*>(QStringLiteral("comboBoxAlarmType"));
+        QCOMPARE(itemTexts(kinds), (QStringList{"Local Alarm", "IPC Alarm"}));
+        QCOMPARE(page->shownItem(), 64);
+        auto* enable = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+        auto* sensor = page->findChild<QComboBox*>(QStringLiteral("comboBoxType"));
+        QVERIFY(!enable->isChecked());
+        clickBox(enable);
+        choose(sensor, 1);
+        QCOMPARE(page->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"))->count(), 8);
+        shot(page, QStringLiteral("alarm_input_local"));
+        clearToast();
+        QTest::mouseClick(pageButton(page, "Apply"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        // The camera's item on digital channel 1.
+        choose(kinds, 1);
+        QCOMPARE(page->shownItem(), 1);
+        QVERIFY(!enable->isChecked());
+        clickBox(enable);
+        auto* interval = page->findChild<QLineEdit*>(QStringLiteral("lineEditInterval"));
+        typeInto(interval, QStringLiteral("45"));
+        shot(page, QStringLiteral("alarm_input_ipc"));
+        clearToast();
+        QTest::mouseClick(pageButton(page, "OK"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith(QStringLiteral("Success")), 10000);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        std::vector<uint8_t> expected = served;
+        auto* r = reinterpret_cast<ALARM_IN_CONFIG_INFO*>(expected.data());
+        r->items[64].enable = 1;
+        r->items[64].sensorType = 1;
+        r->items[64].linkage.ptzEnable = 1;
+        r->items[1].enable = 1;
+        r->items[1].linkage.interval = 45;
+        r->items[1].linkage.ptzEnable = 1;
+        QCOMPARE(differences(expected, stored(m_simAlarmRecorder, kAlarmIn, 5, size)), std::vector<size_t>{});
+        // Read back through either kind.
+        page = openPage<CAlarmInputConfig>(24);
+        QVERIFY(page);
+        QVERIFY(enable->isChecked());
+        QCOMPARE(sensor->currentIndex(), 1);
+        choose(kinds, 1);
+        QVERIFY(enable->isChecked());
+        QCOMPARE(interval->text(), QStringLiteral("45"));
+        QTest::mouseClick(pageButton(page, "Cancel"), Qt::LeftButton);
+    }
+
+    // One -100 row per alarm page: the question, Yes reboots once.
+    void rebootQuestionOnEveryAlarmPage()
+    {
+        clickDevice(m_alarmRecorder);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_alarmRecorder);
+        auto* abnormal = openPage<CExceptionHandling>(22);
+        QVERIFY(abnormal);
+        rebootRow(abnormal, 13, m_alarmRecorder, QStringLiteral("abnormality"));
+        clickDevice(m_alarmRecorder, 5);
+        QTRY_COMPARE(DeviceConfigTarget::channel, 5);
+        auto* input = openPage<CAlarmInputConfig>(24);
+        QVERIFY(input);
+        rebootRow(input, 1700, m_alarmRecorder, QStringLiteral("alarm input"));
+        // The detection tabs on the camera.
+        const struct {
+            int tab, command;
+            const char* name;
+        } tabs[] = {{0, 14, "motion"}, {1, 15, "masking"}, {2, 16, "video loss"}};
+        for (const auto& t : tabs) {
+            clickDevice(m_camera);
+            QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+            clickFunction(23);
+            auto* container = m_window->pageOf<CVideoDetectConfig>(23);
+            QTabWidget* w = container->tabWidget();
+            QTest::mouseClick(w->tabBar(), Qt::LeftButton, {}, w->tabBar()->tabRect(t.tab).center());
+            CConfigPageBase* page = container->currentPage();
+            QVERIFY(page);
+            QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled() && page->isConfigLoaded(), 10000);
+            rebootRow(container, t.command, m_camera, QLatin1String(t.name));
+        }
     }
 
     void rebootQuestionAfterASaveThatNeedsIt()
