@@ -453,6 +453,15 @@ void CasesTest::addressAndNumberInput()
     apply(QStringLiteral("IP address error"), kNtp, 216);
     typeInto(child<QLineEdit>(page, "lineEditUpdateInterval"), QStringLiteral("123456"));
     QCOMPARE(child<QLineEdit>(page, "lineEditUpdateInterval")->text(), QStringLiteral("12345"));
+
+    page = open("ARSP");
+    QVERIFY(page);
+    if (!child<QCheckBox>(page, "checkBoxEnableDDNS")->isChecked())
+        clickBox(child<QCheckBox>(page, "checkBoxEnableDDNS"));
+    typeInto(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.2.3"));
+    apply(QStringLiteral("IP address error"), kArsp, 1720);
+    typeInto(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.2.3.4"));
+    apply(QString(), kArsp, 1720);
 }
 
 NETCFG_TEST_MAIN(CasesTest)
