@@ -1,25 +1,32 @@
 // Time from a click to a filled, enabled network page: the menu's "Network"
-// to "TCP/IP", and each tab from its click (the IP filter with 64 + 64
-// addresses). Counters: median and slowest of the runs, in milliseconds.
+// to "TCP/IP", each tab from its click (the IP filter with 64 + 64
+// addresses), and the Wi-Fi search from its click to 32 listed networks.
+// Counters: median and slowest of the runs, in milliseconds.
 // Run from a fresh folder: tests/devices/run_fresh.sh <this> <build>/bin
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTabBar>
+#include <QDeadlineTimer>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "CButtonPanel.h"
+#include "CConfigPageBase.h"
 #include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
 #include "CFunToolButton.h"
 #include "CNetworkConfig.h"
+#include "KessaConfigRecords.h"
 #include "NetcfgSupport.h"
 
 using namespace netcfg_test;
@@ -88,10 +95,41 @@ void BM_TabClick(benchmark::State& state)
     report(state, ms);
 }
 
+void BM_WifiSearch(benchmark::State& state)
+{
+    CNetworkConfig* c = openNetwork();
+    CConfigPageBase* page = c ? openTab(QStringLiteral("Wifi")) : nullptr;
+    auto* button = page ? page->findChild<QToolButton*>(QStringLiteral("NormalFunctionToolButton")) : nullptr;
+    auto* view = page ? page->findChild<QTableView*>(QStringLiteral("tableViewAPList")) : nullptr;
+    if (!button || !view) {
+        state.SkipWithError("no Wifi tab");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        while (!(button->isEnabled() && window()->pendingGets() == 0))
+            QTest::qWait(5);
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QDeadlineTimer deadline(15000);
+        // The table is emptied and refilled by the answer: done when Search is back.
+        while (!(button->isEnabled() && view->model()->rowCount() == 32) && !deadline.hasExpired())
+            QTest::qWait(1);
+        if (deadline.hasExpired()) {
+            state.SkipWithError("list not shown");
+            break;
+        }
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    report(state, ms);
+}
+
 }   // namespace
 
 BENCHMARK(BM_MenuToTcpip)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabClick)->DenseRange(0, 25)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WifiSearch)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -113,6 +151,16 @@ int main(int argc, char** argv)
         std::memcpy(&filter[4 + size_t(i) * 4], &a.s_addr, 4);
     }
     setSimRecord(g_camera.sim, 1000, filter);
+    std::vector<uint8_t> networks(sizeof(SDK_NetWifiDeviceAll), 0);
+    auto* list = reinterpret_cast<SDK_NetWifiDeviceAll*>(networks.data());
+    list->count = KESSA_WIFI_LIST_MAX;
+    for (int i = 0; i < KESSA_WIFI_LIST_MAX; ++i) {
+        std::snprintf(list->entries[i].ssid, sizeof list->entries[i].ssid, "Bench-AP-%02d", i);
+        std::snprintf(list->entries[i].encryption, 32, "%s", i % 3 ? "AES" : "WEP");
+        std::snprintf(list->entries[i].authMode, 32, "%s", "WPA2-PSK");
+        list->entries[i].level = i % 6;
+    }
+    setSimRecord(g_camera.sim, 3, networks);
     window()->resize(1600, 900);
     if (!bindByClick(g_camera.id))
         return 1;

@@ -671,8 +671,60 @@ KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, gatewayPort, 92);
 KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, mmscDomain, 96);
 KESSA_ASSERT_OFFSET(KESSA_NET_MMS_CONFIG, mmscPort, 136);
 
-KESSA_BYTE_RECORD(KESSA_NET_WIFI_CONFIG, 420);
-KESSA_BYTE_RECORD(SDK_NetWifiDeviceAll, 4484);
+/* 21: the wireless client. */
+typedef struct KESSA_NET_WIFI_CONFIG {
+    uint8_t dhcpOffered;          /* 0: the "DHCP" box is shown and saved only then */
+    uint8_t reserved1[66];
+    uint8_t dhcpEnabled;          /* 67 */
+    uint8_t reserved68[68];
+    uint8_t enabled;              /* 136 */
+    char ssid[36];                /* 137 */
+    uint8_t reserved173[3];
+    int32_t listed;               /* 176: 0 once a listed network is taken over */
+    char networkText[32];         /* 180: copied from the list entry, not shown */
+    char encryption[32];          /* 212: "WEP" has a key type */
+    char authMode[32];            /* 244 */
+    int32_t keyType;              /* 276: 0 hexadecimal, 1 ASCII */
+    char key[128];                /* 280: with its zero */
+    uint8_t address[4];           /* 408 */
+    uint8_t mask[4];              /* 412 */
+    uint8_t gateway[4];           /* 416 */
+} KESSA_NET_WIFI_CONFIG;
+KESSA_ASSERT_SIZE(KESSA_NET_WIFI_CONFIG, 420);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, dhcpEnabled, 67);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, enabled, 136);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, ssid, 137);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, listed, 176);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, networkText, 180);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, encryption, 212);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, authMode, 244);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, keyType, 276);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, key, 280);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, address, 408);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, mask, 412);
+KESSA_ASSERT_OFFSET(KESSA_NET_WIFI_CONFIG, gateway, 416);
+
+/* 22: the networks a device sees (get only). */
+#define KESSA_WIFI_LIST_MAX 32
+typedef struct SDK_NetWifiDevice {
+    char ssid[36];                /* 0 */
+    int32_t level;                /* 36: 0-5 */
+    uint8_t reserved40[4];
+    char networkText[32];         /* 44 */
+    char encryption[32];          /* 76 */
+    char authMode[32];            /* 108 */
+} SDK_NetWifiDevice;
+KESSA_ASSERT_SIZE(SDK_NetWifiDevice, 140);
+KESSA_ASSERT_OFFSET(SDK_NetWifiDevice, level, 36);
+KESSA_ASSERT_OFFSET(SDK_NetWifiDevice, networkText, 44);
+KESSA_ASSERT_OFFSET(SDK_NetWifiDevice, encryption, 76);
+KESSA_ASSERT_OFFSET(SDK_NetWifiDevice, authMode, 108);
+typedef struct SDK_NetWifiDeviceAll {
+    int32_t count;                /* 0: may exceed the 32 entries */
+    SDK_NetWifiDevice entries[KESSA_WIFI_LIST_MAX];   /* 4 */
+} SDK_NetWifiDeviceAll;
+KESSA_ASSERT_SIZE(SDK_NetWifiDeviceAll, 4484);
+KESSA_ASSERT_OFFSET(SDK_NetWifiDeviceAll, entries, 4);
 /* 28: domain server. */
 typedef struct KESSA_NET_DOMAIN_SERVER_CONFIG {
     uint8_t enabled;              /* 0 */

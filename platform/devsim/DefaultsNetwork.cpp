@@ -29,6 +29,8 @@ enum : int {
     kIpv6 = kService + 45,
     kAlarmCenter = kService + 14,
     kKeyboard = kService - 1004,
+    kWifi = kService + 13,
+    kWifiSearch = 3,
 };
 
 void text(char* field, size_t size, const std::string& value)
@@ -74,6 +76,33 @@ std::vector<uint8_t> netCommon(const Device& d)
     n.rtspEnabled = 1;
     n.rtspPort = 554;
     return bytes(n);
+}
+
+// The networks a fresh device sees: one of each encryption the page tells apart.
+std::vector<uint8_t> wifiList()
+{
+    SDK_NetWifiDeviceAll list;
+    std::memset(&list, 0, sizeof list);
+    struct Seen {
+        const char* ssid;
+        const char* encryption;
+        const char* auth;
+        int level;
+    };
+    const Seen seen[] = {
+        {"SimWifi-WEP", "WEP", "SHARED", 3},
+        {"SimWifi-AES", "AES", "WPA2-PSK", 5},
+        {"SimWifi-Open", "NONE", "OPEN", 1},
+    };
+    for (const Seen& s : seen) {
+        SDK_NetWifiDevice& e = list.entries[list.count++];
+        text(e.ssid, sizeof e.ssid, s.ssid);
+        e.level = s.level;
+        text(e.networkText, sizeof e.networkText, "infra");
+        text(e.encryption, sizeof e.encryption, s.encryption);
+        text(e.authMode, sizeof e.authMode, s.auth);
+    }
+    return bytes(list);
 }
 
 }   // namespace
@@ -145,6 +174,16 @@ bool networkDefault(const Device& d, int command, std::vector<uint8_t>* out)
         *out = bytes(a);
         return true;
     }
+    case kWifi: {
+        KESSA_NET_WIFI_CONFIG w;
+        std::memset(&w, 0, sizeof w);
+        w.dhcpOffered = 1;
+        *out = bytes(w);
+        return true;
+    }
+    case kWifiSearch:
+        *out = wifiList();
+        return true;
     case kKeyboard: {
         KESSA_NET_KEYBOARD_CONFIG k;
         std::memset(&k, 0, sizeof k);

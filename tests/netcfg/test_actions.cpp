@@ -30,7 +30,10 @@ using namespace netcfg_test;
 namespace {
 
 enum : int { kNetCommon = 2, kIpFilter = 1000, kDdnsKinds = 2001, kDdns = 1002, kEmail = 1003, kNtp = 1005,
-             kPppoe = 1006, kArsp = 1008, kUpnp = 1011, kFtp = 1012, kRtsp = 1019, kIpv6 = 1045 };
+             kPppoe = 1006, kArsp = 1008, kUpnp = 1011, kFtp = 1012, kRtsp = 1019, kIpv6 = 1045,
+             kDas = 1022, kCloud = 1025, k3g = 1009, kAlarmCenter = 1014, kMobile = 1010, kWifi = 1013,
+             kDomainServer = 1032, kOmnira = 1024, kKeyboard = -4, kLocalSdk = 1023, kPhone = 1020, kMms = 1021,
+             kSpvmn = 1028, kVpn = 1026, kPms = 1029 };
 
 const QString kNotRead = QStringLiteral("The configuration has not been read yet, nothing was saved");
 
@@ -294,6 +297,21 @@ void ActionsTest::rebootQuestion_data()
     QTest::newRow("Email") << "Email" << int(kEmail) << false;
     QTest::newRow("FTP") << "FTP" << int(kFtp) << false;
     QTest::newRow("NTP") << "NTP" << int(kNtp) << false;
+    QTest::newRow("DAS yes") << "DAS" << int(kDas) << true;
+    QTest::newRow("Cloud") << "Cloud" << int(kCloud) << false;
+    QTest::newRow("3G") << "3G" << int(k3g) << false;
+    QTest::newRow("Alarm Center") << "Alarm Center" << int(kAlarmCenter) << false;
+    QTest::newRow("Mobile") << "Mobile" << int(kMobile) << false;
+    QTest::newRow("Wifi") << "Wifi" << int(kWifi) << false;
+    QTest::newRow("Domain Server") << "Domain Server" << int(kDomainServer) << false;
+    QTest::newRow("Omnira") << "Omnira" << int(kOmnira) << false;
+    QTest::newRow("Key Board") << "Key Board" << int(kKeyboard) << false;
+    QTest::newRow("LocalSDKPlatForm") << "LocalSDKPlatForm" << int(kLocalSdk) << false;
+    QTest::newRow("Phone") << "Phone" << int(kPhone) << false;
+    QTest::newRow("PhoneMultiMsg") << "PhoneMultiMsg" << int(kMms) << false;
+    QTest::newRow("SPVMN") << "SPVMN" << int(kSpvmn) << false;
+    QTest::newRow("VPN") << "VPN" << int(kVpn) << false;
+    QTest::newRow("PMS") << "PMS" << int(kPms) << false;
 }
 
 void ActionsTest::rebootQuestion()
@@ -337,15 +355,18 @@ void ActionsTest::rebootQuestion()
 void ActionsTest::failedGet_data()
 {
     QTest::addColumn<QString>("tab");
-    QTest::newRow("TCP/IP") << "TCP/IP";
-    QTest::newRow("DDNS") << "DDNS";
-    QTest::newRow("Email") << "Email";
-    QTest::newRow("FTP") << "FTP";
+    QTest::addColumn<QString>("name");   // the toast's page name; most types have none
+    for (const char* named : {"TCP/IP", "DDNS", "Email", "FTP", "DAS", "Cloud"})
+        QTest::newRow(named) << named << named;
+    for (const char* unnamed : {"3G", "Alarm Center", "Mobile", "Wifi", "Domain Server", "Omnira", "Key Board",
+                                "LocalSDKPlatForm", "Phone", "PhoneMultiMsg", "SPVMN", "VPN", "PMS"})
+        QTest::newRow(unnamed) << unnamed << "";
 }
 
 void ActionsTest::failedGet()
 {
     QFETCH(QString, tab);
+    QFETCH(QString, name);
     QVERIFY(bindByClick(m_camera.id));
     CConfigPageBase* page = nullptr;
     if (tab == QLatin1String("TCP/IP")) {
@@ -359,7 +380,8 @@ void ActionsTest::failedGet()
         page = openTab(tab);
     }
     QVERIFY(page);
-    QVERIFY2(waitToast(tab + QStringLiteral(" Get Config")), qPrintable(toast()));
+    QVERIFY2(waitToast(name + QStringLiteral(" Get Config")), qPrintable(toast()));
+    QVERIFY2(toast().startsWith(name + QStringLiteral(" Get Config ")), qPrintable(toast()));
     devsim::Simulator::instance().clearFaults();
     for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w != page->overlay() && !w->isHidden())

@@ -23,7 +23,8 @@ using namespace netcfg_test;
 namespace {
 
 enum : int { kIpFilter = 1000, kDdns = 1002, kEmail = 1003, kNtp = 1005, kPppoe = 1006, kArsp = 1008,
-             kUpnp = 1011, kFtp = 1012, kIpv6 = 1045 };
+             kUpnp = 1011, kFtp = 1012, kIpv6 = 1045, kDas = 1022, kOmnira = 1024, kLocalSdk = 1023,
+             kDomainServer = 1032, kMms = 1021, kAlarmCenter = 1014 };
 
 CNetworkConfig* container()
 {
@@ -360,6 +361,31 @@ void CasesTest::textLimits_data()
                                    << "UserName is too long!";
     QTest::newRow("arsp user cjk") << "ARSP" << "lineEditFtpUser" << int(kArsp) << 1720 << kCjk22
                                    << "UserName is too long!";
+    // The second half's pages: the fields' own widths, with or without their zero.
+    const QString cjk = QString::fromUtf8("\xe7\x94\xa8");   // three bytes
+    QTest::newRow("das server 64") << "DAS" << "lineEditServerAddr" << int(kDas) << 264 << bytesLong(64, e) << "";
+    QTest::newRow("das server 65") << "DAS" << "lineEditServerAddr" << int(kDas) << 264 << bytesLong(65, e)
+                                   << "Server Address is too long!";
+    QTest::newRow("das user cjk") << "DAS" << "lineEditUserName" << int(kDas) << 264 << kCjk22
+                                  << "UserName is too long!";
+    QTest::newRow("omnira main 66") << "Omnira" << "lineEditMainAddress" << int(kOmnira) << 140 << cjk.repeated(22)
+                                    << "";
+    QTest::newRow("omnira main cjk") << "Omnira" << "lineEditMainAddress" << int(kOmnira) << 140 << cjk.repeated(23)
+                                     << "MainAddress is too long!";
+    QTest::newRow("local sdk id 31") << "LocalSDKPlatForm" << "lineEditID" << int(kLocalSdk) << 144
+                                     << cjk.repeated(10) + QLatin1Char('a') << "";
+    QTest::newRow("local sdk id cjk") << "LocalSDKPlatForm" << "lineEditID" << int(kLocalSdk) << 144
+                                      << cjk.repeated(11) << "ID is too long!";
+    QTest::newRow("domain password cjk") << "Domain Server" << "lineEditPassword" << int(kDomainServer) << 228
+                                         << kCjk22 << "Password is too long!";
+    QTest::newRow("mms gateway 42") << "PhoneMultiMsg" << "lineEditGateWayDomain" << int(kMms) << 140
+                                    << bytesLong(42, e) << "";
+    QTest::newRow("mms gateway cjk") << "PhoneMultiMsg" << "lineEditGateWayDomain" << int(kMms) << 140
+                                     << cjk.repeated(15) << "GateWayDomain is too long!";
+    QTest::newRow("mms centre cjk") << "PhoneMultiMsg" << "lineEditMmscDomain" << int(kMms) << 140
+                                    << cjk.repeated(14) << "MmscDomain is too long!";
+    QTest::newRow("alarm centre address") << "Alarm Center" << "lineEditServerName" << int(kAlarmCenter) << 1380
+                                          << "10.1..5" << "IP address error";
 }
 
 void CasesTest::textLimits()
@@ -373,7 +399,7 @@ void CasesTest::textLimits()
     CConfigPageBase* page = open(tab.toLatin1().constData());
     QVERIFY(page);
     // Edits that follow an enable box: switched on first.
-    for (const char* box : {"checkBoxEnable", "checkBoxEnableDDNS"}) {
+    for (const char* box : {"checkBoxEnable", "checkBoxEnableDDNS", "checkBoxEnableAlarmCenter"}) {
         auto* b = page->findChild<QCheckBox*>(QLatin1String(box));
         if (b && b->isVisible() && !b->isChecked())
             clickBox(b);
@@ -427,6 +453,15 @@ void CasesTest::addressAndNumberInput()
     apply(QStringLiteral("IP address error"), kNtp, 216);
     typeInto(child<QLineEdit>(page, "lineEditUpdateInterval"), QStringLiteral("123456"));
     QCOMPARE(child<QLineEdit>(page, "lineEditUpdateInterval")->text(), QStringLiteral("12345"));
+
+    page = open("ARSP");
+    QVERIFY(page);
+    if (!child<QCheckBox>(page, "checkBoxEnableDDNS")->isChecked())
+        clickBox(child<QCheckBox>(page, "checkBoxEnableDDNS"));
+    typeInto(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.2.3"));
+    apply(QStringLiteral("IP address error"), kArsp, 1720);
+    typeInto(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.2.3.4"));
+    apply(QString(), kArsp, 1720);
 }
 
 NETCFG_TEST_MAIN(CasesTest)

@@ -20,7 +20,6 @@
 #include "CNetPPOEConfig.h"
 #include "CNetPhoneConfig.h"
 #include "CNetPhoneMultiMediaMsgConfig.h"
-#include "CNetPlaceholderConfig.h"
 #include "CNetRTSPConfig.h"
 #include "CNetSPVMNConfig.h"
 #include "CNetTCPIPConfig.h"
