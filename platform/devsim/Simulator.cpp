@@ -488,6 +488,10 @@ int Simulator::addDevice(DeviceSpec profile)
     dev->id = d->newId();
     completeSpec(profile, dev->id);
     dev->profile = profile;
+    // A profile whose digital sources are down answers so from the start;
+    // otherwise the channels show what the stored digital record names.
+    if (!profile.digitalSourcesUp)
+        dev->digitalScripted = false;
     dev->users[profile.user].password = profile.password;
     dev->ptz.resize(profile.channels.size());
     d->devices[dev->id] = dev;

@@ -125,6 +125,9 @@ private:
         s.alarmOut = alarmOut;
         s.deviceType = deviceType;
         *simId = sim().addDevice(s);
+        // The cameras behind its digital channels answer.
+        if (digital > 0)
+            sim().setDigitalSourcesUp(*simId, true);
         const int id = addByAddress(QString::fromLatin1(name), QString::fromLatin1(address));
         if (id > 0 && !waitConnected(id, true))
             return 0;
