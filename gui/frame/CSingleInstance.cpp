@@ -51,8 +51,11 @@ bool CSingleInstance::tryLock()
         const bool kept = ::link(keyPath.constData(), keepPath.constData()) == 0;
         if (stale.attach())
             stale.detach();
-        if (kept && ::rename(keepPath.constData(), keyPath.constData()) != 0)
-            ::unlink(keepPath.constData());
+        if (kept) {
+            // Renaming a link onto another link of the same file does nothing.
+            if (QFile::exists(stale.nativeKey()) || ::rename(keepPath.constData(), keyPath.constData()) != 0)
+                ::unlink(keepPath.constData());
+        }
     }
     m_segment = std::make_unique<QSharedMemory>(segmentKey(m_name));
     const bool created = m_segment->create(1, QSharedMemory::ReadWrite);
