@@ -3,6 +3,7 @@
 // own over the real core (accounts with chosen rights made through it) and
 // the device simulator.
 #include "MainWindowSupport.h"
+#include "WindowManagerClose.h"
 
 #include "CAboutDialog.h"
 #include "CAppVersionInfo.h"
@@ -803,6 +804,26 @@ private slots:
         QVERIFY(again);
         QCOMPARE(again->metaObject()->className(), "CPlaybackWidget");
         delete again;
+    }
+
+    // The window manager's close (WM_DELETE_WINDOW through the X server, as
+    // a title bar's close button or Alt+F4 sends it) asks as the window's own
+    // close button does: No keeps the window, Yes closes it.
+    void windowManagerCloseAsks()
+    {
+        freshManager();
+        auto w = mainWindow();
+        QVERIFY(w);
+        auto askToClose = [&] { QVERIFY(sendWindowManagerClose(w->winId())); };
+        QStringList asked;
+        g_answer = pressButton(QStringLiteral("No"), &asked);
+        askToClose();
+        QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{QStringLiteral("Do you want to close Norla?")}, 10000);
+        QVERIFY(w->isVisible());
+        g_answer = pressButton(QStringLiteral("Yes"), &asked);
+        askToClose();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        QCOMPARE(asked.size(), 2);
     }
 
     // ---- tab bar ----
