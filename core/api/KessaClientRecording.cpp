@@ -85,11 +85,6 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopAlarmRecord(int deviceI
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopAllRecord(void)
 {
-    // The caller relies on recording having stopped: the window schedules'
-    // next pass would start it again. The record module's threads start
-    // again with the next operator's load.
-    if (CLogicMdl* router = CMessageBroker::Instance()->existingRouter())
-        router->StopRecordThread();
     CMonitorHandle::Instance()->stopAllRecord();
     return 1;
 }

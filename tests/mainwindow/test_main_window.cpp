@@ -224,8 +224,7 @@ private slots:
     // live page record a simulated camera on an all-day window schedule: the
     // recordings stop before the torn-off window goes, its pane's preview
     // closes in the core, and no schedule pass starts a recording again.
-    // First of the tests: a Yes stops the record module until the next
-    // operator's load, and the tests after it log in as the same operator.
+    // First of the tests, while no earlier close has stopped recordings.
     void yesStopsRecordingBeforeTornOffWindowsGo()
     {
         freshManager();
