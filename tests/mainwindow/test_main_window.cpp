@@ -227,6 +227,10 @@ private slots:
     // First of the tests, while no earlier close has stopped recordings.
     void yesStopsRecordingBeforeTornOffWindowsGo()
     {
+        // The login's store load has ended (its login row is written then):
+        // the settings below are not raced by the load.
+        QTRY_VERIFY_WITH_TIMEOUT(CSqlLogManager::existing() && CSqlLogManager::existing()->isOpened() &&
+                                     !logRows(0, 1).isEmpty(), 60000);
         freshManager();
         const QString disk = CMainIni::applicationFolder() + QStringLiteral("/record-disk");
         QVERIFY(QDir().mkpath(disk));
