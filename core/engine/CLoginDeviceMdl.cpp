@@ -480,27 +480,28 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
     if (dc->getDeviceStatus(deviceId) == 0)
         return 0;
     CDeviceInfoManager* store = CDeviceInfoManager::Instance();
-    auto clearHandle = [&] {
-        deviceRecordAccess([&] {
-            if (Kessa_DeviceInfo* cached = store->getDevice(deviceId))
-                cached->LoginHandle = 0;
-        });
-    };
+    // The SDK gives a closed session's number to the next login, so a handle
+    // is closed once, by whoever takes it out of the record.
     if (loginHandle == 0) {
+        int32_t taken = 0;
+        deviceRecordAccess([&] {
+            if (Kessa_DeviceInfo* cached = store->getDevice(deviceId)) {
+                taken = cached->LoginHandle;
+                cached->LoginHandle = 0;
+            }
+        });
         // A device that never got a handle (a failed login) has nothing to
         // close. An SDK that refuses to close the session has dropped it
         // already: the handle is of no use, and the logout (a removal among
         // them) still ends it.
-        if (device.LoginHandle != 0 && conn->DisconnectDevice(device.LoginHandle) == 0)
-            KESSA_DEBUG() << "logout of device" << deviceId << ": the SDK did not close handle" << device.LoginHandle;
-        clearHandle();
+        if (taken != 0 && conn->DisconnectDevice(taken) == 0)
+            KESSA_DEBUG() << "logout of device" << deviceId << ": the SDK did not close handle" << taken;
         dc->setDeviceStatus(deviceId, 0);
         PostDeviceStatus(deviceId, MODULE_APPLICATION, 0);
     } else {
-        // The connection is already lost: the SDK may refuse to close what it
-        // dropped itself, and the device must still come back.
-        conn->DisconnectDevice(loginHandle);
-        // The notice of an older connection leaves a newer login alone.
+        // The notice of an older connection leaves a newer login alone, and
+        // a handle no longer stored was closed already: its number may be
+        // another session's by now.
         bool current = false;
         deviceRecordAccess([&] {
             Kessa_DeviceInfo* cached = store->getDevice(deviceId);
@@ -511,6 +512,9 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
         });
         if (!current)
             return 0;
+        // The connection is already lost: the SDK may refuse to close what it
+        // dropped itself, and the device must still come back.
+        conn->DisconnectDevice(loginHandle);
         dc->setDeviceStatus(deviceId, 3);
         dc->updateChannelStates(deviceId, 0, 0);
         PushReachable(deviceId);
@@ -738,13 +742,18 @@ void CLoginDeviceMdl::EndOperatorWork()
                 online.push_back(*d);
     });
     for (const Kessa_DeviceInfo& d : online) {
-        if (ISocketInterFace* conn = CreateVendorConnection(d.DeviceType, d.Vendor))
-            conn->DisconnectDevice(d.LoginHandle);
+        bool taken = false;
         deviceRecordAccess([&] {
             Kessa_DeviceInfo* cached = dc->getDeviceInfo(d.ID);
-            if (cached && cached->LoginHandle == d.LoginHandle)
+            if (cached && cached->LoginHandle == d.LoginHandle) {
                 cached->LoginHandle = 0;
+                taken = true;
+            }
         });
+        if (!taken)
+            continue;   // closed meanwhile by whoever took it
+        if (ISocketInterFace* conn = CreateVendorConnection(d.DeviceType, d.Vendor))
+            conn->DisconnectDevice(d.LoginHandle);
     }
 }
 

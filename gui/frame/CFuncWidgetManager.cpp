@@ -276,8 +276,18 @@ bool CFuncWidgetManager::closeDetachedWindows()
     m_windows.clear();
     for (const QPointer<QWidget>& window : windows) {
         auto* main = qobject_cast<CNorlaMainWidget*>(window.data());
-        if (main && main->tornOff() == 1)
-            delete main;
+        if (!main || main->tornOff() != 1)
+            continue;
+        // The panes go with the window: their previews close in the core too,
+        // or the core keeps the streams (and a window schedule records them).
+        // The stored preview layout keeps them for the next start.
+        if (CGlobalLogic::existing()) {
+            for (const CRealPlayWidget* live : main->findChildren<CRealPlayWidget*>())
+                for (int i = 0; i < 64; ++i)
+                    if (Kessa_Client_IsWindowPlaying(live->windowBase() + i) == 1)
+                        Kessa_Client_StopPreviewByWnd(live->windowBase() + i);
+        }
+        delete main;
     }
     return true;
 }

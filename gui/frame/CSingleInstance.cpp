@@ -5,6 +5,9 @@
 #include <QSharedMemory>
 #include <QSystemSemaphore>
 
+#include <unistd.h>
+#include <cstdio>
+
 CSingleInstance::CSingleInstance(const QString& applicationName)
     : m_name(applicationName)
 {
@@ -33,11 +36,26 @@ bool CSingleInstance::tryLock()
         // cleaned temporary folder) is made first, so that a left segment
         // whose key the new file maps to is found and removed too.
         QSharedMemory stale(segmentKey(m_name));
+        const QByteArray keyPath = QFile::encodeName(stale.nativeKey());
         QFile keyFile(stale.nativeKey());
         if (!keyFile.exists() && keyFile.open(QIODevice::WriteOnly))
             keyFile.close();
+        // The key is a short hash of the key file's inode, and removing the
+        // left segment also removes its key file. A file made again gets
+        // another inode, whose key may be taken by a segment a killed copy
+        // in another temporary folder left: create would then refuse. A
+        // second link keeps the inode, so the segment created below has the
+        // very key that was just cleared.
+        const QByteArray keepPath = keyPath + ".keep";
+        ::unlink(keepPath.constData());
+        const bool kept = ::link(keyPath.constData(), keepPath.constData()) == 0;
         if (stale.attach())
             stale.detach();
+        if (kept) {
+            // Renaming a link onto another link of the same file does nothing.
+            if (QFile::exists(stale.nativeKey()) || ::rename(keepPath.constData(), keyPath.constData()) != 0)
+                ::unlink(keepPath.constData());
+        }
     }
     m_segment = std::make_unique<QSharedMemory>(segmentKey(m_name));
     const bool created = m_segment->create(1, QSharedMemory::ReadWrite);

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -88,6 +89,19 @@ bool gate(const char* fn, const std::string& args, int timeoutMs = 0, int device
 }
 
 std::string text(const char* s) { return s ? std::string(s) : std::string("(null)"); }
+
+// The link-local IPv6 address of a MAC (modified EUI-64), as a device
+// without a configured address reports it.
+std::string linkLocal(const std::string& mac)
+{
+    unsigned b[6] = {};
+    if (std::sscanf(mac.c_str(), "%x:%x:%x:%x:%x:%x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) != 6)
+        return std::string();
+    char out[48];
+    std::snprintf(out, sizeof out, "fe80::%x:%x:%x:%x", ((b[0] ^ 2u) << 8) | b[1], (b[2] << 8) | 0xffu,
+                  0xfe00u | b[3], (b[4] << 8) | b[5]);
+    return out;
+}
 
 // Copies a text into a fixed field, always terminated.
 void put(char* dst, size_t n, const std::string& s)
@@ -859,9 +873,10 @@ ArdevaBool Ardeva_SearchDeviceEx(int32_t nMaxCount, ArdevaSearchCallBack cb, voi
             rec.UDPPort = s.port + 1;
             rec.MaxConn = 10;
             rec.MaxBps = 8192;
-            put(rec.sExtra1, sizeof rec.sExtra1, s.firmware);
-            put(rec.sExtra2, sizeof rec.sExtra2, s.uuid);
-            put(rec.sExtra3, sizeof rec.sExtra3, s.cloudSerial);
+            // The extended texts are the device's IPv6 side.
+            put(rec.sExtra1, sizeof rec.sExtra1, std::to_string(s.ipv6Prefix));
+            put(rec.sExtra2, sizeof rec.sExtra2, s.ipv6Address.empty() ? linkLocal(s.mac) : s.ipv6Address);
+            put(rec.sExtra3, sizeof rec.sExtra3, s.ipv6Gateway);
             cb(&rec, dwUser);
         }
     });

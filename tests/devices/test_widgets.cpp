@@ -189,6 +189,7 @@ private slots:
     void autoGetAddress_data();
     void autoGetAddress();
     void inTableEditor();
+    void ipv6SearchListsTheDevicesIpv6Side();
     void frozenColumn();
     void upgradeStates_data();
     void upgradeStates();
@@ -974,6 +975,56 @@ void DeviceWidgets::autoGetAddress()
     QTest::mouseClick(ui->toolButtonModify, Qt::LeftButton);
     QCOMPARE(toast(), QStringLiteral("SetSubMarkFailed"));
     QCOMPARE(dlg.pendingModifyDevice(), -1L);
+}
+
+// The IPv6 search button: the maker's extended search, whose rows carry
+// each device's IPv6 prefix, address and gateway (a configured one, or the
+// link-local address of its MAC), never its IPv4 address.
+void DeviceWidgets::ipv6SearchListsTheDevicesIpv6Side()
+{
+    Ui::DeviceManagerWidget* ui = m_page->form();
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    devsim::DeviceSpec s;
+    s.name = "IPv6 target";
+    s.address = "127.0.8.6";
+    s.mac = "00:12:34:56:78:9a";
+    s.ipv6Prefix = 48;
+    s.ipv6Address = "fd00:6::8:6";
+    s.ipv6Gateway = "fd00:6::1";
+    QVERIFY(devsim::Simulator::instance().addDevice(s) > 0);
+    s.name = "Link-local only";
+    s.address = "127.0.8.7";
+    s.mac = "02:12:34:56:78:9b";
+    s.ipv6Prefix = 64;
+    s.ipv6Address.clear();
+    s.ipv6Gateway.clear();
+    QVERIFY(devsim::Simulator::instance().addDevice(s) > 0);
+
+    QVERIFY(runSearch(ui->pushButtonipv6Search));
+    QVERIFY(lanRowOf(QStringLiteral("127.0.8.6")) < 0);
+    const struct {
+        const char* address;
+        const char* mask;
+        const char* gateway;
+        const char* mac;
+    } rows[] = {{"fd00:6::8:6", "48", "fd00:6::1", "00:12:34:56:78:9a"},
+                {"fe80::12:34ff:fe56:789b", "64", "", "02:12:34:56:78:9b"}};
+    QStandardItemModel* lan = m->getModel(ModelLanSearch);
+    for (const auto& r : rows) {
+        const int row = lanRowOf(QLatin1String(r.address));
+        QVERIFY2(row >= 0, r.address);
+        QStandardItem* item = lan->item(row, 0);
+        QCOMPARE(item->data(RoleMask).toString(), QLatin1String(r.mask));
+        QCOMPARE(item->data(RoleGateway).toString(), QLatin1String(r.gateway));
+        QCOMPARE(item->data(RoleMac).toString(), QLatin1String(r.mac));
+        QCOMPARE(lan->item(row, 1)->text(), QLatin1String(r.address));
+    }
+    screenshot(m_page, QStringLiteral("manager_ipv6_search"));
+    // The next IPv4 search lists the devices by their IPv4 addresses again.
+    QVERIFY(runSearch(ui->ReSearchBtn));
+    QVERIFY(lanRowOf(QStringLiteral("127.0.8.6")) >= 0);
+    QVERIFY(lanRowOf(QStringLiteral("fd00:6::8:6")) < 0);
 }
 
 void DeviceWidgets::inTableEditor()

@@ -274,6 +274,48 @@ TEST_F(LoginModuleTest, OfflineDeviceComesBack)
     EXPECT_EQ(rec.eventsOf(1, 3, id).back().v3, 1);
 }
 
+// The SDK hands a closed session's number to the next login. A notice of a
+// lost handle that arrives after the handle was closed (a second copy of it,
+// or one that an explicit logout overtook) must not close that number again:
+// it is another device's session by then.
+TEST_F(LoginModuleTest, ALateNoticeOfALostHandleLeavesTheNextSessionOfItsNumberAlone)
+{
+    const int simA = simDevice("127.0.0.1", 2);
+    const int a = storeDevice("a", "127.0.0.1");
+    ASSERT_TRUE(online(a));
+    const int32_t lost = cached(a).LoginHandle;
+    sim().setOnline(simA, false);
+    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(a) == 3; }));
+    LogicMsg notice;
+    notice.type = LOT_Request_Relogin;
+    notice.kind = LOGIC_MSG_NOTIFICATION;
+    notice.deviceId = a;
+    notice.param4 = lost;
+    router->PostRequest(notice);
+    ASSERT_TRUE(waitFor([&] { return cached(a).LoginHandle == 0; }));
+
+    const int simB = simDevice("127.0.0.2", 2);
+    const int b = storeDevice("b", "127.0.0.2");
+    ASSERT_TRUE(online(b));
+    ASSERT_EQ(cached(b).LoginHandle, lost) << "the simulator gives the freed number to the next login";
+
+    auto loggedOut = [&] {
+        size_t n = 0;
+        for (const LogicMsg& m : rec.of(LOT_Notify_DeviceStatus, LOGIC_MSG_NOTIFICATION))
+            n += m.deviceId == a && m.param4 == 0;
+        return n;
+    };
+    const size_t before = loggedOut();
+    // Without the fix the late copy closed b's session, which b never noticed.
+    router->PostRequest(notice);
+    LogicMsg logout = notice;   // handled after the copy: its status notice says the copy is done
+    logout.param4 = 0;
+    router->PostRequest(logout);
+    ASSERT_TRUE(waitFor([&] { return loggedOut() > before; }));
+    EXPECT_EQ(sim().sessionDevice(cached(b).LoginHandle), simB);
+    EXPECT_EQ(dc()->getDeviceStatus(b), 2);
+}
+
 TEST_F(LoginModuleTest, TenAlarmsBecomeTenNotificationsInOrder)
 {
     const int simId = simDevice("127.0.0.1", 4);

@@ -3,6 +3,7 @@
 // own over the real core (accounts with chosen rights made through it) and
 // the device simulator.
 #include "MainWindowSupport.h"
+#include "WindowManagerClose.h"
 
 #include "CAboutDialog.h"
 #include "CAppVersionInfo.h"
@@ -29,6 +30,7 @@
 #include "LoginedUser.h"
 #include "XvfbServer.h"
 #include "store/CIniStore.h"
+#include "KessaCppRecords.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -217,6 +219,100 @@ private slots:
     }
 
     // ---- page manager ----
+
+    // Yes on a window where a torn-off live page and the main window's own
+    // live page record a simulated camera on an all-day window schedule: the
+    // recordings stop before the torn-off window goes, its pane's preview
+    // closes in the core, and no schedule pass starts a recording again.
+    // First of the tests, while no earlier close has stopped recordings.
+    void yesStopsRecordingBeforeTornOffWindowsGo()
+    {
+        // The login's store load has ended (its login row is written then):
+        // the settings below are not raced by the load.
+        QTRY_VERIFY_WITH_TIMEOUT(CSqlLogManager::existing() && CSqlLogManager::existing()->isOpened() &&
+                                     !logRows(0, 1).isEmpty(), 60000);
+        freshManager();
+        const QString disk = CMainIni::applicationFolder() + QStringLiteral("/record-disk");
+        QVERIFY(QDir().mkpath(disk));
+        Kessa_RecordSettings values;
+        values.packageTime = 30;
+        values.disks = {disk.toStdString()};
+        QCOMPARE(Kessa_Client_SetRecordSettings(&values), 1);
+        for (const int window : {0, 64}) {
+            Kessa_WindowRecordSchedule allDay{};
+            allDay.Wnd = window;
+            allDay.Enable = 1;
+            allDay.DaysOfWeek = 1;
+            allDay.bDaysWeek = 1;
+            QCOMPARE(Kessa_Client_SetCalendo(&allDay), 1);
+        }
+        const int group = Kessa_Client_AddGroup("Recorded");
+        QVERIFY(group > 0);
+        const int camera = Kessa_Client_AddDeviceByIP("127.0.0.13", 34567, "admin", "admin", KESSA_VENDOR_ZEPH,
+                                                      "Camera A", group);
+        QVERIFY(camera > 0);
+        Kessa_DeviceInfo d;
+        QTRY_VERIFY_WITH_TIMEOUT(Kessa_Client_GetDeviceInfo(camera, &d) > 0 && d.LoginHandle > 0, 30000);
+
+        auto w = mainWindow();
+        QVERIFY(w);
+        w->onSelectedFuction(2);   // live page 0: windows 0-63
+        w->onSelectedFuction(3);   // live page 1: windows 64-127, stays in the main window
+        w->onSelectedFuction(2);
+        w->tabBar()->tab(2)->finishDrag(Qt::IgnoreAction);
+        CFuncWidgetManager* m = CFuncWidgetManager::Instance();
+        QPointer<QWidget> torn = m->existingWidget(2)->window();
+        QVERIFY(torn && torn != w.get());
+
+        enum Kind { RecordOn, RecordOff, Closed };
+        struct Report {
+            int window;
+            Kind kind;
+        };
+        QList<Report> reports;
+        auto c1 = connect(f, &CGlobalLogic::updateRecordStatus, [&](long, int, int window, bool on) {
+            reports << Report{window, on ? RecordOn : RecordOff};
+        });
+        auto c2 = connect(f, &CGlobalLogic::closeVideoRsp, [&](int window) { reports << Report{window, Closed}; });
+        for (const int window : {0, 64}) {
+            QCOMPARE(f->startPreview(camera, 0, window, 1), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(Kessa_Client_IsWindowPlaying(window), 1, 30000);
+            // The schedule passes every five seconds.
+            QTRY_COMPARE_WITH_TIMEOUT(Kessa_Client_isRecording(window), 1, 20000);
+        }
+        screenshot(torn, QStringLiteral("torn_off_live_page_recording"));
+
+        reports.clear();
+        g_answer = pressButton(QStringLiteral("Yes"));
+        QVERIFY(w->close());
+        QVERIFY(!torn);
+        QTRY_COMPARE_WITH_TIMEOUT(Kessa_Client_IsWindowPlaying(0), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Kessa_Client_isRecording(64), 0, 10000);
+        QCOMPARE(Kessa_Client_isRecording(0), 0);
+        // The main window's pane plays on until the shutdown; over a whole
+        // schedule period (an observation, not a wait for an event) nothing
+        // records it again.
+        QTest::qWait(6000);
+        QCOMPARE(Kessa_Client_IsWindowPlaying(64), 1);
+        QCOMPARE(Kessa_Client_isRecording(64), 0);
+        disconnect(c1);
+        disconnect(c2);
+        QString trail;
+        for (const Report& r : reports)
+            trail += QStringLiteral("%1:%2 ").arg(r.window).arg(int(r.kind));
+        auto first = [&](int window, Kind kind) {
+            for (int i = 0; i < reports.size(); ++i)
+                if (reports[i].window == window && reports[i].kind == kind)
+                    return i;
+            return -1;
+        };
+        // The stop of every recording is queued before the panes' closes.
+        QVERIFY2(first(0, RecordOn) < 0 && first(64, RecordOn) < 0, qPrintable(trail));
+        QVERIFY2(first(0, Closed) >= 0 && first(64, Closed) < 0, qPrintable(trail));
+        f->stopPreviewByWnd(64);
+        QTRY_COMPARE_WITH_TIMEOUT(Kessa_Client_IsWindowPlaying(64), 0, 10000);
+        QVERIFY(f->removeDevice(camera) >= 0);
+    }
 
     void pageManagerCachesAndMakesOnlyKnownPages()
     {
@@ -711,6 +807,26 @@ private slots:
         QVERIFY(again);
         QCOMPARE(again->metaObject()->className(), "CPlaybackWidget");
         delete again;
+    }
+
+    // The window manager's close (WM_DELETE_WINDOW through the X server, as
+    // a title bar's close button or Alt+F4 sends it) asks as the window's own
+    // close button does: No keeps the window, Yes closes it.
+    void windowManagerCloseAsks()
+    {
+        freshManager();
+        auto w = mainWindow();
+        QVERIFY(w);
+        auto askToClose = [&] { QVERIFY(sendWindowManagerClose(w->winId())); };
+        QStringList asked;
+        g_answer = pressButton(QStringLiteral("No"), &asked);
+        askToClose();
+        QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{QStringLiteral("Do you want to close Norla?")}, 10000);
+        QVERIFY(w->isVisible());
+        g_answer = pressButton(QStringLiteral("Yes"), &asked);
+        askToClose();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        QCOMPARE(asked.size(), 2);
     }
 
     // ---- tab bar ----

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSharedMemory>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -57,8 +58,18 @@ AppFolder::AppFolder()
 
 AppFolder::~AppFolder()
 {
-    if (qEnvironmentVariableIsEmpty("KESSA_KEEP_FOLDER"))
-        QDir(m_path).removeRecursively();
+    if (!qEnvironmentVariableIsEmpty("KESSA_KEEP_FOLDER"))
+        return;
+    // A killed run leaves its guard segment; nobody would find it again once
+    // its key file is gone, so it is removed with the folder.
+    const QDir tmp(m_path + QStringLiteral("/tmp"));
+    for (const QString& name : tmp.entryList({QStringLiteral("qipc_sharedmemory_*")}, QDir::Files)) {
+        QSharedMemory left;
+        left.setNativeKey(tmp.filePath(name));
+        if (left.attach())
+            left.detach();
+    }
+    QDir(m_path).removeRecursively();
 }
 
 int AppFolder::seed(int devices, int groups, bool autoLogin) const

@@ -12,5 +12,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 cp "$program" "$work/"
 [ -d "$libs/skin" ] && ln -s "$libs/skin" "$work/skin"
+# The single-instance guard's key files live in the temporary folder: one of
+# its own, so that other runs of these tests on the machine never meet it.
+export TMPDIR="$work"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 LD_LIBRARY_PATH="$libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$work/$(basename "$program")" "$@"

@@ -91,6 +91,11 @@ struct DeviceSpec {
     bool digitalSourcesUp = true;        // the cameras behind the digital channels answer (decoder status)
     // Capability record (command 0): the bytes set; every gated byte when absent.
     std::optional<std::vector<int>> capability;
+    // The IPv6 side the extended LAN search reports: prefix length, address
+    // (a link-local one made from the MAC when empty) and gateway.
+    int ipv6Prefix = 64;
+    std::string ipv6Address;
+    std::string ipv6Gateway;
 };
 
 // A device as the facades and tests see it.
