@@ -27,6 +27,37 @@
     </message>
 </context>
 <context>
+    <name>CSysBaseConfig</name>
+    <message>
+        <source>SimpChinese</source>
+        <translation>Chinesisch (vereinfacht)</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Russisch</translation>
+    </message>
+    <message>
+        <source>TradChinese</source>
+        <translation>Chinesisch (traditionell)</translation>
+    </message>
+    <message>
+        <source>Portugues(Br)</source>
+        <translation>Portugiesisch (Brasilien)</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>de_DE</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>en_US</source>
+        <translation>Englisch (USA)</translation>
+    </message>
+</context>
+<context>
     <name>CTitleBar</name>
     <message>
         <source>Min</source>

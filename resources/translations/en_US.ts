@@ -27,6 +27,37 @@
     </message>
 </context>
 <context>
+    <name>CSysBaseConfig</name>
+    <message>
+        <source>SimpChinese</source>
+        <translation>Simplified Chinese</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Russian</translation>
+    </message>
+    <message>
+        <source>TradChinese</source>
+        <translation>Traditional Chinese</translation>
+    </message>
+    <message>
+        <source>Portugues(Br)</source>
+        <translation>Portuguese (Brazil)</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>de_DE</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>en_US</source>
+        <translation>English (US)</translation>
+    </message>
+</context>
+<context>
     <name>CTitleBar</name>
     <message>
         <source>Min</source>
