@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 namespace kessa {
@@ -98,6 +99,9 @@ private:
     static int post(LogicMsg& msg);
 
     CMonitorProcess* m_tour;
+    // Numbers every open of a live window (its record's session id): a
+    // close answered after a newer open leaves the windows of that open alone.
+    std::atomic<int32_t> m_openSerial{0};
 };
 
 } // namespace kessa
