@@ -794,8 +794,10 @@ private slots:
         QVERIFY(pane(p, 0)->isPlaying());
         answerBox(QStringLiteral("Yes"));
         treeCommand(p, models->findDeviceItem(ModelDeviceTree, gate), QStringLiteral("Reboot Device"));
-        // The simulated device goes down for its reboot and comes back.
+        // The simulated device goes down for its reboot: the pane goes idle,
+        // and comes back when the device does.
         QTRY_VERIFY_WITH_TIMEOUT(sim().device(simGate, &view) && !view.online, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane(p, 0)->isPlaying(), 10000);
         screenshot(window.get(), QStringLiteral("reboot"));
         QTRY_VERIFY_WITH_TIMEOUT(sim().device(simGate, &view) && view.online, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(pane(p, 0)->isPlaying(), 60000);

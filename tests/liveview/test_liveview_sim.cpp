@@ -282,6 +282,26 @@ TEST_F(LiveViewSim, MovedChannelClosesItsFormerWindow)
     EXPECT_EQ(channel, 0);
 }
 
+// An open of a device removed since (a view recalled after the removal)
+// fails: the window does not wait for a device that never returns.
+TEST_F(LiveViewSim, OpenOfARemovedDeviceFailsAndLeavesTheWindowIdle)
+{
+    const int dev = addOnline("127.0.0.13");
+    Kessa_Client_CreatePlayWindow(0, 0, 0);
+    ASSERT_GE(Kessa_Client_RemoveDevice(dev), 0);
+    ASSERT_TRUE(eventually([&] {
+        Kessa_DeviceInfo info;
+        Kessa_InitDeviceInfo(&info);
+        return Kessa_Client_GetDeviceInfo(dev, &info) < 1;
+    }));
+    sink.clear();
+    Kessa_Client_StartPreview(dev, 0, 0, 0, 0);
+    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 0) == 1; }));
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_RESULT, 0, dev), 1);
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN), 0);
+    EXPECT_EQ(Kessa_Client_IsWindowPlaying(0), 0);
+}
+
 // HCNetSDK reports no lost connection itself: the connection's watch pings
 // its devices, the simulator stops answering for one taken offline, and the
 // windows close and come back as for the other families.
