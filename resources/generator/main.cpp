@@ -540,6 +540,58 @@ const char* const kConfigButtons[] = {"Network",      "EncodeConfig",      "Came
                                       "DigitalChannel", "ChannelMode",     "ChannelStatus",  "DeviceUserManager",
                                       "Default",      "MoreFunction"};
 
+// The live page's tool panel: a split button per pane count (its grid of
+// panes), full screen, save view, and the tour's start and stop.
+void liveToolButtons(const QString& base, const Theme& t)
+{
+    for (int n : {1, 4, 6, 8, 9, 16, 25, 36, 64}) {
+        QImage img = canvas(30, 26);
+        QPainter p(&img);
+        p.setPen(pen(t.accent, 1));
+        const int side = n == 6 || n == 8 ? (n == 6 ? 3 : 4) : int(std::lround(std::sqrt(double(n))));
+        const QRectF area(4, 3, 22, 20);
+        for (int r = 0; r < side; ++r)
+            for (int c = 0; c < side; ++c)
+                p.drawRect(QRectF(area.left() + c * area.width() / side, area.top() + r * area.height() / side,
+                                  area.width() / side, area.height() / side));
+        p.end();
+        save(img, base + QStringLiteral("buttons/split%1.png").arg(n));
+    }
+    const struct {
+        const char* name;
+        int shape;
+    } tools[] = {{"MaximazeWindow", 0}, {"SaveView", 1}, {"StartTour", 2}, {"StopTour", 3}};
+    for (const auto& tool : tools) {
+        QImage img = canvas(30, 30);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(pen(t.accent, 2));
+        switch (tool.shape) {
+        case 0:
+            for (QPointF corner : {QPointF(6, 6), QPointF(24, 6), QPointF(24, 24), QPointF(6, 24)}) {
+                const qreal dx = corner.x() < 15 ? 6 : -6, dy = corner.y() < 15 ? 6 : -6;
+                p.drawPolyline(QPolygonF() << corner + QPointF(dx, 0) << corner << corner + QPointF(0, dy));
+            }
+            break;
+        case 1:
+            p.drawRect(QRectF(6, 6, 18, 18));
+            p.drawRect(QRectF(10, 6, 10, 6));
+            break;
+        case 2:
+            p.setBrush(t.accent);
+            p.drawPolygon(QPolygonF() << QPointF(10, 7) << QPointF(23, 15) << QPointF(10, 23));
+            break;
+        default:
+            p.setBrush(QColor(230, 80, 70));
+            p.setPen(pen(QColor(230, 80, 70), 2));
+            p.drawRect(QRectF(9, 9, 12, 12));
+            break;
+        }
+        p.end();
+        save(img, base + QStringLiteral("buttons/%1.png").arg(QLatin1String(tool.name)));
+    }
+}
+
 void configButtons(const QString& base, const Theme& t)
 {
     struct State {
@@ -602,6 +654,7 @@ void skin(const QString& theme)
     for (const char* name : kHomeButtons)
         homeButton(base + "buttons/", QLatin1String(name), t);
     configButtons(base + "buttons/", t);
+    liveToolButtons(base, t);
 
     QList<GifFrame> loading;
     for (int i = 0; i < 12; ++i)
