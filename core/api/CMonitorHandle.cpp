@@ -71,13 +71,6 @@ void raiseClosed(int deviceId, int channel, int index)
     broker()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, deviceId, channel, index, 0, 0, 0);
 }
 
-bool channelReopened(int deviceId, int channel)
-{
-    int32_t open = 0, stream = 0;
-    return CDataCenter::Instance()->getChannelOpenState(CDataCenter::channelKey(deviceId, channel), &open, &stream)
-           && open != 0;
-}
-
 // Recording folders and snapshot paths travel as local 8-bit text.
 void setPayloadPath(LogicMsg& m, const QString& path)
 {
@@ -198,6 +191,7 @@ void CMonitorHandle::openVideo(int deviceId, int channel, int windowIndex, int s
     w->setPlayStatus(1);
     w->setState(1);
     w->setPendingOpen(pendingOpen);
+    w->setSessionId(++m_openSerial);
     post(m);
 }
 
@@ -226,7 +220,8 @@ void CMonitorHandle::stopPreviewByCamera(int deviceId, int channel)
     if (!last)
         return;
     LogicMsg m = makeMessage(LOT_Request_CloseVideoByCamera, LOGIC_MSG_REQUEST, deviceId, channel);
-    m.window = last->sessionId();
+    // The windows opened up to now close; a later open is the channel's new one.
+    m.window = m_openSerial.load();
     post(m);
 }
 
@@ -607,23 +602,19 @@ void CMonitorHandle::onDeviceStatus(const LogicMsg& n)
     const int state = dc->getDeviceStatus(deviceId);
     Kessa_DeviceInfo device;
     const bool known = dc->copyDeviceInfo(deviceId, &device);
-    if (state == 2) {
-        // The record-plan program opens its plan windows here (each planned
-        // channel plays in the window of its plan slot, without a picture);
-        // the main program's panes reopen on the online event.
-        if (dc->getClientKind() != kRecordPlanClient || !known)
-            return;
-        const int channels = device.AnalogChan + device.DigitalChan;
-        for (int channel = 0; channel < channels; ++channel) {
-            const int slot = dc->getCalendoWindow(deviceId, channel, CCalendoManager::FromMemory);
-            if (slot <= 0 || slot > CMessageBroker::kLiveWindows)
-                continue;
-            openVideo(deviceId, channel, slot - 1, dc->getCalendoStream(deviceId, channel), 1, 1, false, true);
-            KESSA_DEBUG() << "Record Plan " << deviceId << channel << slot - 1;
-        }
+    // Only the notice of a lost connection carries its login handle.
+    if (n.param4 == 0) {
+        // Online, the record-plan program opens its plan windows here (each
+        // planned channel plays in the window of its plan slot, without a
+        // picture); the main program's panes reopen on the online event.
+        if (state == 2 && dc->getClientKind() == kRecordPlanClient && known)
+            openPlanWindows(device);
         return;
     }
-    if (!known || n.param4 == 0)
+    // A short reboot may be over, and the device logged in again, before
+    // this notice is handled: the windows of the lost connection close all
+    // the same, or they would wait for a stream that is gone.
+    if (!known)
         return;
     const bool viewer = dc->getClientKind() != kRecordPlanClient;
     for (int i = 0; i < CMessageBroker::kLiveWindows; ++i) {
@@ -640,10 +631,37 @@ void CMonitorHandle::onDeviceStatus(const LogicMsg& n)
     }
     if (viewer)
         broker()->raiseEvent(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_OFFLINE, deviceId, 0, 0, 0, 0, 0);
+    // The lost handle is closed; a newer login is left alone.
     LogicMsg relogin = makeMessage(LOT_Request_Relogin, LOGIC_MSG_NOTIFICATION, deviceId, 0);
     relogin.param4 = n.param4;
     post(relogin);
     onDeviceLost(deviceId);
+    // Logged in again already: its online event went out before the windows
+    // closed, so it is told once more for them to reopen, after the close of
+    // the lost streams is on its way. Read after the closes: a login ending
+    // later reports after them itself.
+    // The record-plan program opens its plan windows again itself.
+    if (dc->getDeviceStatus(deviceId) == 2) {
+        if (viewer)
+            broker()->raiseEvent(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_ONLINE, deviceId, 0, 1, 0, 0, 0);
+        else
+            openPlanWindows(device);
+    }
+}
+
+// Each planned channel of the device plays in the window of its plan slot
+// (slot - 1), without a picture, for the record-plan threads to record.
+void CMonitorHandle::openPlanWindows(const Kessa_DeviceInfo& device)
+{
+    CDataCenter* dc = CDataCenter::Instance();
+    const int channels = device.AnalogChan + device.DigitalChan;
+    for (int channel = 0; channel < channels; ++channel) {
+        const int slot = dc->getCalendoWindow(device.ID, channel, CCalendoManager::FromMemory);
+        if (slot <= 0 || slot > CMessageBroker::kLiveWindows)
+            continue;
+        openVideo(device.ID, channel, slot - 1, dc->getCalendoStream(device.ID, channel), 1, 1, false, true);
+        KESSA_DEBUG() << "Record Plan " << device.ID << channel << slot - 1;
+    }
 }
 
 void CMonitorHandle::onVideoClosed(const LogicMsg& n)
@@ -700,20 +718,25 @@ int CMonitorHandle::onAnswer(const LogicMsg& a, const LogicMsg& r)
     CDataCenter* dc = CDataCenter::Instance();
     switch (a.type) {
     case LOT_Request_CloseVideoByWnd: {
-        if (channelReopened(r.deviceId, r.channel))
-            break;
         CPlayWindowInfo* w = liveWindow(r.param1);
-        if (shows(w, r.deviceId, r.channel) && w->sessionId() == r.window)
+        // Opened again in place (another stream) before this answer: the
+        // window shows the channel and reports that open itself. Reopened
+        // in another window, the channel still leaves this one.
+        if (shows(w, r.deviceId, r.channel) && w->sessionId() != r.window)
+            break;
+        if (shows(w, r.deviceId, r.channel))
             w->reset();
         raiseClosed(r.deviceId, r.channel, r.param1);
         break;
     }
     case LOT_Request_CloseVideoByCamera: {
         Kessa_DeviceInfo device;
-        if (!dc->copyDeviceInfo(r.deviceId, &device) || channelReopened(r.deviceId, r.channel))
+        if (!dc->copyDeviceInfo(r.deviceId, &device))
             break;
+        // The channel may be open again already, in a window opened after
+        // this close (a move to another window or page): that one stays.
         forEachWindow([&](CPlayWindowInfo* w, bool) {
-            if (!shows(w, r.deviceId, r.channel))
+            if (!shows(w, r.deviceId, r.channel) || w->sessionId() > r.window)
                 return;
             raiseClosed(r.deviceId, r.channel, w->index());
             w->reset();

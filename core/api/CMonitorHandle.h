@@ -5,11 +5,13 @@
 // events.
 #pragma once
 
+#include "KessaDeviceRecords.h"
 #include "api/LogicMsg.h"
 #include "store/CRecordSettingManager.h"
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 namespace kessa {
@@ -82,6 +84,7 @@ public:
     int onAnswer(const LogicMsg& answer, const LogicMsg& request);
     int onNotify(const LogicMsg& notification);
     void onDeviceStatus(const LogicMsg& n);
+    void openPlanWindows(const Kessa_DeviceInfo& device);
     void onVideoOpened(const LogicMsg& n);
     void onVideoClosed(const LogicMsg& n);
     // The data centre removes a logged-in device.
@@ -98,6 +101,9 @@ private:
     static int post(LogicMsg& msg);
 
     CMonitorProcess* m_tour;
+    // Numbers every open of a live window (its record's session id): a
+    // close answered after a newer open leaves the windows of that open alone.
+    std::atomic<int32_t> m_openSerial{0};
 };
 
 } // namespace kessa

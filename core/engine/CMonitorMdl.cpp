@@ -250,8 +250,12 @@ int CMonitorMdl::HandleOpenVideo(const LogicMsgEnvelope& e)
     KESSA_DEBUG() << "CMonitorMdl::HandleOpenVideo() before";
     const LogicMsg& m = e.msg;
     CDataCenter* dc = CDataCenter::Instance();
-    if (!deviceKnown(m.deviceId))
+    // A device removed meanwhile (a view recalled after its removal) never
+    // comes back: the open fails, so that its window does not wait for it.
+    if (!deviceKnown(m.deviceId)) {
+        sendVideoOpened(m, -1);
         return -1;
+    }
     const int status = dc->getDeviceStatus(m.deviceId);
     if (status == kNotLoggedIn) {
         sendLoginRequest(e);

@@ -35,6 +35,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -184,6 +185,37 @@ private:
         QTest::mouseClick(w, Qt::LeftButton, {}, at);
         QTest::mouseDClick(w, Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
+    }
+    // Picks an entry of the tree's menu on the channel's row.
+    void channelMenu(CRealPlayWidget* p, long deviceId, int channel, const QString& text)
+    {
+        QStandardItem* item = CModelManager::Instance()->findChannelItem(ModelDeviceTree, deviceId, channel, NodeChannel);
+        QVERIFY2(item, "channel row");
+        CDeviceTreeView* view = p->deviceTree()->tree()->view();
+        for (QStandardItem* up = item->parent(); up; up = up->parent())
+            view->expand(up->index());
+        view->scrollTo(item->index());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        bool picked = false;
+        QMetaObject::Connection c = connect(p->deviceTree()->tree(), &CDeviceTree::menuAboutToShow, this, [&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->text() == text) {
+                    picked = true;
+                    QTimer::singleShot(50, menu, [menu, a] {
+                        a->trigger();
+                        menu->close();
+                    });
+                }
+            if (!picked)
+                QTimer::singleShot(50, menu, &QMenu::close);
+        });
+        const QPoint at = view->visualRect(item->index()).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
+        disconnect(c);
+        QVERIFY2(picked, qPrintable(text));
     }
     void closeAll(CRealPlayWidget* p)
     {
@@ -690,6 +722,164 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(1)->isPlaying(), 60000);
         QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 0, 1}, Mark{sim4 & 0x3F, 0, 1}}, &why), qPrintable(why));
         screenshot(p, QStringLiteral("offline-back"));
+        closeAll(p);
+    }
+
+    // A channel opened on one page (by the tree's menu: a double click on a
+    // playing channel closes it) leaves the page where it played: moved
+    // between pages 2 and 3 and back, only its newest pane plays.
+    void channelOpenedOnAnotherPageClosesHere()
+    {
+        CRealPlayWidget* p2 = page(2);
+        closeAll(p2);
+        clickSplit(p2, 4);
+        CRealPlayWidget* p3 = page(3);
+        QCOMPARE(p3->windowBase(), 64);
+        closeAll(p3);
+        clickSplit(p3, 4);
+        struct Step {
+            CRealPlayWidget* to;
+            CRealPlayWidget* from;
+        };
+        const Step steps[] = {{p2, nullptr}, {p3, p2}, {p2, p3}, {p3, p2}};
+        QString why;
+        QSignalSpy opens(CGlobalLogic::Instance(), &CGlobalLogic::showVideoRsp);
+        for (const Step& step : steps) {
+            page(step.to == p2 ? 2 : 3);
+            panes(step.to)->SetActiveWnd(1);
+            step.to->onActiveWnd(1);
+            channelMenu(step.to, device16, 5, QStringLiteral("Main Stream"));
+            const int here = step.to->windowBase() + 1;
+            QTRY_VERIFY2_WITH_TIMEOUT(panes(step.to)->paneAt(1)->isPlaying() && f->isWindowPlaying(here) > 0,
+                                      qPrintable(QStringLiteral("active %1, pane %2, core %3, opens %4")
+                                                     .arg(step.to->activeWindow())
+                                                     .arg(panes(step.to)->paneAt(1)->isPlaying())
+                                                     .arg(f->isWindowPlaying(here))
+                                                     .arg(opens.count())),
+                                      15000);
+            QVERIFY2(marksShown(step.to, {Mark{sim16 & 0x3F, 5, 0}}, &why, 1), qPrintable(why));
+            if (!step.from)
+                continue;
+            const int there = step.from->windowBase() + 1;
+            QTRY_VERIFY2_WITH_TIMEOUT(!panes(step.from)->paneAt(1)->isPlaying() && f->isWindowPlaying(there) <= 0,
+                                      qPrintable(QString::number(there)), 10000);
+            QVERIFY(panes(step.to)->paneAt(1)->isPlaying());
+        }
+        screenshot(p3, QStringLiteral("moved-to-page3"));
+        page(2);
+        screenshot(p2, QStringLiteral("left-page2"));
+        closeAll(p3);
+    }
+
+    // The toggle button beside the tree hides the tree and shows it again.
+    void toggleButtonHidesTheTree()
+    {
+        CRealPlayWidget* p = page(2);
+        auto* toggle = p->findChild<QToolButton*>(QStringLiteral("ToggleButton"));
+        QVERIFY(toggle);
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Toggle"));
+        QVERIFY(p->deviceTree()->isVisible());
+        const int gridWidth = p->display()->width();
+        click(toggle);
+        QTRY_VERIFY(!p->deviceTree()->isVisible());
+        QTRY_VERIFY(p->display()->width() > gridWidth);
+        screenshot(p, QStringLiteral("tree-hidden"));
+        click(toggle);
+        QTRY_VERIFY(p->deviceTree()->isVisible());
+        QTRY_COMPARE(p->display()->width(), gridWidth);
+    }
+
+    // A tree row dropped on a pane is refused, by the pane and by the page,
+    // and opens nothing.
+    void droppedTreeItemOpensNothing()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 4);
+        QStandardItem* item = CModelManager::Instance()->findChannelItem(ModelDeviceTree, device16, 2, NodeChannel);
+        QVERIFY(item);
+        std::unique_ptr<QMimeData> mime(item->model()->mimeData({item->index()}));
+        QVERIFY(mime && mime->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist")));
+        QSignalSpy opens(p->deviceTree(), &CDeviceTreeWidget::realPlay);
+        // The core's windows as they are (the added devices keep a window
+        // each for their first open): the drop changes none of them.
+        auto windows = [&] {
+            QString list;
+            for (int i = 0; i < 4; ++i) {
+                int device = 0, channel = 0;
+                const int r = Kessa_Client_GetWndChannelInfo(p->windowBase() + i, &device, &channel);
+                list += QStringLiteral("%1:%2/%3/%4 ").arg(f->isWindowPlaying(p->windowBase() + i)).arg(r).arg(device).arg(channel);
+            }
+            return list;
+        };
+        const QString before = windows();
+        QWidget* frame = panes(p)->paneAt(2)->subWidget()->videoFrame();
+        QVERIFY(!frame->acceptDrops());
+        for (QWidget* target : {frame, static_cast<QWidget*>(p)}) {
+            const QPoint at = target == frame ? frame->rect().center() : p->mapFromGlobal(frame->mapToGlobal(frame->rect().center()));
+            QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QVERIFY(!enter.isAccepted());
+            QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            QVERIFY(!drop.isAccepted());
+        }
+        // Anything the drop had started would have reached the core by now.
+        settle(500);
+        QCOMPARE(opens.count(), 0);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!panes(p)->paneAt(i)->isPlaying());
+        QCOMPARE(windows(), before);
+    }
+
+    // A view whose device was removed since: only that device's pane stays
+    // idle, the others show their channels. (Last: the camera is gone.)
+    void removedDeviceLeavesOnlyItsPaneIdle()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 4);
+        f->startPreview(device16, 8, p->windowBase(), 1);
+        f->startPreview(device4, 3, p->windowBase() + 1, 1);
+        f->startPreview(device16, 9, p->windowBase() + 2, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(0)->isPlaying() && panes(p)->paneAt(1)->isPlaying()
+                                     && panes(p)->paneAt(2)->isPlaying(), 15000);
+        const QString name = QStringLiteral("Removed camera");
+        whenModal([name](QWidget* w) {
+            auto* dlg = qobject_cast<CAddViewProjectDlg*>(w);
+            if (!dlg) {
+                w->close();
+                return;
+            }
+            QTest::keyClicks(dlg->nameEdit(), name);
+            QTest::keyClick(dlg->nameEdit(), Qt::Key_Return);
+            dlg->onSave();
+            if (dlg->isVisible())
+                dlg->close();
+        });
+        clearToast();
+        click(p->toolPanel()->functionGroup()->button(1));
+        QCOMPARE(toast(), QStringLiteral("View is added success"));
+        int viewId = 0;
+        Kessa_ViewProjectInfo view{};
+        for (int r = Kessa_Client_GetFirstViewProject(&view); r > 0; r = Kessa_Client_GetNextViewProject(&view))
+            if (QString::fromUtf8(view.Name) == name)
+                viewId = view.ProjectID;
+        QVERIFY(viewId > 0);
+        closeAll(p);
+        QVERIFY(f->removeDevice(device4) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!CModelManager::Instance()->findDeviceItem(ModelDeviceTree, device4), 10000);
+        clickSplit(p, 1);
+        p->onPlayView(viewId);
+        QCOMPARE(p->getWindowMode(), 4);
+        QString why;
+        QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 8, 1}}, &why), qPrintable(why));
+        QVERIFY2(marksShown(p, {Mark{sim16 & 0x3F, 9, 1}}, &why, 2), qPrintable(why));
+        // The removed camera's pane: idle in the page and in the core.
+        QTRY_VERIFY_WITH_TIMEOUT(f->isWindowPlaying(p->windowBase() + 1) <= 0, 10000);
+        QVERIFY(!panes(p)->paneAt(1)->isPlaying());
+        QVERIFY(!panes(p)->paneAt(3)->isPlaying());
+        screenshot(p, QStringLiteral("view-removed-device"));
         closeAll(p);
     }
 };

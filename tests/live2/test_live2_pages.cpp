@@ -39,10 +39,12 @@
 #include "KessaCppRecords.h"
 #include "Orbisk.h"
 #include "QSubWidget.h"
+#include "Skin.h"
 
 #include "DevSim.h"
 
 #include <QAbstractButton>
+#include <QIcon>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -66,6 +68,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <array>
+#include <functional>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -351,6 +355,14 @@ private:
         p->onRealPlay(deviceId, channel, stream, 1);
         QTRY_VERIFY_WITH_TIMEOUT(pane(p, paneIndex)->isPlaying(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(pane(p, paneIndex)->subWidget()->bar()->isVisible(), 5000);
+    }
+    // Whether the button shows the skin's icon of that name.
+    static bool showsIcon(QAbstractButton* button, const QString& name)
+    {
+        const QSize size = button->iconSize();
+        const QImage shown = button->icon().pixmap(size).toImage();
+        const QImage wanted = QIcon(skinPath() + QStringLiteral("/buttons/%1.png").arg(name)).pixmap(size).toImage();
+        return !wanted.isNull() && shown == wanted;
     }
     QString lastMarks;
     // Waits until panes 0.. show the marks; what they showed goes to lastMarks.
@@ -794,8 +806,10 @@ private slots:
         QVERIFY(pane(p, 0)->isPlaying());
         answerBox(QStringLiteral("Yes"));
         treeCommand(p, models->findDeviceItem(ModelDeviceTree, gate), QStringLiteral("Reboot Device"));
-        // The simulated device goes down for its reboot and comes back.
+        // The simulated device goes down for its reboot: the pane goes idle,
+        // and comes back when the device does.
         QTRY_VERIFY_WITH_TIMEOUT(sim().device(simGate, &view) && !view.online, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane(p, 0)->isPlaying(), 10000);
         screenshot(window.get(), QStringLiteral("reboot"));
         QTRY_VERIFY_WITH_TIMEOUT(sim().device(simGate, &view) && view.online, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(pane(p, 0)->isPlaying(), 60000);
@@ -1050,9 +1064,11 @@ private slots:
         closeAll(p);
         clickSplit(p, 4);
         QAbstractButton* tour = p->toolPanel()->tourButton();
+        QVERIFY(showsIcon(tour, QStringLiteral("StartTour")));
         click(tour);
         QTRY_VERIFY(Kessa_Client_IsTouring() > 0);
         QCOMPARE(f->tourPage.data(), static_cast<QObject*>(p));
+        QVERIFY(showsIcon(tour, QStringLiteral("StopTour")));
         QTRY_COMPARE_WITH_TIMEOUT(p->getWindowMode(), 9, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(pane(p, 0)->isPlaying() && pane(p, 1)->isPlaying(), 15000);
         QVERIFY2(marksShown(p, {Mark{simGate & 0x3F, 2, 0}, Mark{simDoor & 0x3F, 0, 1}}), qPrintable(lastMarks));
@@ -1075,6 +1091,7 @@ private slots:
         click(p->toolPanel()->tourButton());
         QTRY_VERIFY(Kessa_Client_IsTouring() == 0);
         QVERIFY(f->tourPage.isNull());
+        QVERIFY(showsIcon(tour, QStringLiteral("StartTour")));
         CRealPlayWidget* p3 = page(3);
         clickSplit(p3, 1);
         click(p3->toolPanel()->tourButton());
@@ -1104,7 +1121,126 @@ private slots:
         click(p->toolPanel()->tourButton());
         QCOMPARE(toast(), QStringLiteral("No tour projects"));
         QCOMPARE(Kessa_Client_IsTouring(), 0);
+        QVERIFY(showsIcon(p->toolPanel()->tourButton(), QStringLiteral("StartTour")));
         closeAll(p);
+    }
+
+    // A tour whose project binds an offline device and a device removed
+    // since: the editor opens the project, the tour shows the rest, nothing
+    // hangs, the tour goes on, and the round after the return shows the
+    // device again.
+    void tourMeetsOfflineAndRemovedDevices()
+    {
+        devsim::DeviceSpec spare;
+        spare.name = "Spare";
+        spare.address = "127.0.0.73";
+        spare.analog = 1;
+        spare.deviceType = 2;
+        const int simSpare = sim().addDevice(spare);
+        QVERIFY(simSpare > 0);
+        const long spareId = f->addDevice(0, 0, QStringLiteral("127.0.0.73"), 34567, QString(), QStringLiteral("admin"),
+                                          QStringLiteral("admin"), QStringLiteral("Spare"), 0);
+        QVERIFY(spareId > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(CModelManager::Instance()->findDeviceItem(ModelDeviceTree, spareId)
+                                     && CModelManager::Instance()->findDeviceItem(ModelDeviceTree, spareId)->data(RoleConnected).toInt() > 0,
+                                 30000);
+        auto project = [](const char* name, int mode, std::initializer_list<std::array<long, 3>> bound) {
+            Kessa_ProjectInfo r{};
+            r.TourIndex = -1;
+            qstrncpy(r.Name, name, sizeof r.Name);
+            r.WindowMode = mode;
+            r.StayTime = mode * CMainIni::getOneWndTourTime();
+            int i = 0;
+            for (const auto& b : bound) {
+                r.windows[i] = Kessa_ProjectWindow{1, {}, int32_t(b[0]), int32_t(b[1]), int32_t(b[2])};
+                ++i;
+            }
+            return r;
+        };
+        Kessa_ProjectInfo four = project("Four", 4, {{gate, 0, 1}, {door, 0, 1}, {spareId, 0, 1}});
+        Kessa_ProjectInfo one = project("One", 1, {{gate, 3, 1}});
+        window->onSelectedFuction(10);
+        auto* page10 = qobject_cast<CTourConfigWidget*>(CFuncWidgetManager::Instance()->getWidget(10));
+        QTRY_VERIFY(page10->isVisible());
+        QVERIFY(f->appendTourProject(&four) > 0);
+        QVERIFY(f->appendTourProject(&one) > 0);
+        QTRY_COMPARE(page10->cards().size(), 2);
+        // Whatever fails below, the next tests find no tour, no project and
+        // the camera online.
+        struct Cleanup {
+            std::function<void()> run;
+            ~Cleanup() { run(); }
+        } cleanup{[&] {
+            if (Kessa_Client_IsTouring() > 0)
+                click(page(2)->toolPanel()->tourButton());
+            sim().setOnline(simDoor, true);
+            for (int index : page10->cards().keys())
+                f->removeTourProject(index);
+        }};
+        CTourProjectConfig* editor = page10->editor();
+        auto message = [&](int i) { return editor->videoWnd()->paneAt(i)->subWidget()->messageText(); };
+        auto edit = [&](int card) {
+            click(page10->cards().values().at(card)->preview());
+            QTRY_VERIFY(editor->isVisible());
+        };
+        auto cancel = [&] {
+            click(editor->cancelButton());
+            QTRY_VERIFY(!editor->isVisible());
+        };
+        edit(0);
+        QCOMPARE(message(2), QStringLiteral("Spare - Sub Stream"));
+        cancel();
+        edit(1);
+        QCOMPARE(message(2), QStringLiteral("Unbinding Channel"));
+        cancel();
+
+        // The bound device is removed before the project is opened again:
+        // its pane's text is left as it was, the others are bound.
+        QVERIFY(f->removeDevice(spareId) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!CModelManager::Instance()->findDeviceItem(ModelDeviceTree, spareId), 10000);
+        edit(0);
+        QCOMPARE(editor->videoWnd()->shownCount(), 4);
+        QCOMPARE(message(0), QStringLiteral("Gate - 1 - Sub Stream"));
+        QCOMPARE(message(1), QStringLiteral("Door - Sub Stream"));
+        QCOMPARE(message(2), QStringLiteral("Unbinding Channel"));
+        screenshot(editor, QStringLiteral("tour-editor-removed-device"));
+        cancel();
+
+        // The tour meets the offline camera and the removed device.
+        QVERIFY(sim().setOnline(simDoor, false));
+        QTRY_VERIFY_WITH_TIMEOUT(CModelManager::Instance()->findDeviceItem(ModelDeviceTree, door)->data(RoleConnected).toInt() <= 0,
+                                 30000);
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        click(p->toolPanel()->tourButton());
+        QTRY_VERIFY(Kessa_Client_IsTouring() > 0);
+        // The first project comes when the stay of the last tour's project
+        // is over (the switch time outlives a stop).
+        QVERIFY2(marksShown(p, {Mark{simGate & 0x3F, 0, 1}, Mark{}, Mark{}}, 60000), qPrintable(lastMarks));
+        QCOMPARE(p->getWindowMode(), 4);
+        QVERIFY(!pane(p, 1)->isPlaying());
+        QVERIFY(!pane(p, 2)->isPlaying());
+        screenshot(window.get(), QStringLiteral("tour-offline-removed"));
+        // It goes on to the next project and back.
+        QTRY_COMPARE_WITH_TIMEOUT(p->getWindowMode(), 1, 15000);
+        QVERIFY2(marksShown(p, {Mark{simGate & 0x3F, 3, 1}}), qPrintable(lastMarks));
+        QVERIFY(sim().setOnline(simDoor, true));
+        QTRY_VERIFY_WITH_TIMEOUT(CModelManager::Instance()->findDeviceItem(ModelDeviceTree, door)->data(RoleConnected).toInt() > 0,
+                                 60000);
+        // A later round of the first project shows the camera again.
+        QVERIFY2(marksShown(p, {Mark{simGate & 0x3F, 0, 1}, Mark{simDoor & 0x3F, 0, 1}, Mark{}}, 60000),
+                 qPrintable(lastMarks));
+        QCOMPARE(Kessa_Client_IsTouring(), 1);
+        click(p->toolPanel()->tourButton());
+        QTRY_VERIFY(Kessa_Client_IsTouring() == 0);
+        QVERIFY(showsIcon(p->toolPanel()->tourButton(), QStringLiteral("StartTour")));
+        closeAll(p);
+        window->onSelectedFuction(10);
+        while (!page10->cards().isEmpty()) {
+            const int before = page10->cards().size();
+            click(page10->cards().first()->closeButton());
+            QTRY_COMPARE(page10->cards().size(), before - 1);
+        }
     }
 
     // A double-clicked view of 9 windows binds 9 panes like the view and

@@ -387,9 +387,12 @@ TEST_F(LiveView, BadArgumentsOfEveryExport)
     (void)user;
     for (const Row& r : rows)
         EXPECT_EQ(r.run(), r.expected) << r.call;
-    // None of them opened or reported anything.
+    // None of them opened anything; the open of the unknown device is
+    // reported failed, and its window is not left waiting for it.
+    EXPECT_TRUE(waitEvent(kReal, KESSA_REALPLAY_RESULT));
     QThread::msleep(50);
-    EXPECT_EQ(count(kReal, KESSA_REALPLAY_RESULT), 0);
+    EXPECT_EQ(count(kReal, KESSA_REALPLAY_RESULT), 1);
+    EXPECT_EQ(Kessa_Client_IsWindowPlaying(1), 0);
     EXPECT_EQ(module()->sessionCount(), 0u);
 }
 

@@ -6,7 +6,10 @@
 
 #include "DevSim.h"
 #include "KessaClient.h"
+#include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
+#include "engine/CLogicMdl.h"
+#include "engine/CMonitorMdl.h"
 #include "engine/CHKConnect.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "store/CCoreSettings.h"
@@ -35,6 +38,71 @@ int threadCount()
 {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
+
+// Holds the dispatcher thread in the event callback, so that what the
+// modules answer meanwhile queues behind: it is held in the result of an
+// open (in window 1, of a channel the camera lacks) until released. The
+// sink still records every event.
+class DispatcherGate
+{
+public:
+    explicit DispatcherGate(roadtest::EventSink& sink)
+        : m_sink(&sink)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.sink = &sink;
+        s.held = s.open = false;
+    }
+    ~DispatcherGate()
+    {
+        release();
+        CMessageBroker::Instance()->setEventCallback(&roadtest::EventSink::callback, m_sink);
+    }
+    void hold(int device)
+    {
+        State& s = state();
+        CMessageBroker::Instance()->setEventCallback(&callback, &s);
+        Kessa_Client_StartPreview(device, 1, kMissingChannel, 0, 0);
+        std::unique_lock<std::mutex> lock(s.mutex);
+        ASSERT_TRUE(s.cond.wait_for(lock, std::chrono::seconds(20), [&] { return s.held; }));
+    }
+    void release()
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.open = true;
+        s.cond.notify_all();
+    }
+
+private:
+    static constexpr int kMissingChannel = 1;
+    struct State {
+        roadtest::EventSink* sink = nullptr;
+        std::mutex mutex;
+        std::condition_variable cond;
+        bool held = false, open = false;
+    };
+    // Outlives every test: the dispatcher may still be leaving the callback.
+    static State& state()
+    {
+        static State s;
+        return s;
+    }
+    static void KESSA_CALL callback(int type, int kind, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
+                                    intptr_t v5, intptr_t v6, void* user)
+    {
+        auto* s = static_cast<State*>(user);
+        roadtest::EventSink::callback(type, kind, v1, v2, v3, v4, v5, v6, s->sink);
+        if (type != KESSA_CLIENT_EVENT_REALPLAY || kind != KESSA_REALPLAY_RESULT || v2 != kMissingChannel)
+            return;
+        std::unique_lock<std::mutex> lock(s->mutex);
+        s->held = true;
+        s->cond.notify_all();
+        s->cond.wait_for(lock, std::chrono::seconds(30), [s] { return s->open; });
+    }
+    roadtest::EventSink* m_sink;
+};
 
 class LiveViewSim : public ::testing::Test
 {
@@ -124,6 +192,114 @@ TEST_F(LiveViewSim, DeviceOfflineMidPreviewThenTheWindowReopens)
     int device = 0, channel = -1;
     EXPECT_EQ(Kessa_Client_GetWndChannelInfo(0, &device, &channel), 1);
     EXPECT_EQ(device, dev);
+}
+
+// A short reboot: the device is logged in again (the link check found it
+// reachable) before the dispatcher handles the notice of the lost
+// connection. The notice still closes the windows of that connection, and
+// the device is reported online after them, so that a client reopening on
+// that event finds its closed windows.
+TEST_F(LiveViewSim, LossNoticeHandledAfterTheReturnStillClosesTheWindows)
+{
+    const int dev = addOnline("127.0.0.13");
+    Kessa_Client_CreatePlayWindow(0, 0, 0);
+    Kessa_Client_CreatePlayWindow(1, 0, 0);
+    openAndDecode(dev, 0, 0, 0, 0);
+
+    // The dispatcher is held, so the loss notice queues behind.
+    DispatcherGate gate(sink);
+    ASSERT_NO_FATAL_FAILURE(gate.hold(dev));
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    const int simId = sim.findDevice(devsim::Family::Maker, "127.0.0.13", 34567);
+    CDataCenter* dc = CDataCenter::Instance();
+    sink.clear();
+    const bool back = sim.setOnline(simId, false) && eventually([&] { return dc->getDeviceStatus(dev) == 3; })
+                      && sim.setOnline(simId, true);
+    if (back)
+        CMessageBroker::Instance()->getRouter()->AddReachableDevice(dev);
+    const bool relogged = back && eventually([&] { return dc->getDeviceStatus(dev) == 2; });
+    gate.release();
+    ASSERT_TRUE(relogged);
+
+    EXPECT_TRUE(eventually([&] {
+        return count(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_DEVICE_DISCONNECTED, 2, 0) == 1
+               && count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 0) == 1;
+    }));
+    // Online once by the login, once more after the windows closed.
+    ASSERT_TRUE(eventually([&] {
+        const std::vector<roadtest::Event> events = sink.events();
+        int lastClosed = -1, lastOnline = -1;
+        for (int i = 0; i < int(events.size()); ++i) {
+            const roadtest::Event& e = events[size_t(i)];
+            if (e.type == KESSA_CLIENT_EVENT_REALPLAY && e.kind == KESSA_REALPLAY_DEVICE_DISCONNECTED)
+                lastClosed = i;
+            if (e.type == KESSA_CLIENT_EVENT_DEVICE && e.kind == KESSA_DEVICE_ONLINE && e.v[0] == dev && e.v[2] == 1)
+                lastOnline = i;
+        }
+        return lastClosed >= 0 && lastOnline > lastClosed;
+    }));
+    EXPECT_EQ(dc->getDeviceStatus(dev), 2) << "the newer login is left alone";
+
+    // Reopened as the GUI does on that event: the window draws again.
+    openAndDecode(dev, 0, 0, 0, 1);
+}
+
+// A channel moved to another window (on another page): the close of its
+// former window is answered only after the open in the new one is done. The
+// former window still closes, and only it.
+TEST_F(LiveViewSim, MovedChannelClosesItsFormerWindow)
+{
+    const int dev = addOnline("127.0.0.13");
+    for (int window : {0, 1, 64})
+        Kessa_Client_CreatePlayWindow(window, 0, 0);
+    openAndDecode(dev, 0, 0, 0, 0);
+    auto* monitor = dynamic_cast<CMonitorMdl*>(CMessageBroker::Instance()->getRouter()->module(MODULE_LIVEVIEW));
+    ASSERT_NE(monitor, nullptr);
+
+    sink.clear();
+    {
+        DispatcherGate gate(sink);
+        ASSERT_NO_FATAL_FAILURE(gate.hold(dev));
+        // As the live page opens a channel: closed wherever it plays, then
+        // opened in the page's active window.
+        Kessa_Client_StopPreview(dev, 0);
+        Kessa_Client_StartPreview(dev, 64, 0, 1, 0);
+        const bool moved = eventually([&] { return monitor->sessionWindow(dev, 0) == 64 && monitor->sessionOpen(dev, 0); });
+        gate.release();
+        ASSERT_TRUE(moved);
+    }
+    ASSERT_TRUE(eventually([&] {
+        return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 0) == 1
+               && count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN, 2, 64) == 1;
+    }));
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_CLOSED, 2, 0), 1);
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 64), 0);
+    EXPECT_EQ(Kessa_Client_IsWindowPlaying(0), 0);
+    EXPECT_EQ(Kessa_Client_IsWindowPlaying(64), 1);
+    int device = 0, channel = -1;
+    EXPECT_EQ(Kessa_Client_GetWndChannelInfo(64, &device, &channel), 1);
+    EXPECT_EQ(device, dev);
+    EXPECT_EQ(channel, 0);
+}
+
+// An open of a device removed since (a view recalled after the removal)
+// fails: the window does not wait for a device that never returns.
+TEST_F(LiveViewSim, OpenOfARemovedDeviceFailsAndLeavesTheWindowIdle)
+{
+    const int dev = addOnline("127.0.0.13");
+    Kessa_Client_CreatePlayWindow(0, 0, 0);
+    ASSERT_GE(Kessa_Client_RemoveDevice(dev), 0);
+    ASSERT_TRUE(eventually([&] {
+        Kessa_DeviceInfo info;
+        Kessa_InitDeviceInfo(&info);
+        return Kessa_Client_GetDeviceInfo(dev, &info) < 1;
+    }));
+    sink.clear();
+    Kessa_Client_StartPreview(dev, 0, 0, 0, 0);
+    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 0) == 1; }));
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_REALPLAY, KESSA_REALPLAY_RESULT, 0, dev), 1);
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN), 0);
+    EXPECT_EQ(Kessa_Client_IsWindowPlaying(0), 0);
 }
 
 // HCNetSDK reports no lost connection itself: the connection's watch pings
