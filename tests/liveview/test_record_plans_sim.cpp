@@ -769,6 +769,31 @@ TEST_F(LocalRecordSim, ScheduleRecordsAgainWhenTheLostDeviceReturns)
     EXPECT_TRUE(grows(folder, 2)) << "the schedule's next pass starts a new file";
 }
 
+// In the record-plan program nobody reopens a window: a planned channel
+// whose device was lost and came back plays again in its slot's window by
+// the core itself, and its plan records into a new file.
+TEST_F(PlanRecordSim, APlanWindowReopensWhenItsLostDeviceReturns)
+{
+    TestClock clock(wednesdayAt(12 * 3600));
+    const int dev = plannedOnline("127.0.0.13", CALENDO_RECORD_NORMAL, 0, 86399);
+    waitFolderReady();
+    const QString folder = m_records + QStringLiteral("/1");
+    planModule()->schedulePass();
+    ASSERT_TRUE(grows(folder));
+
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    const auto device = sim.findDevice(devsim::Family::Maker, "127.0.0.13", 34567);
+    ASSERT_TRUE(sim.setOnline(device, false));
+    ASSERT_TRUE(eventually([&] { return rowsOfType(dev, LOCAL_RECORD_PLAN) == 1; })) << "the lost device's file";
+    ASSERT_TRUE(sim.setOnline(device, true));
+    ASSERT_TRUE(eventually([&] { return Kessa_Client_IsWindowPlaying(0) == 1 && liveView()->sessionOpen(dev, 0); }));
+    ASSERT_TRUE(eventually([&] {
+        planModule()->schedulePass();
+        return liveView()->isChannelRecording(dev, 0) == 1;
+    }));
+    EXPECT_TRUE(grows(folder, 2)) << "the plan records into a new file";
+}
+
 // The record-plan program as it runs: 36 windows without a native window,
 // one per channel of a 36-channel recorder, recorded by their weekly plans
 // on the real disk, schedule and record threads (their pauses shortened,
