@@ -800,25 +800,36 @@ void DigitalPageTest::netDialogAuto()
     }
 }
 
-// A save answered "reboot needed": "Prompt"; "No" restarts nothing.
+// A save answered "reboot needed": "Prompt"; "No" restarts nothing, "Yes"
+// restarts the recorder once, which comes back.
 void DigitalPageTest::rebootQuestion()
 {
-    QVERIFY(open(m_recorder, -1));
-    sim().rebootOnNextSave(kDigitalCommand);
-    sim().clearJournal();
-    bool asked = false;
-    whenModal("QDialog", [&](QWidget* modal) {
-        for (QLabel* l : modal->findChildren<QLabel*>())
-            if (l->text().contains(QStringLiteral("Whether to restart immediately?")))
-                asked = true;
-        for (QPushButton* b : modal->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("No"))
-                QTest::mouseClick(b, Qt::LeftButton);
-    });
-    QTest::mouseClick(pageButton(QStringLiteral("Apply")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(asked, 15000);
-    settle(200);
-    QCOMPARE(saveCount("Ardeva_ControlDevice"), 0);
+    sim().setRebootMs(300);
+    for (const char* answer : {"No", "Yes"}) {
+        const bool yes = QByteArray(answer) == "Yes";
+        QVERIFY2(open(m_recorder, -1), answer);
+        sim().rebootOnNextSave(kDigitalCommand);
+        sim().clearJournal();
+        bool asked = false;
+        whenModal("QDialog", [&](QWidget* modal) {
+            for (QLabel* l : modal->findChildren<QLabel*>())
+                if (l->text().contains(QStringLiteral("Whether to restart immediately?")))
+                    asked = true;
+            for (QPushButton* b : modal->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String(answer))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        QTest::mouseClick(pageButton(QStringLiteral("Apply")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 15000);
+        if (yes) {
+            QTRY_COMPARE_WITH_TIMEOUT(saveCount("Ardeva_ControlDevice"), 1, 10000);
+            // Back after its reboot: the page binds and reads it again.
+            QTRY_VERIFY_WITH_TIMEOUT(open(m_recorder, -1), 30000);
+        } else {
+            settle(200);
+        }
+        QCOMPARE(saveCount("Ardeva_ControlDevice"), yes ? 1 : 0);
+    }
 }
 
 DEVICES_TEST_MAIN(DigitalPageTest)
