@@ -76,13 +76,13 @@ void BM_FileModeSearch16Channels3Days(benchmark::State& state)
     int probe = 0;
     waitFor([&] { return (probe = f->addGroup(QStringLiteral("Probe"))) > 0; }, 20000);
     f->removeGroup(probe);
-    devsim::DeviceSpec spec;
-    spec.name = "Search16";
-    spec.address = "127.0.0.91";
-    spec.analog = 16;
-    spec.recordDays = 3;
-    spec.recordFileSeconds = 3600;
-    devsim::Simulator::instance().addDevice(spec);
+    devsim::DeviceSpec profile;
+    profile.name = "Search16";
+    profile.address = "127.0.0.91";
+    profile.analog = 16;
+    profile.recordDays = 3;
+    profile.recordFileSeconds = 3600;
+    devsim::Simulator::instance().addDevice(profile);
     const long recorder = f->addDevice(0, 0, QStringLiteral("127.0.0.91"), 34567, QString(), QStringLiteral("admin"),
                                        QStringLiteral("admin"), QStringLiteral("Search16"), 0);
     f->loadDevices();
