@@ -1,5 +1,7 @@
 #include "EmapPictures.h"
 
+#include "Drawing.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -8,13 +10,6 @@
 #include <QPolygonF>
 
 namespace {
-
-QImage blank(int w, int h)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
 
 bool write(const QImage& img, const QString& path)
 {
@@ -80,7 +75,7 @@ bool emapPictures(const QString& out)
     };
     const QColor blue(102, 136, 204);
     {
-        QImage img = blank(16, 16);
+        QImage img = canvas(16, 16);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         camera(p, QRectF(0, 0, 16, 16), QColor(235, 235, 235), QColor(40, 90, 170));
@@ -88,7 +83,7 @@ bool emapPictures(const QString& out)
         keep(img, QStringLiteral("map_camera.png"));
     }
     {
-        QImage img = blank(16, 16);
+        QImage img = canvas(16, 16);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(60, 20, 20), 0.8));
@@ -101,7 +96,7 @@ bool emapPictures(const QString& out)
         keep(img, QStringLiteral("map_Alarm.png"));
     }
     {
-        QImage img = blank(16, 16);
+        QImage img = canvas(16, 16);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         sheet(p, QRectF(0, 0, 16, 16), QColor(250, 236, 180), QColor(90, 70, 30));
@@ -113,7 +108,7 @@ bool emapPictures(const QString& out)
         int angle;
     } arrows[] = {{"up.png", 0}, {"right.png", 90}, {"down.png", 180}, {"left.png", 270}};
     for (const auto& a : arrows) {
-        QImage img = blank(16, 16);
+        QImage img = canvas(16, 16);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         arrow(p, 16, a.angle, blue);
@@ -121,7 +116,7 @@ bool emapPictures(const QString& out)
         keep(img, QLatin1String(a.name));
     }
     for (const bool plus : {true, false}) {
-        QImage img = blank(16, 16);
+        QImage img = canvas(16, 16);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(blue, 2));
@@ -132,7 +127,7 @@ bool emapPictures(const QString& out)
         keep(img, QLatin1String(plus ? "larger.png" : "smaller.png"));
     }
     {
-        QImage img = blank(8, 131);
+        QImage img = canvas(8, 131);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(blue.darker(130), 1));
@@ -142,7 +137,7 @@ bool emapPictures(const QString& out)
         keep(img, QStringLiteral("groove.png"));
     }
     {
-        QImage img = blank(19, 13);
+        QImage img = canvas(19, 13);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(blue.darker(150), 1));
@@ -153,7 +148,7 @@ bool emapPictures(const QString& out)
     }
     for (const bool open : {true, false}) {
         // The thumbnail's fold button: a corner arrow pointing out or in.
-        QImage img = blank(15, 15);
+        QImage img = canvas(15, 15);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(QRect(0, 0, 15, 15), QColor(40, 48, 60, 200));
@@ -180,7 +175,7 @@ bool emapSkinPictures(const QString& out, const QString& base, const QColor& acc
     bool ok = true;
     const QString root = out + QLatin1Char('/') + base;
     {
-        QImage img = blank(16, 16);
+        QImage img = canvas(16, 16);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         sheet(p, QRectF(0, 0, 16, 16), back.lighter(180), accent);
@@ -188,29 +183,7 @@ bool emapSkinPictures(const QString& out, const QString& base, const QColor& acc
         ok = write(img, root + QStringLiteral("icons/map.png")) && ok;
     }
     {
-        QImage img = blank(16, 16);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        camera(p, QRectF(0, 0, 16, 16), accent, QColor(60, 200, 90));
-        p.end();
-        ok = write(img, root + QStringLiteral("icons/IPC_Connected.png")) && ok;
-    }
-    {
-        QImage img = blank(16, 16);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(accent.darker(150), 1));
-        p.setBrush(accent);
-        p.drawRoundedRect(QRectF(1.5, 4.5, 13, 7), 1.5, 1.5);
-        p.setBrush(QColor(60, 200, 90));
-        p.drawEllipse(QPointF(12, 8), 1.3, 1.3);
-        p.setPen(QPen(back, 1));
-        p.drawLine(QPointF(3.5, 8), QPointF(9, 8));
-        p.end();
-        ok = write(img, root + QStringLiteral("icons/DVR_Connected.png")) && ok;
-    }
-    {
-        QImage img = blank(16, 16);
+        QImage img = canvas(16, 16);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);

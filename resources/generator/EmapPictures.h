@@ -7,6 +7,6 @@
 
 // <out>/images/*.png and <out>/images/images.qrc; false when one failed.
 bool emapPictures(const QString& out);
-// <out>/<base>icons/{map,IPC_Connected,DVR_Connected}.png and
-// <out>/<base>buttons/tab_close.png in the theme's colours.
+// <out>/<base>icons/map.png and <out>/<base>buttons/tab_close.png in the
+// theme's colours (the device tree's icons are the widget pictures').
 bool emapSkinPictures(const QString& out, const QString& base, const QColor& accent, const QColor& back);
