@@ -482,7 +482,9 @@ void UserPageTest::rebootAnswerOnAddUser()
         });
         QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 10000);
         QVERIFY2(asked.at(0).endsWith(QStringLiteral("Whether to restart immediately?")), qPrintable(asked.at(0)));
-        QVERIFY(journalCount("Tessaro_GetUserManagerConfigInfo") > reads);
+        // The page's read again is asked before the question; it reaches the
+        // device on the core's thread, so it is awaited.
+        QTRY_VERIFY_WITH_TIMEOUT(journalCount("Tessaro_GetUserManagerConfigInfo") > reads, 10000);
         QVERIFY(waitIdle(page));
         QTRY_VERIFY_WITH_TIMEOUT(rows(page->model()).join(QLatin1Char(',')).contains(name), 10000);
         stopAnswering();
