@@ -240,7 +240,9 @@ void addMapByRightClick(const QPoint& global, const QString& picture, const QStr
          [&] {
              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
              menuSeen = menu->actions().size() == 1 && menu->actions()[0]->text() == QLatin1String("Add Map");
-             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+             // Through the X server too, once the menu's window is on the screen.
+             QVERIFY(QTest::qWaitForWindowExposed(menu));
+             QVERIFY(click(menu->mapToGlobal(menu->actionGeometry(menu->actions()[0]).center())));
          });
     when([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
          [&, picture] {

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QApplication>
 #include <QEventLoop>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -178,6 +179,18 @@ bool pointerMove(const QPoint& global)
     XTest& x = XTest::instance();
     return play({qMakePair(0, std::function<void()>([&x, global] { x.move(global); })),
                  qMakePair(50, std::function<void()>([] {}))});
+}
+
+bool pointerChoose(QWidget* popup, const QString& text)
+{
+    auto* menu = qobject_cast<QMenu*>(popup);
+    if (!menu || !QTest::qWaitForWindowExposed(menu))
+        return false;
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text)
+            return pointerClick(menu->mapToGlobal(menu->actionGeometry(a).center()));
+    }
+    return false;
 }
 
 QPoint centreOf(QAbstractItemView* view, const QModelIndex& index)

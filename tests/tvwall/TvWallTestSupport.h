@@ -42,6 +42,9 @@ bool pointerDrag(const QPoint& fromGlobal, const QPoint& toGlobal, bool viaDrag 
 bool pointerClick(const QPoint& global, int button = 1, int repeat = 1);
 bool pointerMove(const QPoint& global);
 QPoint centreOf(QAbstractItemView* view, const QModelIndex& index);
+// Clicks the popup menu's entry of that text through the X server, once the
+// menu's window is on the screen; false when there is no such entry.
+bool pointerChoose(QWidget* popup, const QString& text);
 
 QString screenshot(QWidget* widget, const QString& name);
 void settle(int ms = 50);
