@@ -193,7 +193,9 @@ private slots:
         // the tree's empty space settles it.
         QVERIFY(click(tree->viewport()->mapToGlobal(QPoint(20, tree->viewport()->height() - 10))));
         setEdit(false);
-        QVERIFY(QFile(page->mapFilePath()).open(QIODevice::ReadOnly));
+        QFile saved(page->mapFilePath());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains(QByteArray("<Camera id=\"") + key(0).toUtf8() + '"'));
         screenshot(window.get(), QStringLiteral("main_window_emap_camera_placed"));
     }
 
