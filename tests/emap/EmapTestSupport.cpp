@@ -14,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDialog>
@@ -24,12 +25,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
-#include <QMenu>
-#include <QLineEdit>
 #include <QFileDialog>
-#include <QCompleter>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>

@@ -4,9 +4,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QDebug>
-#include <QDeadlineTimer>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDebug>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
