@@ -3,6 +3,7 @@
 // the toast's text, mouse and keyboard helpers and screenshots.
 #pragma once
 
+#include "ClientSession.h"
 #include "XvfbServer.h"
 
 #include <QString>
@@ -19,20 +20,15 @@ namespace alarmsys_test {
 
 using kessa_test::XvfbServer;
 
-// Skin, toast, device model (and with it the facade and the core), login
-// as the built-in administrator, stores loaded.
-bool startClient();
-void stopClient();
-
-// A simulated own-protocol device; its id in the simulator.
-int simulate(const char* name, const char* address, int analog, int digital = 0, int deviceType = 2);
-// Adds a device by address through the facade; the new id or the core's code.
-int addByAddress(const QString& name, const QString& address);
-// Waits until the core's device record shows the device logged in (or out).
-bool waitLoggedIn(long deviceId, bool loggedIn, int timeoutMs = 30000);
-
-QString toast();
-void clearToast();
+// The client session, simulated devices and the toast: shared with the
+// other GUI tests.
+using kessa_test::addByAddress;
+using kessa_test::clearToast;
+using kessa_test::simulate;
+using kessa_test::startClient;
+using kessa_test::stopClient;
+using kessa_test::toast;
+using kessa_test::waitLoggedIn;
 
 // Runs fn once the next modal dialog is up (inside its own loop).
 void whenModal(std::function<void()> fn);

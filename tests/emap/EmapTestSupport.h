@@ -45,6 +45,11 @@ bool drag(const QPoint& from, const QPoint& to);
 // up after the bound.
 void when(std::function<bool()> condition, std::function<void()> fn, int timeoutMs = 10000, bool always = false);
 
+// Opens the context menu there by a right click through the X server,
+// chooses "Add Map", types the picture's path into Qt's file dialog and the
+// name into the add dialog (screenshot "shot"), Return; all of it awaited.
+void addMapByRightClick(const QPoint& global, const QString& picture, const QString& name, const QString& shot);
+
 // Closes a dialog or menu left open for 20 s (a step that missed it), so
 // that a failing test ends instead of waiting in its loop.
 void startWatchdog();

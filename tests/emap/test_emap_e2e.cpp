@@ -121,66 +121,6 @@ class EmapE2e : public QObject
         QTRY_COMPARE(page->tabs()->currentIndex(), index);
     }
 
-    // The menu's "Add Map", Qt's file dialog with the path typed, the add
-    // dialog with the name typed and Return; started by a right click there.
-    void addMapByRightClick(const QPoint& global, const QString& picture, const QString& name, const QString& shot)
-    {
-        bool menuSeen = false, fileSeen = false, addSeen = false;
-        when([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
-             [&] {
-                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                 menuSeen = menu->actions().size() == 1 && menu->actions()[0]->text() == QLatin1String("Add Map");
-                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
-             });
-        when([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
-             [&, picture] {
-                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                 fileSeen = dialog->windowTitle() == QLatin1String("Browse");
-                 auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                 QVERIFY(edit);
-                 QTest::qWaitForWindowExposed(dialog);
-                 edit->setFocus();
-                 QTest::keyClicks(edit, picture);
-                 // The dialog may clear the field when its folder has loaded,
-                 // or its completer may take the Return: typed again and
-                 // Return again each second until it has taken the path (at
-                 // most five times).
-                 QPointer<QFileDialog> open(dialog);
-                 auto* retry = new QTimer;
-                 auto tries = std::make_shared<int>(0);
-                 QObject::connect(retry, &QTimer::timeout, [retry, edit, open, tries, picture] {
-                     if (!open || !open->isVisible() || ++*tries > 5) {
-                         retry->stop();
-                         retry->deleteLater();
-                         return;
-                     }
-                     if (edit->completer())
-                         edit->completer()->popup()->hide();
-                     qWarning() << "e-map test: the file dialog still open with" << edit->text();
-                     if (edit->text() != picture) {
-                         edit->clear();
-                         QTest::keyClicks(edit, picture);
-                     }
-                     QTest::keyClick(edit, Qt::Key_Return);
-                 });
-                 QTest::keyClick(edit, Qt::Key_Return);
-                 retry->start(1000);
-             });
-        when([] { return qobject_cast<CEditMapSources*>(QApplication::activeModalWidget()) != nullptr; },
-             [&, name, picture, shot] {
-                 auto* dialog = qobject_cast<CEditMapSources*>(QApplication::activeModalWidget());
-                 QTest::qWaitForWindowExposed(dialog);
-                 addSeen = dialog->pathEdit()->text() == picture;
-                 dialog->nameEdit()->setFocus();
-                 QTest::keyClicks(dialog->nameEdit(), name);
-                 screenshot(dialog, shot);
-                 QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
-             });
-        QVERIFY(click(global, 3));
-        QTRY_VERIFY_WITH_TIMEOUT(menuSeen && fileSeen && addSeen, 20000);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-    }
-
     QPoint channelPoint(int channel)
     {
         QStandardItem* device = CModelManager::Instance()->findDeviceItem(ModelDeviceTree, door);

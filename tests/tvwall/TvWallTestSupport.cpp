@@ -1,109 +1,22 @@
 #include "TvWallTestSupport.h"
 
 #include "WindowShot.h"
-#include "CGlobalData.h"
-#include "CGlobalLogic.h"
-#include "CMainIni.h"
-#include "CModelManager.h"
-#include "CSqlLogManager.h"
-#include "FancyMessageBox.h"
-#include "Skin.h"
-
-#include <DevSim.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QDebug>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QEventLoop>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
-#include <cstring>
 #include <dlfcn.h>
 #include <memory>
 
 namespace tvwall_test {
-
-bool startClient()
-{
-    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
-    CMainIni::resetCache();
-    applySkin();
-    FancyMessageBox::Instance();
-    CModelManager::Instance();
-    CGlobalLogic* f = CGlobalLogic::Instance();
-    if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
-        return false;
-    CMainIni::setLoginInfo(QStringLiteral("admin"), QString(), 0);
-    // The user's stores load after the login: a probe group tells when.
-    QDeadlineTimer deadline(20000);
-    int probe = 0;
-    for (int attempt = 1; !deadline.hasExpired() && probe <= 0; ++attempt) {
-        probe = f->addGroup(QStringLiteral("Probe %1").arg(attempt));
-        if (probe <= 0)
-            QTest::qWait(50);
-    }
-    if (probe <= 0)
-        return false;
-    f->removeGroup(probe);
-    f->loadDevices();
-    return true;
-}
-
-void stopClient()
-{
-    CSqlLogManager::UnInstance();
-    CModelManager::UnInstance();
-    CGlobalLogic::UnInstance();
-    CGlobalData::UnInstance();
-}
-
-int simulate(const char* name, const char* address, int analog, int digital, int deviceType)
-{
-    devsim::DeviceSpec s;
-    s.name = name;
-    s.address = address;
-    s.port = 34567;
-    s.analog = analog;
-    s.digital = digital;
-    s.deviceType = deviceType;
-    s.password = "admin";
-    return devsim::Simulator::instance().addDevice(s);
-}
-
-int addByAddress(const QString& name, const QString& address)
-{
-    return CGlobalLogic::Instance()->addDevice(0, 0, address, 34567, QString(), QStringLiteral("admin"),
-                                               QStringLiteral("admin"), name, 0);
-}
-
-bool waitLoggedIn(long deviceId, bool loggedIn, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        Kessa_DeviceInfo d;
-        std::memset(&d, 0, sizeof d);
-        if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &d) == 1 && (d.LoginHandle > 0) == loggedIn)
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
-}
-
-QString toast()
-{
-    FancyMessageBox* t = FancyMessageBox::Instance();
-    return t ? t->text() : QString();
-}
-
-void clearToast()
-{
-    if (FancyMessageBox* t = FancyMessageBox::Instance())
-        t->setText(QString());
-}
 
 void whenModal(std::function<void(QWidget*)> fn)
 {
@@ -266,6 +179,18 @@ bool pointerMove(const QPoint& global)
     XTest& x = XTest::instance();
     return play({qMakePair(0, std::function<void()>([&x, global] { x.move(global); })),
                  qMakePair(50, std::function<void()>([] {}))});
+}
+
+bool pointerChoose(QWidget* popup, const QString& text)
+{
+    auto* menu = qobject_cast<QMenu*>(popup);
+    if (!menu || !QTest::qWaitForWindowExposed(menu))
+        return false;
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text)
+            return pointerClick(menu->mapToGlobal(menu->actionGeometry(a).center()));
+    }
+    return false;
 }
 
 QPoint centreOf(QAbstractItemView* view, const QModelIndex& index)

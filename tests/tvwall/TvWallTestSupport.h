@@ -4,6 +4,7 @@
 // double-clicks through the X server (XTest); screenshots.
 #pragma once
 
+#include "ClientSession.h"
 #include "XvfbServer.h"
 
 #include <QPoint>
@@ -19,17 +20,15 @@ namespace tvwall_test {
 
 using kessa_test::XvfbServer;
 
-bool startClient();
-void stopClient();
-
-// A simulated own-protocol device; its id in the simulator.
-int simulate(const char* name, const char* address, int analog, int digital, int deviceType);
-// Adds a device by address to the core; its id there (or the core's code).
-int addByAddress(const QString& name, const QString& address);
-bool waitLoggedIn(long deviceId, bool loggedIn, int timeoutMs = 30000);
-
-QString toast();
-void clearToast();
+// The client session, simulated devices and the toast: shared with the
+// other GUI tests.
+using kessa_test::addByAddress;
+using kessa_test::clearToast;
+using kessa_test::simulate;
+using kessa_test::startClient;
+using kessa_test::stopClient;
+using kessa_test::toast;
+using kessa_test::waitLoggedIn;
 
 // Runs fn once the next modal dialog is up, inside its own loop.
 void whenModal(std::function<void(QWidget* modal)> fn);
@@ -43,6 +42,9 @@ bool pointerDrag(const QPoint& fromGlobal, const QPoint& toGlobal, bool viaDrag 
 bool pointerClick(const QPoint& global, int button = 1, int repeat = 1);
 bool pointerMove(const QPoint& global);
 QPoint centreOf(QAbstractItemView* view, const QModelIndex& index);
+// Clicks the popup menu's entry of that text through the X server, once the
+// menu's window is on the screen; false when there is no such entry.
+bool pointerChoose(QWidget* popup, const QString& text);
 
 QString screenshot(QWidget* widget, const QString& name);
 void settle(int ms = 50);

@@ -95,7 +95,7 @@ private slots:
 
 private:
     // The decoder tree's context menu, "Preview".
-    void previewFromTheTree(long decoderId);
+    void previewFromTheTree(long decoderId, std::function<void()> onChosen = {});
     QModelIndex row(CMyFilterTreeView* tree, int model, long id) const;
     QModelIndex expandedRow(CMyFilterTreeView* tree, int model, long id, int drawerItem);
 
@@ -155,23 +155,23 @@ QModelIndex TvWallBox::expandedRow(CMyFilterTreeView* tree, int model, long id, 
     return r;
 }
 
-void TvWallBox::previewFromTheTree(long decoderId)
+void TvWallBox::previewFromTheTree(long decoderId, std::function<void()> onChosen)
 {
     CMyFilterTreeView* tree = m_page->decoderTree();
     const QModelIndex r = expandedRow(tree, ModelDecoderTree, decoderId, 0);
     QVERIFY(r.isValid());
     bool chosen = false;
-    whenPopup([&chosen](QWidget* popup) {
+    whenPopup([&chosen, onChosen](QWidget* popup) {
         auto* menu = qobject_cast<QMenu*>(popup);
         QVERIFY(menu);
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Preview"));
-        chosen = true;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+        // The menu hides as the entry is chosen, before the page's handler runs.
+        if (onChosen)
+            connect(menu, &QMenu::aboutToHide, menu, onChosen);
+        chosen = pointerChoose(menu, QStringLiteral("Preview"));
     });
-    // The toolkit's own click: one through the X server closes the popup it
-    // opens at once when no window manager runs.
-    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->viewport()->mapFromGlobal(centreOf(tree, r)));
+    QVERIFY(pointerClick(centreOf(tree, r), 3));
     QTRY_VERIFY(chosen);
 }
 
@@ -355,10 +355,12 @@ void TvWallBox::slowDecoderShowsAfterTheWait()
     sim().clearJournal();
     QElapsedTimer clock;
     qint64 firedAt = -1;
-    // A timer due during the wait runs only after it: nothing re-enters.
-    QTimer::singleShot(100, this, [&] { firedAt = clock.elapsed(); });
-    clock.start();
-    previewFromTheTree(m_decoder);
+    // A timer due during the wait (armed as "Preview" is chosen) runs only
+    // after it: nothing re-enters.
+    previewFromTheTree(m_decoder, [&] {
+        clock.start();
+        QTimer::singleShot(100, this, [&] { firedAt = clock.elapsed(); });
+    });
     QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 10000);
     sim().setDigitalFaults(m_decSim, 0, false, false);
     QVERIFY(clock.elapsed() >= 2000);

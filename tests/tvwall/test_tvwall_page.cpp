@@ -50,12 +50,6 @@ QStringList visibleButtons(CDecCofingPanel* p)
     return out;
 }
 
-// Context menus by a click of the toolkit's own (an X server click closes a
-// popup it opens at once when no window manager runs).
-void rightClick(QWidget* w, const QPoint& at)
-{
-    QTest::mouseClick(w, Qt::RightButton, {}, at);
-}
 
 QStringList actionTexts(QWidget* popup)
 {
@@ -386,7 +380,7 @@ void TvWallPage::contextMenus()
         popup->close();
     });
     QTRY_VERIFY(decoderRow().isValid());
-    rightClick(tree->viewport(), tree->viewport()->mapFromGlobal(centreOf(tree, decoderRow())));
+    QVERIFY(pointerClick(centreOf(tree, decoderRow()), 3));
     QTRY_COMPARE(texts, QStringList{QStringLiteral("Preview")});
 
     CDecoderItem* item = m_page->wall()->item(m_decoder);
@@ -396,19 +390,19 @@ void TvWallPage::contextMenus()
         screenshot(popup, QStringLiteral("tvwall_menu_view"));
         popup->close();
     });
-    rightClick(m_page->wallView()->viewport(), m_page->wallView()->viewport()->mapFromGlobal(itemCentre(item)));
+    QVERIFY(pointerClick(itemCentre(item), 3));
     QTRY_COMPARE(texts, QStringList{QStringLiteral("Preview")});
 
     QTest::mouseClick(m_page->modifyButton(), Qt::LeftButton);
     texts.clear();
-    whenPopup([&texts](QWidget* popup) {
+    bool chosen = false;
+    whenPopup([&texts, &chosen](QWidget* popup) {
         texts = actionTexts(popup);
-        auto* menu = qobject_cast<QMenu*>(popup);
-        QAction* remove = menu->actions().value(1);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
+        chosen = pointerChoose(popup, QStringLiteral("Delete"));
     });
-    rightClick(m_page->wallView()->viewport(), m_page->wallView()->viewport()->mapFromGlobal(itemCentre(item)));
+    QVERIFY(pointerClick(itemCentre(item), 3));
     QTRY_COMPARE(texts, (QStringList{"Preview", "Delete"}));
+    QVERIFY(chosen);
     QTRY_VERIFY(m_page->wall()->decoderIds().isEmpty());
     QVERIFY(m_page->currentScheme()->windows.isEmpty());
     // Nothing is written until save.

@@ -1,0 +1,99 @@
+#include "ClientSession.h"
+
+#include "CGlobalData.h"
+#include "CGlobalLogic.h"
+#include "CMainIni.h"
+#include "CModelManager.h"
+#include "CSqlLogManager.h"
+#include "FancyMessageBox.h"
+#include "Skin.h"
+
+#include <DevSim.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <cstring>
+
+namespace kessa_test {
+
+bool startClient()
+{
+    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
+    CMainIni::resetCache();
+    applySkin();
+    FancyMessageBox::Instance();
+    CModelManager::Instance();
+    CGlobalLogic* f = CGlobalLogic::Instance();
+    if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
+        return false;
+    CMainIni::setLoginInfo(QStringLiteral("admin"), QString(), 0);
+    // The user's stores load after the login: a probe group tells when.
+    QDeadlineTimer deadline(20000);
+    int probe = 0;
+    for (int attempt = 1; !deadline.hasExpired() && probe <= 0; ++attempt) {
+        probe = f->addGroup(QStringLiteral("Probe %1").arg(attempt));
+        if (probe <= 0)
+            QTest::qWait(50);
+    }
+    if (probe <= 0)
+        return false;
+    f->removeGroup(probe);
+    f->loadDevices();
+    return true;
+}
+
+void stopClient()
+{
+    CSqlLogManager::UnInstance();
+    CModelManager::UnInstance();
+    CGlobalLogic::UnInstance();
+    CGlobalData::UnInstance();
+}
+
+int simulate(const char* name, const char* address, int analog, int digital, int deviceType)
+{
+    devsim::DeviceSpec s;
+    s.name = name;
+    s.address = address;
+    s.port = 34567;
+    s.analog = analog;
+    s.digital = digital;
+    s.deviceType = deviceType;
+    s.password = "admin";
+    return devsim::Simulator::instance().addDevice(s);
+}
+
+int addByAddress(const QString& name, const QString& address)
+{
+    return CGlobalLogic::Instance()->addDevice(0, 0, address, 34567, QString(), QStringLiteral("admin"),
+                                               QStringLiteral("admin"), name, 0);
+}
+
+bool waitLoggedIn(long deviceId, bool loggedIn, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        Kessa_DeviceInfo d;
+        std::memset(&d, 0, sizeof d);
+        if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &d) == 1 && (d.LoginHandle > 0) == loggedIn)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+QString toast()
+{
+    FancyMessageBox* t = FancyMessageBox::Instance();
+    return t ? t->text() : QString();
+}
+
+void clearToast()
+{
+    if (FancyMessageBox* t = FancyMessageBox::Instance())
+        t->setText(QString());
+}
+
+} // namespace kessa_test

@@ -1,0 +1,27 @@
+// The GUI tests' client session over the real core and the simulator: the
+// skin, the toast, the device model (and with it the facade and the core),
+// the built-in administrator logged in with the user's stores loaded;
+// simulated own-protocol devices added by address and awaited online.
+#pragma once
+
+#include <QString>
+
+namespace kessa_test {
+
+// From the program's folder; false when the login or the store load failed.
+bool startClient();
+void stopClient();
+
+// A simulated own-protocol device on port 34567 (user and password
+// "admin"); its id in the simulator.
+int simulate(const char* name, const char* address, int analog, int digital = 0, int deviceType = 2);
+// Adds a device by address through the facade; the new id or the core's code.
+int addByAddress(const QString& name, const QString& address);
+// Waits until the core's device record shows the device logged in (or out).
+bool waitLoggedIn(long deviceId, bool loggedIn = true, int timeoutMs = 30000);
+
+// The toast's text, and clearing it before a step that should set it.
+QString toast();
+void clearToast();
+
+} // namespace kessa_test
