@@ -76,6 +76,14 @@ void BM_FileModeSearch16Channels3Days(benchmark::State& state)
     int probe = 0;
     waitFor([&] { return (probe = f->addGroup(QStringLiteral("Probe"))) > 0; }, 20000);
     f->removeGroup(probe);
+    // The core keeps its stores beside the program: a recorder an earlier run
+    // left there would refuse this run's by its name.
+    for (int i = 0; i < 100; ++i) {
+        Kessa_DeviceInfo stale;
+        Kessa_InitDeviceInfo(&stale);
+        if (f->getFirstDevice(&stale) < 1 || stale.ID < 1 || f->removeDevice(stale.ID) < 1)
+            break;
+    }
     devsim::DeviceSpec profile;
     profile.name = "Search16";
     profile.address = "127.0.0.91";

@@ -40,6 +40,27 @@ QString fromCore(const QByteArray& bytes) { return QString::fromLocal8Bit(bytes)
 // unchanged and are read again as local 8-bit text.
 QString fromLatin1Text(const QString& text) { return QString::fromLocal8Bit(text.toLatin1()); }
 
+// The file list's table. Each row holds an index widget, and the stock view
+// places every index widget again on each inserted row (a posted layout is
+// run there and then): a search answer of N files cost N * N placements.
+// Here an insert only asks for the one posted layout, which places them all
+// once when the answer has been taken.
+class RecordTableView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override
+    {
+        if (!isVisible()) {
+            QTableView::rowsInserted(parent, start, end);
+            return;
+        }
+        scheduleDelayedItemsLayout();
+    }
+};
+
 } // namespace
 
 void CPlaybackRecordList::setShowFileHook(ShowFileHook hook) { s_showFileHook = hook; }
@@ -50,7 +71,7 @@ CPlaybackRecordList::CPlaybackRecordList(int windowBase, QWidget* parent)
     m_model = new QStandardItemModel(0, ColumnCount, this);
     m_model->setHorizontalHeaderLabels({tr("Device Name"), tr("Channel Name"), tr("Record Type"), tr("Begin Time"),
                                         tr("End Time"), tr("Record Length"), tr("Operation")});
-    m_view = new QTableView(this);
+    m_view = new RecordTableView(this);
     m_view->setModel(m_model);
     const int widths[ColumnCount] = {120, 120, 120, 150, 150, 120, 25};
     for (int c = 0; c < ColumnCount; ++c)
@@ -258,7 +279,11 @@ void CPlaybackRecordList::setButtonLook(QToolButton* button, const QString& icon
 {
     if (!button)
         return;
-    button->setIcon(QIcon(skinPath() + icon));
+    const QString path = skinPath() + icon;
+    auto known = m_icons.constFind(path);
+    if (known == m_icons.constEnd())
+        known = m_icons.insert(path, QIcon(path));
+    button->setIcon(*known);
     button->setToolTip(tip);
 }
 

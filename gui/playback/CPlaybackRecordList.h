@@ -10,6 +10,8 @@
 #include "KessaClient.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QModelIndex>
 #include <QString>
@@ -116,6 +118,9 @@ private:
     QTableView* m_view = nullptr;
     QButtonGroup* m_fileButtons = nullptr;
     QButtonGroup* m_timeButtons = nullptr;
+    // One icon per picture: each new icon reads its picture's header, which
+    // for every row of a long answer was a third of the row's cost.
+    QHash<QString, QIcon> m_icons;
     bool m_busy = false;
     int m_recordSpan = 1000;
     int m_chosenSpan = 1000;

@@ -558,7 +558,11 @@ std::vector<std::string> downloadSpans(PlaybackSim& t, int device, const std::ve
 // kept; a motion entry stops at its end time although its file goes on.
 TEST_F(PlaybackSim, LocalFilesPlayInTurnAndAMotionEntryStopsAtItsEnd)
 {
-    devsim::Simulator::instance().setDownloadSeconds(2);
+    // A download holds at most this many seconds of pictures: the 20 s file
+    // must go on well past its 2 s motion entry (with 2 its pictures ended
+    // with the entry, and a position report between its two key frames was
+    // left to the report thread's timing).
+    devsim::Simulator::instance().setDownloadSeconds(10);
     const int dev = addDevice(recorder("Local", "127.0.6.9", 3600));
     const int64_t t = dayStart(-1) + 8 * 3600;
     auto finished = [&] {

@@ -372,6 +372,32 @@ private slots:
         QCOMPARE(QByteArray(back.FilePath), QByteArray("/x/y.h264"));
     }
 
+    // A long answer taken in one go: once laid out, each row's operation
+    // widget is what a click in that row's last cell reaches, at the top and
+    // after scrolling to the end.
+    void listPlacesRowWidgets()
+    {
+        CPlaybackRecordList list(256);
+        list.resize(1000, 240);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const int count = 300;
+        for (int i = 0; i < count; ++i)
+            list.onRecordSearched(900, i % 16,
+                                  record(900, i % 16, at(0).addSecs(i * 60), at(0).addSecs(i * 60 + 59)), 0);
+        QCOMPARE(list.model()->rowCount(), count);
+        QTableView* view = list.view();
+        auto placed = [&](int row) {
+            const QModelIndex cell = list.model()->index(row, CPlaybackRecordList::ColOperation);
+            QWidget* own = view->indexWidget(cell);
+            QWidget* hit = view->viewport()->childAt(view->visualRect(cell).center());
+            return own && hit && (hit == own || own->isAncestorOf(hit));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(placed(0) && placed(3), 5000);
+        view->scrollToBottom();
+        QTRY_VERIFY_WITH_TIMEOUT(placed(count - 1) && placed(count - 4), 5000);
+    }
+
     // Failed results: -25, -1 and another code; no row.
     void searchFailures()
     {
