@@ -481,6 +481,44 @@ private slots:
         QTest::mouseClick(pageButton(container, "Cancel"), Qt::LeftButton);
     }
 
+    // Opening the window reads its first tab's record once, and nothing of
+    // the other tabs; a tick made as soon as the tab fills stays.
+    void videoDetectionReadsItsFirstTabOnce()
+    {
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->menu()->box(4)->isEnabled(), 10000);
+        const char* reads[] = {"Tessaro_GetMotionAlarmConfigInfo", "Tessaro_GetShelterAlarmConfigInfo",
+                               "Tessaro_GetVideoLossAlarmConfigInfo"};
+        int before[3];
+        for (int i = 0; i < 3; ++i)
+            before[i] = journalCount(reads[i]);
+        clickFunction(23);
+        auto* container = m_window->pageOf<CVideoDetectConfig>(23);
+        CVDMotionDetect* motion = container->motionPage();
+        QVERIFY(motion);
+        QTRY_VERIFY_WITH_TIMEOUT(motion->isEnabled() && motion->isConfigLoaded(), 10000);
+        auto* on = motion->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+        QVERIFY(!on->isChecked());
+        clickBox(on);
+        // The configuration thread answers in order: after a later read's
+        // answer every read the opening asked for is answered.
+        std::vector<char> buffer(sizeof(UART_CONFIG_INFO), 0);
+        QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
+        m_window->onGetDeviceConfig(KESSA_CONFIG_UART, buffer.data(), int(buffer.size()));
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answers.begin(), answers.end(),
+                                             [](const QList<QVariant>& a) {
+                                                 return a.at(0).toInt() == KESSA_CONFIG_UART;
+                                             }),
+                                 10000);
+        QCOMPARE(journalCount(reads[0]), before[0] + 1);
+        QCOMPARE(journalCount(reads[1]), before[1]);
+        QCOMPARE(journalCount(reads[2]), before[2]);
+        QVERIFY(on->isChecked());
+        QTest::mouseClick(pageButton(container, "Cancel"), Qt::LeftButton);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+    }
+
     // Motion on, a region drawn over the camera's snapshot, OK: the camera
     // holds it and the reopened tab shows it.
     void motionRegionOverASnapshot()
