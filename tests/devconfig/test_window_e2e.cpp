@@ -292,6 +292,20 @@ private:
         return out;
     }
 
+    // A read of another type through the window, answered: the configuration
+    // thread answers in order, so every earlier read is answered and in the
+    // simulator's journal.
+    bool readsAnswered()
+    {
+        std::vector<char> buffer(sizeof(UART_CONFIG_INFO), 0);
+        QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
+        m_window->onGetDeviceConfig(KESSA_CONFIG_UART, buffer.data(), int(buffer.size()));
+        return QTest::qWaitFor([&] {
+            return std::any_of(answers.begin(), answers.end(),
+                               [](const QList<QVariant>& a) { return a.at(0).toInt() == KESSA_CONFIG_UART; });
+        }, 10000);
+    }
+
     // A tree click, done when the menu's second pass ran on the answer for it.
     // A camera's device item binds its channel 0.
     void clickAndWaitForMenu(long deviceId, int click, int channel)
@@ -501,16 +515,7 @@ private slots:
         auto* on = motion->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
         QVERIFY(!on->isChecked());
         clickBox(on);
-        // The configuration thread answers in order: after a later read's
-        // answer every read the opening asked for is answered.
-        std::vector<char> buffer(sizeof(UART_CONFIG_INFO), 0);
-        QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
-        m_window->onGetDeviceConfig(KESSA_CONFIG_UART, buffer.data(), int(buffer.size()));
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answers.begin(), answers.end(),
-                                             [](const QList<QVariant>& a) {
-                                                 return a.at(0).toInt() == KESSA_CONFIG_UART;
-                                             }),
-                                 10000);
+        QVERIFY(readsAnswered());
         QCOMPARE(journalCount(reads[0]), before[0] + 1);
         QCOMPARE(journalCount(reads[1]), before[1]);
         QCOMPARE(journalCount(reads[2]), before[2]);
@@ -777,18 +782,7 @@ private slots:
                     out << QString::fromStdString(j.args).section(QStringLiteral(", "), 0, 1);
             return out;
         };
-        // A read of another type through the window: the configuration thread
-        // answers in order, so every earlier read is in the journal after it.
-        auto barrier = [&] {
-            std::vector<char> buffer(sizeof(UART_CONFIG_INFO), 0);
-            QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
-            m_window->onGetDeviceConfig(KESSA_CONFIG_UART, buffer.data(), int(buffer.size()));
-            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answers.begin(), answers.end(),
-                                                 [](const QList<QVariant>& a) {
-                                                     return a.at(0).toInt() == KESSA_CONFIG_UART;
-                                                 }),
-                                     10000);
-        };
+        auto barrier = [&] { QVERIFY(readsAnswered()); };
         clickDevice(m_alarmRecorder, 5);
         QTRY_COMPARE(DeviceConfigTarget::channel, 5);
         auto* input = openPage<CAlarmInputConfig>(24);
