@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QStandardItem>
 #include <QCheckBox>
 #include <QComboBox>
@@ -315,6 +316,41 @@ void BM_MotionOpenUntilFilled(benchmark::State& state)
 }
 BENCHMARK(BM_MotionOpenUntilFilled)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Notes when the area dialog shows with a picture (from its show event) and
+// closes it again once its own loop runs.
+class DialogShowWatch : public QObject
+{
+public:
+    explicit DialogShowWatch(CAreaSelect* dialog)
+        : m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+    ~DialogShowWatch() override { m_dialog->removeEventFilter(this); }
+
+    void start()
+    {
+        shown = -1;
+        m_timer.start();
+    }
+
+    qint64 shown = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show && shown < 0 && m_dialog->grid()->hasPicture()) {
+            shown = m_timer.nsecsElapsed();
+            QTimer::singleShot(0, m_dialog, &QDialog::reject);
+        }
+        return false;
+    }
+
+private:
+    CAreaSelect* m_dialog;
+    QElapsedTimer m_timer;
+};
+
 void BM_MotionSettingUntilAreaDialogShown(benchmark::State& state)
 {
     Client& c = client();
@@ -344,31 +380,23 @@ void BM_MotionSettingUntilAreaDialogShown(benchmark::State& state)
     }
     CAreaSelect* area = motion->areaSelect();
     int pictures = 0;
-    QObject::connect(c.window, &CDeviceConfigWidget::updateCapturePic, motion, [&](const QString&) { ++pictures; });
+    const QMetaObject::Connection counting =
+        QObject::connect(c.window, &CDeviceConfigWidget::updateCapturePic, motion, [&](const QString&) { ++pictures; });
+    // The dialog runs modal: its show is noted from its own loop and closes it.
+    DialogShowWatch watch(area);
     for (auto _ : state) {
-        QElapsedTimer timer;
-        qint64 shown = -1;
-        // The dialog runs modal: looked at from its own loop, closed once shown.
-        std::function<void()> look = [&] {
-            if (area->isVisible() && area->grid()->hasPicture()) {
-                shown = timer.nsecsElapsed();
-                area->reject();
-            } else if (timer.elapsed() < 10000) {
-                QTimer::singleShot(1, look);
-            }
-        };
-        timer.start();
-        QTimer::singleShot(0, look);
+        watch.start();
         setting->click();
-        waitUntil([&] { return shown >= 0 && !area->isVisible(); }, 10000);
-        if (shown < 0) {
+        waitUntil([&] { return watch.shown >= 0 && !area->isVisible(); }, 10000);
+        if (watch.shown < 0) {
             std::fprintf(stderr, "pictures %d, dialog %d, picture %d, asked from a visible page %d\n", pictures,
                          int(area->isVisible()), int(area->grid()->hasPicture()), int(motion->isVisible()));
             state.SkipWithError("the area dialog did not show the picture");
-            return;
+            break;
         }
-        state.SetIterationTime(shown / 1e9);
+        state.SetIterationTime(watch.shown / 1e9);
     }
+    QObject::disconnect(counting);
     c.window->onReturnMainPanel();
 }
 BENCHMARK(BM_MotionSettingUntilAreaDialogShown)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -4,14 +4,15 @@
 #include "KessaEvents.h"
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
+#include "media/CDecodeChannelRegistry.h"
 #include "media/COpenGLThread.h"
 #include "media/CRealSession.h"
 
 #include <QDebug>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -438,10 +439,20 @@ int CMonitorMdl::HandleCapture(const LogicMsgEnvelope& e, bool afterLogin)
 
     bool ok = false;
     std::unique_lock<std::mutex> lock(m_sessionLock);
-    if (CRealSession* s = findSession(key)) {
-        const bool wasOpen = s->m_realHandle != 0;
-        if (!wasOpen && s->OpenVideo(0, kSnapshotWindow))
-            QThread::msleep(unsigned(g_snapshotWaitMs.load()));
+    CRealSession* s = findSession(key);
+    const bool wasOpen = s && s->m_realHandle != 0;
+    if (s && !wasOpen && s->OpenVideo(0, kSnapshotWindow)) {
+        // Waits for the first decoded picture, at most the bound, without the
+        // session lock: the record thread and the recording queries take it,
+        // and only this thread adds or removes sessions.
+        std::shared_ptr<CDecodeChannel> channel = CDecodeChannelRegistry::Instance()->getChannel(kSnapshotWindow);
+        lock.unlock();
+        if (channel && !channel->waitForPicture(std::chrono::milliseconds(g_snapshotWaitMs.load())))
+            KESSA_DEBUG() << "CMonitorMdl::HandleCapture() no picture within" << g_snapshotWaitMs.load() << "ms";
+        lock.lock();
+        s = findSession(key);
+    }
+    if (s) {
         ok = s->Capture(payloadText(m));
         if (!wasOpen) {
             s->CloseVideo(0, 0);

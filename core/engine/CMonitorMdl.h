@@ -28,7 +28,7 @@ class CMonitorMdl : public CProcessBase
 public:
     // The windowless decode channel a snapshot of a closed channel uses.
     static constexpr int kSnapshotWindow = 490;
-    // How long a snapshot of a closed channel waits for a picture.
+    // How long at most a snapshot of a closed channel waits for its first picture.
     static constexpr int kSnapshotWaitMs = 2000;
 
     explicit CMonitorMdl(CProcessBase* parent);
@@ -60,7 +60,7 @@ public:
     // The session's running recordings: 1 manual, 2 stream, 4 motion, 8 alarm.
     int sessionRecordings(int deviceId, int channel);
 
-    // Snapshot wait of a closed channel (tests shorten it).
+    // Bound of a closed channel's snapshot wait (tests change it; -1 the default).
     static void setSnapshotWaitMs(int ms);
 
 private:

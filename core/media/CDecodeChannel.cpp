@@ -50,4 +50,27 @@ int32_t CDecodeChannel::GetPort() const
     return m_port.load();
 }
 
+bool CDecodeChannel::waitForPicture(std::chrono::milliseconds bound)
+{
+    std::unique_lock<std::mutex> lock(m_pictureLock);
+    return m_pictureArrived.wait_for(lock, bound, [this] { return m_hasPicture.load(); });
+}
+
+void CDecodeChannel::pictureDecoded()
+{
+    if (m_hasPicture.load())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_pictureLock);
+        m_hasPicture = true;
+    }
+    m_pictureArrived.notify_all();
+}
+
+void CDecodeChannel::forgetPictures()
+{
+    std::lock_guard<std::mutex> lock(m_pictureLock);
+    m_hasPicture = false;
+}
+
 } // namespace kessa

@@ -6,7 +6,10 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace kessa {
 
@@ -96,15 +99,32 @@ public:
     void setStreamVendor(int vendorType) { m_vendorType = vendorType; }
     int vendorType() const { return m_vendorType.load(); }
 
+    // A snapshot of a channel opened for it waits for the first picture the
+    // player decodes after the open (players that report their pictures);
+    // false when none came within the bound.
+    bool waitForPicture(std::chrono::milliseconds bound);
+
 signals:
     void sig_setVRFishType(int type, int mount, int shape);
 
 protected:
+    // The player handed over a decoded picture (player thread).
+    void pictureDecoded();
+    // A new stream follows: a picture of an earlier one no longer counts.
+    void forgetPictures();
+
     // Written by control calls, read on SDK threads.
     std::atomic<bool> m_opened{false};
     std::atomic<int> m_vendorType{-1};
     std::atomic<int32_t> m_port;
     std::atomic<uintptr_t> m_window{0};
+
+private:
+    std::mutex m_pictureLock;
+    std::condition_variable m_pictureArrived;
+    // Set by the first picture after the open; read first without the lock,
+    // since every decoded picture passes here.
+    std::atomic<bool> m_hasPicture{false};
 };
 
 } // namespace kessa

@@ -146,6 +146,7 @@ bool CDecodeSoftChannel::open(int, int vendorType, bool realTime)
 {
     m_vendorType = vendorType;
     m_awaitKey = true;   // a new stream follows
+    forgetPictures();
     if (m_opened.load())
         return true;
     if (vendorType > 9 || vendorType < 0)

@@ -72,7 +72,11 @@ void CDecodeSoftChannel::onDraw(int32_t port, const uint8_t* yuv, int32_t size, 
                                 void* user)
 {
     auto* self = static_cast<CDecodeSoftChannel*>(user);
-    if (!self || !openGLUsable())
+    if (!self)
+        return;
+    // The player keeps the picture for a snapshot before it hands it here.
+    self->pictureDecoded();
+    if (!openGLUsable())
         return;
     if (std::shared_ptr<COpenGLThread> thread = self->getRenderThread())
         thread->onDecodedFrame(port, yuv, size, width, height);

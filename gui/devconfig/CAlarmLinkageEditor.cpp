@@ -13,6 +13,7 @@
 
 #include "CAlarmPeriod.h"
 #include "CConfigPageBase.h"
+#include "DeviceConfigTarget.h"
 #include "FancyMessageBox.h"
 
 QValidator::State CStrictIntValidator::validate(QString& input, int&) const
@@ -252,6 +253,33 @@ void CAlarmLinkageEditor::load(int channels, int alarmOuts)
     }
     if (m_period)
         m_period->setTimePreiod(&m_record->schedule);
+}
+
+void CAlarmLinkageEditor::loadDetection(const DETECT_ALARM_HEADER& head)
+{
+    // A negative count counts none.
+    const int channels = std::max(0, head.channelCount1) + std::max(0, head.channelCount2);
+    setRowShown(AlarmOutRow, head.alarmOutCount > 0);
+    setRowShown(RecordRow, head.hasRecord != 0);
+    setRowShown(SnapshotRow, head.hasSnapshot != 0);
+    setRowShown(TourRow, channels > 1);
+    setRowShown(PtzRow, head.hasPtzLink != 0);
+    setRowShown(WriteLogRow, head.hasWriteLog != 0);
+    setRowShown(PhoneReportRow, head.hasPhoneReport != 0);
+    setRowShown(FtpRow, head.hasFtp != 0);
+    setRowShown(ShowMessageRow, DeviceConfigTarget::deviceType != 2);
+    load(channels, head.alarmOutCount);
+}
+
+void CAlarmLinkageEditor::setPageEnabled(bool enabled, const QWidget* keep)
+{
+    auto* loading = qobject_cast<CLoadingWidget*>(m_page);
+    const QWidget* overlay = loading ? loading->overlay() : nullptr;
+    for (QObject* o : m_page->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow() && w != overlay && w != keep)
+            w->setEnabled(enabled);
+    }
 }
 
 void CAlarmLinkageEditor::onRecordChannelSelected(int index) { listSelected(m_recordList, m_recordBox, index); }

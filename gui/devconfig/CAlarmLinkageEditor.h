@@ -57,6 +57,13 @@ public:
     // tour, snapshot, PTZ) and the alarm-output count, delays, switches,
     // and hands the schedule to the period dialog.
     void load(int channels, int alarmOuts);
+    // The detection pages (motion, masking, video loss): the rows their
+    // record's head offers, then load() with its channel and output counts.
+    void loadDetection(const DETECT_ALARM_HEADER& head);
+
+    // The page's own widgets, but its loading overlay, enabled or not;
+    // `keep` (the page's Enable box) keeps its state.
+    void setPageEnabled(bool enabled, const QWidget* keep = nullptr);
 
     // The save steps, in the order a page calls them. A delay step answers
     // false (after its toast) when the value is refused.

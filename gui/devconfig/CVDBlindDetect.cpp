@@ -1,8 +1,6 @@
 #include "CVDBlindDetect.h"
 
 #include <QCheckBox>
-
-#include <algorithm>
 #include <QComboBox>
 #include <QToolButton>
 
@@ -38,20 +36,12 @@ CVDBlindDetect::~CVDBlindDetect()
 
 void CVDBlindDetect::setChildWidgetsEnabled(bool enabled)
 {
-    for (QObject* o : children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow() && w != overlay())
-            w->setEnabled(enabled);
-    }
+    m_linkage->setPageEnabled(enabled);
 }
 
 void CVDBlindDetect::onEnableCheckStatusChanged(int state)
 {
-    for (QObject* o : children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow() && w != overlay() && w != ui->checkBoxEnable)
-            w->setEnabled(state == Qt::Checked);
-    }
+    m_linkage->setPageEnabled(state == Qt::Checked, ui->checkBoxEnable);
 }
 
 void CVDBlindDetect::onUpdateConfig(int type, long deviceId, int channel, char* data, int valid)
@@ -67,20 +57,7 @@ void CVDBlindDetect::onUpdateConfig(int type, long deviceId, int channel, char* 
     }
     // A level the selector cannot show leaves it empty; the save keeps the level.
     ui->comboBoxSensitivity->setCurrentIndex(m_record->level >= 1 && m_record->level <= 6 ? m_record->level - 1 : -1);
-    const DETECT_ALARM_HEADER& head = m_record->header;
-    // A negative count counts none.
-    const int channels = std::max(0, head.channelCount1) + std::max(0, head.channelCount2);
-    using E = CAlarmLinkageEditor;
-    m_linkage->setRowShown(E::AlarmOutRow, head.alarmOutCount > 0);
-    m_linkage->setRowShown(E::RecordRow, head.hasRecord != 0);
-    m_linkage->setRowShown(E::SnapshotRow, head.hasSnapshot != 0);
-    m_linkage->setRowShown(E::TourRow, channels > 1);
-    m_linkage->setRowShown(E::PtzRow, head.hasPtzLink != 0);
-    m_linkage->setRowShown(E::WriteLogRow, head.hasWriteLog != 0);
-    m_linkage->setRowShown(E::PhoneReportRow, head.hasPhoneReport != 0);
-    m_linkage->setRowShown(E::FtpRow, head.hasFtp != 0);
-    m_linkage->setRowShown(E::ShowMessageRow, DeviceConfigTarget::deviceType != 2);
-    m_linkage->load(channels, head.alarmOutCount);
+    m_linkage->loadDetection(m_record->header);
     CConfigPageBase::onUpdateConfig(type, deviceId, channel, data, valid);
 }
 

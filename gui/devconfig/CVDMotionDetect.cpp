@@ -46,11 +46,7 @@ CVDMotionDetect::~CVDMotionDetect()
 
 void CVDMotionDetect::setChildWidgetsEnabled(bool enabled)
 {
-    for (QObject* o : children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow() && w != overlay())
-            w->setEnabled(enabled);
-    }
+    m_linkage->setPageEnabled(enabled);
 }
 
 void CVDMotionDetect::updateRegionButton(int state)
@@ -61,11 +57,7 @@ void CVDMotionDetect::updateRegionButton(int state)
 
 void CVDMotionDetect::onEnableCheckStatusChanged(int state)
 {
-    for (QObject* o : children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow() && w != overlay() && w != ui->checkBoxEnable)
-            w->setEnabled(state == Qt::Checked);
-    }
+    m_linkage->setPageEnabled(state == Qt::Checked, ui->checkBoxEnable);
     updateRegionButton(state);
 }
 
@@ -89,19 +81,7 @@ void CVDMotionDetect::onUpdateConfig(int type, long deviceId, int channel, char*
     const int s = m_record->sensitivity;
     ui->comboBoxSensitivity->setCurrentIndex(s >= 1 && s <= 6 ? s - 1 : -1);
     ui->lineEditInterval->setText(QString::number(m_record->linkage.interval));
-    const DETECT_ALARM_HEADER& head = m_record->header;
-    const int channels = std::max(0, head.channelCount1) + std::max(0, head.channelCount2);
-    using E = CAlarmLinkageEditor;
-    m_linkage->setRowShown(E::AlarmOutRow, head.alarmOutCount > 0);
-    m_linkage->setRowShown(E::RecordRow, head.hasRecord != 0);
-    m_linkage->setRowShown(E::SnapshotRow, head.hasSnapshot != 0);
-    m_linkage->setRowShown(E::TourRow, channels > 1);
-    m_linkage->setRowShown(E::PtzRow, head.hasPtzLink != 0);
-    m_linkage->setRowShown(E::WriteLogRow, head.hasWriteLog != 0);
-    m_linkage->setRowShown(E::PhoneReportRow, head.hasPhoneReport != 0);
-    m_linkage->setRowShown(E::FtpRow, head.hasFtp != 0);
-    m_linkage->setRowShown(E::ShowMessageRow, DeviceConfigTarget::deviceType != 2);
-    m_linkage->load(channels, head.alarmOutCount);
+    m_linkage->loadDetection(m_record->header);
     CConfigPageBase::onUpdateConfig(type, deviceId, channel, data, valid);
 }
 

@@ -71,6 +71,16 @@ void CVideoDetectConfig::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+void CVideoDetectConfig::hideEvent(QHideEvent* event)
+{
+    // No tab left in place, so that the next show reads only the first
+    // tab's record once. A tab left there showed (and read) with the window,
+    // then again after the rebuild, and its late second answer undid what
+    // the operator had changed meanwhile.
+    m_tabs->clear();
+    QWidget::hideEvent(event);
+}
+
 void CVideoDetectConfig::onApply()
 {
     if (CConfigPageBase* page = currentPage())

@@ -10,6 +10,7 @@
 #include "CExceptionHandling.h"
 #include "CAreaSelect.h"
 #include "CButtonPanel.h"
+#include "CConfigPageBase.h"
 #include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
 #include "CDeviceTree.h"
@@ -31,6 +32,7 @@
 #include "DeviceConfigTarget.h"
 #include "DeviceTreeDefs.h"
 #include "KessaConfigRecords.h"
+#include "KessaDeviceRecords.h"
 
 #include <QApplication>
 #include <QDir>
@@ -290,6 +292,20 @@ private:
         return out;
     }
 
+    // A read of another type through the window, answered: the configuration
+    // thread answers in order, so every earlier read is answered and in the
+    // simulator's journal.
+    bool readsAnswered()
+    {
+        std::vector<char> buffer(sizeof(UART_CONFIG_INFO), 0);
+        QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
+        m_window->onGetDeviceConfig(KESSA_CONFIG_UART, buffer.data(), int(buffer.size()));
+        return QTest::qWaitFor([&] {
+            return std::any_of(answers.begin(), answers.end(),
+                               [](const QList<QVariant>& a) { return a.at(0).toInt() == KESSA_CONFIG_UART; });
+        }, 10000);
+    }
+
     // A tree click, done when the menu's second pass ran on the answer for it.
     // A camera's device item binds its channel 0.
     void clickAndWaitForMenu(long deviceId, int click, int channel)
@@ -479,6 +495,35 @@ private slots:
         QTest::mouseClick(pageButton(container, "Cancel"), Qt::LeftButton);
     }
 
+    // Opening the window reads its first tab's record once, and nothing of
+    // the other tabs; a tick made as soon as the tab fills stays.
+    void videoDetectionReadsItsFirstTabOnce()
+    {
+        clickDevice(m_camera);
+        QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->menu()->box(4)->isEnabled(), 10000);
+        const char* reads[] = {"Tessaro_GetMotionAlarmConfigInfo", "Tessaro_GetShelterAlarmConfigInfo",
+                               "Tessaro_GetVideoLossAlarmConfigInfo"};
+        int before[3];
+        for (int i = 0; i < 3; ++i)
+            before[i] = journalCount(reads[i]);
+        clickFunction(23);
+        auto* container = m_window->pageOf<CVideoDetectConfig>(23);
+        CVDMotionDetect* motion = container->motionPage();
+        QVERIFY(motion);
+        QTRY_VERIFY_WITH_TIMEOUT(motion->isEnabled() && motion->isConfigLoaded(), 10000);
+        auto* on = motion->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+        QVERIFY(!on->isChecked());
+        clickBox(on);
+        QVERIFY(readsAnswered());
+        QCOMPARE(journalCount(reads[0]), before[0] + 1);
+        QCOMPARE(journalCount(reads[1]), before[1]);
+        QCOMPARE(journalCount(reads[2]), before[2]);
+        QVERIFY(on->isChecked());
+        QTest::mouseClick(pageButton(container, "Cancel"), Qt::LeftButton);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+    }
+
     // Motion on, a region drawn over the camera's snapshot, OK: the camera
     // holds it and the reopened tab shows it.
     void motionRegionOverASnapshot()
@@ -596,6 +641,92 @@ private slots:
         QCOMPARE(shownButtons(), (QList<int>{17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 34, 39}));
     }
 
+    // An ONVIF camera by a tree click: the menu's boxes stay disabled and
+    // its capability read ends in the nameless get-failure toast; a maker's
+    // camera clicked next has them back.
+    void onvifCameraMenuByATreeClick()
+    {
+        devsim::DeviceSpec s;
+        s.family = devsim::Family::Onvif;
+        s.name = "Onvif Camera";
+        s.address = "127.0.25.36";
+        s.port = 80;
+        s.deviceType = 2;
+        QVERIFY(sim().addDevice(s) > 0);
+        const long onvif = CGlobalLogic::Instance()->addDevice(0, 0, QStringLiteral("127.0.25.36"), 80, QString(),
+                                                               QStringLiteral("admin"), QStringLiteral("admin"),
+                                                               QStringLiteral("Onvif Camera"), KESSA_VENDOR_ONVIF);
+        QVERIFY(onvif > 0);
+        QVERIFY(waitConnected(onvif, true));
+        clearToast();
+        clickAndWaitForMenu(onvif, -1, 0);
+        for (int box = 3; box <= 6; ++box)
+            if (CButtonPanel* panel = m_window->menu()->box(box))
+                QVERIFY2(!panel->isEnabled(), qPrintable(QString::number(box)));
+        QTRY_COMPARE_WITH_TIMEOUT(toast(), QStringLiteral(" Get Config ") + CGlobalLogic::errorString(0), 10000);
+        shot(m_window, QStringLiteral("menu_onvif_camera"));
+        // A click on a shown but disabled button opens nothing.
+        CFunToolButton* system = m_window->menu()->box(3)->button(29);
+        QVERIFY(system && system->isVisible() && !system->isEnabled());
+        QTest::mouseClick(system, Qt::LeftButton);
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        clickAndWaitForMenu(m_camera, -1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->menu()->box(3)->isEnabled() && m_window->menu()->box(4)->isEnabled(),
+                                 10000);
+        QVERIFY(CGlobalLogic::Instance()->removeDevice(onvif) > 0);
+    }
+
+    // The page base's toasts over the simulated camera: the library's
+    // scripted answer to a page's get or save reaches the operator as its
+    // toast. A nameless type offline and timed out; the record (37) and
+    // overlay (42) pages' own texts for -40; another type's -40.
+    void toastTableOverTheSimulator()
+    {
+        const struct {
+            const char* name;
+            int function;   // the menu's button
+            int command;    // the library's command of the page's record
+            int channel;    // where the simulator keeps it
+            bool save;
+            int code;       // the library's answer
+            QString text;
+        } rows[] = {
+            {"alarm output offline", 25, 18, 0, false, -11306, QStringLiteral(" Get Config Offline")},
+            {"alarm output timed out", 25, 18, 0, false, -10005, QStringLiteral(" Get Config Timeout")},
+            {"record -40", 27, 4, 0, true, -11404, QStringLiteral("this time  must be greater than 0 seconds")},
+            {"overlay -40", 39, 10, -1, true, -11404, QStringLiteral("channel name is too long")},
+            {"alarm output -40", 25, 18, 0, true, -11404,
+             QStringLiteral(" Save Config ") + CGlobalLogic::errorString(-40)},
+        };
+        for (const auto& row : rows) {
+            clickDevice(m_camera);
+            QTRY_COMPARE(DeviceConfigTarget::deviceId, m_camera);
+            QTRY_VERIFY_WITH_TIMEOUT(m_window->menu()->box(3)->isEnabled(), 10000);
+            clearToast();
+            if (!row.save)
+                sim().answerNextConfig(row.command, false, row.code, int(m_camera));
+            clickFunction(row.function);
+            auto* page = qobject_cast<CConfigPageBase*>(m_window->currentPage());
+            QVERIFY2(page, row.name);
+            if (!row.save) {
+                QTRY_COMPARE_WITH_TIMEOUT(toast(), row.text, 10000);
+                QVERIFY2(page->isEnabled() && !page->isConfigLoaded(), row.name);
+            } else {
+                QTRY_VERIFY2_WITH_TIMEOUT(page->isEnabled() && page->isConfigLoaded(), row.name, 10000);
+                const std::vector<uint8_t> before = stored(m_simCamera, row.command, row.channel, size_t(page->configSize()));
+                sim().answerNextConfig(row.command, true, row.code, int(m_camera));
+                clearToast();
+                QTest::mouseClick(pageButton(page, "Apply"), Qt::LeftButton);
+                QTRY_COMPARE_WITH_TIMEOUT(toast(), row.text, 10000);
+                // The scripted answer came instead of the device: nothing stored.
+                QCOMPARE(stored(m_simCamera, row.command, row.channel, size_t(page->configSize())), before);
+            }
+            QTest::mouseClick(pageButton(page, "Cancel"), Qt::LeftButton);
+            QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+        }
+        clearToast();
+    }
+
     // Type-50 gets through the window's slot carry the input kind: a 4 + 4
     // recorder without inputs asks nothing for channel 2 and kind 1 for
     // channel 4; one with inputs asks kind 0.
@@ -651,18 +782,7 @@ private slots:
                     out << QString::fromStdString(j.args).section(QStringLiteral(", "), 0, 1);
             return out;
         };
-        // A read of another type through the window: the configuration thread
-        // answers in order, so every earlier read is in the journal after it.
-        auto barrier = [&] {
-            std::vector<char> buffer(sizeof(UART_CONFIG_INFO), 0);
-            QSignalSpy answers(m_window, &CDeviceConfigWidget::updateConfig);
-            m_window->onGetDeviceConfig(KESSA_CONFIG_UART, buffer.data(), int(buffer.size()));
-            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answers.begin(), answers.end(),
-                                                 [](const QList<QVariant>& a) {
-                                                     return a.at(0).toInt() == KESSA_CONFIG_UART;
-                                                 }),
-                                     10000);
-        };
+        auto barrier = [&] { QVERIFY(readsAnswered()); };
         clickDevice(m_alarmRecorder, 5);
         QTRY_COMPARE(DeviceConfigTarget::channel, 5);
         auto* input = openPage<CAlarmInputConfig>(24);
