@@ -155,6 +155,7 @@ int run()
     // The guard goes first, so the new copy is never refused.
     guard->release();
     guard.reset();
+    step("guard released");
     // 799 is the loop's word for a restart, not an exit status (eight bits
     // here: it would read as 31): this copy ends with 0 once the new one is
     // on its way, with 1 when it could not be started.

@@ -292,6 +292,9 @@ private slots:
         QCOMPARE(lines("Calendo status 2"), 2);
         QCOMPARE(lines("Calendo second instance"), 0);
         const QByteArray all = output();
+        // The old copy's guard went before the new copy was started.
+        QVERIFY(all.indexOf("Calendo guard released") >= 0);
+        QVERIFY(all.indexOf("Calendo guard released") < all.indexOf("Calendo restart started"));
         QVERIFY(all.indexOf("Calendo restart started") < all.lastIndexOf("Calendo status 2"));
         QCOMPARE(rememberedUser(), QStringLiteral("recorder"));
         QCOMPARE(rememberedPassword(), QStringLiteral("pw2"));
