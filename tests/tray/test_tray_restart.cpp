@@ -166,7 +166,7 @@ class TrayRestart : public QObject
         x->type(password);
         shot(shotPrefix + "_dialog", dialog.area);
         x->keys({"Tab"});
-        const QImage before = grab(dialog.area);
+        const QImage before = grab(QGuiApplication::primaryScreen()->geometry());
         x->keys({"space"});
 
         const XSession::Window backdrop = x->waitForWindow(pid, QStringLiteral("Prompt"), 10000);
@@ -181,11 +181,17 @@ class TrayRestart : public QObject
                 return box->id != 0;
             }(),
             10000);
-        // Shown once drawn: the part of the box over the dialog has changed.
-        const QRect over = box->area.intersected(dialog.area);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            differing(grab(over), before.copy(over.translated(-dialog.area.topLeft()))) > over.width() * over.height() / 100,
-            10000);
+        // Shown once drawn: where the box reaches past the dialog (nothing
+        // else of the program's there), or else over the dialog, the screen
+        // has changed.
+        QRect part = box->area.adjusted(0, 8, 0, -8);
+        const bool past = part.left() < dialog.area.left();
+        if (past)
+            part.setRight(dialog.area.left() - 1);
+        else
+            part = box->area.intersected(dialog.area);
+        const int enough = part.width() * part.height() / (past ? 2 : 100);
+        QTRY_VERIFY_WITH_TIMEOUT(differing(grab(part), before.copy(part)) > enough, 10000);
         shot(shotPrefix + "_question", box->area.united(backdrop.area));
         QVERIFY(x->focus(box->id));
     }
