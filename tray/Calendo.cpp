@@ -202,7 +202,8 @@ int Calendo::login()
     }
     saveAccount();
     m_trayIcon->setToolTip(QStringLiteral("%1:%2").arg(tr("Norla-Calendo"), text));
-    qDebug().noquote() << QStringLiteral("Calendo login %1 state %2").arg(result).arg(m_loginState);
+    qDebug().noquote()
+        << QStringLiteral("Calendo login %1 %2 state %3").arg(m_userName->text()).arg(result).arg(m_loginState);
     return result;
 }
 

@@ -141,7 +141,7 @@ int run()
     step("running");
 
     const int code = QCoreApplication::exec();
-    step("event loop ended");
+    qDebug().noquote() << QStringLiteral("Calendo event loop ended with %1").arg(code);
     CGlobalLogic::Instance(1)->stopAllRecord();
     // Queued answers of the stopping recordings are handled.
     for (int i = 0; i < 200; ++i) {
@@ -155,9 +155,14 @@ int run()
     // The guard goes first, so the new copy is never refused.
     guard->release();
     guard.reset();
+    step("guard released");
+    // 799 is the loop's word for a restart, not an exit status (eight bits
+    // here: it would read as 31): this copy ends with 0 once the new one is
+    // on its way, with 1 when it could not be started.
     if (code == Calendo::kRestartCode) {
-        step("restart");
-        QProcess::startDetached(programFile, QStringList());
+        const bool started = QProcess::startDetached(programFile, QStringList());
+        step(started ? "restart started" : "restart failed");
+        return started ? 0 : 1;
     }
     return code;
 }
