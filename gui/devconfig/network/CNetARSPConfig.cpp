@@ -89,16 +89,14 @@ void CNetARSPConfig::onUpdateConfig(int type, long deviceId, int channel, char* 
         return;
     const auto* r = reinterpret_cast<const KESSA_NET_ARSP_CONFIG*>(m_record);
     qDebug("updateARSPConfig");
-    netfields::setControlsEnabled(this, valid != 0);
-    m_kinds->fill(5, [r](int i) -> std::optional<QString> {
-        const char* kind = r->entries[i].kind;
-        const QByteArray raw(kind, int(qstrnlen(kind, sizeof r->entries[i].kind)));
-        if (raw == "None")
-            return std::nullopt;
-        return raw == "NanRui" ? QStringLiteral("IPServer") : QString::fromLocal8Bit(raw);
+    const auto kind = [r](int i) {
+        return QByteArray(r->entries[i].kind, int(qstrnlen(r->entries[i].kind, sizeof r->entries[i].kind)));
+    };
+    m_kinds->refill(this, valid != 0, 5, kind, "None", [](const QByteArray& raw) -> std::optional<QString> {
+        if (raw == "NanRui")
+            return QStringLiteral("IPServer");
+        return std::nullopt;
     });
-    if (!valid)
-        netfields::setControlsEnabled(this, false);
     CConfigPageBase::onUpdateConfig(type, deviceId, channel, data, valid);
 }
 

@@ -78,16 +78,10 @@ void CNetAlarmCenterConfig::onUpdateConfig(int type, long deviceId, int channel,
         return;
     const auto* r = reinterpret_cast<const KESSA_NET_ALARM_CENTER_CONFIG*>(m_record);
     qDebug("updateAlarmCenterConfig");
-    netfields::setControlsEnabled(this, valid != 0);
-    m_kinds->fill(5, [r](int i) -> std::optional<QString> {
-        const char* name = r->entries[i].protocol;
-        const QByteArray raw(name, int(qstrnlen(name, sizeof r->entries[i].protocol)));
-        if (raw == "NONE")
-            return std::nullopt;
-        return QString::fromLocal8Bit(raw);
-    });
-    if (!valid)
-        netfields::setControlsEnabled(this, false);
+    const auto protocol = [r](int i) {
+        return QByteArray(r->entries[i].protocol, int(qstrnlen(r->entries[i].protocol, sizeof r->entries[i].protocol)));
+    };
+    m_kinds->refill(this, valid != 0, 5, protocol, "NONE");
     CConfigPageBase::onUpdateConfig(type, deviceId, channel, data, valid);
 }
 

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include "NetConfigFields.h"
+
 EntryKindList::EntryKindList(QComboBox* box, std::function<bool(int)> store, std::function<void(int)> show)
     : m_box(box)
     , m_store(std::move(store))
@@ -21,6 +23,24 @@ void EntryKindList::fill(int count, const std::function<std::optional<QString>(i
     m_filling = false;
     m_show(entryOfRow(0));
     m_shownRow = 0;
+}
+
+void EntryKindList::refill(QWidget* page, bool valid, int count, const std::function<QByteArray(int)>& name,
+                           const QByteArray& unused,
+                           const std::function<std::optional<QString>(const QByteArray&)>& rename)
+{
+    netfields::setControlsEnabled(page, valid);
+    fill(count, [&](int i) -> std::optional<QString> {
+        const QByteArray raw = name(i);
+        if (raw == unused)
+            return std::nullopt;
+        if (rename)
+            if (std::optional<QString> text = rename(raw))
+                return text;
+        return QString::fromLocal8Bit(raw);
+    });
+    if (!valid)
+        netfields::setControlsEnabled(page, false);
 }
 
 void EntryKindList::select(int row)

@@ -5,12 +5,14 @@
 // nothing typed is lost.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
 class QComboBox;
+class QWidget;
 
 class EntryKindList
 {
@@ -19,9 +21,12 @@ public:
     // message shown, when refused); show fills the form from the entry.
     EntryKindList(QComboBox* box, std::function<bool(int)> store, std::function<void(int)> show);
 
-    // Refills the list from entries 0 .. count - 1 (label: the item's text,
-    // none for an entry not in use) and shows the first item's entry.
-    void fill(int count, const std::function<std::optional<QString>(int)>& label);
+    // A page's answer: its controls enabled when valid, the list refilled
+    // from the entries' names (those named unused left out; a name is shown
+    // in the local encoding unless rename gives another text), and after a
+    // failed read the controls the shown entry enabled disabled again.
+    void refill(QWidget* page, bool valid, int count, const std::function<QByteArray(int)>& name,
+                const QByteArray& unused, const std::function<std::optional<QString>(const QByteArray&)>& rename = {});
     // The list moved to row.
     void select(int row);
     // Stores the form into the current item's entry (the save's last step).
@@ -30,6 +35,10 @@ public:
     int entryOfRow(int row) const;
 
 private:
+    // Refills the list from entries 0 .. count - 1 (label: the item's text,
+    // none for an entry not in use) and shows the first item's entry.
+    void fill(int count, const std::function<std::optional<QString>(int)>& label);
+
     QComboBox* m_box;
     std::function<bool(int)> m_store;
     std::function<void(int)> m_show;
