@@ -12,6 +12,8 @@
 
 #include <arpa/inet.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,6 +28,9 @@ enum : int { kDigChannel = 48, kDigRemote = 49, kDecoderState = 65, kLocalSearch
 enum : int { kByMaker = 129, kByOnvif = 65534, kByMac = 65535, kByAll = 65536 };
 
 constexpr size_t kListEntry = 400, kListEntries = 256;
+
+// How a search found a device, as its entry says; also the channel's protocol "MAC".
+constexpr int kFoundByMac = 2;
 
 void putText(uint8_t* field, size_t size, const std::string& text)
 {
@@ -88,11 +93,15 @@ const Device* remoteOf(const uint8_t* remote, const std::map<int, std::shared_pt
     const std::string password = textAt(remote + offsetof(DIGIT_REMOTE_CONFIG, password), 64);
     const int channel = wordAt(remote + KESSA_DIGIT_REMOTE_CHANNEL_AT);
     const Family family = protocol == 1 ? Family::Onvif : Family::Maker;
+    // By "MAC" the address field holds the device's MAC text, which stays when the device moves.
+    const bool byMac = protocol == kFoundByMac;
     *state = "NoConnect";
     for (const auto& p : all) {
         const Device& dev = *p.second;
-        if (dev.id == self.id || dev.profile.family != family || dev.profile.address != address ||
-            dev.profile.port != port || !dev.online || dev.rebooting)
+        const bool named = byMac ? strcasecmp(dev.profile.mac.c_str(), address.c_str()) == 0
+                                 : dev.profile.address == address;
+        if (dev.id == self.id || dev.profile.family != family || !named || dev.profile.port != port || !dev.online ||
+            dev.rebooting)
             continue;
         auto u = dev.users.find(user);
         if (u == dev.users.end() || u->second.password != password || u->second.locked) {
@@ -220,21 +229,28 @@ std::vector<uint8_t> remoteInfo(const Device& d)
 }
 
 // How a search found a device: 0 the maker's protocol, 1 ONVIF (the other
-// makers' cameras answer ONVIF discovery too).
-int foundBy(const Device& d) { return d.profile.family == Family::Maker ? 0 : 1; }
+// makers' cameras answer ONVIF discovery too), 2 by its MAC (the maker's
+// devices answer a MAC search).
+int foundBy(const Device& d, int protocol)
+{
+    if (protocol == kByMac)
+        return kFoundByMac;
+    return d.profile.family == Family::Maker ? 0 : 1;
+}
 
 bool searchMatches(const Device& d, int protocol)
 {
     switch (protocol) {
-    case kByMaker: return d.profile.family == Family::Maker;
+    case kByMaker:
+    case kByMac: return d.profile.family == Family::Maker;
     case kByOnvif: return d.profile.family != Family::Maker;
     case kByAll:
     case -1: return true;
-    default: return false;   // a MAC search finds nothing here
+    default: return false;
     }
 }
 
-SDK_CONFIG_NET_COMMON netRecordOf(const Device& d)
+SDK_CONFIG_NET_COMMON netRecordOf(const Device& d, int protocol)
 {
     SDK_CONFIG_NET_COMMON rec;
     std::memset(&rec, 0, sizeof rec);
@@ -244,7 +260,7 @@ SDK_CONFIG_NET_COMMON netRecordOf(const Device& d)
     putAddress(rec.gateway, d.profile.gateway);
     rec.values[0] = 80;
     rec.values[KESSA_NET_COMMON_TCP_PORT] = d.profile.port;
-    rec.values[KESSA_NET_COMMON_FOUND_BY] = foundBy(d);
+    rec.values[KESSA_NET_COMMON_FOUND_BY] = foundBy(d, protocol);
     putText(reinterpret_cast<uint8_t*>(rec.mac), sizeof rec.mac, d.profile.mac);
     return rec;
 }
@@ -266,7 +282,7 @@ std::vector<uint8_t> localSearch(const Device& self, const std::map<int, std::sh
     for (const Device* dev : othersFound(self, all, -1)) {
         if ((n + 1) * sizeof(SDK_CONFIG_NET_COMMON) > len)
             break;
-        const SDK_CONFIG_NET_COMMON rec = netRecordOf(*dev);
+        const SDK_CONFIG_NET_COMMON rec = netRecordOf(*dev, -1);
         std::memcpy(out.data() + n++ * sizeof rec, &rec, sizeof rec);
     }
     return out;
@@ -280,7 +296,7 @@ std::vector<uint8_t> protocolSearch(const Device& self, const std::map<int, std:
     for (const Device* dev : othersFound(self, all, protocol)) {
         if (size_t(n) == kListEntries)
             break;
-        const SDK_CONFIG_NET_COMMON rec = netRecordOf(*dev);
+        const SDK_CONFIG_NET_COMMON rec = netRecordOf(*dev, protocol);
         uint8_t* e = out.data() + 4 + size_t(n++) * kListEntry;
         std::memcpy(e, rec.name, 64);
         std::memcpy(e + 64, rec.address, 12);

@@ -95,6 +95,9 @@ TEST_F(DigitalSim, WhatAChannelShowsAndItsStatus)
         const char* resolution;
         int shows;   // 0 nothing, 1 the camera, 2 the ONVIF camera
     };
+    devsim::DeviceView cam;
+    ASSERT_TRUE(sim().device(m_camera, &cam));
+    const std::string mac = cam.profile.mac;
     const Case cases[] = {
         {"fresh", [](DIGIT_CHANNEL_INFO&) {}, "None", "0x0", 0},
         {"enabled, nothing connected", [](DIGIT_CHANNEL_INFO& c) { c.enable = 1; }, "NoConfig", "0x0", 0},
@@ -138,6 +141,21 @@ TEST_F(DigitalSim, WhatAChannelShowsAndItsStatus)
              c.connectedConfig = 1;
              remote(c.remotes[0], "127.0.30.3", 80, "admin", "admin", 0, 1);
          }, "Connected", "704x576", 2},
+        {"by its MAC", [mac](DIGIT_CHANNEL_INFO& c) {
+             c.enable = 1;
+             c.connectedConfig = 1;
+             remote(c.remotes[0], mac.c_str(), 34567, "admin", "admin", 0, 2);
+         }, "Connected", "1280x720", 1},
+        {"an unknown MAC", [](DIGIT_CHANNEL_INFO& c) {
+             c.enable = 1;
+             c.connectedConfig = 1;
+             remote(c.remotes[0], "02:00:00:00:00:99", 34567, "admin", "admin", 0, 2);
+         }, "NoConnect", "0x0", 0},
+        {"the camera's address by MAC", [](DIGIT_CHANNEL_INFO& c) {
+             c.enable = 1;
+             c.connectedConfig = 1;
+             remote(c.remotes[0], "127.0.30.2", 34567, "admin", "admin", 0, 2);
+         }, "NoConnect", "0x0", 0},
         {"the maker's protocol to the ONVIF camera", [](DIGIT_CHANNEL_INFO& c) {
              c.enable = 1;
              c.connectedConfig = 1;
@@ -310,7 +328,7 @@ TEST_F(DigitalSim, RemoteChannelInformationAndSearches)
     const Case cases[] = {
         {129, {"127.0.30.2/0"}},
         {65534, {"127.0.30.3/1", "127.0.30.4/1"}},
-        {65535, {}},
+        {65535, {"127.0.30.2/2"}},   // the maker's devices answer by their MAC
         {65536, {"127.0.30.2/0", "127.0.30.3/1", "127.0.30.4/1"}},
     };
     auto dotted = [](const char* a) {
@@ -332,6 +350,11 @@ TEST_F(DigitalSim, RemoteChannelInformationAndSearches)
         }
         EXPECT_EQ(n, int(c.found.size())) << c.flag;
         EXPECT_EQ(found, c.found) << c.flag;
+        if (c.flag == 65535 && n > 0) {
+            devsim::DeviceView cam;
+            ASSERT_TRUE(sim().device(m_camera, &cam));
+            EXPECT_EQ(field(list, KESSA_DIGIT_LIST_AT + KESSA_DIGIT_LIST_MAC_AT, 35), cam.profile.mac);
+        }
     }
     // The local search: the same devices as 144-byte records, the rest zero.
     std::vector<char> local(KESSA_CONFIG_SEARCH_LOCAL_SIZE, 0x7F);
@@ -388,6 +411,16 @@ TEST_F(DigitalSim, AddressChangeOfAFoundDevice)
             EXPECT_NE(cam.profile.address, "127.0.30." + std::to_string(c.last)) << c.name;
         }
     }
+    // Moved away from its first address, the camera still answers a channel that names its MAC.
+    ASSERT_NE(cam.profile.address, "127.0.30.2");
+    std::vector<char> rec(kRecordSize, 0);
+    ASSERT_EQ(get(m_recorder, -1, KESSA_CONFIG_DIGITAL_CHANNEL, rec.data(), int(rec.size())), 1);
+    auto* r = reinterpret_cast<DIGIT_CHANNEL_CONFIG_INFO*>(rec.data());
+    r->channels[0].enable = 1;
+    r->channels[0].connectedConfig = 1;
+    remote(r->channels[0].remotes[0], mac.c_str(), 34567, "admin", "admin", 0, 2);
+    ASSERT_EQ(save(m_recorder, -1, KESSA_CONFIG_DIGITAL_CHANNEL, rec.data(), int(rec.size())), 1);
+    EXPECT_EQ(state(m_recorder, 0), "Connected");
 }
 
 // Scripted faults of one device: a failing get (0), a failing save (-1),

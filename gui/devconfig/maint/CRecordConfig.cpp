@@ -68,16 +68,9 @@ void CRecordConfig::onWeekChanged(int index)
 
 void CRecordConfig::onModeChanged()
 {
-    const QObject* from = sender();
     int mode = KESSA_SCHEDULE_CLOSE;
-    if (from == ui->radioButtonAuto)
-        mode = KESSA_SCHEDULE_AUTO;
-    else if (from == ui->radioButtonManual)
-        mode = KESSA_SCHEDULE_MANUAL;
-    else if (from != ui->radioButtonClosed)
-        return;
-    m_schedule->setAutoMode(mode == KESSA_SCHEDULE_AUTO);
-    m_record->recordMode = mode;
+    if (m_schedule->chooseMode(sender(), ui->radioButtonAuto, ui->radioButtonManual, ui->radioButtonClosed, &mode))
+        m_record->recordMode = mode;
 }
 
 bool CRecordConfig::checked()
@@ -91,31 +84,25 @@ bool CRecordConfig::checked()
         FancyMessageBox::showMessage(tr("record length can't equal zero"));
         return false;
     }
-    if (ui->radioButtonAuto->isChecked() && !m_schedule->sectionsValid()) {
-        FancyMessageBox::showMessage(tr("begin time bigger than or equal to the end time"));
-        return false;
-    }
-    return true;
+    return m_schedule->checkSections(ui->radioButtonAuto);
 }
 
 void CRecordConfig::onOK()
 {
-    if (!checked())
-        return;
-    onSaveConfig();
-    emit returnToMainPanel();
+    if (maint::saveIfChecked(this, checked()))
+        emit returnToMainPanel();
 }
 
 void CRecordConfig::onApply()
 {
-    if (checked())
-        onSaveConfig();
+    maint::saveIfChecked(this, checked());
 }
 
 void CRecordConfig::onSaveConfig()
 {
+    // A record that was not read: the base refuses with its toast.
     if (!isConfigLoaded()) {
-        CConfigPageBase::onSaveConfig();   // refuses with its toast
+        CConfigPageBase::onSaveConfig();
         return;
     }
     RECORDSETTING_CONFIG& r = *m_record;

@@ -10,7 +10,6 @@
 
 #include "CWeeklyScheduleEditor.h"
 #include "DeviceConfigTarget.h"
-#include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
 #include "MaintPageSupport.h"
 #include "ui_CSnapConfig.h"
@@ -61,45 +60,32 @@ void CSnapConfig::onWeekChanged(int index)
 
 void CSnapConfig::onModeChanged()
 {
-    const QObject* from = sender();
     int mode = KESSA_SCHEDULE_CLOSE;
-    if (from == ui->radioButtonAuto)
-        mode = KESSA_SCHEDULE_AUTO;
-    else if (from == ui->radioButtonManual)
-        mode = KESSA_SCHEDULE_MANUAL;
-    else if (from != ui->radioButtonClosed)
-        return;
-    m_schedule->setAutoMode(mode == KESSA_SCHEDULE_AUTO);
-    m_snap->snapMode = mode;
+    if (m_schedule->chooseMode(sender(), ui->radioButtonAuto, ui->radioButtonManual, ui->radioButtonClosed, &mode))
+        m_snap->snapMode = mode;
 }
 
 bool CSnapConfig::checked()
 {
-    if (ui->radioButtonAuto->isChecked() && !m_schedule->sectionsValid()) {
-        FancyMessageBox::showMessage(tr("begin time bigger than or equal to the end time"));
-        return false;
-    }
-    return true;
+    return m_schedule->checkSections(ui->radioButtonAuto);
 }
 
 void CSnapConfig::onOK()
 {
-    if (!checked())
-        return;
-    onSaveConfig();
-    emit returnToMainPanel();
+    if (maint::saveIfChecked(this, checked()))
+        emit returnToMainPanel();
 }
 
 void CSnapConfig::onApply()
 {
-    if (checked())
-        onSaveConfig();
+    maint::saveIfChecked(this, checked());
 }
 
 void CSnapConfig::onSaveConfig()
 {
+    // A record that was not read: the base refuses with its toast.
     if (!isConfigLoaded()) {
-        CConfigPageBase::onSaveConfig();   // refuses with its toast
+        CConfigPageBase::onSaveConfig();
         return;
     }
     m_snap->preSnapCount = ui->lineEditPreRecord->text().toInt();

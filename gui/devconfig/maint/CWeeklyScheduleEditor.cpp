@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include "FancyMessageBox.h"
+
 namespace {
 
 int g_today = -1;
@@ -188,6 +190,30 @@ void CWeeklyScheduleEditor::showMode(int mode, QRadioButton* autoButton, QRadioB
             if (m_types[3 * j + k])
                 m_types[3 * j + k]->setEnabled(autoMode);
     }
+}
+
+bool CWeeklyScheduleEditor::chooseMode(const QObject* from, const QRadioButton* autoButton,
+                                       const QRadioButton* manualButton, const QRadioButton* closedButton, int* mode)
+{
+    if (from == autoButton)
+        *mode = KESSA_SCHEDULE_AUTO;
+    else if (from == manualButton)
+        *mode = KESSA_SCHEDULE_MANUAL;
+    else if (from == closedButton)
+        *mode = KESSA_SCHEDULE_CLOSE;
+    else
+        return false;
+    setAutoMode(*mode == KESSA_SCHEDULE_AUTO);
+    return true;
+}
+
+bool CWeeklyScheduleEditor::checkSections(const QRadioButton* autoButton) const
+{
+    if (autoButton->isChecked() && !sectionsValid()) {
+        FancyMessageBox::showMessage(tr("begin time bigger than or equal to the end time"));
+        return false;
+    }
+    return true;
 }
 
 bool CWeeklyScheduleEditor::sectionsValid() const

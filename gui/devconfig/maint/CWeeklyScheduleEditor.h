@@ -39,8 +39,14 @@ public:
     // Auto only (week selector and headers as they are); a mode without a
     // button unchecks all three and leaves the rows.
     void showMode(int mode, QRadioButton* autoButton, QRadioButton* manualButton, QRadioButton* closedButton);
+    // A click on one of the mode buttons: the rows enabled for Auto only and
+    // the chosen mode in *mode; false for a sender that is none of them.
+    bool chooseMode(const QObject* from, const QRadioButton* autoButton, const QRadioButton* manualButton,
+                    const QRadioButton* closedButton, int* mode);
     // The section check of OK and Apply (Auto only): a typed section must begin before it ends.
     bool sectionsValid() const;
+    // The same check with Auto read from its button, the refusal's message shown.
+    bool checkSections(const QRadioButton* autoButton) const;
     // The schedule part of a save.
     void save();
     void setAlarmShown(bool shown);

@@ -4,6 +4,8 @@
 #include <QValidator>
 #include <QWidget>
 
+#include "CConfigPageBase.h"
+
 namespace maint {
 
 namespace {
@@ -69,6 +71,13 @@ QString askPath(QWidget* parent, FileDialog kind, const QString& title, const QS
 void setPathHook(PathHook h)
 {
     hook() = std::move(h);
+}
+
+bool saveIfChecked(CConfigPageBase* page, bool checksPassed)
+{
+    if (checksPassed)
+        page->onSaveConfig();
+    return checksPassed;
 }
 
 }   // namespace maint

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+class CConfigPageBase;
 class QObject;
 class QValidator;
 class QWidget;
@@ -31,6 +32,10 @@ void setChildWidgetsEnabled(QWidget* page, QWidget* kept, QWidget* overlay, bool
 // Integers from bottom to top, refused while typing once past top (Qt's
 // QIntValidator lets such input stand as intermediate).
 QValidator* strictIntValidator(int bottom, int top, QObject* parent);
+
+// OK and Apply of a page that checks its form first: the save runs only
+// when the checks passed; true when it ran (OK then leaves the page).
+bool saveIfChecked(CConfigPageBase* page, bool checksPassed);
 
 enum class FileDialog { OpenFile, Folder };
 // Asks for a file or folder; an empty text when cancelled. Tests set a hook

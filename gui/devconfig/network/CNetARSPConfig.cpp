@@ -1,7 +1,6 @@
 #include "CNetARSPConfig.h"
 
-#include <QSignalBlocker>
-
+#include "EntryKindList.h"
 #include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
 #include "NetConfigFields.h"
@@ -21,18 +20,15 @@ CNetARSPConfig::CNetARSPConfig(QWidget* parent)
     netfields::setupNumberEdit(ui->lineEditHostPort, 65535);
     netfields::setupNumberEdit(ui->lineEditUpdateInterval, 2147483647u);
     connect(ui->checkBoxEnableDDNS, &QCheckBox::stateChanged, this, &CNetARSPConfig::onstateChanged);
+    m_kinds = std::make_unique<EntryKindList>(
+        ui->comboBoxDDNSType, [this](int entry) { return storeForm(entry); }, [this](int entry) { showEntry(entry); });
+    connect(ui->comboBoxDDNSType, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CNetARSPConfig::onchangedDDNSType);
 }
 
 CNetARSPConfig::~CNetARSPConfig()
 {
     delete ui;
-}
-
-int CNetARSPConfig::entryOfRow(int row) const
-{
-    if (row < 0 || row >= ui->comboBoxDDNSType->count())
-        return 0;
-    return ui->comboBoxDDNSType->itemData(row).toInt();
 }
 
 void CNetARSPConfig::onstateChanged(int state)
@@ -93,53 +89,27 @@ void CNetARSPConfig::onUpdateConfig(int type, long deviceId, int channel, char* 
         return;
     const auto* r = reinterpret_cast<const KESSA_NET_ARSP_CONFIG*>(m_record);
     qDebug("updateARSPConfig");
-    netfields::setControlsEnabled(this, valid != 0);
-    m_filling = true;
-    ui->comboBoxDDNSType->clear();
-    for (int i = 0; i < 5; ++i) {
-        const char* kind = r->entries[i].kind;
-        const QByteArray raw(kind, int(qstrnlen(kind, sizeof r->entries[i].kind)));
-        if (raw == "None")
-            continue;
-        ui->comboBoxDDNSType->addItem(raw == "NanRui" ? QStringLiteral("IPServer") : QString::fromLocal8Bit(raw), i);
-    }
-    ui->comboBoxDDNSType->setCurrentIndex(ui->comboBoxDDNSType->count() > 0 ? 0 : -1);
-    m_filling = false;
-    showEntry(entryOfRow(0));
-    m_shownRow = 0;
-    if (!m_connected) {
-        connect(ui->comboBoxDDNSType, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                &CNetARSPConfig::onchangedDDNSType);
-        m_connected = true;
-    }
-    if (!valid)
-        netfields::setControlsEnabled(this, false);
+    const auto kind = [r](int i) {
+        return QByteArray(r->entries[i].kind, int(qstrnlen(r->entries[i].kind, sizeof r->entries[i].kind)));
+    };
+    m_kinds->refill(this, valid != 0, 5, kind, "None", [](const QByteArray& raw) -> std::optional<QString> {
+        if (raw == "NanRui")
+            return QStringLiteral("IPServer");
+        return std::nullopt;
+    });
     CConfigPageBase::onUpdateConfig(type, deviceId, channel, data, valid);
 }
 
 void CNetARSPConfig::onchangedDDNSType(int row)
 {
-    if (m_filling || row < 0)
-        return;
-    if (row != m_shownRow && !storeForm(entryOfRow(m_shownRow))) {
-        // The form cannot be kept: stay on its kind so nothing typed is lost.
-        QSignalBlocker block(ui->comboBoxDDNSType);
-        ui->comboBoxDDNSType->setCurrentIndex(m_shownRow);
-        return;
-    }
-    showEntry(entryOfRow(row));
-    m_shownRow = row;
+    m_kinds->select(row);
 }
 
 void CNetARSPConfig::onSaveConfig()
 {
-    if (!isConfigLoaded()) {
-        CConfigPageBase::onSaveConfig();
-        return;
-    }
     // The entry is written only when the whole form passes, so a refusal
     // leaves the record as it came (and as the other kinds left it).
-    if (!storeForm(entryOfRow(ui->comboBoxDDNSType->currentIndex())))
+    if (isConfigLoaded() && !m_kinds->storeCurrent())
         return;
     CConfigPageBase::onSaveConfig();
 }

@@ -4,6 +4,10 @@
 
 #include "CConfigPageBase.h"
 
+#include <memory>
+
+class EntryKindList;
+
 namespace Ui {
 class CNetARSPConfig;
 }
@@ -23,7 +27,6 @@ public slots:
     void onstateChanged(int state);
 
 private:
-    int entryOfRow(int row) const;
     // Checks the form, then stores it into the entry; false (with the
     // message shown) when the form is refused.
     bool storeForm(int entry);
@@ -31,7 +34,5 @@ private:
 
     Ui::CNetARSPConfig* ui;
     char* m_record = nullptr;
-    int m_shownRow = 0;
-    bool m_filling = false;
-    bool m_connected = false;
+    std::unique_ptr<EntryKindList> m_kinds;
 };

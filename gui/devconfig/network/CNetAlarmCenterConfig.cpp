@@ -1,7 +1,6 @@
 #include "CNetAlarmCenterConfig.h"
 
-#include <QSignalBlocker>
-
+#include "EntryKindList.h"
 #include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
 #include "NetConfigFields.h"
@@ -17,18 +16,15 @@ CNetAlarmCenterConfig::CNetAlarmCenterConfig(QWidget* parent)
     netfields::setupAddressEdit(ui->lineEditServerName);
     netfields::setupNumberEdit(ui->lineEditFtpHostPort, 65535);
     connect(ui->checkBoxEnableAlarmCenter, &QCheckBox::stateChanged, this, &CNetAlarmCenterConfig::onstateChanged);
+    m_kinds = std::make_unique<EntryKindList>(
+        ui->comboBoxProtoType, [this](int entry) { return storeForm(entry); }, [this](int entry) { showEntry(entry); });
+    connect(ui->comboBoxProtoType, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CNetAlarmCenterConfig::updateChangedType);
 }
 
 CNetAlarmCenterConfig::~CNetAlarmCenterConfig()
 {
     delete ui;
-}
-
-int CNetAlarmCenterConfig::entryOf(int item) const
-{
-    if (item < 0 || item >= ui->comboBoxProtoType->count())
-        return 0;
-    return ui->comboBoxProtoType->itemData(item).toInt();
 }
 
 void CNetAlarmCenterConfig::onstateChanged(int state)
@@ -82,50 +78,21 @@ void CNetAlarmCenterConfig::onUpdateConfig(int type, long deviceId, int channel,
         return;
     const auto* r = reinterpret_cast<const KESSA_NET_ALARM_CENTER_CONFIG*>(m_record);
     qDebug("updateAlarmCenterConfig");
-    netfields::setControlsEnabled(this, valid != 0);
-    m_filling = true;
-    ui->comboBoxProtoType->clear();
-    for (int i = 0; i < 5; ++i) {
-        const char* name = r->entries[i].protocol;
-        const QByteArray raw(name, int(qstrnlen(name, sizeof r->entries[i].protocol)));
-        if (raw != "NONE")
-            ui->comboBoxProtoType->addItem(QString::fromLocal8Bit(raw), i);
-    }
-    ui->comboBoxProtoType->setCurrentIndex(ui->comboBoxProtoType->count() > 0 ? 0 : -1);
-    m_filling = false;
-    showEntry(entryOf(0));
-    m_shown = 0;
-    if (!m_connected) {
-        connect(ui->comboBoxProtoType, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                &CNetAlarmCenterConfig::updateChangedType);
-        m_connected = true;
-    }
-    if (!valid)
-        netfields::setControlsEnabled(this, false);
+    const auto protocol = [r](int i) {
+        return QByteArray(r->entries[i].protocol, int(qstrnlen(r->entries[i].protocol, sizeof r->entries[i].protocol)));
+    };
+    m_kinds->refill(this, valid != 0, 5, protocol, "NONE");
     CConfigPageBase::onUpdateConfig(type, deviceId, channel, data, valid);
 }
 
 void CNetAlarmCenterConfig::updateChangedType(int index)
 {
-    if (m_filling || index < 0)
-        return;
-    if (index != m_shown && !storeForm(entryOf(m_shown))) {
-        // The form cannot be kept: stay on its protocol so nothing is lost.
-        QSignalBlocker block(ui->comboBoxProtoType);
-        ui->comboBoxProtoType->setCurrentIndex(m_shown);
-        return;
-    }
-    showEntry(entryOf(index));
-    m_shown = index;
+    m_kinds->select(index);
 }
 
 void CNetAlarmCenterConfig::onSaveConfig()
 {
-    if (!isConfigLoaded()) {
-        CConfigPageBase::onSaveConfig();
-        return;
-    }
-    if (!storeForm(entryOf(ui->comboBoxProtoType->currentIndex())))
+    if (isConfigLoaded() && !m_kinds->storeCurrent())
         return;
     CConfigPageBase::onSaveConfig();
 }

@@ -4,6 +4,10 @@
 
 #include "CConfigPageBase.h"
 
+#include <memory>
+
+class EntryKindList;
+
 namespace Ui {
 class CNetAlarmCenterConfig;
 }
@@ -25,10 +29,7 @@ public slots:
 private:
     Ui::CNetAlarmCenterConfig* ui;
     char* m_record = nullptr;
-    int entryOf(int item) const;
     bool storeForm(int entry);
     void showEntry(int entry);
-    int m_shown = 0;
-    bool m_filling = false;
-    bool m_connected = false;
+    std::unique_ptr<EntryKindList> m_kinds;
 };
