@@ -21,6 +21,9 @@ CDeviceTree::CDeviceTree(QWidget* parent, int treeType)
     m_view = new CDeviceTreeView(this, treeType);
     m_view->setIndentation(15);
     m_view->setItemDelegate(new CDeviceTreeDelegate(m_view));
+    // Every row is 20 px (the delegate's size): the view need not measure
+    // each of tens of thousands of rows.
+    m_view->setUniformRowHeights(true);
     const bool plain = treeType == TreeLiveView || treeType == TreeTourEditor || treeType == TreeDeviceConfig ||
                        treeType == TreeCalendo;
     QStandardItemModel* model = CModelManager::Instance()->getModel(plain ? ModelDeviceTree : ModelCheckTree);

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -162,6 +163,8 @@ CModelManager::CModelManager()
 CModelManager::~CModelManager()
 {
     stopRefresh();
+    for (QStandardItem* item : m_clearedAlarmItems)
+        delete item;
 }
 
 QStandardItemModel* CModelManager::getModel(int kind) const
@@ -184,7 +187,20 @@ QIcon CModelManager::icon(const char* name) const
 
 QString CModelManager::channelText(int channel)
 {
-    return QStringLiteral("%1%2").arg(tr("Channel")).arg(channel + 1);
+    // Tens of thousands of channel items share these texts: made once per
+    // number (again if the translation changed).
+    static QString prefix;
+    static QList<QString> texts;
+    const QString word = tr("Channel");
+    if (word != prefix) {
+        prefix = word;
+        texts.clear();
+    }
+    if (channel < 0 || channel >= 1024)
+        return QStringLiteral("%1%2").arg(word).arg(channel + 1);
+    while (texts.size() <= channel)
+        texts << QStringLiteral("%1%2").arg(word).arg(texts.size() + 1);
+    return texts[channel];
 }
 
 // ---------------------------------------------------------------- lookups
@@ -205,13 +221,10 @@ QStandardItem* CModelManager::findGroupItem(int kind, int groupId) const
 QStandardItem* CModelManager::findDeviceItem(int kind, long deviceId) const
 {
     if (kind >= ModelDeviceTree && kind <= ModelAlarmTree) {
-        QStandardItemModel* m = m_models[kind];
         for (auto it = m_deviceRows[kind].constFind(deviceId); it != m_deviceRows[kind].constEnd() && it.key() == deviceId;
              ++it) {
-            if (!it->isValid())
-                continue;
-            QStandardItem* d = m->itemFromIndex(*it);
-            if (d && d->data(RoleNodeKind).toInt() == NodeDevice && d->data(RoleId).toLongLong() == deviceId)
+            QStandardItem* d = it.value();
+            if (d->data(RoleNodeKind).toInt() == NodeDevice && d->data(RoleId).toLongLong() == deviceId)
                 return d;
         }
         return nullptr;
@@ -237,8 +250,9 @@ int CModelManager::tableRowOf(int kind, long deviceId) const
     int row = -1;
     for (auto it = m_deviceRows[kind].constFind(deviceId); it != m_deviceRows[kind].constEnd() && it.key() == deviceId;
          ++it) {
-        if (it->isValid() && (row < 0 || it->row() < row))
-            row = it->row();   // the first row, as a walk from the top finds it
+        const int r = it.value()->row();
+        if (r >= 0 && (row < 0 || r < row))
+            row = r;   // the first row, as a walk from the top finds it
     }
     return row;
 }
@@ -264,13 +278,12 @@ void CModelManager::indexDeviceRows(int kind, const QModelIndex& parent, int fir
         if (isTreeKind(kind) && item->data(RoleNodeKind).toInt() != NodeDevice)
             return;
         const long id = long(item->data(RoleId).toLongLong());
-        const QPersistentModelIndex index(item->index());
         if (added) {
-            m_deviceRows[kind].insert(id, index);
+            m_deviceRows[kind].insert(id, item);
             return;
         }
         for (auto it = m_deviceRows[kind].find(id); it != m_deviceRows[kind].end() && it.key() == id;) {
-            if (!it->isValid() || *it == index)
+            if (it.value() == item)
                 it = m_deviceRows[kind].erase(it);
             else
                 ++it;
@@ -428,6 +441,28 @@ QStandardItem* CModelManager::makeChannelItem(int kind, const Kessa_DeviceInfo& 
     return item;
 }
 
+QList<QStandardItem*> CModelManager::makeChannelItems(int kind, const Kessa_DeviceInfo& device, int count,
+                                                     bool atConnect) const
+{
+    QList<QStandardItem*> channels;
+    if (count <= 0)
+        return channels;
+    channels.reserve(count);
+    // The channels of one device differ only in number, text and tip: copies
+    // of the first, instead of a dozen role writes each.
+    QStandardItem* first = makeChannelItem(kind, device, 0, atConnect);
+    channels << first;
+    for (int c = 1; c < count; ++c) {
+        QStandardItem* item = first->clone();
+        const QString text = channelText(c);
+        item->setText(text);
+        item->setToolTip(text);
+        item->setData(c, RoleChannel);
+        channels << item;
+    }
+    return channels;
+}
+
 void CModelManager::setDisconnectedIcon(QStandardItem* item) const
 {
     item->setIcon(icon(item->data(RoleSingleChannel).toInt() == 1 ? "/icons/IPC_Disconnected.png"
@@ -463,10 +498,7 @@ void CModelManager::onDeviceAdded(Kessa_DeviceInfo device)
             continue;
         QStandardItem* item = makeDeviceItem(k, device);
         if (k == ModelCheckTree && device.DeviceType != 2) {
-            QList<QStandardItem*> channels;
-            for (int c = 0; c < channelCount(device); ++c)
-                channels << makeChannelItem(k, device, c, false);
-            item->appendRows(channels);
+            item->appendRows(makeChannelItems(k, device, channelCount(device), false));
         }
         g->appendRow(item);
     }
@@ -510,18 +542,22 @@ void CModelManager::onUpdateDeviceInfo(Kessa_DeviceInfo device)
     QStandardItemModel* added = m_models[ModelAddedDevices];
     const int row = tableRowOf(ModelAddedDevices, device.ID);
     if (row >= 0) {
-        QList<QStandardItem*> fresh = addedDeviceRow(device);
         QStandardItem* zero = added->item(row, 0);
-        for (int role : {int(RoleId), int(RoleDeviceName), int(RoleAddress), int(RolePort), int(RoleSerial),
-                         int(RoleRowDeviceType), int(RoleVendor), int(RoleIdentity), int(RoleGroupId),
-                         int(RoleUser), int(RolePassword)})
-            zero->setData(fresh[0]->data(role), role);
-        for (int c = 1; c <= 3; ++c)
-            added->setItem(row, c, fresh[c]);
-        fresh[4]->setText(groupText(device.GroupID, true));
-        added->setItem(row, 4, fresh[4]);
-        delete fresh[0];
-        delete fresh[5];
+        setAddedDeviceRoles(zero, device);
+        zero->setData(device.GroupID, RoleGroupId);
+        zero->setData(local8(device.UserName), RoleUser);
+        zero->setData(local8(device.Password), RolePassword);
+        const QStringList texts = addedDeviceTexts(device, true);
+        for (int c = 1; c < texts.size(); ++c) {
+            // A cell that would read the same stays (each login sends the
+            // record again; a new cell costs the model a search for its row).
+            QStandardItem* old = added->item(row, c);
+            QStandardItem probe;
+            probe.setEditable(c == 1);
+            if (!old || old->text() != texts[c] || !old->toolTip().isEmpty() ||
+                old->textAlignment() != Qt::AlignCenter || old->flags() != probe.flags())
+                added->setItem(row, c, centred(texts[c], c == 1));
+        }
     }
     QStandardItemModel* up = m_models[ModelUpgrade];
     const int urow = tableRowOf(ModelUpgrade, device.ID);
@@ -563,8 +599,10 @@ void CModelManager::onDeviceConnected(long deviceId)
         QStandardItem* g = findGroupItem(kind, d.GroupID);
         if (!g)
             return;
-        for (int r = 0; r < g->rowCount(); ++r) {
-            if (g->child(r)->data(RoleNodeKind).toInt() == NodeDevice && g->child(r)->data(RoleId).toLongLong() == deviceId)
+        // already under this group (the index holds every device item of the model)
+        for (auto it = m_deviceRows[kind].constFind(deviceId); it != m_deviceRows[kind].constEnd() && it.key() == deviceId;
+             ++it) {
+            if (it.value()->parent() == g && it.value()->data(RoleNodeKind).toInt() == NodeDevice)
                 return;
         }
         g->appendRow(makeDeviceItem(kind, d));
@@ -598,11 +636,7 @@ void CModelManager::onDeviceConnected(long deviceId)
             continue;
         }
         const int count = k == ModelSourceTree ? d.AnalogChan : channelCount(d);
-        QList<QStandardItem*> channels;
-        channels.reserve(count);
-        for (int c = 0; c < count; ++c)
-            channels << makeChannelItem(k, d, c, true);
-        item->appendRows(channels);
+        item->appendRows(makeChannelItems(k, d, count, true));
     }
     emit getChannelName(deviceId, newRequestBuffer(kNameBufferSize));
     emit getDecoderStatus(deviceId, newRequestBuffer(kDecoderBufferSize));
@@ -667,13 +701,23 @@ void CModelManager::onUpdateChannelName(long deviceId, char* buffer, int count)
             QStandardItem* item = findDeviceItem(k, deviceId);
             if (!item)
                 continue;
+            // A changed text in the check tree makes its device follow its
+            // channels' check states; those do not change here, so once is as
+            // good as after every text.
+            QStandardItem* changed = nullptr;
+            m_quietChecks = k == ModelCheckTree;
             for (int c = 0; c < n; ++c) {
                 if (QStandardItem* child = item->child(c)) {
                     const QString name = local8(buffer + c * 64, 64);
+                    if (!changed && (child->text() != name || child->toolTip() != name))
+                        changed = child;
                     child->setText(name);
                     child->setToolTip(name);
                 }
             }
+            m_quietChecks = false;
+            if (changed && k == ModelCheckTree)
+                onTreeItemChanged(changed);
         }
     }
     if (buffer)
@@ -788,7 +832,7 @@ void CModelManager::setSubtreeChecked(QStandardItem* item, Qt::CheckState state)
 
 void CModelManager::onTreeItemChanged(QStandardItem* item)
 {
-    if (!item || !item->isCheckable())
+    if (m_quietChecks || !item || !item->isCheckable())
         return;
     if (item->data(RoleNodeKind).toInt() == NodeChannel)
         onTreeCheckChildChanged(item);
@@ -910,12 +954,8 @@ QString CModelManager::groupText(int groupId, bool defaultWhenUnread) const
     return defaultWhenUnread ? tr("Default Group") : QString();
 }
 
-QList<QStandardItem*> CModelManager::addedDeviceRow(const Kessa_DeviceInfo& d) const
+void CModelManager::setAddedDeviceRoles(QStandardItem* zero, const Kessa_DeviceInfo& d)
 {
-    QList<QStandardItem*> row;
-    QStandardItem* zero = centred(QString());
-    zero->setCheckable(true);
-    zero->setCheckState(Qt::Unchecked);
     zero->setData(d.ID, RoleId);
     zero->setData(local8(d.Name), RoleDeviceName);
     zero->setData(local8(d.Address), RoleAddress);
@@ -924,15 +964,29 @@ QList<QStandardItem*> CModelManager::addedDeviceRow(const Kessa_DeviceInfo& d) c
     zero->setData(d.DeviceType, RoleRowDeviceType);
     zero->setData(d.Vendor, RoleVendor);
     zero->setData(QStringLiteral("%1_%2").arg(local8(d.CloudID), local8(d.MAC)), RoleIdentity);
+}
+
+QStringList CModelManager::addedDeviceTexts(const Kessa_DeviceInfo& d, bool defaultGroupWhenUnread) const
+{
+    return {QString(), local8(d.Name), Kessa_IsZephVendor(d.Vendor) ? local8(d.CloudID) : tr("Not Available"),
+            QStringLiteral("%1:%2").arg(local8(d.Address)).arg(d.Port), groupText(d.GroupID, defaultGroupWhenUnread)};
+}
+
+QList<QStandardItem*> CModelManager::addedDeviceRow(const Kessa_DeviceInfo& d) const
+{
+    QList<QStandardItem*> row;
+    QStandardItem* zero = centred(QString());
+    zero->setCheckable(true);
+    zero->setCheckState(Qt::Unchecked);
+    setAddedDeviceRoles(zero, d);
     zero->setData(0, RoleStatus);
     zero->setData(d.GroupID, RoleGroupId);
     zero->setData(local8(d.UserName), RoleUser);
     zero->setData(local8(d.Password), RolePassword);
     row << zero;
-    row << centred(local8(d.Name), true);
-    row << centred(Kessa_IsZephVendor(d.Vendor) ? local8(d.CloudID) : tr("Not Available"));
-    row << centred(QStringLiteral("%1:%2").arg(local8(d.Address)).arg(d.Port));
-    row << centred(groupText(d.GroupID, false));
+    const QStringList texts = addedDeviceTexts(d, false);
+    for (int c = 1; c < texts.size(); ++c)
+        row << centred(texts[c], c == 1);
     row << centred(tr("Not Connnected"));
     return row;
 }
@@ -1065,8 +1119,9 @@ void CModelManager::onDeviceStatusChanged(long deviceId, int status)
         QList<int> rows;
         for (auto it = m_deviceRows[kind].constFind(deviceId);
              it != m_deviceRows[kind].constEnd() && it.key() == deviceId; ++it) {
-            if (it->isValid())
-                rows << it->row();
+            const int r = it.value()->row();
+            if (r >= 0)
+                rows << r;
         }
         return rows;
     };
@@ -1140,9 +1195,46 @@ void CModelManager::onAlarmInfo(Kessa_LogInfo info)
 void CModelManager::onClearList()
 {
     QStandardItemModel* m = m_models[ModelAlarmList];
-    m->removeRows(0, m->rowCount());
+    const int rows = m->rowCount();
+    const int columns = m->columnCount();
+    if (rows > 0) {
+        // The items leave the rows unseen (the rows go the next moment, with
+        // the model's signals) and are deleted in slices afterwards: freeing
+        // half a million items at once, and the allocator sorting them out at
+        // its next large request, held up the next alarm by a quarter second.
+        {
+            const QSignalBlocker quiet(m);
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < columns; ++c) {
+                    if (QStandardItem* item = m->takeItem(r, c))
+                        m_clearedAlarmItems.push_back(item);
+                }
+            }
+        }
+        m->removeRows(0, rows);
+        if (!m_clearingScheduled && !m_clearedAlarmItems.empty()) {
+            m_clearingScheduled = true;
+            QTimer::singleShot(0, this, &CModelManager::deleteClearedAlarmItems);
+        }
+    }
     m_unprocessed = 0;
     emit updateUnprocessedAlarmNum(0, 0);
+}
+
+void CModelManager::deleteClearedAlarmItems()
+{
+    m_clearingScheduled = false;
+    // About 2,000 rows a pass: a few milliseconds, so alarms and painting
+    // go on in between.
+    constexpr size_t kSlice = 12000;
+    for (size_t n = 0; n < kSlice && !m_clearedAlarmItems.empty(); ++n) {
+        delete m_clearedAlarmItems.back();
+        m_clearedAlarmItems.pop_back();
+    }
+    if (!m_clearedAlarmItems.empty()) {
+        m_clearingScheduled = true;
+        QTimer::singleShot(0, this, &CModelManager::deleteClearedAlarmItems);
+    }
 }
 
 void CModelManager::onProcessSatusChanged(int row, bool processed)

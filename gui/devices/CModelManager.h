@@ -9,11 +9,12 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPersistentModelIndex>
 #include <QStandardItemModel>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <vector>
 
 class CMyThread;
 
@@ -101,7 +102,11 @@ private:
     QStandardItem* makeGroupItem(int kind, const Kessa_DeviceGroupInfo& group) const;
     QStandardItem* makeDeviceItem(int kind, const Kessa_DeviceInfo& device) const;
     QStandardItem* makeChannelItem(int kind, const Kessa_DeviceInfo& device, int channel, bool atConnect) const;
+    QList<QStandardItem*> makeChannelItems(int kind, const Kessa_DeviceInfo& device, int count, bool atConnect) const;
     QList<QStandardItem*> addedDeviceRow(const Kessa_DeviceInfo& device) const;
+    static void setAddedDeviceRoles(QStandardItem* zero, const Kessa_DeviceInfo& device);
+    // The texts of columns 0-4 of an added-device row.
+    QStringList addedDeviceTexts(const Kessa_DeviceInfo& device, bool defaultGroupWhenUnread) const;
     QList<QStandardItem*> upgradeRow(const Kessa_DeviceInfo& device) const;
     QString groupText(int groupId, bool defaultWhenUnread) const;
     QList<QStandardItem*> lanRow(const Kessa_LanDeviceInfo& device, int ipv6) const;
@@ -118,13 +123,26 @@ private:
     static bool isDeviceTable(int kind) { return kind == ModelAddedDevices || kind == ModelUpgrade; }
 
     QStandardItemModel* m_models[ModelKindCount] = {};
-    // The device rows of every tree model (device items under their group)
-    // and of the added-device and upgrade tables (column 0), by device id,
-    // kept by the models' own insert and remove signals: a look-up needs no
-    // walk over a thousand devices. Entries are checked on use.
-    QMultiHash<long, QPersistentModelIndex> m_deviceRows[ModelKindCount];
+    // The device items of every tree model (under their group) and of the
+    // added-device and upgrade tables (column 0), by device id, kept by the
+    // models' own insert, remove and reset signals: a look-up needs no walk
+    // over a thousand devices. Plain item pointers, not persistent indexes:
+    // a model walks all of its persistent indexes at every row removal, and
+    // a connect replaces each device's channel rows.
+    QMultiHash<long, QStandardItem*> m_deviceRows[ModelKindCount];
     int m_unprocessed = 0;
     bool m_vendorColumn = false;
+    // Set while texts of check-tree channels change: their check logic runs
+    // once per device afterwards instead of once per text.
+    bool m_quietChecks = false;
+
+    // Items of a cleared alarm list, deleted a slice per event-loop pass
+    // (see onClearList).
+    // (blocks of 64: one large buffer would make the allocator sort out its
+    // freed small blocks at once, which is what the slices avoid)
+    std::deque<QStandardItem*> m_clearedAlarmItems;
+    bool m_clearingScheduled = false;
+    void deleteClearedAlarmItems();
 
     CMyThread* m_thread = nullptr;
     mutable std::mutex m_stopLock;

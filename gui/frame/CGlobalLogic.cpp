@@ -932,10 +932,9 @@ void CGlobalLogic::reconnectDevicePreviews(long deviceId)
             continue;
         }
         // A channel shown in several windows gets every one of them back.
+        // No line for the channels no window waits for: a login of a
+        // thousand devices would write sixteen thousand of them.
         const QList<sWindowPreview> closed = data->takeReconnects(deviceId, i);
-        if (closed.isEmpty())
-            qDebug() << "device " << deviceId << "channel " << i << "WndNo " << 0 << "need reconnect real play = "
-                     << false;
         for (const sWindowPreview& r : closed) {
             qDebug() << "device " << deviceId << "channel " << i << "WndNo " << r.window
                      << "need reconnect real play = " << true;

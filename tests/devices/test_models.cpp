@@ -7,13 +7,16 @@
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
+#include "CAlarmInfoWidget.h"
 #include "CModelManager.h"
 #include "Skin.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,11 +77,15 @@ private slots:
     void namesAndStatusAnswers_data();
     void namesAndStatusAnswers();
     void checkTree();
+    void channelItemsAtLoadAndConnect_data();
+    void channelItemsAtLoadAndConnect();
+    void addedRowFollowsRecord();
     void lanRows_data();
     void lanRows();
     void alarms_data();
     void alarms();
     void alarmCapAndProcessing();
+    void fullAlarmListClearedByButton();
     void statusTexts_data();
     void statusTexts();
     void upgradeTypeTexts_data();
@@ -304,6 +311,132 @@ void DeviceModels::checkTree()
     dev->child(0)->setCheckState(Qt::Unchecked);
 }
 
+void DeviceModels::channelItemsAtLoadAndConnect_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("channels");
+    // rows: the check tree before the login, every tree with channels after it
+    QTest::newRow("check tree, loaded") << int(ModelCheckTree) << false << 8;
+    QTest::newRow("plain tree, connected") << int(ModelDeviceTree) << true << 8;
+    QTest::newRow("check tree, connected") << int(ModelCheckTree) << true << 8;
+    QTest::newRow("source tree, connected") << int(ModelSourceTree) << true << 4;
+}
+
+// Every role, flag and icon of each channel item as a load and a connect
+// make them, in order; and the check states a connect leaves.
+void DeviceModels::channelItemsAtLoadAndConnect()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, connected);
+    QFETCH(int, channels);
+    QVERIFY(m_recorder > 0);
+    Kessa_DeviceInfo d;
+    QVERIFY(f->getDeviceInfo(m_recorder, &d) > 0);
+    QCOMPARE(d.AnalogChan + d.DigitalChan, 8);
+    // loaded anew, as at start-up: the stored record knows its 8 channels
+    CModelManager::UnInstance();
+    m = CModelManager::Instance();
+    f->loadDevices();
+    QStandardItem* checkDevice = m->findDeviceItem(ModelCheckTree, m_recorder);
+    QVERIFY(checkDevice);
+    if (connected) {
+        checkDevice->setCheckState(Qt::Checked);
+        QCOMPARE(checkDevice->child(7)->checkState(), Qt::Checked);
+        emit f->deviceConnected(m_recorder);
+    }
+    QStandardItem* dev = m->findDeviceItem(kind, m_recorder);
+    QVERIFY(dev);
+    QCOMPARE(dev->rowCount(), channels);
+    QStandardItemModel* model = m->getModel(kind);
+    QList<int> roles{Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole, RoleNodeKind, RoleSingleChannel,
+                     RoleOnline, RoleChannel, RoleOwnerDevice, RoleOrigin};
+    if (connected)
+        roles << RoleStream << RoleVendor;
+    if (kind == ModelCheckTree)
+        roles << Qt::CheckStateRole;
+    std::sort(roles.begin(), roles.end());
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    if (kind == ModelCheckTree)
+        flags |= Qt::ItemIsUserCheckable;
+    for (int c = 0; c < channels; ++c) {
+        QStandardItem* item = dev->child(c);
+        const QString text = QStringLiteral("Channel%1").arg(c + 1);
+        QMap<int, QVariant> data = model->itemData(item->index());
+        data.remove(Qt::UserRole - 1);  // the flags, compared below
+        data.remove(Qt::EditRole);
+        QCOMPARE(data.keys(), roles);
+        QCOMPARE(item->text(), text);
+        QCOMPARE(item->toolTip(), text);
+        QCOMPARE(item->flags(), flags);
+        QCOMPARE(item->icon().cacheKey(), dev->child(0)->icon().cacheKey());
+        QCOMPARE(item->data(RoleNodeKind).toInt(), int(NodeChannel));
+        QCOMPARE(item->data(RoleSingleChannel).toInt(), 0);
+        QCOMPARE(item->data(RoleOnline).toInt(), 1);
+        QCOMPARE(item->data(RoleChannel).toInt(), c);
+        QCOMPARE(item->data(RoleOwnerDevice).toLongLong(), qlonglong(m_recorder));
+        QCOMPARE(item->data(RoleOrigin).toInt(), connected ? 3 : 1);
+        if (connected) {
+            QCOMPARE(item->data(RoleStream).toInt(), 2);
+            QCOMPARE(item->data(RoleVendor).toInt(), d.Vendor);
+        }
+        if (kind == ModelCheckTree)
+            QCOMPARE(item->checkState(), Qt::Unchecked);  // a connect makes new, unticked channels
+    }
+    if (!connected)
+        return;
+    // The ticked device keeps its tick over its new channels until their
+    // names come; then it follows them.
+    QCOMPARE(checkDevice->checkState(), Qt::Checked);
+    QTRY_COMPARE_WITH_TIMEOUT(checkDevice->child(0)->text(), QStringLiteral("CAM1"), 20000);
+    QCOMPARE(checkDevice->child(7)->toolTip(), QStringLiteral("CAM8"));
+    QCOMPARE(checkDevice->checkState(), Qt::Unchecked);
+    QCOMPARE(checkDevice->child(3)->checkState(), Qt::Unchecked);
+}
+
+// The added-device row after the core sends the record again: unchanged
+// and changed name and group, cells as a new row makes them.
+void DeviceModels::addedRowFollowsRecord()
+{
+    QVERIFY(m_recorder > 0);
+    QStandardItemModel* added = m->getModel(ModelAddedDevices);
+    Kessa_DeviceInfo d;
+    QVERIFY(f->getDeviceInfo(m_recorder, &d) > 0);
+    const int other = f->addGroup(QStringLiteral("Row group"));
+    QVERIFY(other > 0);
+    struct Step {
+        const char* name;
+        int group;
+        const char* groupText;
+    };
+    const Step steps[] = {{"Names", 0, "Default Group"},   // the same record again
+                          {"Renamed", 0, "Default Group"}, // a new name
+                          {"Renamed", other, "Row group"},  // another group
+                          {"Names", 0, "Default Group"}};  // and back
+    for (const Step& step : steps) {
+        Kessa_DeviceInfo r = d;
+        std::strncpy(r.Name, step.name, sizeof r.Name - 1);
+        r.GroupID = step.group;
+        emit f->updateDeviceInfo(r);
+        const int row = m->findDeviceItem(ModelAddedDevices, m_recorder)->row();
+        const QStringList texts{QString::fromLatin1(step.name), QStringLiteral("Not Available"),
+                                QStringLiteral("%1:%2").arg(QString::fromLatin1(d.Address)).arg(d.Port),
+                                QString::fromLatin1(step.groupText)};
+        for (int c = 1; c <= 4; ++c) {
+            QStandardItem* cell = added->item(row, c);
+            QCOMPARE(cell->text(), Kessa_IsZephVendor(d.Vendor) && c == 2 ? QString::fromLatin1(d.CloudID)
+                                                                          : texts[c - 1]);
+            QCOMPARE(cell->textAlignment(), Qt::AlignCenter);
+            QCOMPARE(cell->isEditable(), c == 1);
+            QCOMPARE(cell->toolTip(), QString());
+        }
+        QCOMPARE(added->item(row, 0)->data(RoleDeviceName).toString(), QString::fromLatin1(step.name));
+        QCOMPARE(added->item(row, 0)->data(RoleGroupId).toInt(), step.group);
+        QCOMPARE(m->findDeviceItem(ModelDeviceTree, m_recorder)->text(), QString::fromLatin1(step.name));
+    }
+    QVERIFY(f->removeGroup(other) >= 0);
+}
+
 void DeviceModels::lanRows_data()
 {
     QTest::addColumn<QByteArray>("address");
@@ -423,6 +556,50 @@ void DeviceModels::alarmCapAndProcessing()
     QCOMPARE(list->item(1, 1)->background().color(), QColor(0xFF, 0, 0));
     m->onClearList();
     QCOMPARE(counter.last(), (QVariantList{0, 0}));
+    CMainIni::setMaxAlarmInfoNum(30000);
+}
+
+// A full list cleared by the page's button: the page and the model empty at
+// once, the next alarm is row 1 at 1/1; cleared again at once (the rows of
+// the first clear still being freed) and at the end with rows outstanding.
+void DeviceModels::fullAlarmListClearedByButton()
+{
+    CMainIni::setMaxAlarmInfoNum(90000);
+    QStandardItemModel* list = m->getModel(ModelAlarmList);
+    m->onClearList();
+    CAlarmInfoWidget page;
+    page.resize(1000, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (int round = 0; round < 2; ++round) {
+        const int before = list->rowCount();  // the next alarm of the round before
+        for (int i = 0; i < 20000; ++i)
+            emit f->alarmInfo(alarm(2, i & 1, 0, i % 16));
+        QCOMPARE(list->rowCount(), before + 20000);
+        QCOMPARE(page.counterButton()->text(), QStringLiteral("%1/%1").arg(before + 20000));
+        QTest::mouseClick(page.clearButton(), Qt::LeftButton);
+        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(page.counterButton()->text(), QStringLiteral("0/0"));
+        emit f->alarmInfo(alarm(1, 1, int(m_recorder), 2));
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->columnCount(), 6);
+        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("1"));
+        QCOMPARE(list->item(0, 1)->text(), QStringLiteral("Unprocess"));
+        QCOMPARE(list->item(0, 2)->text(), QStringLiteral("Exteranl Happen"));
+        QCOMPARE(list->item(0, 4)->text(), QStringLiteral("Names"));
+        QCOMPARE(list->item(0, 5)->text(), QStringLiteral("3"));
+        QCOMPARE(list->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Processing Status"));
+        QCOMPARE(page.counterButton()->text(), QStringLiteral("1/1"));
+    }
+    settle(100);
+    screenshot(&page, QStringLiteral("alarm_list_cleared"));
+    // at the cap with the cleared rows still outstanding: left for the model's end
+    CMainIni::setMaxAlarmInfoNum(3);
+    m->onClearList();
+    for (int i = 0; i < 4; ++i)
+        emit f->alarmInfo(alarm(0, 0, 0, 0));
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(page.counterButton()->text(), QStringLiteral("1/1"));
     CMainIni::setMaxAlarmInfoNum(30000);
 }
 
