@@ -539,11 +539,19 @@ std::vector<std::string> downloadSpans(PlaybackSim& t, int device, const std::ve
         span.BeginTime = s.first;
         span.EndTime = s.second;
         std::snprintf(span.FilePath, sizeof span.FilePath, "span %lld", static_cast<long long>(s.first));
-        const size_t before = progress().size();
+        // This download's end, told by the record name it carries: the one
+        // before reports its end twice, and the second report may come late.
+        const std::string name = span.FilePath;
+        auto saved = [&] {
+            for (const Event& e : progress())
+                if (e.text5 == name)
+                    return e.text4;
+            return std::string();
+        };
         EXPECT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-        EXPECT_TRUE(wait([&] { return progress().size() > before; }))
+        EXPECT_TRUE(wait([&] { return !saved().empty(); }))
             << "no end of the download of span " << paths.size() << " (" << s.first << ", " << s.second << ")";
-        paths.push_back(progress().empty() ? std::string() : progress().back().text4);
+        paths.push_back(saved());
         // The finished download closes itself; the next one waits for that.
         EXPECT_TRUE(wait([&] {
             auto* module = dynamic_cast<kessa::CPlayBackMdl*>(
