@@ -626,7 +626,9 @@ TEST_F(PlaybackSim, ALateCloseOfAFinishedTimeDownloadLeavesTheNextOne)
 // kept; a motion entry stops at its end time although its file goes on.
 TEST_F(PlaybackSim, LocalFilesPlayInTurnAndAMotionEntryStopsAtItsEnd)
 {
-    devsim::Simulator::instance().setDownloadSeconds(2);
+    // Downloads hold at most this many seconds of video: the last span's
+    // file must hold all of its 20 s, or it ends with the motion entry.
+    devsim::Simulator::instance().setDownloadSeconds(20);
     const int dev = addDevice(recorder("Local", "127.0.6.9", 3600));
     const int64_t t = dayStart(-1) + 8 * 3600;
     auto finished = [&] {
