@@ -11,6 +11,7 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -280,7 +281,10 @@ void onCrash(const char* text)
     writeAll(2, line);
     if (!g_reporter[0] || !g_argv[0] || ::access(g_reporter, X_OK) != 0)
         return;
-    const pid_t child = ::fork();
+    // A raw fork: fork() runs the process's fork handlers first, and they
+    // take locks (the allocator's among them) that the thread this signal
+    // stopped may hold, so the crashed process could wait for ever.
+    const pid_t child = pid_t(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
     if (child == 0) {
         ::execve(g_reporter, g_argv, environ);
         ::_exit(127);
