@@ -131,6 +131,33 @@ TEST(CrashHandler, TheReporterStartsWhileAForkLockIsHeld)
     EXPECT_TRUE(QFile::exists(marker));
 }
 
+// A crash step that never comes back still ends the process with 255.
+TEST(CrashHandler, AStepThatNeverReturnsStillEndsTheProcess)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CrashHandler::install([](const char*) {
+            for (;;)
+                ::pause();
+        }, dir.path());
+        ::raise(SIGSEGV);
+        ::_exit(1);  // not reached
+    }
+    auto ended = std::async(std::launch::async, [child] {
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
+    if (ended.wait_for(std::chrono::seconds(40)) != std::future_status::ready) {
+        ::kill(child, SIGKILL);
+        ended.wait();
+        FAIL() << "the crashed process did not end";
+    }
+    EXPECT_EQ(ended.get(), 255);
+}
+
 TEST(CrashHandler, HandlersReplacedSinceAreTakenBack)
 {
     QTemporaryDir dir;
