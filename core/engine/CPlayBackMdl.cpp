@@ -428,6 +428,10 @@ int CPlayBackMdl::CloseByTime(const LogicMsgEnvelope& e)
     CPlaybackSession* s = findSession(key);
     if (!s)
         return -1;
+    // Each end report closes a download; a late close of a finished one must
+    // not end the next download of the channel, which has the same key.
+    if (s->cookie() != e.msg.channel)
+        return -1;
     s->StopDownLoad();
     removeSession(key);
     answer(e, 0);

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -320,13 +321,28 @@ int32_t CPlaybackSession::OpenByTime(bool download, const TimeDownloadRequest& r
     }
     m_mode = DownloadTime;
     setTarget(std::string());
+    {
+        std::lock_guard<std::mutex> lock(m_reportLock);
+        m_starting = true;
+        m_heldReport = -1;
+    }
     char saved[kTextSize] = {};
     const int32_t h = t.connection->DownLoadByTime(login, request.channel, request.begin, request.end, saved,
                                                    sizeof saved, folder, &PositionCallBack, downloadKind, this);
+    if (h > 0) {
+        setTarget(saved);
+        m_handle = h;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_reportLock);
+        m_starting = false;
+        const int32_t held = m_heldReport;
+        m_heldReport = -1;
+        if (h > 0 && held >= 0)
+            report(ReportDownload, held);
+    }
     if (h <= 0)
         return 0;
-    setTarget(saved);
-    m_handle = h;
     m_loopWake.notify_all();
     return h;
 }
@@ -562,7 +578,15 @@ void CPlaybackSession::onPosition(int64_t total, int64_t done)
         m_position = done;
         value = total > 0 ? int32_t(done * 1000 / total) : 0;
     }
-    report(m_download ? ReportDownload : ReportPosition, value);
+    if (!m_download) {
+        report(ReportPosition, value);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_reportLock);
+    if (m_starting)
+        m_heldReport = std::max(m_heldReport, value);
+    else
+        report(ReportDownload, value);
 }
 
 void CPlaybackSession::report(int type, int32_t value)

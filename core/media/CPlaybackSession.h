@@ -125,6 +125,12 @@ private:
     mutable std::mutex m_textLock;
     std::string m_source;
     std::string m_target;
+    // A time download's saved name comes back only when its start returns,
+    // while the transfer may already report: reports of a starting download
+    // wait (the latest kept) and go out in order once the name is known.
+    std::mutex m_reportLock;
+    bool m_starting = false;
+    int32_t m_heldReport = -1;
     std::atomic<int32_t> m_downloadState{0};
     std::atomic<int> m_speedDirection{0};
     std::atomic<int> m_speedSteps{0};

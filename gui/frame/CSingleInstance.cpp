@@ -5,8 +5,34 @@
 #include <QSharedMemory>
 #include <QSystemSemaphore>
 
-#include <unistd.h>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+namespace {
+
+// Who holds the segment at that key file: what a refused start is told
+// apart by (a live copy, or a segment whose owner has gone).
+QString holderOf(const QString& keyFile)
+{
+    const key_t key = ::ftok(QFile::encodeName(keyFile).constData(), 'Q');
+    const int id = key == -1 ? -1 : ::shmget(key, 0, 0);
+    struct shmid_ds info {};
+    if (id == -1 || ::shmctl(id, IPC_STAT, &info) != 0)
+        return QStringLiteral("(key %1: no segment)").arg(qlonglong(key));
+    const bool creatorAlive = ::kill(info.shm_cpid, 0) == 0 || errno == EPERM;
+    return QStringLiteral("(key %1, attached %2, creator %3 %4, last %5)")
+        .arg(qlonglong(key))
+        .arg(qulonglong(info.shm_nattch))
+        .arg(info.shm_cpid)
+        .arg(creatorAlive ? QStringLiteral("running") : QStringLiteral("gone"))
+        .arg(info.shm_lpid);
+}
+
+} // namespace
 
 CSingleInstance::CSingleInstance(const QString& applicationName)
     : m_name(applicationName)
@@ -60,7 +86,7 @@ bool CSingleInstance::tryLock()
     m_segment = std::make_unique<QSharedMemory>(segmentKey(m_name));
     const bool created = m_segment->create(1, QSharedMemory::ReadWrite);
     if (!created) {
-        qDebug() << "single instance:" << m_segment->errorString();
+        qDebug() << "single instance:" << m_segment->errorString() << holderOf(m_segment->nativeKey());
         m_segment.reset();
         return false;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -154,11 +155,27 @@ void formatExceptionText(int sig, uintptr_t instruction, uintptr_t address)
     appendHex(g_exceptionText, n, cap, address);
 }
 
+// Ends a crashed process whose dump or report step does not come back (a
+// lock the stopped thread held): the crash never leaves a frozen window.
+constexpr unsigned kHandlerSeconds = 10;
+
+void onHandlerTimeout(int) { ::_exit(255); }
+
 void onSignal(int sig, siginfo_t* info, void* context)
 {
     if (g_inHandler)
         ::_exit(255);
     g_inHandler = 1;
+    struct sigaction timeout;
+    std::memset(&timeout, 0, sizeof timeout);
+    timeout.sa_handler = onHandlerTimeout;
+    sigemptyset(&timeout.sa_mask);
+    ::sigaction(SIGALRM, &timeout, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    ::pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    ::alarm(kHandlerSeconds);
     const uintptr_t instruction = faultingInstruction(context);
     const uintptr_t address = info ? uintptr_t(info->si_addr) : 0;
     writeDump(sig, instruction, address);
@@ -280,7 +297,10 @@ void onCrash(const char* text)
     writeAll(2, line);
     if (!g_reporter[0] || !g_argv[0] || ::access(g_reporter, X_OK) != 0)
         return;
-    const pid_t child = ::fork();
+    // A raw fork: fork() runs the process's fork handlers first, and they
+    // take locks (the allocator's among them) that the thread this signal
+    // stopped may hold, so the crashed process could wait for ever.
+    const pid_t child = pid_t(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
     if (child == 0) {
         ::execve(g_reporter, g_argv, environ);
         ::_exit(127);

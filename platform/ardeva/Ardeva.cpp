@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <chrono>
 #include <thread>
 
 using devsim::Err;
@@ -722,6 +723,8 @@ int32_t Ardeva_GetFileByTime(int32_t lLoginID, ARDEVA_PLAYFILEINFO* span, const 
                                      posSink(cbPos, dwDataUser), &e);
     if (h <= 0)
         return fail<int32_t>(code(e), 0);
+    if (const int ms = devsim::Simulator::downloadStartReturnMs())
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     put(span->sSavedFileName, sizeof span->sSavedFileName, path);
     track(g().downloads, h);
     return h;

@@ -54,7 +54,7 @@ std::vector<devsim::LogEntry> deviceLog(int n)
     return out;
 }
 
-int operationRows(const QString& file)
+int operationRows(const QString& file, int subType = -1)
 {
     const QString name = QStringLiteral("alarmsys_probe");
     int n = -1;
@@ -65,7 +65,8 @@ int operationRows(const QString& file)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.isOpen() || db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM operateLogInfo")) && q.next())
+            const QString where = subType < 0 ? QString() : QStringLiteral(" WHERE SubLogType = %1").arg(subType);
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM operateLogInfo") + where) && q.next())
                 n = q.value(0).toInt();
         }
         db.close();
@@ -140,6 +141,9 @@ void LogPages::initTestCase()
     CSqlLogManager* logs = CSqlLogManager::Instance();
     QTRY_VERIFY_WITH_TIMEOUT(logs->openAttemptEnded(), 10000);
     QVERIFY(logs->isOpened());
+    // The login's row comes when the stores have loaded, after the probe
+    // above: it is counted before the rows below, not among them.
+    QTRY_VERIFY_WITH_TIMEOUT(operationRows(logs->file(), 1) >= 1, 20000);
     m_day = QDate::currentDate().addDays(-2);
     const int before = operationRows(logs->file());
     QVERIFY(before >= 0);

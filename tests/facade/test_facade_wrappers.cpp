@@ -447,9 +447,18 @@ void FacadeWrappers::downloads()
     span.BeginTime = file.BeginTime;
     span.EndTime = file.BeginTime + 60;
     std::strcpy(span.FilePath, file.FilePath);
+    // The device reports before its start has returned the saved name: even
+    // the first report names the local file.
+    devsim::Simulator::setDownloadStartReturnMs(500);
     QCOMPARE(f->downloadByTime(&span), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!byTime.isEmpty(), 20000);
-    QVERIFY(byTime.at(0).at(4).toString().startsWith(m_dir.filePath(QStringLiteral("downloads"))));
+    devsim::Simulator::setDownloadStartReturnMs(0);
+    QVERIFY2(byTime.at(0).at(4).toString().startsWith(m_dir.filePath(QStringLiteral("downloads"))),
+             qPrintable(QStringLiteral("first report: %1 %2 %3 [%4] [%5] %6 of %7")
+                            .arg(byTime.at(0).at(0).toLongLong()).arg(byTime.at(0).at(1).toInt())
+                            .arg(byTime.at(0).at(2).toInt()).arg(byTime.at(0).at(3).toString(),
+                                                                 byTime.at(0).at(4).toString())
+                            .arg(byTime.at(0).at(5).toLongLong()).arg(byTime.count())));
     QVERIFY(!byTime.at(0).at(3).toString().isEmpty());
     span.EndTime = span.BeginTime;  // the export's refusal comes back as it is
     QCOMPARE(f->downloadByTime(&span), -1);

@@ -274,12 +274,22 @@ private slots:
             reports << Report{window, on ? RecordOn : RecordOff};
         });
         auto c2 = connect(f, &CGlobalLogic::closeVideoRsp, [&](int window) { reports << Report{window, Closed}; });
+        auto first = [&](int window, Kind kind) {
+            for (int i = 0; i < reports.size(); ++i)
+                if (reports[i].window == window && reports[i].kind == kind)
+                    return i;
+            return -1;
+        };
         for (const int window : {0, 64}) {
             QCOMPARE(f->startPreview(camera, 0, window, 1), 1);
             QTRY_COMPARE_WITH_TIMEOUT(Kessa_Client_IsWindowPlaying(window), 1, 30000);
             // The schedule passes every five seconds.
             QTRY_COMPARE_WITH_TIMEOUT(Kessa_Client_isRecording(window), 1, 20000);
         }
+        // The start reports come through the event queue after the core
+        // records: both are in before the close, so that a late one is not
+        // taken for a start after it.
+        QTRY_VERIFY_WITH_TIMEOUT(first(0, RecordOn) >= 0 && first(64, RecordOn) >= 0, 20000);
         screenshot(torn, QStringLiteral("torn_off_live_page_recording"));
 
         reports.clear();
@@ -300,12 +310,6 @@ private slots:
         QString trail;
         for (const Report& r : reports)
             trail += QStringLiteral("%1:%2 ").arg(r.window).arg(int(r.kind));
-        auto first = [&](int window, Kind kind) {
-            for (int i = 0; i < reports.size(); ++i)
-                if (reports[i].window == window && reports[i].kind == kind)
-                    return i;
-            return -1;
-        };
         // The stop of every recording is queued before the panes' closes.
         QVERIFY2(first(0, RecordOn) < 0 && first(64, RecordOn) < 0, qPrintable(trail));
         QVERIFY2(first(0, Closed) >= 0 && first(64, Closed) < 0, qPrintable(trail));

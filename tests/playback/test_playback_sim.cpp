@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <set>
 
 using namespace playbacktest;
@@ -537,10 +539,19 @@ std::vector<std::string> downloadSpans(PlaybackSim& t, int device, const std::ve
         span.BeginTime = s.first;
         span.EndTime = s.second;
         std::snprintf(span.FilePath, sizeof span.FilePath, "span %lld", static_cast<long long>(s.first));
-        const size_t before = progress().size();
+        // This download's end, told by the record name it carries: the one
+        // before reports its end twice, and the second report may come late.
+        const std::string name = span.FilePath;
+        auto saved = [&] {
+            for (const Event& e : progress())
+                if (e.text5 == name)
+                    return e.text4;
+            return std::string();
+        };
         EXPECT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-        EXPECT_TRUE(wait([&] { return progress().size() > before; }));
-        paths.push_back(progress().back().text4);
+        EXPECT_TRUE(wait([&] { return !saved().empty(); }))
+            << "no end of the download of span " << paths.size() << " (" << s.first << ", " << s.second << ")";
+        paths.push_back(saved());
         // The finished download closes itself; the next one waits for that.
         EXPECT_TRUE(wait([&] {
             auto* module = dynamic_cast<kessa::CPlayBackMdl*>(
@@ -554,15 +565,70 @@ std::vector<std::string> downloadSpans(PlaybackSim& t, int device, const std::ve
 
 } // namespace
 
+// A time download reports its end twice (the whole size, then the end
+// mark), and each report closes it. The second close of a finished download
+// that arrives after the next download of the channel has opened (same
+// session key) leaves that one running to its end.
+TEST_F(PlaybackSim, ALateCloseOfAFinishedTimeDownloadLeavesTheNextOne)
+{
+    devsim::Simulator::instance().setDownloadSeconds(2);
+    const int dev = addDevice(recorder("Late close", "127.0.6.11", 3600));
+    const int64_t t = dayStart(-1) + 8 * 3600;
+    auto module = [] {
+        return dynamic_cast<kessa::CPlayBackMdl*>(
+            kessa::CMessageBroker::Instance()->getRouter()->module(kessa::MODULE_PLAYBACK));
+    };
+    // Downloads are told apart by the record file name they carry.
+    auto ends = [&](const char* name) {
+        return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS,
+                     [name](const Event& e) { return e.text5 == name && e.v[5] == 1000; });
+    };
+    // The first download's second end report waits until the next download
+    // has opened; its close is posted after the report.
+    auto opened = std::make_shared<std::promise<void>>();
+    std::shared_future<void> openedNow = opened->get_future().share();
+    auto firstEnds = std::make_shared<std::atomic<int>>(0);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_beforeLog = [openedNow, firstEnds](const Event& e) {
+            if (e.type == KESSA_CLIENT_EVENT_MEDIA && e.kind == KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS && e.v[5] == 1000 &&
+                e.text5 == "first" && firstEnds->fetch_add(1) == 1)
+                openedNow.wait_for(std::chrono::seconds(20));
+        };
+    }
+    Kessa_DownloadByTimeInfo span;
+    std::memset(&span, 0, sizeof span);
+    span.DeviceID = dev;
+    span.BeginTime = t;
+    span.EndTime = t + 2;
+    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", "first");
+    clear();
+    ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitFor([&] { return ends("first") >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return module() && !module()->hasSession(dev, 0, 3); }));
+
+    span.BeginTime = t + 2;
+    span.EndTime = t + 4;
+    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", "second");
+    devsim::Simulator::setDownloadStepMs(200);  // still running when the late close comes
+    ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitFor([&] { return module() && module()->hasSession(dev, 0, 3); }));
+    opened->set_value();
+    EXPECT_TRUE(waitFor([&] { return ends("second") >= 1; }, 30)) << "the first ended " << ends("first") << " times";
+    EXPECT_EQ(firstEnds->load(), 2);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_beforeLog = nullptr;
+    }
+}
+
 // Local files of the index play in turn, with -1 between them and the speed
 // kept; a motion entry stops at its end time although its file goes on.
 TEST_F(PlaybackSim, LocalFilesPlayInTurnAndAMotionEntryStopsAtItsEnd)
 {
-    // A download holds at most this many seconds of pictures: the 20 s file
-    // must go on well past its 2 s motion entry (with 2 its pictures ended
-    // with the entry, and a position report between its two key frames was
-    // left to the report thread's timing).
-    devsim::Simulator::instance().setDownloadSeconds(10);
+    // Downloads hold at most this many seconds of video: the last span's
+    // file must hold all of its 20 s, or it ends with the motion entry.
+    devsim::Simulator::instance().setDownloadSeconds(20);
     const int dev = addDevice(recorder("Local", "127.0.6.9", 3600));
     const int64_t t = dayStart(-1) + 8 * 3600;
     auto finished = [&] {
@@ -575,6 +641,13 @@ TEST_F(PlaybackSim, LocalFilesPlayInTurnAndAMotionEntryStopsAtItsEnd)
     const std::vector<std::string> paths = downloadSpans(
         *this, dev, {{t, t + 2}, {t + 2, t + 4}, {t + 4, t + 6}, {t + 6, t + 26}},
         [&](std::function<bool()> c) { return waitFor(c); }, finished);
+    if (HasFailure()) {
+        // What the downloads reported: progress (kind 11) and state (kind 13).
+        for (const int kind : {KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS, KESSA_MEDIA_DOWNLOAD_TIME_STATE})
+            for (const Event& e : events(KESSA_CLIENT_EVENT_MEDIA, kind))
+                ADD_FAILURE() << "event " << kind << ": " << e.v[0] << ' ' << e.v[1] << ' ' << e.v[2] << ' '
+                              << e.v[5] << ' ' << e.text4 << " | " << e.text5;
+    }
     ASSERT_EQ(paths.size(), 4u);
     for (size_t i = 0; i < paths.size(); ++i) {
         RecordFileEntry e;

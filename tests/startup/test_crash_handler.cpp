@@ -7,10 +7,16 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <cstring>
+#include <future>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +76,87 @@ TEST_P(CrashHandlerSignal, LeavesTheDumpAndTheTextAndEndsWith255)
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySignal, CrashHandlerSignal, ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT));
+
+namespace {
+
+std::mutex g_held;
+
+void waitForTheHeldLock() { g_held.lock(); }
+void releaseTheLock() { g_held.unlock(); }
+
+} // namespace
+
+// The reporter starts although the crash stopped a thread that holds a lock
+// every fork takes (a fork handler here; the allocator's lock in a real
+// crash): the crashed process neither waits for it nor runs the handlers.
+TEST(CrashHandler, TheReporterStartsWhileAForkLockIsHeld)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString marker = dir.filePath(QStringLiteral("reported"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CrashHandler::install(CrashHandler::onCrash, dir.path());
+        // sh -c SCRIPT NAME MARKER: the script writes the marker.
+        CrashHandler::prepareReport(QStringLiteral("/bin/sh"),
+                                    {QStringLiteral("-c"), QStringLiteral("echo reported > \"$1\""),
+                                     QStringLiteral("sh"), marker, QString(), QString()});
+        std::promise<void> taken;
+        std::thread([&taken] {
+            g_held.lock();
+            taken.set_value();
+            for (;;)
+                ::pause();
+        }).detach();
+        taken.get_future().wait();
+        ::pthread_atfork(waitForTheHeldLock, releaseTheLock, releaseTheLock);
+        ::raise(SIGSEGV);
+        ::_exit(1);  // not reached
+    }
+    auto ended = std::async(std::launch::async, [child] {
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
+    if (ended.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ::kill(child, SIGKILL);
+        ended.wait();
+        FAIL() << "the crashed process still waits for the fork lock";
+    }
+    EXPECT_EQ(ended.get(), 255);
+    // The reporter runs on after the crashed process has ended.
+    QDeadlineTimer deadline(30000);
+    while (!QFile::exists(marker) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
+// A crash step that never comes back still ends the process with 255.
+TEST(CrashHandler, AStepThatNeverReturnsStillEndsTheProcess)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CrashHandler::install([](const char*) {
+            for (;;)
+                ::pause();
+        }, dir.path());
+        ::raise(SIGSEGV);
+        ::_exit(1);  // not reached
+    }
+    auto ended = std::async(std::launch::async, [child] {
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
+    if (ended.wait_for(std::chrono::seconds(40)) != std::future_status::ready) {
+        ::kill(child, SIGKILL);
+        ended.wait();
+        FAIL() << "the crashed process did not end";
+    }
+    EXPECT_EQ(ended.get(), 255);
+}
 
 TEST(CrashHandler, HandlersReplacedSinceAreTakenBack)
 {

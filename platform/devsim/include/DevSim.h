@@ -335,6 +335,11 @@ public:
     // Pause after each tenth of a download (default 20 ms); a long pause
     // keeps downloads running for tests that act on a running one.
     static void setDownloadStepMs(int ms);
+    // A time download's start returns to its caller only after this pause
+    // (default 0), while the transfer already runs and reports: an SDK
+    // whose transfer thread is quicker than its caller.
+    static void setDownloadStartReturnMs(int ms);
+    static int downloadStartReturnMs();
 
     // ---- device control -------------------------------------------------
     std::vector<LogEntry> queryLog(int session, int type, int64_t begin, int64_t end, int fromPosition,
