@@ -573,6 +573,10 @@ private slots:
         QVERIFY(last);
         QTRY_VERIFY(panes(last)->paneAt(2)->isPlaying());
         QCOMPARE(panes(last)->paneAt(2)->m_channelKey, int(1 << 24 | device4));
+        // The window opened before its pane existed: its picture moves to
+        // the pane once the pane registers.
+        QString why;
+        QVERIFY2(marksShown(last, {Mark{sim4 & 0x3F, 1, 1}}, &why, 2), qPrintable(why));
         f->stopPreviewByWnd(194);
     }
 
