@@ -39,6 +39,7 @@
 #include <QTest>
 
 #include <dlfcn.h>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,19 +157,19 @@ private:
                                 .value(QStringLiteral("Monitor/ResumePreview"), false)
                                 .toBool();
         // The operator confirms the question the close asks.
-        bool asked = false;
-        whenModal([&asked](QWidget* modal) {
+        auto asked = std::make_shared<bool>(false);
+        whenModal([asked](QWidget* modal) {
             auto* box = qobject_cast<CMessageBox*>(modal);
             if (!box)
                 return;
             for (QPushButton* b : box->customButtons())
                 if (b->text() == QStringLiteral("Yes")) {
-                    asked = true;
+                    *asked = true;
                     QTest::mouseClick(b, Qt::LeftButton);
                 }
         });
         window->close();
-        QVERIFY2(asked, "the close asks");
+        QVERIFY2(*asked, "the close asks");
         window.reset();
         if (resume)
             CGlobalData::Instance()->savePreviewXml(folder);
