@@ -195,6 +195,27 @@ void CMonitorHandle::openVideo(int deviceId, int channel, int windowIndex, int s
     post(m);
 }
 
+void CMonitorHandle::bindLiveWindow(int windowIndex, uintptr_t nativeWindow)
+{
+    CPlayWindowInfo* w = liveWindow(windowIndex);
+    const uintptr_t before = w ? w->nativeWindow() : 0;
+    broker()->setLiveWindowHandle(nativeWindow, windowIndex);
+    w = liveWindow(windowIndex);
+    // A tour step that grows the split, or a page made while its windows
+    // play, opens windows whose panes come a moment later: those pictures
+    // went to no window. An open of the same session, stream and window
+    // only moves the picture (the monitor module answers it as opened).
+    if (!w || w->state() != 1 || before == nativeWindow)
+        return;
+    LogicMsg m = makeMessage(LOT_Request_OpenVideo, LOGIC_MSG_NOTIFICATION, w->deviceId(), w->channel());
+    m.param1 = w->stream();
+    m.param2 = w->pendingOpen();
+    m.param3 = 1;
+    m.pointer = intptr_t(nativeWindow);
+    m.window = windowIndex;
+    post(m);
+}
+
 void CMonitorHandle::stopPreviewByWindow(int windowIndex, int flag)
 {
     CPlayWindowInfo* w = liveWindow(windowIndex);

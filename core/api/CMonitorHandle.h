@@ -31,6 +31,9 @@ public:
     void openVideo(int deviceId, int channel, int windowIndex, int stream, int pendingOpen, int ignored,
                    bool decodeFlag, bool closeFirst);
     void stopPreviewByWindow(int windowIndex, int flag);
+    // Binds a live window to its pane's native window; a window that plays
+    // already (opened before its pane had one) moves its picture there.
+    void bindLiveWindow(int windowIndex, uintptr_t nativeWindow);
     void stopPreviewByCamera(int deviceId, int channel);
     void closeAllVideos();
     void closeDeviceVideos(int deviceId, bool relogin);

@@ -48,7 +48,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CreatePlayWindow(int window
     // Live windows are 0-255; the indices above belong to playback and the
     // snapshot channel.
     if (mode == 0 && window >= 0 && window < kFirstPlaybackWindow)
-        broker()->setLiveWindowHandle(nativeWindow, window);
+        handle()->bindLiveWindow(window, nativeWindow);
     else if (mode == 1)
         broker()->setPlaybackWindowHandle(nativeWindow, window);
     return 0;

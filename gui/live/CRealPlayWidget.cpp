@@ -113,11 +113,10 @@ CRealPlayWidget::CRealPlayWidget(int windowBase, QWidget* parent)
     }
 }
 
-CRealPlayWidget::~CRealPlayWidget()
-{
-    if (pageIndex() < CGlobalData::kLivePages)
-        CGlobalData::Instance()->setLivePageOpen(pageIndex(), false);
-}
+// The page goes with its window at the program's end, after the window's
+// close has recorded which pages are in use; the layout file is written
+// after that, so the page leaves the flag as recorded.
+CRealPlayWidget::~CRealPlayWidget() = default;
 
 void CRealPlayWidget::noteSplit()
 {

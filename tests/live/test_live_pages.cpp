@@ -573,7 +573,40 @@ private slots:
         QVERIFY(last);
         QTRY_VERIFY(panes(last)->paneAt(2)->isPlaying());
         QCOMPARE(panes(last)->paneAt(2)->m_channelKey, int(1 << 24 | device4));
+        // The window opened before its pane existed: its picture moves to
+        // the pane once the pane registers.
+        QString why;
+        QVERIFY2(marksShown(last, {Mark{sim4 & 0x3F, 1, 1}}, &why, 2), qPrintable(why));
         f->stopPreviewByWnd(194);
+    }
+
+    // A playback-type host (base 256) registers its panes with mode 1: the
+    // core knows them as playback windows from then on (a playback there is
+    // tried, not refused as a window that does not exist) and not as live
+    // windows.
+    void playbackHostRegistersPlaybackWindows()
+    {
+        Kessa_RecordInfo record{};
+        record.DeviceID = int(device4);
+        record.Source = 0;
+        qstrncpy(record.FilePath, "/nonexistent/kessa-live-test.h264", sizeof record.FilePath);
+        record.BeginTime = 1000;
+        record.EndTime = 2000;
+        auto known = [&](int window) {
+            return Kessa_Client_PlaybackByFile(window, &record, 1, 0, 0, nullptr, nullptr)
+                   != KESSA_CLIENT_ERROR_WINDOW_NOTEXIST;
+        };
+        QVERIFY(!known(256));
+        CDisplayWidget host(nullptr, 2, 256, 4);
+        for (int window : {256, 259})
+            QVERIFY2(known(window), qPrintable(QString::number(window)));
+        QVERIFY(!known(260));
+        host.setWindowMode(9);
+        QVERIFY(known(264));
+        QVERIFY(!known(265));
+        // Not live windows: the live road does not know them.
+        int deviceId = 0, channel = 0;
+        QCOMPARE(Kessa_Client_GetWndChannelInfo(256, &deviceId, &channel), int(KESSA_CLIENT_ERROR_WINDOW_NOTEXIST));
     }
 
     // A double click shows a pane alone and back; with AutoStream on it

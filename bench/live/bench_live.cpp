@@ -1,0 +1,675 @@
+// The live pages in the real main window over the real core and the
+// simulator, on a 1920x1080 Xvfb of the program's own (its CPU is not the
+// program's). The program copies itself into a fresh folder first (the core
+// keeps its stores beside the program). Pictures are known drawn when the
+// pane shows its channel's block code on the screen.
+//   BM_LiveGridSwitch1And64          a split button's click until the
+//                                    layout is shown; the first switch to
+//                                    64 (panes made and registered) apart;
+//   BM_LiveViewOf64SubStreamsRecalled  a view of 64 sub streams recalled
+//                                    until every pane draws its channel;
+//   BM_LiveSixteenPanesCpuAgainstPlainDecode  16 panes of 704x576 at 25 fps
+//                                    for 30 s against a plain libavcodec
+//                                    decode of the same 16 streams;
+//   BM_LivePtzPadPressAndRelease     pad press until the simulated camera
+//                                    moves, release until it stops;
+//   BM_LiveTourStepToSixteenPanes    a tour's step to a 16-pane sub-stream
+//                                    project until every pane draws;
+//   BM_LiveSnapshotClickToDialog     the pane's capture click until the
+//                                    dialog shows the 1280x720 picture.
+#include "LivePaneMarks.h"
+#include "MainWindowSupport.h"
+#include "XvfbServer.h"
+
+#include "CCaptureDialog.h"
+#include "CCommandButton.h"
+#include "CDisplayWidget.h"
+#include "CFuncWidgetManager.h"
+#include "CGlobalData.h"
+#include "CGlobalLogic.h"
+#include "CMainIni.h"
+#include "CModelManager.h"
+#include "CMonitorWidget.h"
+#include "CNorlaMainWidget.h"
+#include "CPTZButtons.h"
+#include "CPtzCtrlPanel.h"
+#include "CRealPlayWidget.h"
+#include "CVToolBtnPanel.h"
+#include "CVideoWnd.h"
+#include "DeviceTreeDefs.h"
+#include "FancyMessageBox.h"
+#include "KessaClient.h"
+#include "QSubWidget.h"
+
+#include "DevSim.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QStandardItem>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <ctime>
+#include <dlfcn.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace devsim {
+// The simulator's loop of pictures carrying a block code (Video.cpp): the
+// very frames its streams send.
+std::shared_ptr<const VideoLoop> markedVideoLoop(int width, int height, Codec codec, int fps, int mark);
+}
+
+using live_marks::Mark;
+
+namespace {
+
+constexpr int kRecorders = 4;  // 16 channels each: 64 sub streams
+
+struct Env
+{
+    CGlobalLogic* f = nullptr;
+    std::unique_ptr<CNorlaMainWidget> window;
+    int simRecorders[kRecorders] = {};
+    long recorders[kRecorders] = {};
+    int simHd = 0;  // a camera whose main stream is 1280x720
+    long hd = 0;
+    bool ok = false;
+};
+
+Env& env()
+{
+    static Env e;
+    return e;
+}
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+CRealPlayWidget* page(int function)
+{
+    env().window->onSelectedFuction(function);
+    auto* p = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::Instance()->getWidget(function));
+    if (p)
+        live_marks::waitFor([p] { return p->isVisible(); }, 5000);
+    return p;
+}
+CVideoWnd* panes(CRealPlayWidget* p) { return p->display()->videoWnd(); }
+
+void flushLayout()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+}
+
+void clickSplit(CRealPlayWidget* p, int n)
+{
+    QAbstractButton* b = p->toolPanel()->splitGroup()->button(n);
+    flushLayout();
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}
+
+// The split is on the screen: the panes laid out, painted, and the X
+// server has taken the drawing (a one-pixel grab is a round trip).
+void waitLayoutShown(CRealPlayWidget* p, int n)
+{
+    live_marks::waitFor(
+        [&] {
+            flushLayout();
+            if (p->getWindowMode() != n)
+                return false;
+            CVideoWidget* last = panes(p)->paneAt(n - 1);
+            CVideoWidget* beyond = n < 64 ? panes(p)->paneAt(n) : nullptr;
+            return last && last->isVisible() && last->width() > 0 && !(beyond && beyond->isVisible());
+        },
+        10000, 0);
+    p->display()->repaint();
+    QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1, 1);
+}
+
+void closeAll(CRealPlayWidget* p)
+{
+    for (int i = 0; i < 64; ++i)
+        env().f->stopPreviewByWnd(p->windowBase() + i);
+    live_marks::waitFor([&] {
+        for (int i = 0; i < panes(p)->createdCount(); ++i)
+            if (panes(p)->paneAt(i)->isPlaying())
+                return false;
+        return true;
+    });
+}
+
+struct Bound
+{
+    int pane;
+    Mark mark;
+};
+
+bool everyPaneShows(CRealPlayWidget* p, const std::vector<Bound>& bound, int timeoutMs, int stepMs = 5)
+{
+    return live_marks::waitFor(
+        [&] {
+            const QImage screen = live_marks::grabScreen();
+            for (const Bound& b : bound)
+                if (!(live_marks::readMark(screen, panes(p)->paneAt(b.pane)) == b.mark))
+                    return false;
+            return true;
+        },
+        timeoutMs, stepMs);
+}
+
+// ---------------------------------------------------------------- grid
+
+void BM_LiveGridSwitch1And64(benchmark::State& state)
+{
+    if (!env().ok) {
+        state.SkipWithError("no environment");
+        return;
+    }
+    // A page of its own, fresh: its first switch to 64 makes the panes.
+    CRealPlayWidget* p = page(5);
+    clickSplit(p, 1);
+    waitLayoutShown(p, 1);
+    QElapsedTimer clock;
+    clock.start();
+    clickSplit(p, 64);
+    waitLayoutShown(p, 64);
+    const double first = clock.nsecsElapsed() / 1e6;
+    std::vector<double> to1, to64;
+    int next = 1;
+    for (auto _ : state) {
+        clock.restart();
+        clickSplit(p, next);
+        waitLayoutShown(p, next);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000);
+        (next == 1 ? to1 : to64).push_back(ms);
+        next = next == 1 ? 64 : 1;
+    }
+    state.counters["first_to64_ms"] = first;
+    state.counters["to64_median_ms"] = median(to64);
+    state.counters["to1_median_ms"] = median(to1);
+    state.counters["max_ms"] = std::max(to1.empty() ? 0 : *std::max_element(to1.begin(), to1.end()),
+                                        to64.empty() ? 0 : *std::max_element(to64.begin(), to64.end()));
+}
+BENCHMARK(BM_LiveGridSwitch1And64)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- view
+
+void BM_LiveViewOf64SubStreamsRecalled(benchmark::State& state)
+{
+    if (!env().ok) {
+        state.SkipWithError("no environment");
+        return;
+    }
+    CRealPlayWidget* p = page(2);
+    closeAll(p);
+    clickSplit(p, 64);
+    waitLayoutShown(p, 64);
+    std::vector<Bound> bound;
+    for (int i = 0; i < 64; ++i) {
+        env().f->startPreview(env().recorders[i / 16], i % 16, p->windowBase() + i, 1);
+        bound.push_back({i, Mark{env().simRecorders[i / 16] & 0x3F, i % 16, 1}});
+    }
+    if (!everyPaneShows(p, bound, 60000)) {
+        state.SkipWithError("the 64 sub streams did not show");
+        return;
+    }
+    const int view = Kessa_Client_CreateViewProject("Sixty-four", p->windowBase(), 64);
+    if (view <= 0) {
+        state.SkipWithError("no view");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        closeAll(p);
+        clickSplit(p, 4);
+        waitLayoutShown(p, 4);
+        QElapsedTimer clock;
+        clock.start();
+        p->onPlayView(view);
+        if (!everyPaneShows(p, bound, 20000)) {
+            state.SkipWithError("not every pane drew");
+            break;
+        }
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+        state.SetIterationTime(ms.back() / 1000);
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    closeAll(p);
+}
+BENCHMARK(BM_LiveViewOf64SubStreamsRecalled)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- CPU
+
+// CPU seconds of a plain single-thread libavcodec decode of the frames
+// (repeated until `count` frames), without pacing.
+double plainDecode(const devsim::VideoLoop& loop, int count)
+{
+    const AVCodec* dec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* c = avcodec_alloc_context3(dec);
+    c->thread_count = 1;
+    avcodec_open2(c, dec, nullptr);
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const double t0 = cpuSeconds();
+    for (int i = 0; i < count; ++i) {
+        const devsim::EncodedFrame& f = loop.frames[size_t(i) % loop.frames.size()];
+        pkt->data = const_cast<uint8_t*>(f.data.data());
+        pkt->size = int(f.data.size());
+        avcodec_send_packet(c, pkt);
+        while (avcodec_receive_frame(c, frame) == 0)
+            av_frame_unref(frame);
+    }
+    avcodec_send_packet(c, nullptr);
+    while (avcodec_receive_frame(c, frame) == 0)
+        av_frame_unref(frame);
+    const double t = cpuSeconds() - t0;
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&c);
+    return t;
+}
+
+void BM_LiveSixteenPanesCpuAgainstPlainDecode(benchmark::State& state)
+{
+    if (!env().ok) {
+        state.SkipWithError("no environment");
+        return;
+    }
+    constexpr int kSeconds = 30;
+    CRealPlayWidget* p = page(2);
+    closeAll(p);
+    clickSplit(p, 16);
+    waitLayoutShown(p, 16);
+    std::vector<Bound> bound;
+    for (int i = 0; i < 16; ++i) {
+        env().f->startPreview(env().recorders[0], i, p->windowBase() + i, 0);
+        bound.push_back({i, Mark{env().simRecorders[0] & 0x3F, i, 0}});
+    }
+    if (!everyPaneShows(p, bound, 60000)) {
+        state.SkipWithError("the 16 main streams did not show");
+        return;
+    }
+    for (auto _ : state) {
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        live_marks::settle(kSeconds * 1000);
+        const double seconds = wall.nsecsElapsed() / 1e9;
+        const double live = cpuSeconds() - cpu0;
+        // The same sixteen streams (their very frames), decoded plainly:
+        // as many frames as 30 s at 25 a second.
+        double plain = 0;
+        for (int i = 0; i < 16; ++i) {
+            const int mark = (env().simRecorders[0] & 0x3F) | (i & 0x3F) << 6;
+            auto loop = devsim::markedVideoLoop(704, 576, devsim::Codec::H264, 25, mark);
+            if (!loop || loop->frames.empty()) {
+                state.SkipWithError("no loop");
+                return;
+            }
+            plain += plainDecode(*loop, int(seconds * 25));
+        }
+        state.SetIterationTime(seconds);
+        state.counters["live_cores"] = live / seconds;
+        state.counters["plain_cores"] = plain / seconds;
+        state.counters["ratio"] = live / plain;
+    }
+    closeAll(p);
+}
+BENCHMARK(BM_LiveSixteenPanesCpuAgainstPlainDecode)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- PTZ
+
+devsim::PtzState ptzState(int simId)
+{
+    devsim::PtzState s;
+    devsim::Simulator::instance().ptzState(simId, 0, &s);
+    return s;
+}
+
+// Waits for the simulator's camera state with the event loop running and
+// no sleep (the command leaves from the GUI thread).
+bool waitMoving(int simId, int moving)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        if (ptzState(simId).moving == moving)
+            return true;
+        QCoreApplication::processEvents();
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+void BM_LivePtzPadPressAndRelease(benchmark::State& state)
+{
+    if (!env().ok) {
+        state.SkipWithError("no environment");
+        return;
+    }
+    CRealPlayWidget* p = page(2);
+    closeAll(p);
+    clickSplit(p, 4);
+    waitLayoutShown(p, 4);
+    panes(p)->SetActiveWnd(0);
+    p->onActiveWnd(0);
+    p->onRealPlay(env().recorders[1], 0, 0, 1);
+    auto* pane = qobject_cast<CMonitorWidget*>(panes(p)->paneAt(0));
+    live_marks::waitFor([&] { return pane->isPlaying() && pane->subWidget()->bar()->isVisible(); });
+    QToolButton* ptzButton = nullptr;
+    for (QToolButton* b : pane->subWidget()->bar()->findChildren<QToolButton*>())
+        if (b->toolTip() == QStringLiteral("PTZ"))
+            ptzButton = b;
+    CPtzCtrlPanel* panel = panes(p)->ptzPanel();
+    if (!ptzButton || !panel) {
+        state.SkipWithError("no PTZ button");
+        return;
+    }
+    flushLayout();
+    QTest::mouseClick(ptzButton, Qt::LeftButton, {}, ptzButton->rect().center());
+    live_marks::waitFor([&] { return panel->isVisible(); });
+    const QPoint up(46, 4);
+    QWidget* b = panel->pad()->buttonAt(up);
+    if (!b) {
+        state.SkipWithError("no pad sector");
+        return;
+    }
+    std::vector<double> press, release;
+    const int sim = env().simRecorders[1];
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mousePress(b, Qt::LeftButton, {}, up);
+        if (!waitMoving(sim, 0)) {
+            state.SkipWithError("the camera did not move");
+            break;
+        }
+        press.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        QTest::mouseRelease(b, Qt::LeftButton, {}, up);
+        if (!waitMoving(sim, -1)) {
+            state.SkipWithError("the camera did not stop");
+            break;
+        }
+        release.push_back(clock.nsecsElapsed() / 1e6);
+        state.SetIterationTime((press.back() + release.back()) / 1000);
+    }
+    state.counters["press_median_ms"] = median(press);
+    state.counters["release_median_ms"] = median(release);
+    panel->hide();
+    closeAll(p);
+}
+BENCHMARK(BM_LivePtzPadPressAndRelease)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- tour
+
+void BM_LiveTourStepToSixteenPanes(benchmark::State& state)
+{
+    if (!env().ok) {
+        state.SkipWithError("no environment");
+        return;
+    }
+    CGlobalLogic* f = env().f;
+    CRealPlayWidget* p = page(3);
+    closeAll(p);
+    clickSplit(p, 1);
+    waitLayoutShown(p, 1);
+    // One project of one pane and one of 16 sub streams of another
+    // recorder, a few seconds each.
+    Kessa_ProjectInfo one{};
+    one.TourIndex = -1;
+    qstrncpy(one.Name, "One", sizeof one.Name);
+    one.WindowMode = 1;
+    one.StayTime = 2;
+    one.windows[0] = Kessa_ProjectWindow{1, {}, int32_t(env().recorders[3]), 0, 1};
+    Kessa_ProjectInfo sixteen{};
+    sixteen.TourIndex = -1;
+    qstrncpy(sixteen.Name, "Sixteen", sizeof sixteen.Name);
+    sixteen.WindowMode = 16;
+    sixteen.StayTime = 4;
+    std::vector<Bound> bound;
+    for (int i = 0; i < 16; ++i) {
+        sixteen.windows[i] = Kessa_ProjectWindow{1, {}, int32_t(env().recorders[2]), i, 1};
+        bound.push_back({i, Mark{env().simRecorders[2] & 0x3F, i, 1}});
+    }
+    if (f->appendTourProject(&one) <= 0 || f->appendTourProject(&sixteen) <= 0) {
+        state.SkipWithError("no tour projects");
+        return;
+    }
+    // The step begins when the tour switches the page to 16 panes.
+    QElapsedTimer clock;
+    bool stepped = false;
+    QMetaObject::Connection c = QObject::connect(f, &CGlobalLogic::tourChangeWindowMode, [&](int n) {
+        if (n == 16) {
+            clock.start();
+            stepped = true;
+        }
+    });
+    QAbstractButton* tour = p->toolPanel()->tourButton();
+    flushLayout();
+    QTest::mouseClick(tour, Qt::LeftButton, {}, tour->rect().center());
+    std::vector<double> ms;
+    for (auto _ : state) {
+        stepped = false;
+        if (!live_marks::waitFor([&] { return stepped; }, 30000, 1)) {
+            state.SkipWithError("no step to 16 panes");
+            break;
+        }
+        if (!everyPaneShows(p, bound, 7000)) {
+            static std::string why;
+            why = "not every pane drew: split " + std::to_string(p->getWindowMode());
+            const QImage screen = live_marks::grabScreen();
+            for (const Bound& b : bound) {
+                const Mark m = live_marks::readMark(screen, panes(p)->paneAt(b.pane));
+                int d = 0, ch = 0;
+                const int info = Kessa_Client_GetWndChannelInfo(p->windowBase() + b.pane, &d, &ch);
+                why += " " + std::to_string(m.device) + "/" + std::to_string(m.channel) + "/" + std::to_string(m.stream)
+                       + "[" + std::to_string(info) + "," + std::to_string(Kessa_Client_IsWindowPlaying(p->windowBase() + b.pane))
+                       + "," + std::to_string(panes(p)->paneAt(b.pane)->isPlaying()) + "]";
+            }
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+        state.SetIterationTime(ms.back() / 1000);
+    }
+    QObject::disconnect(c);
+    flushLayout();
+    QTest::mouseClick(tour, Qt::LeftButton, {}, tour->rect().center());
+    live_marks::waitFor([] { return Kessa_Client_IsTouring() == 0; });
+    state.counters["median_ms"] = median(ms);
+    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    closeAll(p);
+}
+BENCHMARK(BM_LiveTourStepToSixteenPanes)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- snapshot
+
+void BM_LiveSnapshotClickToDialog(benchmark::State& state)
+{
+    if (!env().ok) {
+        state.SkipWithError("no environment");
+        return;
+    }
+    CRealPlayWidget* p = page(2);
+    closeAll(p);
+    clickSplit(p, 4);
+    waitLayoutShown(p, 4);
+    panes(p)->SetActiveWnd(0);
+    p->onActiveWnd(0);
+    p->onRealPlay(env().hd, 0, 0, 1);
+    auto* pane = qobject_cast<CMonitorWidget*>(panes(p)->paneAt(0));
+    if (!everyPaneShows(p, {{0, Mark{env().simHd & 0x3F, 0, 0}}}, 30000)) {
+        state.SkipWithError("the camera did not show");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        double shown = -1;
+        // Polled each millisecond inside the dialog's own loop; Cancel
+        // closes it (and removes the file).
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<CCaptureDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible() || d->labelSize->text() != QStringLiteral("1280*720")
+                || d->Picture->pixmap().isNull())
+                return;
+            d->repaint();
+            QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1, 1);
+            shown = clock.nsecsElapsed() / 1e6;
+            poll.stop();
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+        });
+        poll.start();
+        flushLayout();
+        clock.start();
+        QTest::mouseClick(pane->captureButton(), Qt::LeftButton);
+        if (!live_marks::waitFor([&] { return shown >= 0 && !QApplication::activeModalWidget(); }, 10000)) {
+            poll.stop();
+            state.SkipWithError("no dialog with the picture");
+            break;
+        }
+        ms.push_back(shown);
+        state.SetIterationTime(shown / 1000);
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    closeAll(p);
+}
+BENCHMARK(BM_LiveSnapshotClickToDialog)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- set-up
+
+bool start()
+{
+    Env& e = env();
+    mainwindow_test::prepareApplicationFolder();
+    {
+        QSettings app(CMainIni::applicationConfigPath(), QSettings::IniFormat);
+        app.setValue(QStringLiteral("Local/OneWndTourTime"), 1);
+        app.sync();
+        CMainIni::resetCache();
+    }
+    FancyMessageBox::Instance();
+    CModelManager* models = CModelManager::Instance();
+    e.f = CGlobalLogic::Instance(0);
+    if (e.f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
+        return false;
+    int probe = 0;
+    if (!live_marks::waitFor([&] { return (probe = e.f->addGroup(QStringLiteral("Probe"))) > 0; }, 20000))
+        return false;
+    e.f->removeGroup(probe);
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    std::vector<long> all;
+    for (int r = 0; r < kRecorders; ++r) {
+        devsim::DeviceSpec recorder;
+        recorder.name = "Recorder" + std::to_string(r + 1);
+        recorder.address = "127.0.6." + std::to_string(r + 1);
+        recorder.analog = 16;
+        e.simRecorders[r] = sim.addDevice(recorder);
+        e.recorders[r] = e.f->addDevice(0, 0, QString::fromStdString(recorder.address), 34567, QString(),
+                                        QStringLiteral("admin"), QStringLiteral("admin"),
+                                        QString::fromStdString(recorder.name), 0);
+        all.push_back(e.recorders[r]);
+    }
+    devsim::DeviceSpec camera;
+    camera.name = "Hd";
+    camera.address = "127.0.6.20";
+    camera.analog = 1;
+    devsim::ChannelSpec channel;
+    channel.main = devsim::StreamSpec{1280, 720, devsim::Codec::H264, 25};
+    camera.channels.push_back(channel);
+    e.simHd = sim.addDevice(camera);
+    e.hd = e.f->addDevice(0, 0, QStringLiteral("127.0.6.20"), 34567, QString(), QStringLiteral("admin"),
+                          QStringLiteral("admin"), QStringLiteral("Hd"), 0);
+    all.push_back(e.hd);
+    for (long id : all)
+        if (id <= 0)
+            return false;
+    e.f->loadDevices();
+    models->startRefresh();
+    e.window = std::make_unique<CNorlaMainWidget>(nullptr, CNorlaMainWidget::windowFlagsFromSettings(), 0);
+    e.window->resize(1900, 1040);
+    e.window->move(0, 0);
+    e.window->show();
+    if (!QTest::qWaitForWindowExposed(e.window.get()))
+        return false;
+    return live_marks::waitFor(
+        [&] {
+            for (long id : all) {
+                QStandardItem* d = models->findDeviceItem(ModelDeviceTree, id);
+                if (!d || d->data(RoleConnected).toInt() <= 0 || !CGlobalData::Instance()->findDeviceState(id))
+                    return false;
+            }
+            return true;
+        },
+        60000);
+}
+
+void stop()
+{
+    Env& e = env();
+    e.window.reset();
+    CFuncWidgetManager::UnInstance();
+    CModelManager::UnInstance();
+    CGlobalLogic::UnInstance();
+    CGlobalData::UnInstance();
+    delete FancyMessageBox::Instance();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = mainwindow_test::runFromFreshFolder(argc, argv);
+    if (status >= 0)
+        return status;
+    kessa_test::XvfbServer xvfb("1920x1080x24");
+    if (!xvfb.running()) {
+        std::fprintf(stderr, "the live benchmarks need /usr/bin/Xvfb\n");
+        return 77;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Norla"));
+    env().ok = start();
+    if (!env().ok)
+        std::fprintf(stderr, "the live benchmarks could not set up the main window and devices\n");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stop();
+    return env().ok ? 0 : 1;
+}
