@@ -1339,7 +1339,14 @@ void DeviceWidgets::endToEnd()
     QVERIFY(f->getDeviceInfo(recorder, &d) > 0);
     std::strcpy(d.Address, "127.0.10.3");
     QVERIFY(f->editDevice(recorder, &d) >= 0);
-    QTRY_VERIFY_WITH_TIMEOUT(f->getDeviceInfo(recorder, &d) > 0 && d.LoginHandle > 0, 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(f->getDeviceInfo(recorder, &d) > 0 && d.LoginHandle > 0,
+                              qPrintable(QStringLiteral("record %1 at %2, handle %3, login result %4, tree %5")
+                                             .arg(recorder)
+                                             .arg(QString::fromLocal8Bit(d.Address))
+                                             .arg(d.LoginHandle)
+                                             .arg(d.LoginResult)
+                                             .arg(waitConnected(recorder, true, 0) ? "connected" : "not connected")),
+                              60000);
     QVERIFY(waitConnected(recorder, true, 60000));
 
     // a new group receives the camera
