@@ -2,6 +2,7 @@
 // 1920x1080 Xvfb of the test's own, over the real core and the simulator.
 // Each live picture carries a block code of its device, channel and stream;
 // the test reads it back from screenshots of the panes.
+#include "LivePaneMarks.h"
 #include "MainWindowSupport.h"
 #include "XvfbServer.h"
 
@@ -56,69 +57,20 @@ extern char** environ;
 
 using namespace mainwindow_test;
 
-namespace {
-
-struct Mark
-{
-    int device = -1;
-    int channel = -1;
-    int stream = -1;
-    bool operator==(const Mark& o) const { return device == o.device && channel == o.channel && stream == o.stream; }
-};
-
+namespace live_marks {
 char* toString(const Mark& m)
 {
     return qstrdup(QStringLiteral("(device %1, channel %2, stream %3)").arg(m.device).arg(m.channel).arg(m.stream).toUtf8());
 }
+} // namespace live_marks
 
-QImage grabScreen()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
+namespace {
 
-// Reads the block code of the picture a pane's frame shows on the screen.
-Mark readMark(const QImage& screen, CVideoWidget* pane)
-{
-    QWidget* frame = pane->subWidget()->videoFrame();
-    if (!frame->isVisible())
-        return {};
-    const QPoint origin = frame->mapToGlobal(QPoint(0, 0));
-    const int w = frame->width(), h = frame->height();
-    int code = 0;
-    for (int bit = 0; bit < 16; ++bit) {
-        const int r = bit / 4, c = bit % 4;
-        const int x = origin.x() + (18 * 2 + 6 * c + 3) * w / 64;
-        const int y = origin.y() + (8 * 2 + 10 * r + 5) * h / 64;
-        int sum = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                sum += qGray(screen.pixel(qBound(0, x + dx, screen.width() - 1), qBound(0, y + dy, screen.height() - 1)));
-        if (sum / 9 > 128)
-            code |= 1 << bit;
-    }
-    Mark m{code & 0x3F, (code >> 6) & 0x3F, (code >> 12) & 1};
-    if (((code >> 13) & 7) != ((m.device + m.channel + m.stream) & 7))
-        return {};
-    return m;
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        settle(20);
-    }
-    return done();
-}
+using live_marks::grabScreen;
+using live_marks::Mark;
+using live_marks::readMark;
+using live_marks::settle;
+using live_marks::waitFor;
 
 void click(QWidget* w)
 {

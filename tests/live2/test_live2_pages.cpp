@@ -3,6 +3,7 @@
 // the PTZ panel against the simulated camera, colour, snapshots, local
 // recording, the tree's talk, reboot and clock commands, the fisheye panel
 // and the tours. Screenshots go to test-output/live2/.
+#include "LivePaneMarks.h"
 #include "MainWindowSupport.h"
 #include "XvfbServer.h"
 
@@ -77,41 +78,11 @@ using namespace mainwindow_test;
 
 namespace {
 
-struct Mark
-{
-    int device = -1;
-    int channel = -1;
-    int stream = -1;
-    bool operator==(const Mark& o) const { return device == o.device && channel == o.channel && stream == o.stream; }
-};
-
-QImage grabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
-
-// Reads the block code of the picture a pane's frame shows on the screen.
-Mark readMark(const QImage& screen, CVideoWidget* pane)
-{
-    QWidget* frame = pane->subWidget()->videoFrame();
-    if (!frame->isVisible())
-        return {};
-    const QPoint origin = frame->mapToGlobal(QPoint(0, 0));
-    const int w = frame->width(), h = frame->height();
-    int code = 0;
-    for (int bit = 0; bit < 16; ++bit) {
-        const int r = bit / 4, c = bit % 4;
-        const int x = origin.x() + (18 * 2 + 6 * c + 3) * w / 64;
-        const int y = origin.y() + (8 * 2 + 10 * r + 5) * h / 64;
-        int sum = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                sum += qGray(screen.pixel(qBound(0, x + dx, screen.width() - 1), qBound(0, y + dy, screen.height() - 1)));
-        if (sum / 9 > 128)
-            code |= 1 << bit;
-    }
-    Mark m{code & 0x3F, (code >> 6) & 0x3F, (code >> 12) & 1};
-    if (((code >> 13) & 7) != ((m.device + m.channel + m.stream) & 7))
-        return {};
-    return m;
-}
+using live_marks::grabScreen;
+using live_marks::Mark;
+using live_marks::readMark;
+using live_marks::settle;
+using live_marks::waitFor;
 
 // The mean colour of the middle of a pane's frame on the screen.
 QColor paneColour(CVideoWidget* pane)
@@ -131,24 +102,6 @@ QColor paneColour(CVideoWidget* pane)
             ++n;
         }
     return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        settle(20);
-    }
-    return done();
 }
 
 void click(QWidget* w)

@@ -3,6 +3,7 @@
 // toast's last text, answers to message boxes and screenshots.
 #pragma once
 
+#include "ClientSession.h"
 #include "XvfbServer.h"
 
 #include <QString>
@@ -19,15 +20,11 @@ using kessa_test::XvfbServer;
 bool startClient();
 void stopClient();
 
-// A simulated own-protocol device; its id in the simulator.
-int simulate(const char* name, const char* address, int analog, int digital, int deviceType);
-// Adds it through the facade; the new device id.
-int addByAddress(const QString& name, const QString& address);
-// Waits until the core reports the device logged in (or not).
-bool waitLoggedIn(long deviceId, bool in = true, int timeoutMs = 30000);
-
-QString toast();
-void clearToast();
+using kessa_test::addByAddress;
+using kessa_test::clearToast;
+using kessa_test::simulate;
+using kessa_test::toast;
+using kessa_test::waitLoggedIn;
 
 // The next message box is handed to fn (which answers it by mouse);
 // a box left open is closed, so that a failure never hangs the test.
