@@ -128,6 +128,7 @@ struct Simulator::Impl {
     // How long a login to an address that does not answer waits before it
     // fails, as an SDK's connect does; woken when a device comes up.
     int connectTimeoutMs = 5000;
+    int disconnectNoticeMs = 0;      // how late a dropped session's notice comes
     std::condition_variable deviceUp;
     EventThread events;
 
@@ -236,12 +237,23 @@ struct Simulator::Impl {
                 ++it;
             }
         }
+        const int noticeMs = disconnectNoticeMs;
         lk.unlock();
         for (auto& s : gone)
             stopStream(*s);
+        // A session the client has closed since it dropped is no session of
+        // the client's any more: its number may be a newer login's, so the
+        // notice is not given (as an SDK gives none after a logout).
         for (auto& h : hooks)
             if (h.second)
-                events.post(0, [h] { h.second(h.first); });
+                events.post(noticeMs, [this, h] {
+                    {
+                        std::lock_guard<std::mutex> lock(mu);
+                        if (!droppedSessions.count(h.first))
+                            return;
+                    }
+                    h.second(h.first);
+                });
         lk.lock();
     }
 
@@ -476,6 +488,7 @@ void Simulator::setLoopSeconds(int s) { g_loopSeconds = std::clamp(s, 1, 10); }
 void Simulator::setDownloadSeconds(int s) { std::lock_guard<std::mutex> l(d->mu); d->downloadSeconds = std::clamp(s, 1, 60); }
 void Simulator::setConnectTimeoutMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->connectTimeoutMs = std::max(0, ms); }
 int Simulator::connectTimeoutMs() const { std::lock_guard<std::mutex> l(d->mu); return d->connectTimeoutMs; }
+void Simulator::setDisconnectNoticeMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->disconnectNoticeMs = std::max(0, ms); }
 
 // ---- devices -------------------------------------------------------------
 

@@ -316,6 +316,42 @@ TEST_F(LoginModuleTest, ALateNoticeOfALostHandleLeavesTheNextSessionOfItsNumberA
     EXPECT_EQ(dc()->getDeviceStatus(b), 2);
 }
 
+// The device's network restarts and the notice of its dropped session comes
+// late; meanwhile an edit logs it out (closing that session) and logs it in
+// again under the freed number. The late notice must not end the new login.
+TEST_F(LoginModuleTest, TheLateNoticeOfASessionClosedSinceLeavesTheNewLoginOfItsNumber)
+{
+    const int simA = simDevice("127.0.0.1", 2);
+    const int a = storeDevice("a", "127.0.0.1");
+    ASSERT_TRUE(online(a));
+    const int32_t first = cached(a).LoginHandle;
+    constexpr int kNoticeMs = 3000;
+    sim().setDisconnectNoticeMs(kNoticeMs);
+    sim().setOnline(simA, false);
+    sim().setOnline(simA, true);
+    login->ReloginDevice(a);
+    ASSERT_TRUE(waitFor([&] {
+        return dc()->getDeviceStatus(a) == 2 && sim().sessionDevice(cached(a).LoginHandle) == simA;
+    }));
+    const int32_t second = cached(a).LoginHandle;
+    ASSERT_EQ(second, first) << "the simulator gives the freed number to the next login";
+    // Read on the simulator's event thread just after the notice's time: a
+    // notice given there would have marked the device lost already.
+    std::atomic<int> status{-1};
+    std::atomic<int> session{-1};
+    std::atomic<bool> read{false};
+    sim().post(kNoticeMs + 1, [&] {
+        status = dc()->getDeviceStatus(a);
+        session = sim().sessionDevice(second);
+        read = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return read.load(); }, kNoticeMs + 15000));
+    sim().setDisconnectNoticeMs(0);
+    EXPECT_EQ(status.load(), 2);
+    EXPECT_EQ(session.load(), simA);
+    EXPECT_EQ(cached(a).LoginHandle, second);
+}
+
 TEST_F(LoginModuleTest, TenAlarmsBecomeTenNotificationsInOrder)
 {
     const int simId = simDevice("127.0.0.1", 4);

@@ -217,6 +217,8 @@ public:
     int findDevice(Family family, const std::string& address, int port) const;  // 0 none
     int findByKey(LoginBy by, const std::string& key) const;
     bool setOnline(int id, bool online);          // offline: streams stop, sessions drop with the disconnect hook
+    // The disconnect notice of a dropped session comes this late (0: at once).
+    void setDisconnectNoticeMs(int ms);
     bool setDigitalSourcesUp(int id, bool up);    // the decoder status then reads "Connected" or "No Source"
     bool setUserLocked(int id, const std::string& user, bool locked);   // a scripted lock lasts until unlocked
     bool addUser(int id, const std::string& user, const std::string& password);
