@@ -76,34 +76,7 @@ void stopClient()
 
 int simulate(const char* name, const char* address, int analog, int digital)
 {
-    devsim::DeviceSpec s;
-    s.name = name;
-    s.address = address;
-    s.port = 34567;
-    s.analog = analog;
-    s.digital = digital;
-    s.deviceType = 0;
-    s.password = "admin";
-    return devsim::Simulator::instance().addDevice(s);
-}
-
-int addByAddress(const QString& name, const QString& address)
-{
-    return CGlobalLogic::Instance()->addDevice(0, 0, address, 34567, QString(), QStringLiteral("admin"),
-                                               QStringLiteral("admin"), name, 0);
-}
-
-bool waitLoggedIn(long deviceId, bool in, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        Kessa_DeviceInfo d;
-        Kessa_InitDeviceInfo(&d);
-        if (CGlobalLogic::Instance()->getDeviceInfo(deviceId, &d) > 0 && (d.LoginHandle > 0) == in)
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
+    return kessa_test::simulate(name, address, analog, digital, 0);
 }
 
 bool drawPicture(const QString& path, int width, int height, const char* format)

@@ -4,6 +4,7 @@
 // run inside modal loops, the toast and screenshots.
 #pragma once
 
+#include "ClientSession.h"
 #include "XvfbServer.h"
 
 #include <QByteArray>
@@ -23,8 +24,8 @@ bool startClient();
 void stopClient();
 
 int simulate(const char* name, const char* address, int analog, int digital);
-int addByAddress(const QString& name, const QString& address);
-bool waitLoggedIn(long deviceId, bool in = true, int timeoutMs = 30000);
+using kessa_test::addByAddress;
+using kessa_test::waitLoggedIn;
 
 // A grid picture with its coordinates written in, saved in that format
 // ("png", "xpm", "jpg", "bmp") at the path; false when it did not save.
