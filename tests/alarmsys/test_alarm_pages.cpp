@@ -69,6 +69,8 @@ private:
     long m_device = 0;
     CAlarmConfigWidget* m_settings = nullptr;
     CAlarmInfoWidget* m_list = nullptr;
+    // The list's column widths as the page made them.
+    QList<int> m_listWidths;
 };
 
 void AlarmPages::initTestCase()
@@ -84,6 +86,8 @@ void AlarmPages::initTestCase()
     m_settings->resize(900, 500);
     m_list = new CAlarmInfoWidget(nullptr);
     m_list->resize(1200, 600);
+    for (int c = 0; c < 6; ++c)
+        m_listWidths << m_list->table()->columnWidth(c);
 }
 
 void AlarmPages::cleanupTestCase()
@@ -342,10 +346,9 @@ void AlarmPages::listClearedUnderCurrentRow()
     QCOMPARE(t->currentIndex(), m->index(current, 2));
     QCOMPARE(t->verticalScrollBar()->value() > 0, rows == 40);
     QStringList titles;
-    QList<int> widths;
     for (int c = 0; c < 6; ++c) {
         titles << m->headerData(c, Qt::Horizontal).toString();
-        widths << t->columnWidth(c);
+        QCOMPARE(t->columnWidth(c), m_listWidths[c]);
     }
     QCOMPARE(titles.first(), QStringLiteral("No."));
 
@@ -368,7 +371,7 @@ void AlarmPages::listClearedUnderCurrentRow()
     QCOMPARE(t->horizontalHeader()->count(), 6);
     for (int c = 0; c < 6; ++c) {
         QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), titles[c]);
-        QCOMPARE(t->columnWidth(c), widths[c]);
+        QCOMPARE(t->columnWidth(c), m_listWidths[c]);
     }
     settle();
     screenshot(m_list, QStringLiteral("alarm_list_cleared_%1_%2").arg(rows).arg(byCap ? "cap" : "button"));
