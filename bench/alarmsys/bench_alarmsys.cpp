@@ -31,6 +31,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
@@ -279,6 +280,28 @@ void BM_TenThousandAlarmsListed(benchmark::State& state)
 }
 BENCHMARK(BM_TenThousandAlarmsListed)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Notes a paint of the alarm table's viewport while the list holds one row.
+class OneRowPainted : public QObject
+{
+public:
+    explicit OneRowPainted(const QStandardItemModel* model)
+        : m_model(model)
+    {
+    }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_model->rowCount() == 1)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QStandardItemModel* m_model;
+};
+
 void BM_FullListClearedAndNextAlarmShown(benchmark::State& state)
 {
     NEED_FIXTURE(state)
@@ -289,6 +312,8 @@ void BM_FullListClearedAndNextAlarmShown(benchmark::State& state)
     page.show();
     CModelManager* models = CModelManager::Instance();
     QStandardItemModel* model = models->getModel(ModelAlarmList);
+    OneRowPainted shown(model);
+    page.table()->viewport()->installEventFilter(&shown);
     Kessa_LogInfo a;
     std::memset(&a, 0, sizeof a);
     a.LogType = 1;
@@ -303,13 +328,15 @@ void BM_FullListClearedAndNextAlarmShown(benchmark::State& state)
         while (model->rowCount() < 90000)
             models->onAlarmInfo(a);
         pump(50);
+        shown.painted = false;
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         page.clearButton()->click();
         sim().injectAlarm(fx.cameraSim, 1, 5, 1);
-        if (!waitFor([&] { return model->rowCount() == 1 && page.counterButton()->text() == QStringLiteral("1/1"); },
-                     10000)) {
+        if (!waitFor([&] {
+                return model->rowCount() == 1 && page.counterButton()->text() == QStringLiteral("1/1") && shown.painted;
+            }, 10000)) {
             state.SkipWithError("next alarm missing");
             return;
         }

@@ -79,6 +79,57 @@ QStandardItem* centred(const QString& text, bool editable = false)
     return item;
 }
 
+// A cell of the alarm list. Taking an item out of a model reads the item's
+// private part; after hours of alarms the cells of a long list lie scattered
+// through the heap, and the clear of 90,000 rows spent most of its time
+// waiting for memory, one cell after the other. The cell's own type lets the
+// clear ask for those parts a few dozen cells ahead, so the waits overlap.
+class AlarmCell : public QStandardItem
+{
+public:
+    static constexpr int kType = QStandardItem::UserType + 80;
+    explicit AlarmCell(const QString& text)
+        : QStandardItem(text)
+    {
+    }
+    int type() const override { return kType; }
+    // A hint only: nothing is read here. The private part spans two lines.
+    void fetchPrivatePart() const
+    {
+        const char* part = reinterpret_cast<const char*>(d_ptr.data());
+        __builtin_prefetch(part);
+        __builtin_prefetch(part + 64);
+    }
+};
+
+QStandardItem* alarmCell(const QString& text)
+{
+    QStandardItem* item = new AlarmCell(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+// Cells ahead of the one being taken out: far enough for a memory read to
+// finish, near enough for the fetched lines to stay in the cache.
+constexpr qsizetype kFetchAhead = 32;
+
+void fetchCellsAhead(const QStandardItemModel* m, qsizetype cell, qsizetype cells, int columns)
+{
+    // The item first (its address is in the model's row), then, once that
+    // has come, its private part (its address is in the item).
+    const qsizetype far = cell + 2 * kFetchAhead;
+    if (far < cells) {
+        if (const QStandardItem* item = m->item(int(far / columns), int(far % columns)))
+            __builtin_prefetch(item);
+    }
+    const qsizetype near = cell + kFetchAhead;
+    if (near < cells) {
+        const QStandardItem* item = m->item(int(near / columns), int(near % columns));
+        if (item && item->type() == AlarmCell::kType)
+            static_cast<const AlarmCell*>(item)->fetchPrivatePart();
+    }
+}
+
 } // namespace
 
 CModelManager* CModelManager::Instance()
@@ -1164,21 +1215,22 @@ QString CModelManager::alarmStateText(int kind, int state)
 QList<QStandardItem*> CModelManager::alarmRow(const Kessa_LogInfo& info, int number) const
 {
     QList<QStandardItem*> row;
-    row << centred(QStringLiteral("%1").arg(number), true);
-    QStandardItem* status = centred(tr("Unprocess"));
+    row << alarmCell(QStringLiteral("%1").arg(number));
+    QStandardItem* status = alarmCell(tr("Unprocess"));
+    status->setEditable(false);
     status->setData(false, RoleProcessed);
     status->setForeground(QColor(0xFF, 0xFF, 0xFF));
     status->setBackground(QColor(0xFF, 0, 0));
     row << status;
-    row << centred(QStringLiteral("%1 %2").arg(alarmKindText(info.Type), alarmStateText(info.Type, info.Status)), true);
+    row << alarmCell(QStringLiteral("%1 %2").arg(alarmKindText(info.Type), alarmStateText(info.Type, info.Status)));
     const QDateTime when(QDate(info.Year, info.Month, info.Day), QTime(info.Hour, info.Minute, info.Second));
-    row << centred(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), true);
+    row << alarmCell(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     QString device;
     Kessa_DeviceInfo d;
     if (info.DeviceID >= 1 && readDevice(info.DeviceID, &d))
         device = local8(d.Name);
-    row << centred(device, true);
-    row << centred(info.Channel >= 0 ? QStringLiteral("%1").arg(info.Channel + 1) : QString(), true);
+    row << alarmCell(device);
+    row << alarmCell(info.Channel >= 0 ? QStringLiteral("%1").arg(info.Channel + 1) : QString());
     return row;
 }
 
@@ -1204,11 +1256,11 @@ void CModelManager::onClearList()
         // its next large request, held up the next alarm by a quarter second.
         {
             const QSignalBlocker quiet(m);
-            for (int r = 0; r < rows; ++r) {
-                for (int c = 0; c < columns; ++c) {
-                    if (QStandardItem* item = m->takeItem(r, c))
-                        m_clearedAlarmItems.push_back(item);
-                }
+            const qsizetype cells = qsizetype(rows) * columns;
+            for (qsizetype cell = 0; cell < cells; ++cell) {
+                fetchCellsAhead(m, cell, cells, columns);
+                if (QStandardItem* item = m->takeItem(int(cell / columns), int(cell % columns)))
+                    m_clearedAlarmItems.push_back(item);
             }
         }
         m->removeRows(0, rows);
@@ -1224,9 +1276,9 @@ void CModelManager::onClearList()
 void CModelManager::deleteClearedAlarmItems()
 {
     m_clearingScheduled = false;
-    // About 2,000 rows a pass: a few milliseconds, so alarms and painting
-    // go on in between.
-    constexpr size_t kSlice = 12000;
+    // 500 rows a pass, about a millisecond: an alarm or a paint waits for
+    // one slice at most.
+    constexpr size_t kSlice = 3000;
     for (size_t n = 0; n < kSlice && !m_clearedAlarmItems.empty(); ++n) {
         delete m_clearedAlarmItems.back();
         m_clearedAlarmItems.pop_back();

@@ -1,6 +1,7 @@
 // The alarm settings page and the alarm list page over the real core and the
 // simulator: stored flags shown, Apply writing the ten keys, simulator
-// alarms following the flags into the list, the list's clicks and its cap.
+// alarms following the flags into the list, the list's clicks and its cap,
+// and what a clear leaves of the table (current row, scroll, headers).
 #include "AlarmsysTestSupport.h"
 
 #include "CAlarmConfigWidget.h"
@@ -15,7 +16,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSoundEffect>
 #include <QStandardItemModel>
@@ -53,15 +56,21 @@ private slots:
     void settingsPlay();
     void listFillsAndToggles();
     void listCap();
+    void listClearedUnderCurrentRow_data();
+    void listClearedUnderCurrentRow();
 
 private:
     // Injects one alarm and waits until the list has `rows` rows.
     bool alarm(int code, int channel, int rows);
+    // Double-clicks the status cell of `row` and returns the counter's text.
+    QString toggle(int row);
 
     int m_sim = 0;
     long m_device = 0;
     CAlarmConfigWidget* m_settings = nullptr;
     CAlarmInfoWidget* m_list = nullptr;
+    // The list's column widths as the page made them.
+    QList<int> m_listWidths;
 };
 
 void AlarmPages::initTestCase()
@@ -77,6 +86,8 @@ void AlarmPages::initTestCase()
     m_settings->resize(900, 500);
     m_list = new CAlarmInfoWidget(nullptr);
     m_list->resize(1200, 600);
+    for (int c = 0; c < 6; ++c)
+        m_listWidths << m_list->table()->columnWidth(c);
 }
 
 void AlarmPages::cleanupTestCase()
@@ -93,6 +104,13 @@ bool AlarmPages::alarm(int code, int channel, int rows)
     while (!deadline.hasExpired() && alarmModel()->rowCount() != rows)
         QTest::qWait(10);
     return alarmModel()->rowCount() == rows;
+}
+
+QString AlarmPages::toggle(int row)
+{
+    QTableView* t = m_list->table();
+    doubleClick(t->viewport(), cellPoint(t, alarmModel()->index(row, 1)));
+    return m_list->counterButton()->text();
 }
 
 void AlarmPages::settingsShowStoredKeys()
@@ -290,6 +308,84 @@ void AlarmPages::listCap()
     QCOMPARE(m_list->counterButton()->text(), QStringLiteral("1/1"));
     screenshot(m_list, QStringLiteral("alarm_list_cap"));
     CMainIni::setMaxAlarmInfoNum(30000);
+    m_list->hide();
+}
+
+void AlarmPages::listClearedUnderCurrentRow_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("current");    // the row clicked before the clear
+    QTest::addColumn<int>("processed");  // a row toggled before it, or -1
+    QTest::addColumn<bool>("byCap");     // cleared by the cap rule, not the button
+    QTest::newRow("first row current, Clear List") << 3 << 0 << -1 << false;
+    QTest::newRow("last row of a scrolled list, processed, Clear List") << 40 << 39 << 39 << false;
+    QTest::newRow("middle row current, one processed, the cap") << 5 << 2 << 1 << true;
+    QTest::newRow("last row of a scrolled list, the cap") << 40 << 39 << -1 << true;
+}
+
+// A clear under a current row, a scrolled view and processed rows: the next
+// alarm is row 1, number 1, at the top of the view, no current row is left
+// over, the double-clicks toggle the rows they hit, the headers stay.
+void AlarmPages::listClearedUnderCurrentRow()
+{
+    QFETCH(int, rows);
+    QFETCH(int, current);
+    QFETCH(int, processed);
+    QFETCH(bool, byCap);
+    CMainIni::setVideoLoss(true);
+    CModelManager::Instance()->onClearList();
+    m_list->show();
+    QTRY_VERIFY(m_list->isVisible());
+    QTableView* t = m_list->table();
+    QStandardItemModel* m = alarmModel();
+    for (int i = 1; i <= rows; ++i)
+        QVERIFY(alarm(kCodeLoss, i % 4, i));
+    if (processed >= 0)
+        QCOMPARE(toggle(processed), QStringLiteral("%1/%2").arg(rows - 1).arg(rows));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cellPoint(t, m->index(current, 2)));
+    QCOMPARE(t->currentIndex(), m->index(current, 2));
+    QCOMPARE(t->verticalScrollBar()->value() > 0, rows == 40);
+    QStringList titles;
+    for (int c = 0; c < 6; ++c) {
+        titles << m->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(t->columnWidth(c), m_listWidths[c]);
+    }
+    QCOMPARE(titles.first(), QStringLiteral("No."));
+
+    if (byCap) {
+        CMainIni::setMaxAlarmInfoNum(rows);
+    } else {
+        click(m_list->clearButton());
+        QCOMPARE(m->rowCount(), 0);
+        QCOMPARE(m_list->counterButton()->text(), QStringLiteral("0/0"));
+    }
+    QVERIFY(alarm(kCodeLoss, 2, 1));
+    CMainIni::setMaxAlarmInfoNum(30000);
+    QCOMPARE(m->item(0, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(m->item(0, 1)->text(), QStringLiteral("Unprocess"));
+    QCOMPARE(m->item(0, 5)->text(), QStringLiteral("3"));
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("1/1"));
+    QVERIFY(!t->currentIndex().isValid());
+    QCOMPARE(t->verticalScrollBar()->value(), 0);
+    QVERIFY(t->viewport()->rect().contains(t->visualRect(m->index(0, 0))));
+    QCOMPARE(t->horizontalHeader()->count(), 6);
+    for (int c = 0; c < 6; ++c) {
+        QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), titles[c]);
+        QCOMPARE(t->columnWidth(c), m_listWidths[c]);
+    }
+    settle();
+    screenshot(m_list, QStringLiteral("alarm_list_cleared_%1_%2").arg(rows).arg(byCap ? "cap" : "button"));
+
+    // The toggles act on the rows they hit, in the new list.
+    QCOMPARE(toggle(0), QStringLiteral("0/1"));
+    QVERIFY(alarm(kCodeLoss, 3, 2));
+    QCOMPARE(m->item(1, 0)->text(), QStringLiteral("2"));
+    QCOMPARE(m_list->counterButton()->text(), QStringLiteral("1/2"));
+    QCOMPARE(toggle(1), QStringLiteral("0/2"));
+    QCOMPARE(m->item(1, 1)->text(), QStringLiteral("Processed"));
+    QCOMPARE(toggle(0), QStringLiteral("1/2"));
+    QCOMPARE(m->item(0, 1)->text(), QStringLiteral("Unprocess"));
+    QCOMPARE(m->item(1, 1)->text(), QStringLiteral("Processed"));
     m_list->hide();
 }
 
