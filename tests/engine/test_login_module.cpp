@@ -712,3 +712,30 @@ TEST_F(LoginModuleTest, ReloadDuringLoginGivesTheHandleToTheListedRecord)
     sim().setOnline(simId, false);
     ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 3; }));
 }
+
+// A reload that reads the device back for another connection (its address
+// changed in the file, as an imported list does) drops the session from the
+// record: the device is not counted online without it, and logs in again
+// at its new address.
+TEST_F(LoginModuleTest, AReloadForAnotherConnectionLogsTheDeviceInAgain)
+{
+    ASSERT_GT(simDevice("127.0.0.1", 2), 0);
+    const int moved = simDevice("127.0.0.2", 2);
+    ASSERT_GT(moved, 0);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_TRUE(online(id));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
+        db.setDatabaseName(m_dir.path() + "/data/users/op/devices.db");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QString("UPDATE Devices SET Address='127.0.0.2' WHERE ID=%1").arg(id)));
+    }
+    QSqlDatabase::removeDatabase("edit");
+    dc()->startLoadThread();
+    ASSERT_TRUE(dc()->waitForLoader(10000));
+    EXPECT_TRUE(waitFor([&] {
+        const Kessa_DeviceInfo d = cached(id);
+        return dc()->getDeviceStatus(id) == 2 && d.LoginHandle > 0 && sim().sessionDevice(d.LoginHandle) == moved;
+    })) << "handle " << cached(id).LoginHandle << ", status " << dc()->getDeviceStatus(id);
+}
