@@ -652,9 +652,11 @@ void CMonitorHandle::onDeviceStatus(const LogicMsg& n)
     }
     if (viewer)
         broker()->raiseEvent(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_OFFLINE, deviceId, 0, 0, 0, 0, 0);
-    // The lost handle is closed; a newer login is left alone.
+    // The lost handle is closed; a newer login is left alone (the notice
+    // names the lost session, param5).
     LogicMsg relogin = makeMessage(LOT_Request_Relogin, LOGIC_MSG_NOTIFICATION, deviceId, 0);
     relogin.param4 = n.param4;
+    relogin.param5 = n.param5;
     post(relogin);
     onDeviceLost(deviceId);
     // Logged in again already: its online event went out before the windows

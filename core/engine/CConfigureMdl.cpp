@@ -488,6 +488,9 @@ int CConfigureMdl::HandleUpgrade(const LogicMsgEnvelope& e)
                 // Known before the first report, which may come before the start returns.
                 std::lock_guard<std::mutex> lock(m_upgradeMutex);
                 m_upgrades[h] = UpgradeRun{m.deviceId, mode, 0};
+                // The SDK's report thread may be quicker than its return:
+                // reports wait for the start's notice below.
+                m_heldReports[h];
             }
             int32_t r = 0;
             if (mode == 0 || mode == 2)
@@ -500,6 +503,7 @@ int CConfigureMdl::HandleUpgrade(const LogicMsgEnvelope& e)
                 // login may get its number, and its reports this device.
                 endUpgradeLogin(h);
                 progress(mode, 0, 0, error, -1);
+                sendHeldReports(h);
                 answer(e, 0);
                 return 0;
             }
@@ -511,11 +515,27 @@ int CConfigureMdl::HandleUpgrade(const LogicMsgEnvelope& e)
             }
             m_upgradeChannel = r;   // the handle its reports name
             started = 2;
+            progress(mode, 0, started, -1, -1);
+            sendHeldReports(h);
+            answer(e, 0);
+            return 0;
         }
     }
     progress(mode, 0, started, -1, -1);
     answer(e, 0);
     return 0;
+}
+
+void CConfigureMdl::sendHeldReports(int32_t loginHandle)
+{
+    // Under the lock, so that a report coming meanwhile is sent after these.
+    std::lock_guard<std::mutex> lock(m_upgradeMutex);
+    auto it = m_heldReports.find(loginHandle);
+    if (it == m_heldReports.end())
+        return;
+    for (LogicMsgEnvelope& n : it->second)
+        notify(n);
+    m_heldReports.erase(it);
 }
 
 CConfigureMdl::UpgradeStep CConfigureMdl::upgradeStep(int state, int total, int sent)
@@ -629,7 +649,12 @@ void CConfigureMdl::onUpgradeProgress(int32_t loginHandle, int32_t upgradeChanne
     n.msg.param2 = step.code;
     n.msg.param3 = step.error;
     n.msg.param4 = upgradeChannel;
-    notify(n);
+    std::lock_guard<std::mutex> lock(m_upgradeMutex);
+    auto held = m_heldReports.find(loginHandle);
+    if (held != m_heldReports.end())
+        held->second.push_back(n);   // its start is not announced yet
+    else
+        notify(n);
 }
 
 int CConfigureMdl::HandleQueryDeviceLog(const LogicMsgEnvelope& e)

@@ -90,6 +90,7 @@ private:
     // Ends an upgrade's own second login: forgotten, the record's handle
     // cleared, logged out (its number is free for the next login after).
     void endUpgradeLogin(int32_t loginHandle);
+    void sendHeldReports(int32_t loginHandle);
 
     struct LogEntrySummary {
         int32_t mainType = 0, subType = 0;
@@ -123,6 +124,9 @@ private:
         int32_t channel = 0;
     };
     std::map<int32_t, UpgradeRun> m_upgrades;
+    // Reports of an upgrade whose start is not announced yet, by its second
+    // login: sent in order after the start's notice (under m_upgradeMutex).
+    std::map<int32_t, std::vector<LogicMsgEnvelope>> m_heldReports;
     std::mutex m_upgradeMutex;
 
     // Rate records: the qualified rates of type 41 per stream, and the

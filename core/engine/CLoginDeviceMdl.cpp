@@ -17,6 +17,7 @@
 #include <QNetworkInterface>
 #include <QThread>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -312,8 +313,11 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
     ISocketInterFace* conn = CreateVendorConnection(copy.DeviceType, copy.Vendor);
     if (!conn)
         return 0;
-    if (dc->getDeviceStatus(deviceId) == 2)
-        return dc->getClientKind() == 1 ? kLoginDone : 1;
+    // Online is a stored session: a device whose record lost its handle (a
+    // reload of the list for another connection) logs in again.
+    const int alreadyOnline = dc->getClientKind() == 1 ? kLoginDone : 1;
+    if (dc->getDeviceStatus(deviceId) == 2 && copy.LoginHandle > 0)
+        return alreadyOnline;
     if (!beginLogin(deviceId))
         return kLoginBusy;
     struct LoginMark {
@@ -328,6 +332,15 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
         std::lock_guard<std::mutex> lock(m_generationMutex);
         if (m_operatorEpoch != epoch)
             return kLoginDropped;
+        // Looked at again with the login mark held: a login of the device
+        // may have ended since the look above.
+        bool stored = false;
+        deviceRecordAccess([&] {
+            const Kessa_DeviceInfo* live = store->getDevice(deviceId);
+            stored = live && live->LoginHandle > 0;
+        });
+        if (stored && dc->getDeviceStatus(deviceId) == 2)
+            return alreadyOnline;
         dc->setDeviceStatus(deviceId, 1);
     }
     // A connection that fails without saying why must not look successful.
@@ -402,8 +415,11 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool* changed)
                     if (differs)
                         store->updateDevice(*target);
                 });
-                if (current)
+                if (current) {
+                    int32_t& session = m_session[deviceId];
+                    session = session == INT32_MAX ? 1 : session + 1;
                     dc->setDeviceStatus(deviceId, 2);
+                }
             }
         }
         if (!current) {
@@ -463,7 +479,7 @@ void CLoginDeviceMdl::bumpGeneration(int deviceId)
     ++m_generation[deviceId];
 }
 
-int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
+int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle, int32_t session)
 {
     // An explicit logout outdates a login still connecting.
     if (loginHandle == 0)
@@ -484,38 +500,51 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
     // is closed once, by whoever takes it out of the record.
     if (loginHandle == 0) {
         int32_t taken = 0;
-        deviceRecordAccess([&] {
-            if (Kessa_DeviceInfo* cached = store->getDevice(deviceId)) {
-                taken = cached->LoginHandle;
-                cached->LoginHandle = 0;
-            }
-        });
+        {
+            // The handle and the status change as one step, as a login
+            // stores them: no one sees the device online without a session.
+            std::lock_guard<std::mutex> lock(m_generationMutex);
+            deviceRecordAccess([&] {
+                if (Kessa_DeviceInfo* cached = store->getDevice(deviceId)) {
+                    taken = cached->LoginHandle;
+                    cached->LoginHandle = 0;
+                }
+            });
+            dc->setDeviceStatus(deviceId, 0);
+        }
         // A device that never got a handle (a failed login) has nothing to
         // close. An SDK that refuses to close the session has dropped it
         // already: the handle is of no use, and the logout (a removal among
         // them) still ends it.
         if (taken != 0 && conn->DisconnectDevice(taken) == 0)
             KESSA_DEBUG() << "logout of device" << deviceId << ": the SDK did not close handle" << taken;
-        dc->setDeviceStatus(deviceId, 0);
         PostDeviceStatus(deviceId, MODULE_APPLICATION, 0);
     } else {
         // The notice of an older connection leaves a newer login alone, and
         // a handle no longer stored was closed already: its number may be
         // another session's by now.
         bool current = false;
-        deviceRecordAccess([&] {
-            Kessa_DeviceInfo* cached = store->getDevice(deviceId);
-            if (cached && cached->LoginHandle == loginHandle) {
-                cached->LoginHandle = 0;
-                current = true;
-            }
-        });
-        if (!current)
-            return 0;
+        {
+            std::lock_guard<std::mutex> lock(m_generationMutex);
+            deviceRecordAccess([&] {
+                Kessa_DeviceInfo* cached = store->getDevice(deviceId);
+                if (cached && cached->LoginHandle == loginHandle &&
+                    (session == 0 || m_session[deviceId] == session)) {
+                    cached->LoginHandle = 0;
+                    current = true;
+                }
+            });
+            if (!current)
+                return 0;
+            // Counted up before the device is queued again below: the
+            // re-login attempt that stored this handle, if it has not ended
+            // yet, keeps that request (see RemoveQueuedUnlessOutdated).
+            ++m_generation[deviceId];
+            dc->setDeviceStatus(deviceId, 3);
+        }
         // The connection is already lost: the SDK may refuse to close what it
         // dropped itself, and the device must still come back.
         conn->DisconnectDevice(loginHandle);
-        dc->setDeviceStatus(deviceId, 3);
         dc->updateChannelStates(deviceId, 0, 0);
         PushReachable(deviceId);
     }
@@ -527,7 +556,7 @@ void CLoginDeviceMdl::HandleReloginNotice(const LogicMsgEnvelope& envelope)
 {
     int v = envelope.msg.result;
     if (v == 0)
-        v = LogoutDevice(envelope.msg.deviceId, envelope.msg.param4);
+        v = LogoutDevice(envelope.msg.deviceId, envelope.msg.param4, envelope.msg.param5);
     // Only a removal's own notice carries no lost handle; a lost-connection
     // clean-up must not answer a removal that waits meanwhile.
     if (envelope.msg.param4 == 0)
@@ -541,14 +570,27 @@ void CLoginDeviceMdl::OnDisconnect(int32_t, int32_t loginHandle, void* user)
         return;
     CDataCenter* dc = CDataCenter::Instance();
     int deviceId = 0;
-    deviceRecordAccess([&] {
-        if (Kessa_DeviceInfo* device = dc->getDeviceByLoginHandle(loginHandle))
-            deviceId = device->ID;
-    });
-    if (deviceId == 0)
-        return;
-    dc->setDeviceStatus(deviceId, 3);
-    self->PostDeviceStatus(deviceId, MODULE_APPLICATION, loginHandle);
+    int32_t session = 0;
+    {
+        // One step with a login's store of its handle and status: the lost
+        // session is the one the record holds now, and a newer login's
+        // status is not marked lost.
+        std::lock_guard<std::mutex> lock(self->m_generationMutex);
+        deviceRecordAccess([&] {
+            if (Kessa_DeviceInfo* device = dc->getDeviceByLoginHandle(loginHandle))
+                deviceId = device->ID;
+        });
+        if (deviceId == 0)
+            return;
+        session = self->m_session[deviceId];
+        dc->setDeviceStatus(deviceId, 3);
+    }
+    // The answer to this notice names the session, so that it cannot end a
+    // login made meanwhile.
+    LogicMsgEnvelope e = MakeNotify(LOT_Notify_DeviceStatus, deviceId, MODULE_LOGIN, MODULE_APPLICATION);
+    e.msg.param4 = loginHandle;
+    e.msg.param5 = session;
+    self->SendMessage(e);
 }
 
 void CLoginDeviceMdl::OnDeviceMessage(int32_t loginHandle, int32_t code, const char* data, int32_t length,

@@ -79,8 +79,12 @@ public:
     // kLoginBusy another login of the device runs; kLoginStale; else the
     // failure code.
     int LoginDevice(int deviceId, bool* changed);
-    // 1 logged out; 0 nothing to do; -1 failure.
-    int LogoutDevice(int deviceId, int loginHandle);
+    // 1 logged out; 0 nothing to do; -1 failure. A loginHandle other than 0
+    // ends that lost session only if it is still the device's; session (0:
+    // not known) is the login it was, as its lost-connection notice names it:
+    // a session since replaced by a new login is left alone, even when the
+    // new one got the same handle number.
+    int LogoutDevice(int deviceId, int loginHandle, int32_t session = 0);
 
     static void OnDisconnect(int32_t reserved, int32_t loginHandle, void* user);
     static void OnDeviceMessage(int32_t loginHandle, int32_t code, const char* data, int32_t length, void* user);
@@ -166,6 +170,10 @@ private:
     // count changed while it connected is stale.
     std::mutex m_generationMutex;
     std::map<int, uint64_t> m_generation;
+    // Per device, counted up by every login that stores its handle (under
+    // m_generationMutex, never 0): names the session a lost-connection
+    // notice was for.
+    std::map<int, int32_t> m_session;
     // Counted up at every operator switch (under m_generationMutex): a login
     // begun for another operator writes nothing back.
     uint64_t m_operatorEpoch = 0;

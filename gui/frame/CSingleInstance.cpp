@@ -24,12 +24,33 @@ QString holderOf(const QString& keyFile)
     if (id == -1 || ::shmctl(id, IPC_STAT, &info) != 0)
         return QStringLiteral("(key %1: no segment)").arg(qlonglong(key));
     const bool creatorAlive = ::kill(info.shm_cpid, 0) == 0 || errno == EPERM;
-    return QStringLiteral("(key %1, attached %2, creator %3 %4, last %5)")
+    // The key is a 16-bit hash of the key file's inode: a live creator
+    // working in another folder holds another key file of the same key.
+    const QString proc = QStringLiteral("/proc/%1/").arg(info.shm_cpid);
+    return QStringLiteral("(key %1, attached %2, creator %3 %4, last %5, creator's program %6 in %7)")
         .arg(qlonglong(key))
         .arg(qulonglong(info.shm_nattch))
         .arg(info.shm_cpid)
         .arg(creatorAlive ? QStringLiteral("running") : QStringLiteral("gone"))
-        .arg(info.shm_lpid);
+        .arg(info.shm_lpid)
+        .arg(QFile::symLinkTarget(proc + QStringLiteral("exe")))
+        .arg(QFile::symLinkTarget(proc + QStringLiteral("cwd")));
+}
+
+// Removes the segment at that key file's key if nobody is attached to it: a
+// running copy stays attached to its segment for as long as it runs.
+bool removeUnattached(const QString& keyFile)
+{
+    const key_t key = ::ftok(QFile::encodeName(keyFile).constData(), 'Q');
+    if (key == -1)
+        return false;
+    const int id = ::shmget(key, 0, 0);
+    if (id == -1)
+        return errno == ENOENT;   // gone meanwhile: the create may go on
+    struct shmid_ds info {};
+    if (::shmctl(id, IPC_STAT, &info) != 0 || info.shm_nattch != 0)
+        return false;
+    return ::shmctl(id, IPC_RMID, nullptr) == 0;
 }
 
 } // namespace
@@ -84,7 +105,15 @@ bool CSingleInstance::tryLock()
         }
     }
     m_segment = std::make_unique<QSharedMemory>(segmentKey(m_name));
-    const bool created = m_segment->create(1, QSharedMemory::ReadWrite);
+    bool created = m_segment->create(1, QSharedMemory::ReadWrite);
+    // The key is shared with every key file of the same 16-bit inode hash,
+    // so a segment can appear at it after the clean-up above (left or made
+    // meanwhile in another folder). One nobody is attached to is no running
+    // copy's: it goes, and the create is tried again (a few times, bounded).
+    for (int again = 0; !created && again < 3 && m_segment->error() == QSharedMemory::AlreadyExists &&
+                        removeUnattached(m_segment->nativeKey());
+         ++again)
+        created = m_segment->create(1, QSharedMemory::ReadWrite);
     if (!created) {
         qDebug() << "single instance:" << m_segment->errorString() << holderOf(m_segment->nativeKey());
         m_segment.reset();

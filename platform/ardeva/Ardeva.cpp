@@ -14,6 +14,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <chrono>
+#include <condition_variable>
 #include <thread>
 
 using devsim::Err;
@@ -318,7 +319,9 @@ int32_t startUpgrade(const char* fn, int32_t login, const char* file, int32_t ty
     // return: a report due meanwhile (a late caller thread) waits for it.
     struct Known {
         std::mutex mu;
+        std::condition_variable reportedCv;
         int id = 0;
+        bool reported = false;
     };
     auto known = std::make_shared<Known>();
     std::unique_lock<std::mutex> starting(known->mu);
@@ -330,11 +333,19 @@ int32_t startUpgrade(const char* fn, int32_t login, const char* file, int32_t ty
         }
         if (cb)
             cb(login, id, int32_t(std::min<int64_t>(total, INT32_MAX)), int32_t(std::min<int64_t>(sent, INT32_MAX)), user);
+        {
+            std::lock_guard<std::mutex> lock(known->mu);
+            known->reported = true;
+        }
+        known->reportedCv.notify_all();
     }, &e);
     known->id = h;
     if (h <= 0)
         return fail<int32_t>(code(e), 0);
     track(g().upgrades, h);   // before any report, which may close it
+    if (devsim::Simulator::upgradeStartReturnsAfterFirstReport()) {
+        known->reportedCv.wait_for(starting, std::chrono::seconds(10), [&] { return known->reported; });
+    }
     return h;
 }
 

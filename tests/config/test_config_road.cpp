@@ -306,6 +306,32 @@ TEST_F(UpgradeRoad, ProgressInOrderThenTheDeviceRebootsWithTheNewFirmware)
     EXPECT_STREQ(version.softwareVersion, "V4.02.R11.00000001.new");
 }
 
+// The device's report thread may be quicker than the start's return (the
+// first report is delivered before it): the start's notice still comes
+// first, and the reports follow in order.
+TEST_F(UpgradeRoad, ReportsBeforeTheStartReturnsFollowTheStartedNotice)
+{
+    const int dev = addDevice("127.0.6.1");
+    devsim::Simulator::setUpgradeStartReturnsAfterFirstReport(true);
+    const int started = Kessa_Client_StartDeviceUpgrade(dev, m_file.c_str(), 0, 0);
+    const bool ended = waitEvent([&](const Event& e) {
+        return isConfig(e, KESSA_CONFIG_EVENT_UPGRADE_PROGRESS) && e.v[0] == dev && e.v[3] == 1;
+    });
+    devsim::Simulator::setUpgradeStartReturnsAfterFirstReport(false);
+    ASSERT_EQ(started, 1);
+    ASSERT_TRUE(ended);
+    const auto steps = progressOf(dev);
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps.front().v[3], 2) << "started";
+    int last = -1;
+    for (size_t i = 1; i + 1 < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].v[3], 4) << i;
+        EXPECT_GE(steps[i].v[2], last) << i;
+        last = int(steps[i].v[2]);
+    }
+    EXPECT_EQ(steps.back().v[2], 100);
+}
+
 TEST_F(UpgradeRoad, ABatchUpgradesOneDeviceAfterTheOtherThenEndsOnce)
 {
     const int ids[3] = {addDevice("127.0.6.2"), addDevice("127.0.6.3"), addDevice("127.0.6.4")};

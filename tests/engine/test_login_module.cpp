@@ -510,6 +510,110 @@ TEST_F(LoginModuleTest, EditJustAfterAReloginSucceededIsKept)
     }
 }
 
+// A lost-connection notice handled while the re-login thread's attempt that
+// has just logged the device in is still under way (from the login's own
+// event, so it lands exactly there). The notice of the session the device
+// had before an edit, whose number the new login got again, leaves the new
+// session alone; the notice of the new session queues the device again, and
+// the attempt's end keeps that request.
+TEST_F(LoginModuleTest, ALostConnectionNoticeHandledAsAReloginSucceedsLeavesTheDeviceLoggedIn)
+{
+    struct Case {
+        const char* address;
+        bool newSessionDrops;  // else the session before the edit dropped
+    };
+    int marker = 900000;
+    for (const Case& c : {Case{"127.0.0.1", false}, Case{"127.0.0.2", true}}) {
+        SCOPED_TRACE(c.address);
+        const int simId = simDevice(c.address, 2);
+        const int id = storeDevice(c.address, c.address);
+        ASSERT_TRUE(online(id));
+        auto lostNotice = [&](int32_t handle, LogicMsg* relogin) {
+            return waitFor([&] {
+                for (const LogicMsg& m : rec.of(LOT_Notify_DeviceStatus, LOGIC_MSG_NOTIFICATION)) {
+                    if (m.deviceId == id && m.param4 == handle) {
+                        // As the live-view handle answers it.
+                        *relogin = LogicMsg{};
+                        relogin->type = LOT_Request_Relogin;
+                        relogin->kind = LOGIC_MSG_NOTIFICATION;
+                        relogin->deviceId = id;
+                        relogin->param4 = m.param4;
+                        relogin->param5 = m.param5;
+                        return true;
+                    }
+                }
+                return false;
+            });
+        };
+        // Posted behind the notice: its event says the module has handled the notice.
+        auto handled = [&](const LogicMsg& notice) {
+            router->PostRequest(notice);
+            LogicMsg probe;
+            probe.type = LOT_Request_GetAutoAddress;
+            probe.kind = LOGIC_MSG_NOTIFICATION;
+            probe.deviceId = ++marker;
+            router->PostRequest(probe);
+            return waitFor([&] { return !rec.eventsOf(1, 15, probe.deviceId).empty(); });
+        };
+        const int32_t before = cached(id).LoginHandle;
+        LogicMsg held;
+        if (!c.newSessionDrops) {
+            // The drop is noticed while the record still holds the session;
+            // the answer to it is held back.
+            sim().setOnline(simId, false);
+            ASSERT_TRUE(lostNotice(before, &held));
+            sim().setOnline(simId, true);
+        }
+        struct Seen {
+            std::atomic<bool> ran{false}, done{false}, handled{false}, sessionKept{false}, handleCleared{false};
+            std::atomic<int32_t> handle{0};
+        };
+        auto seen = std::make_shared<Seen>();
+        {
+            std::lock_guard<std::mutex> lock(rec.mu);
+            rec.whenLoggedIn = [&, seen](intptr_t device) {
+                if (device != id || seen->ran.exchange(true))
+                    return;
+                struct Done {
+                    Seen* seen;
+                    ~Done() { seen->done = true; }
+                } done{seen.get()};
+                const int32_t now = cached(id).LoginHandle;
+                seen->handle = now;
+                LogicMsg notice = held;
+                if (c.newSessionDrops) {
+                    sim().setOnline(simId, false);
+                    if (!lostNotice(now, &notice))
+                        return;
+                    sim().setOnline(simId, true);
+                }
+                seen->handled = handled(notice);
+                seen->sessionKept = cached(id).LoginHandle == now && dc()->getDeviceStatus(id) == 2 &&
+                                    sim().sessionDevice(now) == simId;
+                seen->handleCleared = cached(id).LoginHandle == 0;
+            };
+        }
+        login->ReloginDevice(id);   // as an edit of the device does
+        ASSERT_TRUE(waitFor([&] { return seen->done.load(); }, 30000));
+        ASSERT_TRUE(waitFor([&] {
+            const Kessa_DeviceInfo d = cached(id);
+            return dc()->getDeviceStatus(id) == 2 && d.LoginHandle > 0 && sim().sessionDevice(d.LoginHandle) == simId;
+        })) << "the device stayed logged out, handle " << cached(id).LoginHandle << ", status "
+            << dc()->getDeviceStatus(id);
+        {
+            std::lock_guard<std::mutex> lock(rec.mu);
+            rec.whenLoggedIn = nullptr;
+        }
+        EXPECT_TRUE(seen->handled.load());
+        if (c.newSessionDrops) {
+            EXPECT_TRUE(seen->handleCleared.load()) << "the new session's own notice was not handled";
+        } else {
+            EXPECT_EQ(seen->handle.load(), before) << "the simulator gives the freed number to the next login";
+            EXPECT_TRUE(seen->sessionKept.load()) << "the old session's notice ended the new login";
+        }
+    }
+}
+
 // A device whose session the SDK will not close any more (it dropped it
 // itself) is still removed, and a logout still leaves it logged out: the
 // handle is of no use either way.
@@ -607,4 +711,31 @@ TEST_F(LoginModuleTest, ReloadDuringLoginGivesTheHandleToTheListedRecord)
 
     sim().setOnline(simId, false);
     ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 3; }));
+}
+
+// A reload that reads the device back for another connection (its address
+// changed in the file, as an imported list does) drops the session from the
+// record: the device is not counted online without it, and logs in again
+// at its new address.
+TEST_F(LoginModuleTest, AReloadForAnotherConnectionLogsTheDeviceInAgain)
+{
+    ASSERT_GT(simDevice("127.0.0.1", 2), 0);
+    const int moved = simDevice("127.0.0.2", 2);
+    ASSERT_GT(moved, 0);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_TRUE(online(id));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edit");
+        db.setDatabaseName(m_dir.path() + "/data/users/op/devices.db");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QString("UPDATE Devices SET Address='127.0.0.2' WHERE ID=%1").arg(id)));
+    }
+    QSqlDatabase::removeDatabase("edit");
+    dc()->startLoadThread();
+    ASSERT_TRUE(dc()->waitForLoader(10000));
+    EXPECT_TRUE(waitFor([&] {
+        const Kessa_DeviceInfo d = cached(id);
+        return dc()->getDeviceStatus(id) == 2 && d.LoginHandle > 0 && sim().sessionDevice(d.LoginHandle) == moved;
+    })) << "handle " << cached(id).LoginHandle << ", status " << dc()->getDeviceStatus(id);
 }

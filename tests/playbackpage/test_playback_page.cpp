@@ -642,6 +642,9 @@ private slots:
         QToolButton* b = fileButton(p, row);
         QVERIFY(b);
         QCOMPARE(b->toolTip(), QStringLiteral("Download"));
+        // Slow until the refusals below are seen: at the usual pace the
+        // download can end before them on a loaded machine.
+        devsim::Simulator::setDownloadStepMs(5000);
         clickIndexButton(p, b);
         QCOMPARE(b->toolTip(), QStringLiteral("Cancel Download"));
         QVERIFY(p->fileList()->busy());
@@ -655,6 +658,7 @@ private slots:
         click(p->deviceForm()->searchButton());
         QCOMPARE(toast(), QStringLiteral("Some record is downloading, please wait"));
         QCOMPARE(p->fileList()->model()->rowCount(), rows);
+        devsim::Simulator::setDownloadStepMs(20);
         QStandardItem* item = p->fileList()->model()->item(row, 0);
         QTRY_VERIFY_WITH_TIMEOUT(item->data(CPlaybackRecordList::RoleProgress).toInt() > 0, 20000);
         screenshot(p, QStringLiteral("download_running"));

@@ -11,13 +11,36 @@
 
 #include <QSharedMemory>
 
+#include <atomic>
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// A segment another process makes at a key just before the guard's own
+// exclusive create there: set the key, and the next such create finds it.
+std::atomic<key_t> g_makeBeforeCreateAt{-1};
+std::atomic<int> g_madeBeforeCreate{-1};
+
+} // namespace
+
+// Every shmget of this program (Qt's among them) comes here first.
+extern "C" int shmget(key_t key, size_t size, int flags)
+{
+    using Real = int (*)(key_t, size_t, int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "shmget"));
+    key_t expected = key;
+    if ((flags & IPC_CREAT) && (flags & IPC_EXCL) && key != IPC_PRIVATE &&
+        g_makeBeforeCreateAt.compare_exchange_strong(expected, key_t(-1)))
+        g_madeBeforeCreate = real(key, 1, IPC_CREAT | IPC_EXCL | 0600);
+    return real(key, size, flags);
+}
 
 namespace {
 
@@ -165,4 +188,44 @@ TEST_F(SingleInstance, SegmentsLeftInOtherFoldersNeverBlockTheStartAfterAKilledC
     for (const int id : planted)
         ::shmctl(id, IPC_RMID, nullptr);
     EXPECT_TRUE(started);
+}
+
+// The key is shared with other key files of the same inode hash, so a
+// segment can appear at it after the guard's clean-up of left segments and
+// before its create. One that nobody is attached to is no running copy's and
+// never blocks the start; one that a process is attached to does.
+TEST_F(SingleInstance, ASegmentMadeAtTheKeyJustBeforeTheCreateBlocksOnlyWhileAttached)
+{
+    const QString keyPath = QSharedMemory(CSingleInstance::segmentKey(m_name)).nativeKey();
+    for (const bool attached : {false, true}) {
+        SCOPED_TRACE(attached ? "attached" : "nobody attached");
+        {
+            QFile f(keyPath);   // the key is known before the start
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        const key_t key = ::ftok(QFile::encodeName(keyPath).constData(), 'Q');
+        ASSERT_NE(key, key_t(-1));
+        g_madeBeforeCreate = -1;
+        g_makeBeforeCreateAt = key;
+        void* at = nullptr;
+        bool started = false;
+        {
+            CSingleInstance guard(m_name);
+            if (attached) {
+                // A running copy's: made and attached before the start.
+                g_makeBeforeCreateAt = -1;
+                g_madeBeforeCreate = ::shmget(key, 1, IPC_CREAT | IPC_EXCL | 0600);
+                ASSERT_GE(g_madeBeforeCreate.load(), 0);
+                at = ::shmat(g_madeBeforeCreate, nullptr, 0);
+                ASSERT_NE(at, reinterpret_cast<void*>(-1));
+            }
+            started = guard.tryLock();
+        }
+        EXPECT_EQ(g_makeBeforeCreateAt.load(), key_t(-1)) << "the create was never reached";
+        EXPECT_GE(g_madeBeforeCreate.load(), 0);
+        if (at)
+            ::shmdt(at);
+        ::shmctl(g_madeBeforeCreate, IPC_RMID, nullptr);
+        EXPECT_EQ(started, !attached);
+    }
 }

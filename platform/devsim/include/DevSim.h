@@ -342,6 +342,11 @@ public:
     // whose transfer thread is quicker than its caller.
     static void setDownloadStartReturnMs(int ms);
     static int downloadStartReturnMs();
+    // A firmware upgrade's start returns to its caller only after its first
+    // progress report has been delivered (default off): an SDK whose report
+    // thread is quicker than its caller.
+    static void setUpgradeStartReturnsAfterFirstReport(bool on);
+    static bool upgradeStartReturnsAfterFirstReport();
 
     // ---- device control -------------------------------------------------
     std::vector<LogEntry> queryLog(int session, int type, int64_t begin, int64_t end, int fromPosition,
