@@ -4,6 +4,7 @@
 // boxes answered; the toast; screenshots from the X server.
 #pragma once
 
+#include "ClientSession.h"
 #include "XvfbServer.h"
 
 #include <DevSim.h>
@@ -40,7 +41,8 @@ QWidget* pageOf(CDeviceConfigWidget& window, int functionId);
 // Chooses a combo item with the keyboard.
 void chooseByKeys(QComboBox* box, int index);
 
-QString toast();
+using kessa_test::toast;
+// Empties the toast and the list of texts it showed.
 void clearToast();
 // Whether the toast showed the text since the last clear (bounded wait).
 bool waitToast(const QString& text, int timeoutMs = 20000);
