@@ -107,6 +107,17 @@ void stopClient()
     CGlobalData::UnInstance();
 }
 
+std::unique_ptr<CDeviceConfigWidget> showWindow()
+{
+    auto window = std::make_unique<CDeviceConfigWidget>();
+    window->resize(1200, 760);
+    window->move(0, 0);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        window.reset();
+    return window;
+}
+
 long addDevice(const char* name, const char* address, int analog, int deviceType, int* simId, const char* uuid)
 {
     devsim::DeviceSpec s;
