@@ -22,9 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
-#include <QRegion>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
@@ -291,40 +289,25 @@ void Calendo::paintEvent(QPaintEvent* event)
     const QRect band(1, 1, width() - 2, 55);
     p.fillRect(band, g);
     p.fillRect(QRect(1, 55, width() - 2, 3), QColor(202, 202, 202));
-    QFont f = font();
-    f.setBold(true);
-    f.setPointSize(11);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(band, Qt::AlignCenter, windowTitle());
+    frameless::drawTitle(p, this, band);
     QDialog::paintEvent(event);
 }
 
 void Calendo::resizeEvent(QResizeEvent* event)
 {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 15, 15);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    frameless::roundCorners(this);
     QDialog::resizeEvent(event);
 }
 
 // The frameless dialog is dragged by any spot no child covers.
 void Calendo::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint())) {
-        m_dragging = true;
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        return;
-    }
-    m_dragging = false;
-    QDialog::mousePressEvent(event);
+    if (!m_drag.press(this, event))
+        QDialog::mousePressEvent(event);
 }
 
 void Calendo::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        return;
-    }
-    QDialog::mouseMoveEvent(event);
+    if (!m_drag.move(this, event))
+        QDialog::mouseMoveEvent(event);
 }

@@ -6,6 +6,8 @@
 // record plan page's stop request (7) into an orderly exit.
 #pragma once
 
+#include "FramelessDialog.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -81,6 +83,5 @@ private:
     QCheckBox* m_autoRun = nullptr;
     QToolButton* m_ok = nullptr;
     QToolButton* m_cancel = nullptr;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
+    frameless::Drag m_drag;
 };

@@ -15,7 +15,7 @@
 #include "ui_CAlarmInputConfig.h"
 
 CAlarmInputConfig::CAlarmInputConfig(QWidget* parent)
-    : CConfigPageBase(parent)
+    : CAlarmLinkagePage(parent)
     , ui(new Ui::CAlarmInputConfig)
 {
     setObjectName(QStringLiteral("DeviceConfigWidget_CAlarmInputConfig"));
@@ -245,18 +245,3 @@ void CAlarmInputConfig::onApply()
 {
     onSaveConfig();
 }
-
-void CAlarmInputConfig::onRecordChannelSelected(int index) { m_linkage->onRecordChannelSelected(index); }
-void CAlarmInputConfig::onAlarmOutChannelSelected(int index) { m_linkage->onAlarmOutChannelSelected(index); }
-void CAlarmInputConfig::onSnapshotChannelSelected(int index) { m_linkage->onSnapshotChannelSelected(index); }
-void CAlarmInputConfig::onTourChannelSelected(int index) { m_linkage->onTourChannelSelected(index); }
-void CAlarmInputConfig::onPTZActivitionChannelSelected(int index) { m_linkage->onPTZActivitionChannelSelected(index); }
-void CAlarmInputConfig::onPTZActiveOprSelected(int index) { m_linkage->onPTZActiveOprSelected(index); }
-void CAlarmInputConfig::onRecordEnableStatusChanged(int state) { m_linkage->onRecordEnableStatusChanged(state); }
-void CAlarmInputConfig::onAlarmOutEnableStatusChanged(int state) { m_linkage->onAlarmOutEnableStatusChanged(state); }
-void CAlarmInputConfig::onSnapshotEnableStatusChanged(int state) { m_linkage->onSnapshotEnableStatusChanged(state); }
-void CAlarmInputConfig::onTourEnableStatusChanged(int state) { m_linkage->onTourEnableStatusChanged(state); }
-void CAlarmInputConfig::onPTZActivitionParamEdit(QString text) { m_linkage->onPTZActivitionParamEdit(text); }
-// Modal, as on the other pages: a reload cannot slip in while it is open.
-void CAlarmInputConfig::onBtnPeriodSetting() { m_linkage->onBtnPeriodSetting(); }
-void CAlarmInputConfig::onGetAlarmPeriod() { m_linkage->onGetAlarmPeriod(); }

@@ -3,10 +3,8 @@
 // with its enable switch, sensor type and alarm linkage (type 50).
 #pragma once
 
-#include "CConfigPageBase.h"
+#include "CAlarmLinkagePage.h"
 
-class CAlarmLinkageEditor;
-class CAlarmPeriod;
 struct ALARM_IN_CONFIG_INFO;
 struct ALARM_IN_ITEM;
 
@@ -14,7 +12,7 @@ namespace Ui {
 class CAlarmInputConfig;
 }
 
-class CAlarmInputConfig : public CConfigPageBase
+class CAlarmInputConfig : public CAlarmLinkagePage
 {
     Q_OBJECT
 
@@ -22,8 +20,6 @@ public:
     explicit CAlarmInputConfig(QWidget* parent = nullptr);
     ~CAlarmInputConfig() override;
 
-    CAlarmLinkageEditor* linkage() const { return m_linkage; }
-    CAlarmPeriod* alarmPeriod() const { return _alarmPeriod; }
     // The item on the page: 64 the local input, 0..63 a camera's; -1 none.
     int shownItem() const { return m_shownItem; }
 
@@ -34,23 +30,10 @@ public:
 public slots:
     void onUpdateConfig(int type, long deviceId, int channel, char* data, int valid) override;
     void onSaveConfig() override;
-    void onRecordChannelSelected(int index);
-    void onAlarmOutChannelSelected(int index);
-    void onSnapshotChannelSelected(int index);
-    void onTourChannelSelected(int index);
-    void onPTZActivitionChannelSelected(int index);
-    void onPTZActiveOprSelected(int index);
-    void onRecordEnableStatusChanged(int state);
-    void onAlarmOutEnableStatusChanged(int state);
-    void onSnapshotEnableStatusChanged(int state);
-    void onTourEnableStatusChanged(int state);
-    void onPTZActivitionParamEdit(QString text);
-    void onBtnPeriodSetting();
     void onEnableCheckStatusChanged(int state);
     void onAlarmTypeSelected(int index);
     void onOK();
     void onApply();
-    void onGetAlarmPeriod();
 
 signals:
     void returnToMainPanel();
@@ -63,8 +46,6 @@ private:
 
     Ui::CAlarmInputConfig* ui;
     ALARM_IN_CONFIG_INFO* m_record = nullptr;
-    CAlarmPeriod* _alarmPeriod = nullptr;
-    CAlarmLinkageEditor* m_linkage = nullptr;
     bool _localAlarmShown = false;
     bool _ipcAlarmShown = false;
     int _ipcAlarmIndex = 0;

@@ -11,7 +11,7 @@
 #include "ui_CVDBlindDetect.h"
 
 CVDBlindDetect::CVDBlindDetect(QWidget* parent)
-    : CConfigPageBase(parent)
+    : CAlarmLinkagePage(parent)
     , ui(new Ui::CVDBlindDetect)
 {
     setObjectName(QStringLiteral("DeviceConfigWidget_CVDBlindDetect"));
@@ -74,17 +74,3 @@ void CVDBlindDetect::onSaveConfig()
         return;
     CConfigPageBase::onSaveConfig();
 }
-
-void CVDBlindDetect::onRecordChannelSelected(int index) { m_linkage->onRecordChannelSelected(index); }
-void CVDBlindDetect::onAlarmOutChannelSelected(int index) { m_linkage->onAlarmOutChannelSelected(index); }
-void CVDBlindDetect::onSnapshotChannelSelected(int index) { m_linkage->onSnapshotChannelSelected(index); }
-void CVDBlindDetect::onTourChannelSelected(int index) { m_linkage->onTourChannelSelected(index); }
-void CVDBlindDetect::onPTZActivitionChannelSelected(int index) { m_linkage->onPTZActivitionChannelSelected(index); }
-void CVDBlindDetect::onPTZActiveOprSelected(int index) { m_linkage->onPTZActiveOprSelected(index); }
-void CVDBlindDetect::onRecordEnableStatusChanged(int state) { m_linkage->onRecordEnableStatusChanged(state); }
-void CVDBlindDetect::onAlarmOutEnableStatusChanged(int state) { m_linkage->onAlarmOutEnableStatusChanged(state); }
-void CVDBlindDetect::onSnapshotEnableStatusChanged(int state) { m_linkage->onSnapshotEnableStatusChanged(state); }
-void CVDBlindDetect::onTourEnableStatusChanged(int state) { m_linkage->onTourEnableStatusChanged(state); }
-void CVDBlindDetect::onPTZActivitionParamEdit(QString text) { m_linkage->onPTZActivitionParamEdit(text); }
-void CVDBlindDetect::onBtnPeriodSetting() { m_linkage->onBtnPeriodSetting(); }
-void CVDBlindDetect::onGetAlarmPeriod() { m_linkage->onGetAlarmPeriod(); }

@@ -15,7 +15,7 @@
 #include "ui_CVDMotionDetect.h"
 
 CVDMotionDetect::CVDMotionDetect(QWidget* parent)
-    : CConfigPageBase(parent)
+    : CAlarmLinkagePage(parent)
     , ui(new Ui::CVDMotionDetect)
 {
     setObjectName(QStringLiteral("DeviceConfigWidget_CVDMotionDetect"));
@@ -121,17 +121,3 @@ void CVDMotionDetect::onUpdateCapturePic(QString path)
     _areaSelect->setPicture(path);
     _areaSelect->exec();
 }
-
-void CVDMotionDetect::onRecordChannelSelected(int index) { m_linkage->onRecordChannelSelected(index); }
-void CVDMotionDetect::onAlarmOutChannelSelected(int index) { m_linkage->onAlarmOutChannelSelected(index); }
-void CVDMotionDetect::onSnapshotChannelSelected(int index) { m_linkage->onSnapshotChannelSelected(index); }
-void CVDMotionDetect::onTourChannelSelected(int index) { m_linkage->onTourChannelSelected(index); }
-void CVDMotionDetect::onRecordEnableStatusChanged(int state) { m_linkage->onRecordEnableStatusChanged(state); }
-void CVDMotionDetect::onAlarmOutEnableStatusChanged(int state) { m_linkage->onAlarmOutEnableStatusChanged(state); }
-void CVDMotionDetect::onSnapshotEnableStatusChanged(int state) { m_linkage->onSnapshotEnableStatusChanged(state); }
-void CVDMotionDetect::onTourEnableStatusChanged(int state) { m_linkage->onTourEnableStatusChanged(state); }
-void CVDMotionDetect::onPTZActivitionChannelSelected(int index) { m_linkage->onPTZActivitionChannelSelected(index); }
-void CVDMotionDetect::onPTZActiveOprSelected(int index) { m_linkage->onPTZActiveOprSelected(index); }
-void CVDMotionDetect::onPTZActivitionParamEdit(QString text) { m_linkage->onPTZActivitionParamEdit(text); }
-void CVDMotionDetect::onBtnPeriodSetting() { m_linkage->onBtnPeriodSetting(); }
-void CVDMotionDetect::onGetAlarmPeriod() { m_linkage->onGetAlarmPeriod(); }

@@ -3,10 +3,8 @@
 // the interval and the alarm linkage (type 47).
 #pragma once
 
-#include "CConfigPageBase.h"
+#include "CAlarmLinkagePage.h"
 
-class CAlarmLinkageEditor;
-class CAlarmPeriod;
 class CAreaSelect;
 struct MOTION_ALARM_CONFIG_INFO;
 
@@ -14,7 +12,7 @@ namespace Ui {
 class CVDMotionDetect;
 }
 
-class CVDMotionDetect : public CConfigPageBase
+class CVDMotionDetect : public CAlarmLinkagePage
 {
     Q_OBJECT
 
@@ -22,8 +20,6 @@ public:
     explicit CVDMotionDetect(QWidget* parent = nullptr);
     ~CVDMotionDetect() override;
 
-    CAlarmLinkageEditor* linkage() const { return m_linkage; }
-    CAlarmPeriod* alarmPeriod() const { return _alarmPeriod; }
     CAreaSelect* areaSelect() const { return _areaSelect; }
     // The record's region reached the editor (Setting can open it).
     bool regionLoaded() const { return m_regionLoaded; }
@@ -31,20 +27,7 @@ public:
 public slots:
     void onUpdateConfig(int type, long deviceId, int channel, char* data, int valid) override;
     void onSaveConfig() override;
-    void onRecordChannelSelected(int index);
-    void onAlarmOutChannelSelected(int index);
-    void onSnapshotChannelSelected(int index);
-    void onTourChannelSelected(int index);
-    void onRecordEnableStatusChanged(int state);
-    void onAlarmOutEnableStatusChanged(int state);
-    void onSnapshotEnableStatusChanged(int state);
-    void onTourEnableStatusChanged(int state);
-    void onPTZActivitionChannelSelected(int index);
-    void onPTZActiveOprSelected(int index);
-    void onPTZActivitionParamEdit(QString text);
     void onEnableCheckStatusChanged(int state);
-    void onBtnPeriodSetting();
-    void onGetAlarmPeriod();
     void onBtnRegionSetting();
     void onUpdateCapturePic(QString path);
 
@@ -57,9 +40,7 @@ private:
 
     Ui::CVDMotionDetect* ui;
     MOTION_ALARM_CONFIG_INFO* m_record = nullptr;
-    CAlarmPeriod* _alarmPeriod = nullptr;
     CAreaSelect* _areaSelect = nullptr;
-    CAlarmLinkageEditor* m_linkage = nullptr;
     bool m_regionLoaded = false;
     bool m_pictureAsked = false;
 };

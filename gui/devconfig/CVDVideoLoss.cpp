@@ -11,7 +11,7 @@
 #include "ui_CVDVideoLoss.h"
 
 CVDVideoLoss::CVDVideoLoss(QWidget* parent)
-    : CConfigPageBase(parent)
+    : CAlarmLinkagePage(parent)
     , ui(new Ui::CVDVideoLoss)
 {
     setObjectName(QStringLiteral("DeviceConfigWidget_CVDVideoLoss"));
@@ -68,17 +68,3 @@ void CVDVideoLoss::onSaveConfig()
         return;
     CConfigPageBase::onSaveConfig();
 }
-
-void CVDVideoLoss::onRecordChannelSelected(int index) { m_linkage->onRecordChannelSelected(index); }
-void CVDVideoLoss::onAlarmOutChannelSelected(int index) { m_linkage->onAlarmOutChannelSelected(index); }
-void CVDVideoLoss::onSnapshotChannelSelected(int index) { m_linkage->onSnapshotChannelSelected(index); }
-void CVDVideoLoss::onTourChannelSelected(int index) { m_linkage->onTourChannelSelected(index); }
-void CVDVideoLoss::onPTZActivitionChannelSelected(int index) { m_linkage->onPTZActivitionChannelSelected(index); }
-void CVDVideoLoss::onPTZActiveOprSelected(int index) { m_linkage->onPTZActiveOprSelected(index); }
-void CVDVideoLoss::onRecordEnableStatusChanged(int state) { m_linkage->onRecordEnableStatusChanged(state); }
-void CVDVideoLoss::onAlarmOutEnableStatusChanged(int state) { m_linkage->onAlarmOutEnableStatusChanged(state); }
-void CVDVideoLoss::onSnapshotEnableStatusChanged(int state) { m_linkage->onSnapshotEnableStatusChanged(state); }
-void CVDVideoLoss::onTourEnableStatusChanged(int state) { m_linkage->onTourEnableStatusChanged(state); }
-void CVDVideoLoss::onPTZActivitionParamEdit(QString text) { m_linkage->onPTZActivitionParamEdit(text); }
-void CVDVideoLoss::onBtnPeriodSetting() { m_linkage->onBtnPeriodSetting(); }
-void CVDVideoLoss::onGetAlarmPeriod() { m_linkage->onGetAlarmPeriod(); }

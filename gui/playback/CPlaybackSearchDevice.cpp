@@ -46,6 +46,39 @@ bool checkSpan(QDateTimeEdit* begin, QDateTimeEdit* end, int mode)
     return true;
 }
 
+Form buildForm(QWidget* page, QWidget* tree, int fieldColumns)
+{
+    Form f;
+    f.type = new QComboBox(page);
+    PlaybackTypes::fillRecordTypes(f.type);
+    f.begin = new QDateTimeEdit(page);
+    f.end = new QDateTimeEdit(page);
+    setupEditors(f.begin, f.end);
+    f.search = new QToolButton(page);
+    f.search->setText(QCoreApplication::translate("CPlaybackSearch", "Search"));
+    f.search->setObjectName(QStringLiteral("CommonToolButton"));
+    f.search->setFixedHeight(30);
+    f.search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto* layout = new QGridLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tree, 0, 0, 1, fieldColumns + 1);
+    auto label = [page](const char* text) {
+        auto* l = new QLabel(QCoreApplication::translate("CPlaybackSearch", text), page);
+        l->setFixedWidth(45);
+        return l;
+    };
+    layout->addWidget(label(QT_TRANSLATE_NOOP("CPlaybackSearch", "Type")), 2, 0);
+    layout->addWidget(f.type, 2, 1, 1, fieldColumns);
+    layout->addWidget(label(QT_TRANSLATE_NOOP("CPlaybackSearch", "Begin")), 3, 0);
+    layout->addWidget(f.begin, 3, 1, 1, fieldColumns);
+    layout->addWidget(label(QT_TRANSLATE_NOOP("CPlaybackSearch", "End")), 4, 0);
+    layout->addWidget(f.end, 4, 1, 1, fieldColumns);
+    layout->addWidget(f.search, 5, 0, 1, fieldColumns + 1);
+    return f;
+}
+
 } // namespace PlaybackSearch
 
 CPlaybackSearchDevice::CPlaybackSearchDevice(QWidget* parent)
@@ -55,33 +88,11 @@ CPlaybackSearchDevice::CPlaybackSearchDevice(QWidget* parent)
     m_tree = new CDeviceTreeWidget(this, TreePlaybackDevice);
     m_tree->setMinimumWidth(205);
     m_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_type = new QComboBox(this);
-    PlaybackTypes::fillRecordTypes(m_type);
-    m_begin = new QDateTimeEdit(this);
-    m_end = new QDateTimeEdit(this);
-    PlaybackSearch::setupEditors(m_begin, m_end);
-    m_search = new QToolButton(this);
-    m_search->setText(tr("Search"));
-    m_search->setObjectName(QStringLiteral("CommonToolButton"));
-    m_search->setFixedHeight(30);
-    m_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_tree, 0, 0, 1, 2);
-    auto label = [this](const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setFixedWidth(45);
-        return l;
-    };
-    layout->addWidget(label(tr("Type")), 2, 0);
-    layout->addWidget(m_type, 2, 1);
-    layout->addWidget(label(tr("Begin")), 3, 0);
-    layout->addWidget(m_begin, 3, 1);
-    layout->addWidget(label(tr("End")), 4, 0);
-    layout->addWidget(m_end, 4, 1);
-    layout->addWidget(m_search, 5, 0, 1, 2);
+    const PlaybackSearch::Form form = PlaybackSearch::buildForm(this, m_tree, 1);
+    m_type = form.type;
+    m_begin = form.begin;
+    m_end = form.end;
+    m_search = form.search;
 
     connect(m_search, &QToolButton::clicked, this, &CPlaybackSearchDevice::onSearch);
     connect(m_tree, &CDeviceTreeWidget::noticeHasSelectedChannels, this,

@@ -61,4 +61,13 @@ void setupEditors(QDateTimeEdit* begin, QDateTimeEdit* end);
 bool checkSpan(QDateTimeEdit* begin, QDateTimeEdit* end, int mode);
 // Time mode: the end takes the begin's date, keeping its time of day.
 void endToBeginDay(QDateTimeEdit* begin, QDateTimeEdit* end);
+// The form under the tree of both pages: the tree, then Type, Begin and End
+// over fieldColumns columns right of their labels, then Search across.
+struct Form {
+    QComboBox* type;
+    QDateTimeEdit* begin;
+    QDateTimeEdit* end;
+    QToolButton* search;
+};
+Form buildForm(QWidget* page, QWidget* tree, int fieldColumns);
 } // namespace PlaybackSearch

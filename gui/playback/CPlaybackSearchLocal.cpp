@@ -3,12 +3,9 @@
 #include "CDeviceTreeWidget.h"
 #include "CPlaybackSearchDevice.h"
 #include "DeviceTreeDefs.h"
-#include "PlaybackTypes.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QGridLayout>
-#include <QLabel>
 #include <QToolButton>
 
 CPlaybackSearchLocal::CPlaybackSearchLocal(QWidget* parent)
@@ -18,33 +15,11 @@ CPlaybackSearchLocal::CPlaybackSearchLocal(QWidget* parent)
     m_tree = new CDeviceTreeWidget(this, TreePlaybackLocal);
     m_tree->setMinimumWidth(220);
     m_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_type = new QComboBox(this);
-    PlaybackTypes::fillRecordTypes(m_type);
-    m_begin = new QDateTimeEdit(this);
-    m_end = new QDateTimeEdit(this);
-    PlaybackSearch::setupEditors(m_begin, m_end);
-    m_search = new QToolButton(this);
-    m_search->setText(tr("Search"));
-    m_search->setObjectName(QStringLiteral("CommonToolButton"));
-    m_search->setFixedHeight(30);
-    m_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_tree, 0, 0, 1, 3);
-    auto label = [this](const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setFixedWidth(45);
-        return l;
-    };
-    layout->addWidget(label(tr("Type")), 2, 0);
-    layout->addWidget(m_type, 2, 1, 1, 2);
-    layout->addWidget(label(tr("Begin")), 3, 0);
-    layout->addWidget(m_begin, 3, 1, 1, 2);
-    layout->addWidget(label(tr("End")), 4, 0);
-    layout->addWidget(m_end, 4, 1, 1, 2);
-    layout->addWidget(m_search, 5, 0, 1, 3);
+    const PlaybackSearch::Form form = PlaybackSearch::buildForm(this, m_tree, 2);
+    m_type = form.type;
+    m_begin = form.begin;
+    m_end = form.end;
+    m_search = form.search;
 
     connect(m_search, &QToolButton::clicked, this, &CPlaybackSearchLocal::onSearch);
     connect(this, &CPlaybackSearchLocal::getSelectedChannels, m_tree, &CDeviceTreeWidget::onGetSelectedChannels);

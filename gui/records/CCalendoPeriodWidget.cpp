@@ -7,8 +7,6 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRegion>
 #include <QSpacerItem>
 #include <QTime>
 #include <QTimeEdit>
@@ -190,20 +188,13 @@ void CCalendoPeriodWidget::paintEvent(QPaintEvent* event)
     p.setOpacity(0.6);
     p.fillRect(QRect(QPoint(1, 35), QPoint(width() - 2, 37)), Qt::gray);
     p.setOpacity(1.0);
-    QFont f = font();
-    f.setBold(true);
-    f.setPointSize(11);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(band, Qt::AlignCenter, windowTitle());
+    frameless::drawTitle(p, this, band);
     QDialog::paintEvent(event);
 }
 
 void CCalendoPeriodWidget::resizeEvent(QResizeEvent* event)
 {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 15, 15);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    frameless::roundCorners(this);
     QDialog::resizeEvent(event);
 }
 
@@ -216,20 +207,12 @@ void CCalendoPeriodWidget::showEvent(QShowEvent* event)
 // The frameless dialog is dragged by any spot no child covers.
 void CCalendoPeriodWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint())) {
-        m_dragging = true;
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        return;
-    }
-    m_dragging = false;
-    QDialog::mousePressEvent(event);
+    if (!m_drag.press(this, event))
+        QDialog::mousePressEvent(event);
 }
 
 void CCalendoPeriodWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        return;
-    }
-    QDialog::mouseMoveEvent(event);
+    if (!m_drag.move(this, event))
+        QDialog::mouseMoveEvent(event);
 }

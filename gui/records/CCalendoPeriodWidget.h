@@ -4,6 +4,7 @@
 // stores nothing.
 #pragma once
 
+#include "FramelessDialog.h"
 #include "KessaClient.h"
 
 #include <QDialog>
@@ -46,6 +47,5 @@ protected:
 private:
     Kessa_CalendoTimeInfo m_plan;
     int m_weekDay;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
+    frameless::Drag m_drag;
 };

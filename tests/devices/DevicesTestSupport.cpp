@@ -29,20 +29,8 @@ bool startClient()
     FancyMessageBox::Instance();
     CModelManager* models = CModelManager::Instance();
     CGlobalLogic* f = CGlobalLogic::Instance();
-    if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
+    if (!kessa_test::loginAdmin())
         return false;
-    // The user's stores load after the login: a probe group tells when.
-    QDeadlineTimer deadline(20000);
-    int probe = 0;
-    int attempt = 0;
-    while (!deadline.hasExpired() && probe <= 0) {
-        probe = f->addGroup(QStringLiteral("Probe %1").arg(++attempt));
-        if (probe <= 0)
-            QTest::qWait(50);
-    }
-    if (probe <= 0)
-        return false;
-    f->removeGroup(probe);
     f->loadDevices();
     models->startRefresh();
     return true;
@@ -78,18 +66,6 @@ int addByAddress(const QString& name, const QString& address, int group, int por
 {
     return CGlobalLogic::Instance()->addDevice(group, 0, address, port, QString(), QStringLiteral("admin"),
                                                QStringLiteral("admin"), name, 0);
-}
-
-QString toast()
-{
-    FancyMessageBox* t = FancyMessageBox::Instance();
-    return t ? t->text() : QString();
-}
-
-void clearToast()
-{
-    if (FancyMessageBox* t = FancyMessageBox::Instance())
-        t->setText(QString());
 }
 
 bool waitConnected(long deviceId, bool connected, int timeoutMs)

@@ -3,6 +3,7 @@
 // and screenshots grabbed from the X server.
 #pragma once
 
+#include "ClientSession.h"
 #include "XvfbServer.h"
 
 #include <DevSim.h>
@@ -31,8 +32,8 @@ int simulatorId(const char* address, int port = 34567);
 int addByAddress(const QString& name, const QString& address, int group = 0, int port = 34567);
 
 // The toast's current text; clearToast() empties it before an action.
-QString toast();
-void clearToast();
+using kessa_test::clearToast;
+using kessa_test::toast;
 
 // Waits until the device's item in the plain tree shows it connected (or not).
 bool waitConnected(long deviceId, bool connected, int timeoutMs = 60000);

@@ -47,19 +47,8 @@ bool startClient()
     devsim::Simulator::instance().setConnectTimeoutMs(100);
     CModelManager* models = CModelManager::Instance();
     CGlobalLogic* f = CGlobalLogic::Instance();
-    if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
+    if (!kessa_test::loginAdmin())
         return false;
-    QDeadlineTimer deadline(20000);
-    int probe = 0;
-    int attempt = 0;
-    while (!deadline.hasExpired() && probe <= 0) {
-        probe = f->addGroup(QStringLiteral("Probe %1").arg(++attempt));
-        if (probe <= 0)
-            QTest::qWait(50);
-    }
-    if (probe <= 0)
-        return false;
-    f->removeGroup(probe);
     f->loadDevices();
     models->startRefresh();
     // Motion alarms reach the pages only when the alarm settings enable them.
@@ -98,18 +87,6 @@ bool drawPicture(const QString& path, int width, int height, const char* format)
             p.drawText(x + 3, y + 14, QStringLiteral("%1,%2").arg(x).arg(y));
     p.end();
     return img.save(path, format);
-}
-
-QString toast()
-{
-    FancyMessageBox* t = FancyMessageBox::Instance();
-    return t ? t->text() : QString();
-}
-
-void clearToast()
-{
-    if (FancyMessageBox* t = FancyMessageBox::Instance())
-        t->setText(QString());
 }
 
 bool pointer(const QStringList& arguments)

@@ -31,8 +31,8 @@ using kessa_test::waitLoggedIn;
 // ("png", "xpm", "jpg", "bmp") at the path; false when it did not save.
 bool drawPicture(const QString& path, int width, int height, const char* format);
 
-QString toast();
-void clearToast();
+using kessa_test::clearToast;
+using kessa_test::toast;
 
 // Real pointer actions through the X server, at global coordinates; each
 // returns when xdotool has sent them all.

@@ -2,7 +2,9 @@
 // 1920x1080 Xvfb of the test's own, over the real core and the simulator.
 // Each live picture carries a block code of its device, channel and stream;
 // the test reads it back from screenshots of the panes.
+#include "LivePageFixture.h"
 #include "LivePaneMarks.h"
+#include "MainWindowPageTest.h"
 #include "MainWindowSupport.h"
 #include "XvfbServer.h"
 
@@ -72,15 +74,9 @@ using live_marks::readMark;
 using live_marks::settle;
 using live_marks::waitFor;
 
-void click(QWidget* w)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-QString toast() { return FancyMessageBox::Instance()->text(); }
-void clearToast() { FancyMessageBox::Instance()->setText(QString()); }
+using live_steps::clearToast;
+using live_steps::click;
+using live_steps::toast;
 
 void setAutoStream(bool on)
 {
@@ -91,48 +87,26 @@ void setAutoStream(bool on)
 
 } // namespace
 
-class LivePagesTest : public QObject
+class LivePagesTest : public live_steps::LivePageFixture
 {
     Q_OBJECT
 
 private:
-    CGlobalLogic* f = nullptr;
-    std::unique_ptr<CNorlaMainWidget> window;
     int sim16 = 0;       // the simulator's id of the 16-channel recorder
     long device16 = 0;   // the core's id of it
     int sim4 = 0;
     long device4 = 0;
 
-    CRealPlayWidget* page(int function = 2)
-    {
-        window->onSelectedFuction(function);
-        auto* p = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::Instance()->getWidget(function));
-        if (p)
-            waitFor([p] { return p->isVisible(); }, 5000);
-        return p;
-    }
-    CVideoWnd* panes(CRealPlayWidget* p) { return p->display()->videoWnd(); }
-    void clickSplit(CRealPlayWidget* p, int n)
-    {
-        QAbstractButton* b = p->toolPanel()->splitGroup()->button(n);
-        QVERIFY(b);
-        click(b);
-        QTRY_COMPARE(p->getWindowMode(), n);
-    }
     // A double click on the channel's tree row.
     void doubleClickChannel(CRealPlayWidget* p, long deviceId, int channel)
     {
         QStandardItem* item = CModelManager::Instance()->findChannelItem(ModelDeviceTree, deviceId, channel, NodeChannel);
         QVERIFY2(item, "channel row");
         CDeviceTreeView* view = p->deviceTree()->tree()->view();
-        for (QStandardItem* up = item->parent(); up; up = up->parent())
-            view->expand(up->index());
-        view->scrollTo(item->index());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-        QVERIFY2(view->isVisible() && view->indexAt(view->visualRect(item->index()).center()) == item->index(),
+        const QModelIndex index = showRow(p->deviceTree(), item);
+        QVERIFY2(view->isVisible() && view->indexAt(view->visualRect(index).center()) == index,
                  "the channel row is on the screen");
-        const QPoint at = view->viewport()->mapTo(view->window(), view->visualRect(item->index()).center());
+        const QPoint at = view->viewport()->mapTo(view->window(), view->visualRect(index).center());
         QWindow* w = view->window()->windowHandle();
         QTest::mouseClick(w, Qt::LeftButton, {}, at);
         QTest::mouseDClick(w, Qt::LeftButton, {}, at);
@@ -143,46 +117,7 @@ private:
     {
         QStandardItem* item = CModelManager::Instance()->findChannelItem(ModelDeviceTree, deviceId, channel, NodeChannel);
         QVERIFY2(item, "channel row");
-        CDeviceTreeView* view = p->deviceTree()->tree()->view();
-        for (QStandardItem* up = item->parent(); up; up = up->parent())
-            view->expand(up->index());
-        view->scrollTo(item->index());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-        bool picked = false;
-        QMetaObject::Connection c = connect(p->deviceTree()->tree(), &CDeviceTree::menuAboutToShow, this, [&](QMenu* menu) {
-            for (QAction* a : menu->actions())
-                if (a->text() == text) {
-                    picked = true;
-                    QTimer::singleShot(50, menu, [menu, a] {
-                        a->trigger();
-                        menu->close();
-                    });
-                }
-            if (!picked)
-                QTimer::singleShot(50, menu, &QMenu::close);
-        });
-        const QPoint at = view->visualRect(item->index()).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
-        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
-        disconnect(c);
-        QVERIFY2(picked, qPrintable(text));
-    }
-    void closeAll(CRealPlayWidget* p)
-    {
-        for (int i = 0; i < 64; ++i)
-            f->stopPreviewByWnd(p->windowBase() + i);
-        auto playing = [&] {
-            QString list;
-            for (int i = 0; i < panes(p)->createdCount(); ++i)
-                if (panes(p)->paneAt(i)->isPlaying())
-                    list += QStringLiteral("%1 (core %2) ").arg(i).arg(f->isWindowPlaying(p->windowBase() + i));
-            return list;
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(playing(), QString(), 10000);
-        panes(p)->SetActiveWnd(0);
-        p->onActiveWnd(0);
+        treeMenu(p->deviceTree(), item, text);
     }
     // Waits until every pane 0..n-1 shows the expected marks.
     bool marksShown(CRealPlayWidget* p, const QList<Mark>& expected, QString* why, int firstPane = 0)
@@ -239,11 +174,8 @@ private slots:
         QVERIFY(device16 > 0 && device4 > 0);
         f->loadDevices();
         models->startRefresh();
-        window = std::make_unique<CNorlaMainWidget>(nullptr, CNorlaMainWidget::windowFlagsFromSettings(), 0);
-        window->resize(1900, 1040);
-        window->move(0, 0);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window = window_pages::showMainWindow();
+        QVERIFY(window);
         QVERIFY(waitFor([&] {
             QStandardItem* a = models->findChannelItem(ModelDeviceTree, device16, 15, NodeChannel);
             QStandardItem* b = models->findChannelItem(ModelDeviceTree, device4, 3, NodeChannel);
@@ -264,11 +196,7 @@ private slots:
     void cleanupTestCase()
     {
         window.reset();
-        CFuncWidgetManager::UnInstance();
-        CModelManager::UnInstance();
-        CGlobalLogic::UnInstance();
-        CGlobalData::UnInstance();
-        delete FancyMessageBox::Instance();
+        window_pages::closeClient();
     }
 
     // Double clicks fill successive panes and wrap; every pane's code names
@@ -871,25 +799,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    const int status = runFromFreshFolder(argc, argv);
-    if (status >= 0)
-        return status;
-    // The core's OpenGL probe loads Mesa's driver and would unload it again;
-    // kept loaded, the buffers it keeps are reported under its name, which
-    // the sanitizers' suppressions know.
-    for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                             "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
-        dlopen(name, RTLD_NOW);
-    kessa_test::XvfbServer xvfb("1920x1080x24");   // the pages want a full-HD screen
-    if (!xvfb.running()) {
-        std::fprintf(stderr, "the live page tests need /usr/bin/Xvfb\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Norla"));
-    LivePagesTest test;
-    return QTest::qExec(&test, argc, argv);
+    return window_pages::run<LivePagesTest>(argc, argv, "live page");
 }
 
 #include "test_live_pages.moc"

@@ -3,7 +3,9 @@
 // the PTZ panel against the simulated camera, colour, snapshots, local
 // recording, the tree's talk, reboot and clock commands, the fisheye panel
 // and the tours. Screenshots go to test-output/live2/.
+#include "LivePageFixture.h"
 #include "LivePaneMarks.h"
+#include "MainWindowPageTest.h"
 #include "MainWindowSupport.h"
 #include "XvfbServer.h"
 
@@ -104,15 +106,9 @@ QColor paneColour(CVideoWidget* pane)
     return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
 }
 
-void click(QWidget* w)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-QString toast() { return FancyMessageBox::Instance()->text(); }
-void clearToast() { FancyMessageBox::Instance()->setText(QString()); }
+using live_steps::clearToast;
+using live_steps::click;
+using live_steps::toast;
 
 devsim::Simulator& sim() { return devsim::Simulator::instance(); }
 
@@ -186,13 +182,11 @@ signals:
     void fishType(int type, int mount, int shape);
 };
 
-class Live2PagesTest : public QObject
+class Live2PagesTest : public live_steps::LivePageFixture
 {
     Q_OBJECT
 
 private:
-    CGlobalLogic* f = nullptr;
-    std::unique_ptr<CNorlaMainWidget> window;
     int simGate = 0;
     long gate = 0;     // a four-channel recorder "Gate"
     int simDoor = 0;
@@ -201,33 +195,7 @@ private:
     long fish = 0;     // the simulator's fisheye camera
     QTemporaryDir disk;
 
-    CRealPlayWidget* page(int function = 2)
-    {
-        window->onSelectedFuction(function);
-        auto* p = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::Instance()->getWidget(function));
-        if (p)
-            waitFor([p] { return p->isVisible(); }, 5000);
-        return p;
-    }
-    CVideoWnd* panes(CRealPlayWidget* p) { return p->display()->videoWnd(); }
     CMonitorWidget* pane(CRealPlayWidget* p, int i) { return qobject_cast<CMonitorWidget*>(panes(p)->paneAt(i)); }
-    void clickSplit(CRealPlayWidget* p, int n)
-    {
-        QAbstractButton* b = p->toolPanel()->splitGroup()->button(n);
-        QVERIFY(b);
-        click(b);
-        QTRY_COMPARE(p->getWindowMode(), n);
-    }
-    QModelIndex showRow(CDeviceTreeWidget* tree, QStandardItem* item)
-    {
-        CDeviceTreeView* view = tree->tree()->view();
-        for (QStandardItem* up = item->parent(); up; up = up->parent())
-            view->expand(up->index());
-        view->scrollTo(item->index());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-        return item->index();
-    }
     // A double click on the channel's row of the tree.
     void doubleClickChannel(CDeviceTreeWidget* tree, int model, long deviceId, int channel)
     {
@@ -261,44 +229,8 @@ private:
     }
     void treeCommand(CDeviceTreeWidget* tree, QStandardItem* item, const QString& text)
     {
-        CDeviceTreeView* view = tree->tree()->view();
-        const QModelIndex index = showRow(tree, item);
-        bool picked = false;
-        QMetaObject::Connection c = connect(tree->tree(), &CDeviceTree::menuAboutToShow, this,
-                                            [&](QMenu* menu) {
-                                                for (QAction* a : menu->actions())
-                                                    if (a->text() == text) {
-                                                        picked = true;
-                                                        QTimer::singleShot(50, menu, [menu, a] {
-                                                            a->trigger();
-                                                            menu->close();
-                                                        });
-                                                    }
-                                                if (!picked)
-                                                    QTimer::singleShot(50, menu, &QMenu::close);
-                                            });
-        const QPoint at = view->visualRect(index).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
-        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
-        disconnect(c);
-        QVERIFY2(picked, qPrintable(text));
+        treeMenu(tree, item, text);
         settle(150);
-    }
-    void closeAll(CRealPlayWidget* p)
-    {
-        for (int i = 0; i < 64; ++i)
-            f->stopPreviewByWnd(p->windowBase() + i);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (int i = 0; i < panes(p)->createdCount(); ++i)
-                    if (panes(p)->paneAt(i)->isPlaying())
-                        return false;
-                return true;
-            }(),
-            10000);
-        panes(p)->SetActiveWnd(0);
-        p->onActiveWnd(0);
     }
     // Opens the channel in the page's pane by the tree and waits for it.
     void openIn(CRealPlayWidget* p, int paneIndex, long deviceId, int channel, int stream = 0)
@@ -392,11 +324,8 @@ private slots:
         QVERIFY(gate > 0 && door > 0 && fish > 0);
         f->loadDevices();
         models->startRefresh();
-        window = std::make_unique<CNorlaMainWidget>(nullptr, CNorlaMainWidget::windowFlagsFromSettings(), 0);
-        window->resize(1900, 1040);
-        window->move(0, 0);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window = window_pages::showMainWindow();
+        QVERIFY(window);
         QVERIFY(waitFor([&] {
             for (long id : {gate, door, fish}) {
                 QStandardItem* d = models->findDeviceItem(ModelDeviceTree, id);
@@ -410,11 +339,7 @@ private slots:
     void cleanupTestCase()
     {
         window.reset();
-        CFuncWidgetManager::UnInstance();
-        CModelManager::UnInstance();
-        CGlobalLogic::UnInstance();
-        CGlobalData::UnInstance();
-        delete FancyMessageBox::Instance();
+        window_pages::closeClient();
     }
 
     // With right 2 the pane's PTZ button opens the panel; each pad sector,
@@ -1331,22 +1256,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    const int status = runFromFreshFolder(argc, argv);
-    if (status >= 0)
-        return status;
-    for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                             "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
-        dlopen(name, RTLD_NOW);
-    kessa_test::XvfbServer xvfb("1920x1080x24");
-    if (!xvfb.running()) {
-        std::fprintf(stderr, "the live tool tests need /usr/bin/Xvfb\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Norla"));
-    Live2PagesTest test;
-    return QTest::qExec(&test, argc, argv);
+    return window_pages::run<Live2PagesTest>(argc, argv, "live tool");
 }
 
 #include "test_live2_pages.moc"

@@ -90,20 +90,8 @@ bool startClient()
         if (status != 1)
             ++g_downs[id];
     });
-    if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
+    if (!kessa_test::loginAdmin())
         return false;
-    // The user's stores load after the login: a probe group tells when.
-    QDeadlineTimer deadline(20000);
-    int probe = 0;
-    int attempt = 0;
-    while (!deadline.hasExpired() && probe <= 0) {
-        probe = f->addGroup(QStringLiteral("Probe %1").arg(++attempt));
-        if (probe <= 0)
-            QTest::qWait(50);
-    }
-    if (probe <= 0)
-        return false;
-    f->removeGroup(probe);
     f->loadDevices();
     models->startRefresh();
     devsim::Simulator::instance().setRebootMs(300);
@@ -117,6 +105,17 @@ void stopClient()
     CModelManager::UnInstance();
     CGlobalLogic::UnInstance();
     CGlobalData::UnInstance();
+}
+
+std::unique_ptr<CDeviceConfigWidget> showWindow()
+{
+    auto window = std::make_unique<CDeviceConfigWidget>();
+    window->resize(1200, 760);
+    window->move(0, 0);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        window.reset();
+    return window;
 }
 
 long addDevice(const char* name, const char* address, int analog, int deviceType, int* simId, const char* uuid)
@@ -224,12 +223,6 @@ void chooseByKeys(QComboBox* box, int index)
     QTest::keyClick(box, Qt::Key_Home);
     for (int i = 0; i < index; ++i)
         QTest::keyClick(box, Qt::Key_Down);
-}
-
-QString toast()
-{
-    FancyMessageBox* t = FancyMessageBox::Instance();
-    return t ? t->text() : QString();
 }
 
 void clearToast()

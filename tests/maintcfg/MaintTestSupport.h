@@ -4,6 +4,7 @@
 // boxes answered; the toast; screenshots from the X server.
 #pragma once
 
+#include "ClientSession.h"
 #include "XvfbServer.h"
 
 #include <DevSim.h>
@@ -11,7 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QWidget;
 class QComboBox;
@@ -22,6 +28,30 @@ namespace maint_test {
 
 bool startClient();
 void stopClient();
+
+// The configuration window shown at 1200x760 in the screen's corner; null
+// when it never came on the screen.
+std::unique_ptr<CDeviceConfigWidget> showWindow();
+
+// A record's bytes as the simulator keeps them.
+template <class T>
+std::vector<uint8_t> bytes(const T& r)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(&r);
+    return std::vector<uint8_t>(p, p + sizeof r);
+}
+// The record the simulated device holds for the command, zero past what it
+// holds (all zero when it holds none).
+template <class T>
+T storedRecord(int simId, int command, int channel = -1)
+{
+    T r;
+    std::memset(&r, 0, sizeof r);
+    std::vector<uint8_t> block;
+    if (devsim::Simulator::instance().storedConfig(simId, command, channel, &block))
+        std::memcpy(&r, block.data(), std::min(block.size(), sizeof r));
+    return r;
+}
 
 // A simulated device added by address (or by its UUID when uuid is given)
 // and logged in; its id in the device list, 0 on failure. simId: its id
@@ -40,7 +70,8 @@ QWidget* pageOf(CDeviceConfigWidget& window, int functionId);
 // Chooses a combo item with the keyboard.
 void chooseByKeys(QComboBox* box, int index);
 
-QString toast();
+using kessa_test::toast;
+// Empties the toast and the list of texts it showed.
 void clearToast();
 // Whether the toast showed the text since the last clear (bounded wait).
 bool waitToast(const QString& text, int timeoutMs = 20000);

@@ -40,12 +40,7 @@ QString rowText(QStandardItemModel* m, int row)
 
 STORAGEDEVICEINFO_CONFIG received(int simId)
 {
-    STORAGEDEVICEINFO_CONFIG s;
-    std::memset(&s, 0, sizeof s);
-    std::vector<uint8_t> block;
-    if (sim().storedConfig(simId, kDiskControl, -1, &block))
-        std::memcpy(&s, block.data(), std::min(block.size(), sizeof s));
-    return s;
+    return storedRecord<STORAGEDEVICEINFO_CONFIG>(simId, kDiskControl);
 }
 
 }   // namespace
@@ -80,8 +75,7 @@ class DiskPageTest : public QObject
     int saves() { return journalCount("Tessaro_SetDiskCtlInfo"); }
     void put(const STORAGEDEVICEINFO_CONFIG& s)
     {
-        const auto* p = reinterpret_cast<const uint8_t*>(&s);
-        QVERIFY(sim().setConfigRecord(m_recorderSim, kDiskGet, -1, std::vector<uint8_t>(p, p + sizeof s)));
+        QVERIFY(sim().setConfigRecord(m_recorderSim, kDiskGet, -1, bytes(s)));
     }
     // A save answered and the table read again (or not, for other answers).
     bool waitIdle(CDiskConfig* page, int timeoutMs = 20000)
@@ -96,11 +90,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(startClient());
-        m_window = std::make_unique<CDeviceConfigWidget>();
-        m_window->resize(1200, 760);
-        m_window->move(0, 0);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = showWindow();
+        QVERIFY(m_window);
         m_recorder = addDevice("Recorder D", "127.0.46.1", 4, 0, &m_recorderSim);
         QVERIFY(m_recorder > 0);
     }

@@ -39,12 +39,7 @@ devsim::Simulator& sim() { return devsim::Simulator::instance(); }
 
 GENERAL_CONFIG_INFO stored(int simId)
 {
-    GENERAL_CONFIG_INFO g;
-    std::memset(&g, 0, sizeof g);
-    std::vector<uint8_t> block;
-    if (sim().storedConfig(simId, kGeneralCommand, -1, &block))
-        std::memcpy(&g, block.data(), std::min(block.size(), sizeof g));
-    return g;
+    return storedRecord<GENERAL_CONFIG_INFO>(simId, kGeneralCommand);
 }
 
 int64_t epochOf(const QDateTime& t)
@@ -80,8 +75,7 @@ class GeneralPageTest : public QObject
     // Saves a record straight into the simulated device.
     void put(const GENERAL_CONFIG_INFO& g)
     {
-        const auto* p = reinterpret_cast<const uint8_t*>(&g);
-        QVERIFY(sim().setConfigRecord(m_recorderSim, kGeneralCommand, -1, std::vector<uint8_t>(p, p + sizeof g)));
+        QVERIFY(sim().setConfigRecord(m_recorderSim, kGeneralCommand, -1, bytes(g)));
     }
     bool waitSaved(int before, int timeoutMs = 10000)
     {
@@ -97,11 +91,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(startClient());
-        m_window = std::make_unique<CDeviceConfigWidget>();
-        m_window->resize(1200, 760);
-        m_window->move(0, 0);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = showWindow();
+        QVERIFY(m_window);
         m_recorder = addDevice("Recorder G", "127.0.41.1", 4, 0, &m_recorderSim);
         QVERIFY(m_recorder > 0);
     }

@@ -39,13 +39,6 @@ constexpr int kMaintainCommand = 61, kUpgradeCommand = 62, kExportCommand = 63;
 
 devsim::Simulator& sim() { return devsim::Simulator::instance(); }
 
-template <class T>
-std::vector<uint8_t> bytes(const T& r)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(&r);
-    return std::vector<uint8_t>(p, p + sizeof r);
-}
-
 // The menu panel's final toast of an upgrade: "Device:" ... "Upgrade Success".
 bool upgraded()
 {
@@ -107,11 +100,8 @@ private slots:
         maint::setPathHook([this](maint::FileDialog kind, const QString&) {
             return kind == maint::FileDialog::Folder ? m_answerFolder : m_answerFile;
         });
-        m_window = std::make_unique<CDeviceConfigWidget>();
-        m_window->resize(1200, 760);
-        m_window->move(0, 0);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = showWindow();
+        QVERIFY(m_window);
         m_recorder = addDevice("Recorder M", "127.0.43.1", 4, 0, &m_recorderSim);
         QVERIFY(m_recorder > 0);
     }

@@ -58,11 +58,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(startClient());
-        m_window = std::make_unique<CDeviceConfigWidget>();
-        m_window->resize(1200, 760);
-        m_window->move(0, 0);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = showWindow();
+        QVERIFY(m_window);
         m_recorder = addDevice("Recorder R", "127.0.44.1", 4, 0, &m_recorderSim);
         QVERIFY(m_recorder > 0);
         m_camera = addDevice("Camera R", "127.0.44.2", 1, 1, &m_cameraSim);

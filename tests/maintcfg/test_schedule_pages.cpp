@@ -44,13 +44,6 @@ bool stored(int simId, int command, int channel, T* out)
     return true;
 }
 
-template <class T>
-std::vector<uint8_t> bytes(const T& r)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(&r);
-    return std::vector<uint8_t>(p, p + sizeof r);
-}
-
 // Types over the hour, then the minute section.
 void typeTime(QTimeEdit* edit, const QString& hhmm)
 {

@@ -47,17 +47,6 @@ std::unique_ptr<_USER_MANAGE_INFO> deviceDatabase(int simId)
     return db;
 }
 
-template <class T>
-T lastRequest(int simId, int command)
-{
-    T r;
-    std::memset(&r, 0, sizeof r);
-    std::vector<uint8_t> block;
-    if (sim().storedConfig(simId, command, -1, &block))
-        std::memcpy(&r, block.data(), std::min(block.size(), sizeof r));
-    return r;
-}
-
 const _USER_INFO* userNamed(const _USER_MANAGE_INFO& db, const char* name)
 {
     for (int i = 0; i < std::min(db.userCount, 60); ++i)
@@ -190,19 +179,15 @@ class UserPageTest : public QObject
     }
     void putDatabase(const _USER_MANAGE_INFO& db)
     {
-        const auto* p = reinterpret_cast<const uint8_t*>(&db);
-        QVERIFY(sim().setConfigRecord(m_recorderSim, kUserManager, -1, std::vector<uint8_t>(p, p + sizeof db)));
+        QVERIFY(sim().setConfigRecord(m_recorderSim, kUserManager, -1, bytes(db)));
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(startClient());
-        m_window = std::make_unique<CDeviceConfigWidget>();
-        m_window->resize(1200, 760);
-        m_window->move(0, 0);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = showWindow();
+        QVERIFY(m_window);
         m_recorder = addDevice("Recorder U", kAddress, 4, 0, &m_recorderSim);
         QVERIFY(m_recorder > 0);
     }
@@ -327,7 +312,7 @@ void UserPageTest::accountsRoundTrip()
     });
     QVERIFY(waitIdle(page));
     QTRY_VERIFY_WITH_TIMEOUT(rows(page->model()).contains(QStringLiteral("4|ann| ops ")), 10000);
-    const auto added = lastRequest<_USER_INFO>(m_recorderSim, kAddUser);
+    const auto added = storedRecord<_USER_INFO>(m_recorderSim, kAddUser);
     QCOMPARE(QString::fromLatin1(added.name), QStringLiteral("ann"));
     QCOMPARE(QString::fromLatin1(added.groupName), QStringLiteral(" ops "));
     QCOMPARE(QString::fromLatin1(added.memo), QStringLiteral("night shift"));
@@ -361,7 +346,7 @@ void UserPageTest::accountsRoundTrip()
     });
     QVERIFY(waitIdle(page));
     QTRY_VERIFY_WITH_TIMEOUT(rows(page->model()).contains(QStringLiteral("4|anna|user")), 10000);
-    const auto modify = lastRequest<_CONF_MODIFYUSER>(m_recorderSim, kModifyUser);
+    const auto modify = storedRecord<_CONF_MODIFYUSER>(m_recorderSim, kModifyUser);
     QCOMPARE(QString::fromLatin1(modify.userName), QStringLiteral("ann"));
     QCOMPARE(QString::fromLatin1(modify.userInfo.name), QStringLiteral("anna"));
     const char zeros[32] = {};
@@ -413,7 +398,7 @@ void UserPageTest::accountsRoundTrip()
     QVERIFY(waitToast(QStringLiteral("Delete User Success!")));
     QVERIFY(waitIdle(page));
     QCOMPARE(asked, QStringList({QStringLiteral("Are you sure to delete this User?")}));
-    QCOMPARE(QString::fromLatin1(lastRequest<_USER_INFO>(m_recorderSim, kDeleteUser).name), QStringLiteral("anna"));
+    QCOMPARE(QString::fromLatin1(storedRecord<_USER_INFO>(m_recorderSim, kDeleteUser).name), QStringLiteral("anna"));
     QTRY_COMPARE_WITH_TIMEOUT(page->model()->rowCount(), 3, 10000);
     QVERIFY(!canLogin("anna", "pw2"));
 
@@ -430,7 +415,7 @@ void UserPageTest::accountsRoundTrip()
         QVERIFY(waitToast(QStringLiteral("Modify Group Success!")));
     });
     QVERIFY(waitIdle(page));
-    QCOMPARE(QString::fromLatin1(lastRequest<_CONF_MODIFYGROUP>(m_recorderSim, kModifyGroup).groupName),
+    QCOMPARE(QString::fromLatin1(storedRecord<_CONF_MODIFYGROUP>(m_recorderSim, kModifyGroup).groupName),
              QStringLiteral(" ops "));
     inDialog(page->toolButtonDeleteGroup, [&](QDialog* w) {
         auto* d = qobject_cast<CUserManagerDeleteGroup*>(w);
@@ -710,7 +695,7 @@ void UserPageTest::requestRecords()
         QVERIFY(waitToast(QStringLiteral("Modify User Success!")));
     });
     QVERIFY(waitIdle(page));
-    const auto modify = lastRequest<_CONF_MODIFYUSER>(m_recorderSim, kModifyUser);
+    const auto modify = storedRecord<_CONF_MODIFYUSER>(m_recorderSim, kModifyUser);
     QCOMPARE(QString::fromLatin1(modify.userName), QStringLiteral("default"));
     QCOMPARE(int(modify.userInfo.reserved), 1);
     QCOMPARE(QString::fromLatin1(modify.userInfo.memo), QStringLiteral("kept"));
@@ -725,7 +710,7 @@ void UserPageTest::requestRecords()
     QTest::mouseClick(page->toolButtonDeleteUser, Qt::LeftButton);
     QVERIFY(waitToast(QStringLiteral("Delete User Success!")));
     QVERIFY(waitIdle(page));
-    const auto deleted = lastRequest<_USER_INFO>(m_recorderSim, kDeleteUser);
+    const auto deleted = storedRecord<_USER_INFO>(m_recorderSim, kDeleteUser);
     QCOMPARE(QString::fromLatin1(deleted.name), QStringLiteral("twin"));
     QCOMPARE(QString::fromLatin1(deleted.memo), QStringLiteral("first"));
     QTRY_COMPARE_WITH_TIMEOUT(page->model()->rowCount(), 3, 10000);
@@ -740,7 +725,7 @@ void UserPageTest::requestRecords()
         QVERIFY(waitToast(QStringLiteral("Add User Success!")));
     });
     QVERIFY(waitIdle(page));
-    const auto added = lastRequest<_USER_INFO>(m_recorderSim, kAddUser);
+    const auto added = storedRecord<_USER_INFO>(m_recorderSim, kAddUser);
     QCOMPARE(QByteArray(added.name, 31), name.toUtf8());
     QCOMPARE(int(added.name[31]), 0);
     QCOMPARE(int(static_cast<unsigned char>(added.password[0])), 0);   // the device keeps no copy of it

@@ -61,8 +61,7 @@ class VersionPageTest : public QObject
     }
     void put(int simId, const SYSTEM_VIRSION_INFO& v)
     {
-        const auto* p = reinterpret_cast<const uint8_t*>(&v);
-        QVERIFY(sim().setConfigRecord(simId, kVersionCommand, -1, std::vector<uint8_t>(p, p + sizeof v)));
+        QVERIFY(sim().setConfigRecord(simId, kVersionCommand, -1, bytes(v)));
     }
     SYSTEM_VIRSION_INFO base()
     {
@@ -83,11 +82,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(startClient());
-        m_window = std::make_unique<CDeviceConfigWidget>();
-        m_window->resize(1200, 760);
-        m_window->move(0, 0);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = showWindow();
+        QVERIFY(m_window);
         m_recorder = addDevice("Recorder V", "127.0.42.1", 8, 0, &m_recorderSim);
         QVERIFY(m_recorder > 0);
         m_camera = addDevice("Camera V", "127.0.42.2", 1, 1, &m_cameraSim, kUuid);

@@ -2,6 +2,7 @@
 // core and the device simulator, on a 1920x1080 Xvfb of the test's own.
 // Channels are ticked, dates typed, Search and the play buttons clicked;
 // pictures are read back from the screen.
+#include "MainWindowPageTest.h"
 #include "MainWindowSupport.h"
 #include "PageSupport.h"
 #include "XvfbServer.h"
@@ -317,11 +318,8 @@ private slots:
         QCOMPARE(f->setDownloadPath(downloadFolder), 1);
         f->loadDevices();
         models->startRefresh();
-        window = std::make_unique<CNorlaMainWidget>(nullptr, CNorlaMainWidget::windowFlagsFromSettings(), 0);
-        window->resize(1900, 1040);
-        window->move(0, 0);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window = window_pages::showMainWindow();
+        QVERIFY(window);
         QVERIFY(waitFor(
             [&] {
                 QStandardItem* d = models->findDeviceItem(ModelDeviceTree, recorder);
@@ -336,11 +334,7 @@ private slots:
     {
         CMessageBox::setOpenHook(nullptr);
         window.reset();
-        CFuncWidgetManager::UnInstance();
-        CModelManager::UnInstance();
-        CGlobalLogic::UnInstance();
-        CGlobalData::UnInstance();
-        delete FancyMessageBox::Instance();
+        window_pages::closeClient();
     }
 
     // Bad input of the device form: nothing queried.
@@ -840,22 +834,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    const int status = runFromFreshFolder(argc, argv);
-    if (status >= 0)
-        return status;
-    for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                             "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
-        dlopen(name, RTLD_NOW);
-    kessa_test::XvfbServer xvfb("1920x1080x24");
-    if (!xvfb.running()) {
-        std::fprintf(stderr, "the playback page tests need /usr/bin/Xvfb\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Norla"));
-    PlaybackPageTest test;
-    return QTest::qExec(&test, argc, argv);
+    return window_pages::run<PlaybackPageTest>(argc, argv, "playback page");
 }
 
 #include "test_playback_page.moc"

@@ -4,6 +4,7 @@
 // by time with and without Sync Play, the list's texts and buttons, both
 // download state machines, the progress delegate, the 140 request bytes,
 // position reports, the tool bar's splits and speed tool tips.
+#include "MainWindowPageTest.h"
 #include "MainWindowSupport.h"
 #include "PageSupport.h"
 #include "XvfbServer.h"
@@ -88,11 +89,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        CFuncWidgetManager::UnInstance();
-        CModelManager::UnInstance();
-        CGlobalLogic::UnInstance();
-        CGlobalData::UnInstance();
-        delete FancyMessageBox::Instance();
+        window_pages::closeClient();
     }
 
     // Each label's tick maps to anchor + k steps, before and after drags and
@@ -685,22 +682,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    const int status = runFromFreshFolder(argc, argv);
-    if (status >= 0)
-        return status;
-    for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                             "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
-        dlopen(name, RTLD_NOW);
-    kessa_test::XvfbServer xvfb("1920x1080x24");
-    if (!xvfb.running()) {
-        std::fprintf(stderr, "the playback page tests need /usr/bin/Xvfb\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Norla"));
-    PlaybackTablesTest test;
-    return QTest::qExec(&test, argc, argv);
+    return window_pages::run<PlaybackTablesTest>(argc, argv, "playback page");
 }
 
 #include "test_playback_tables.moc"

@@ -25,10 +25,18 @@ bool startClient()
     applySkin();
     FancyMessageBox::Instance();
     CModelManager::Instance();
+    if (!loginAdmin())
+        return false;
+    CMainIni::setLoginInfo(QStringLiteral("admin"), QString(), 0);
+    CGlobalLogic::Instance()->loadDevices();
+    return true;
+}
+
+bool loginAdmin()
+{
     CGlobalLogic* f = CGlobalLogic::Instance();
     if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
         return false;
-    CMainIni::setLoginInfo(QStringLiteral("admin"), QString(), 0);
     // The user's stores load after the login: a probe group tells when.
     QDeadlineTimer deadline(20000);
     int probe = 0;
@@ -40,7 +48,6 @@ bool startClient()
     if (probe <= 0)
         return false;
     f->removeGroup(probe);
-    f->loadDevices();
     return true;
 }
 

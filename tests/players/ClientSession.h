@@ -12,6 +12,11 @@ namespace kessa_test {
 bool startClient();
 void stopClient();
 
+// The step of startClient() that suites with a set-up of their own share:
+// the built-in administrator logged in and the user's stores awaited (a
+// probe group tells when they are loaded); false when either failed.
+bool loginAdmin();
+
 // A simulated own-protocol device on port 34567 (user and password
 // "admin"); its id in the simulator.
 int simulate(const char* name, const char* address, int analog, int digital = 0, int deviceType = 2);

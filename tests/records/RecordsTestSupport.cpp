@@ -60,19 +60,8 @@ bool startClient()
     devsim::Simulator::instance().setConnectTimeoutMs(100);
     CModelManager* models = CModelManager::Instance();
     CGlobalLogic* f = CGlobalLogic::Instance();
-    if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
+    if (!kessa_test::loginAdmin())
         return false;
-    QDeadlineTimer deadline(20000);
-    int probe = 0;
-    int attempt = 0;
-    while (!deadline.hasExpired() && probe <= 0) {
-        probe = f->addGroup(QStringLiteral("Probe %1").arg(++attempt));
-        if (probe <= 0)
-            QTest::qWait(50);
-    }
-    if (probe <= 0)
-        return false;
-    f->removeGroup(probe);
     f->loadDevices();
     models->startRefresh();
     return true;

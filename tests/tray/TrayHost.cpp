@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace tray_test {
 
@@ -15,6 +16,22 @@ constexpr uint32_t kRequestDock = 0;
 constexpr uint32_t kEmbeddedNotify = 0;
 constexpr uint32_t kXEmbedMapped = 1;
 constexpr int kGap = 4;
+
+// A 32-bit client message of that type about window, sent to target.
+void sendMessage(xcb_connection_t* c, uint32_t target, uint32_t mask, uint32_t window, uint32_t type,
+                 std::initializer_list<uint32_t> data)
+{
+    xcb_client_message_event_t m;
+    memset(&m, 0, sizeof m);
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = type;
+    int i = 0;
+    for (uint32_t d : data)
+        m.data.data32[i++] = d;
+    xcb_send_event(c, 0, target, mask, reinterpret_cast<const char*>(&m));
+}
 
 } // namespace
 
@@ -84,16 +101,7 @@ TrayHost::TrayHost()
         return;
 
     // Tray icons already waiting for a tray learn of this one.
-    xcb_client_message_event_t announce;
-    memset(&announce, 0, sizeof announce);
-    announce.response_type = XCB_CLIENT_MESSAGE;
-    announce.format = 32;
-    announce.window = m_root;
-    announce.type = manager;
-    announce.data.data32[0] = time;
-    announce.data.data32[1] = m_selection;
-    announce.data.data32[2] = m_manager;
-    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&announce));
+    sendMessage(m_connection, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, m_root, manager, {time, m_selection, m_manager});
     xcb_flush(m_connection);
     m_ok = true;
     m_thread = std::thread([this] { run(); });
@@ -102,13 +110,7 @@ TrayHost::TrayHost()
 TrayHost::~TrayHost()
 {
     if (m_thread.joinable()) {
-        xcb_client_message_event_t stop;
-        memset(&stop, 0, sizeof stop);
-        stop.response_type = XCB_CLIENT_MESSAGE;
-        stop.format = 32;
-        stop.window = m_manager;
-        stop.type = m_stopAtom;
-        xcb_send_event(m_connection, 0, m_manager, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&stop));
+        sendMessage(m_connection, m_manager, XCB_EVENT_MASK_NO_EVENT, m_manager, m_stopAtom, {});
         xcb_flush(m_connection);
         m_thread.join();
     }
@@ -242,16 +244,8 @@ void TrayHost::dock(uint32_t window)
     }
     // The embedding is announced to the icon; it is shown as its own
     // XEmbed record asks (shown when it has none).
-    xcb_client_message_event_t notify;
-    memset(&notify, 0, sizeof notify);
-    notify.response_type = XCB_CLIENT_MESSAGE;
-    notify.format = 32;
-    notify.window = window;
-    notify.type = m_xembed;
-    notify.data.data32[0] = XCB_CURRENT_TIME;
-    notify.data.data32[1] = kEmbeddedNotify;
-    notify.data.data32[3] = container;
-    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    sendMessage(m_connection, window, XCB_EVENT_MASK_NO_EVENT, window, m_xembed,
+                {XCB_CURRENT_TIME, kEmbeddedNotify, 0, container});
     applyXEmbedInfo(window);
 }
 

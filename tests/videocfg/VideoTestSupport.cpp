@@ -13,12 +13,17 @@
 #include <DevSim.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -154,6 +159,49 @@ QString shot(QWidget* widget, const QString& name)
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path);
     return path;
+}
+
+void typeInto(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, text);
+}
+
+void whenModal(std::function<void()> fn)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, fn] {
+        if (!QApplication::activeModalWidget())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        fn();
+    });
+    timer->start(20);
+}
+
+void whenModal(const char* className, std::function<void(QWidget*)> fn)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, fn, className] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->inherits(className) || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        struct Closer {
+            QPointer<QWidget> w;
+            ~Closer()
+            {
+                if (auto* d = qobject_cast<QDialog*>(w.data()); d && d->isVisible())
+                    d->reject();
+            }
+        } closer{modal};
+        fn(modal);
+    });
+    timer->start(20);
 }
 
 }   // namespace video_test

@@ -6,14 +6,16 @@
 #include "DevicesTestSupport.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CDeviceConfigWidget;
 class QComboBox;
+class QLineEdit;
 class QToolButton;
-class QWidget;
 
 namespace video_test {
 
@@ -35,6 +37,23 @@ int saveCount(const char* function);
 // Selects an item of a combo box by keyboard (arrow keys from the current item).
 void chooseByKeys(QComboBox* box, int index);
 QToolButton* button(QWidget* page, const QString& text);
+
+template <typename T>
+T* child(QWidget* w, const char* name)
+{
+    return w->findChild<T*>(QLatin1String(name));
+}
+
+// Replaces the edit's text by keyboard: all selected and deleted, then typed.
+void typeInto(QLineEdit* e, const QString& text);
+
+// Runs fn once the next modal dialog is up; a timer looks for it without
+// waiting, so the dialog's own loop may start under any of its turns.
+void whenModal(std::function<void()> fn);
+// Runs fn once a dialog of the class is the active modal widget; the dialog
+// is closed whatever the checks in fn found, so a failed check never leaves
+// it waiting.
+void whenModal(const char* className, std::function<void(QWidget*)> fn);
 
 // <build>/test-output/videocfg/<name>.png of the window the widget is in.
 QString shot(QWidget* widget, const QString& name);

@@ -33,19 +33,6 @@ namespace {
 constexpr const char* kRecorder = "127.0.7.10";
 constexpr int kModeCommand = 66;
 
-void whenModal(std::function<void()> fn)
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, fn] {
-        if (!QApplication::activeModalWidget())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        fn();
-    });
-    timer->start(20);
-}
-
 }   // namespace
 
 class ChannelPagesTest : public QObject

@@ -52,44 +52,6 @@ constexpr const char* kCameraB = "127.0.0.14";
 constexpr const char* kMovedToB = "127.0.0.32";
 constexpr int kInfoCommand = 49;   // the recorder's remote-channel information
 
-// Runs fn once a dialog of the class is the active modal widget.
-void whenModal(const char* className, std::function<void(QWidget*)> fn)
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, fn, className] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->inherits(className) || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        // Closed whatever the checks in fn found, so a failed check never leaves it waiting.
-        struct Closer {
-            QPointer<QWidget> w;
-            ~Closer()
-            {
-                if (auto* d = qobject_cast<QDialog*>(w.data()); d && d->isVisible())
-                    d->reject();
-            }
-        } closer{modal};
-        fn(modal);
-    });
-    timer->start(20);
-}
-
-template <typename T>
-T* child(QWidget* w, const char* name)
-{
-    return w->findChild<T*>(QLatin1String(name));
-}
-
-void typeInto(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
-}
-
 int rowOf(QStandardItemModel* m, int column, const QString& text)
 {
     for (int r = 0; r < m->rowCount(); ++r)

@@ -45,44 +45,6 @@ constexpr int kDigitalCommand = 48, kInfoCommand = 49;
 
 devsim::Simulator& sim() { return devsim::Simulator::instance(); }
 
-// Runs fn once the dialog of the class is the active modal widget.
-void whenModal(const char* className, std::function<void(QWidget*)> fn)
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, fn, className] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->inherits(className) || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        // Closed whatever the checks in fn found, so a failed check never leaves it waiting.
-        struct Closer {
-            QPointer<QWidget> w;
-            ~Closer()
-            {
-                if (auto* d = qobject_cast<QDialog*>(w.data()); d && d->isVisible())
-                    d->reject();
-            }
-        } closer{modal};
-        fn(modal);
-    });
-    timer->start(20);
-}
-
-template <typename T>
-T* child(QWidget* w, const char* name)
-{
-    return w->findChild<T*>(QLatin1String(name));
-}
-
-void typeInto(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
-}
-
 void clickCell(QTableView* t, int row, int column)
 {
     t->scrollTo(t->model()->index(row, column));

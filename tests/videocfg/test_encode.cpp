@@ -36,21 +36,6 @@ constexpr const char* kCamera = "127.0.0.13";
 constexpr int kEncodeCommand = 9;
 constexpr size_t kSize = CEncodeMediaConfig::kRecordSize;
 
-// Runs fn once the next modal dialog is up; a timer looks for it without
-// waiting, so the dialog's own loop may start under any of its turns.
-void whenModal(std::function<void()> fn)
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, fn] {
-        if (!QApplication::activeModalWidget())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        fn();
-    });
-    timer->start(20);
-}
-
 void clickModalButton(const QString& text)
 {
     QWidget* modal = QApplication::activeModalWidget();
@@ -61,12 +46,6 @@ void clickModalButton(const QString& text)
             return;
         }
     QFAIL("no such button");
-}
-
-template <typename T>
-T* child(QWidget* page, const char* name)
-{
-    return page->findChild<T*>(QLatin1String(name));
 }
 
 }   // namespace

@@ -33,12 +33,6 @@ constexpr const char* kRecorder = "127.0.0.12";
 constexpr int kDisplayCommand = 10;
 constexpr size_t kPart = KESSA_CONFIG_DISPLAY_PART;
 
-template <typename T>
-T* child(QWidget* page, const char* name)
-{
-    return page->findChild<T*>(QLatin1String(name));
-}
-
 void drag(QWidget* w, const QPoint& from, const QPoint& by)
 {
     // Hovering first lets an edge of a mask rectangle take the press.

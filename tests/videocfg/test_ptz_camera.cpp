@@ -33,13 +33,7 @@ constexpr const char* kFogCamera = "127.0.7.2";
 constexpr const char* kFisheyeCamera = "127.0.7.3";
 constexpr int kPtzCommand = 11, kCameraCommand = 12;
 
-template <typename T>
-T* child(QWidget* page, const char* name)
-{
-    return page->findChild<T*>(QLatin1String(name));
-}
-
-void typeInto(QLineEdit* edit, const QString& text)
+void typeOver(QLineEdit* edit, const QString& text)
 {
     // The first key replaces the selected text.
     edit->setFocus();
@@ -147,7 +141,7 @@ void PtzCameraTest::ptzRoundTripAndAddressClamp()
         const char* shown;
     } cases[] = {{"300", "255"}, {"-5", "1"}, {"abcde", "abcd"}, {"-", "-"}, {"17", "17"}};
     for (const auto& c : cases) {
-        typeInto(address, QString::fromLatin1(c.typed));
+        typeOver(address, QString::fromLatin1(c.typed));
         QCOMPARE(address->text(), QString::fromLatin1(c.shown));
     }
     chooseByKeys(protocol, 2);
@@ -229,8 +223,8 @@ void PtzCameraTest::cameraRoundTripAndRefusedTimes()
 
     // Out of 0.1 .. 80 ms: refused, nothing sent, OK stays.
     for (const auto& times : {std::pair<const char*, const char*>{"0.09", "40.0"}, {"0.1", "80.001"}}) {
-        typeInto(lower, QString::fromLatin1(times.first));
-        typeInto(upper, QString::fromLatin1(times.second));
+        typeOver(lower, QString::fromLatin1(times.first));
+        typeOver(upper, QString::fromLatin1(times.second));
         devsim::Simulator::instance().clearJournal();
         clearToast();
         QTest::mouseClick(button(page, QStringLiteral("OK")), Qt::LeftButton);
@@ -240,15 +234,15 @@ void PtzCameraTest::cameraRoundTripAndRefusedTimes()
         QCOMPARE(saveCount("Tessaro_SaveCameraParamInfo"), 0);
     }
     // A lower time above the upper one moves the upper one.
-    typeInto(upper, QStringLiteral("1.5"));
-    typeInto(lower, QStringLiteral("2.5"));
+    typeOver(upper, QStringLiteral("1.5"));
+    typeOver(lower, QStringLiteral("2.5"));
     QCOMPARE(upper->text(), QStringLiteral("2.5"));
 
-    typeInto(lower, QStringLiteral("0.1"));
-    typeInto(upper, QStringLiteral("80.0"));
+    typeOver(lower, QStringLiteral("0.1"));
+    typeOver(upper, QStringLiteral("80.0"));
     chooseByKeys(child<QComboBox>(page, "comboBoxSlowShutter"), 2);
     chooseByKeys(child<QComboBox>(page, "comboBoxClearFog"), 1);
-    typeInto(child<QLineEdit>(page, "lineEditClearFogLevel"), QStringLiteral("64"));
+    typeOver(child<QLineEdit>(page, "lineEditClearFogLevel"), QStringLiteral("64"));
     chooseByKeys(child<QComboBox>(page, "comboBoxMirror"), 1);
     clearToast();
     QTest::mouseClick(button(page, QStringLiteral("Apply")), Qt::LeftButton);

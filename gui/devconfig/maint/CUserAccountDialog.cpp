@@ -1,10 +1,12 @@
 #include "CUserAccountDialog.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstring>
@@ -225,4 +227,36 @@ bool CUserAccountDialog::finish(int result, const QString& success, const QStrin
     }
     FancyMessageBox::showMessage(answerText(result, failure));
     return false;
+}
+
+QGridLayout* CUserAccountDialog::buttonRow(const QString& layoutName, int spacing, QToolButton** ok,
+                                           QToolButton** cancel)
+{
+    auto* row = new QGridLayout;
+    row->setObjectName(layoutName);
+    if (spacing >= 0)
+        row->setSpacing(spacing);
+    *ok = new QToolButton(this);
+    (*ok)->setText(tr("OK"));
+    *cancel = new QToolButton(this);
+    (*cancel)->setText(tr("Cancel"));
+    for (QToolButton* b : {*ok, *cancel}) {
+        b->setFixedSize(90, 30);
+        b->setObjectName(QStringLiteral("NormalControlButton"));
+    }
+    row->setColumnStretch(0, 1);
+    row->addWidget(*ok, 0, 1);
+    row->addWidget(*cancel, 0, 2);
+    row->setColumnStretch(3, 1);
+    setSendButton(*ok);
+    return row;
+}
+
+void CUserAccountDialog::closeAndRelease()
+{
+    close();
+    if (!m_pending) {
+        release();
+        m_record.reset();
+    }
 }

@@ -11,8 +11,10 @@
 
 #include <memory>
 
+class QGridLayout;
 class QStandardItemModel;
 class QTableView;
+class QToolButton;
 class QAbstractButton;
 struct _USER_MANAGE_INFO;
 
@@ -87,6 +89,12 @@ protected:
     // Shows the text, and on a success (-100 too: done after a restart)
     // releases the buffers and accepts.
     bool finish(int result, const QString& success, const QString& failure);
+    // The centred OK and Cancel row the dialogs end with (spacing -1: the
+    // outer layout's); OK becomes the send button.
+    QGridLayout* buttonRow(const QString& layoutName, int spacing, QToolButton** ok, QToolButton** cancel);
+    // Cancel: closes, and drops the buffers unless an answer is still due
+    // (its handler drops them).
+    void closeAndRelease();
 
     long m_deviceId = -1;
     int m_channel = -1;
@@ -95,6 +103,8 @@ protected:
     UserRightNames m_rights;
     user_account::SecretBuffer m_database;
     QStandardItemModel* m_rightsModel = nullptr;
+    // The request record of the dialog's own type.
+    user_account::SecretBuffer m_record;
 
 private:
     QAbstractButton* m_sendButton = nullptr;

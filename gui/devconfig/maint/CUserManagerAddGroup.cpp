@@ -55,25 +55,10 @@ CUserManagerAddGroup::CUserManagerAddGroup(QWidget* parent)
     tableViewRight = new QTableView(this);
     tableViewRight->setObjectName(QStringLiteral("tableViewRight"));
     outer->addWidget(tableViewRight, 1, 0);
-    auto* buttons = new QGridLayout;
-    buttons->setObjectName(QStringLiteral("gridLayout_2"));
-    buttons->setSpacing(6);
-    toolButtonOK = new QToolButton(this);
-    toolButtonOK->setText(tr("OK"));
-    toolButtonCancel = new QToolButton(this);
-    toolButtonCancel->setText(tr("Cancel"));
-    for (QToolButton* b : {toolButtonOK, toolButtonCancel}) {
-        b->setFixedSize(90, 30);
-        b->setObjectName(QStringLiteral("NormalControlButton"));
-    }
-    buttons->setColumnStretch(0, 1);
-    buttons->addWidget(toolButtonOK, 0, 1);
-    buttons->addWidget(toolButtonCancel, 0, 2);
-    buttons->setColumnStretch(3, 1);
+    QGridLayout* buttons = buttonRow(QStringLiteral("gridLayout_2"), 6, &toolButtonOK, &toolButtonCancel);
     outer->addLayout(buttons, 2, 0);
     resize(522, 647);
     setupRightsTable(tableViewRight);
-    setSendButton(toolButtonOK);
     checkBoxSelectAll->setChecked(false);
     connect(toolButtonOK, &QToolButton::clicked, this, &CUserManagerAddGroup::onbtnOK);
     connect(toolButtonCancel, &QToolButton::clicked, this, &CUserManagerAddGroup::onbtnCancel);
@@ -182,11 +167,7 @@ void CUserManagerAddGroup::onbtnOK()
 
 void CUserManagerAddGroup::onbtnCancel()
 {
-    close();
-    if (!requestPending()) {
-        release();
-        m_record.reset();
-    }
+    closeAndRelease();
 }
 
 void CUserManagerAddGroup::onUpdateAddGroupResult(int result)

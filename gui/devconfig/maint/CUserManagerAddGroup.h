@@ -40,5 +40,4 @@ public slots:
     void onUpdateModifyGroupResult(int result);
 
 private:
-    user_account::SecretBuffer m_record;
 };

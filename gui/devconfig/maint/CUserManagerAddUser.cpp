@@ -80,25 +80,10 @@ CUserManagerAddUser::CUserManagerAddUser(QWidget* parent)
     tableViewRight = new QTableView(this);
     tableViewRight->setObjectName(QStringLiteral("tableViewRight"));
     outer->addWidget(tableViewRight, 1, 0, 1, 2);
-    auto* buttons = new QGridLayout;
-    buttons->setObjectName(QStringLiteral("gridLayout"));
-    buttons->setSpacing(6);
-    toolButtonOK = new QToolButton(this);
-    toolButtonOK->setText(tr("OK"));
-    toolButtonCancel = new QToolButton(this);
-    toolButtonCancel->setText(tr("Cancel"));
-    for (QToolButton* b : {toolButtonOK, toolButtonCancel}) {
-        b->setFixedSize(90, 30);
-        b->setObjectName(QStringLiteral("NormalControlButton"));
-    }
-    buttons->setColumnStretch(0, 1);
-    buttons->addWidget(toolButtonOK, 0, 1);
-    buttons->addWidget(toolButtonCancel, 0, 2);
-    buttons->setColumnStretch(3, 1);
+    QGridLayout* buttons = buttonRow(QStringLiteral("gridLayout"), 6, &toolButtonOK, &toolButtonCancel);
     outer->addLayout(buttons, 2, 0, 1, 2);
     resize(630, 679);
     setupRightsTable(tableViewRight);
-    setSendButton(toolButtonOK);
     checkBoxSelectAll->setChecked(false);
     checkBoxSharable->setChecked(true);
     connect(toolButtonOK, &QToolButton::clicked, this, &CUserManagerAddUser::onbtnOK);
@@ -207,11 +192,7 @@ void CUserManagerAddUser::onbtnCancel()
 {
     lineEditUserPassword->clear();
     lineEditConfirmPassword->clear();
-    close();
-    if (!requestPending()) {
-        release();
-        m_record.reset();
-    }
+    closeAndRelease();
 }
 
 void CUserManagerAddUser::onUpdateAddUserResult(int result)

@@ -42,5 +42,4 @@ public slots:
     void onGroupNameChanged(int index);
 
 private:
-    user_account::SecretBuffer m_record;
 };

@@ -45,24 +45,9 @@ CUserManagerDeleteGroup::CUserManagerDeleteGroup(QWidget* parent)
     grid->addWidget(lineEditDescribe, 2, 1);
     labelDescribe->hide();
     lineEditDescribe->hide();
-    auto* buttons = new QGridLayout;
-    buttons->setObjectName(QStringLiteral("gridLayout"));
-    buttons->setSpacing(6);
-    toolButtonOK = new QToolButton(this);
-    toolButtonOK->setText(tr("OK"));
-    toolButtonCancel = new QToolButton(this);
-    toolButtonCancel->setText(tr("Cancel"));
-    for (QToolButton* b : {toolButtonOK, toolButtonCancel}) {
-        b->setFixedSize(90, 30);
-        b->setObjectName(QStringLiteral("NormalControlButton"));
-    }
-    buttons->setColumnStretch(0, 1);
-    buttons->addWidget(toolButtonOK, 0, 1);
-    buttons->addWidget(toolButtonCancel, 0, 2);
-    buttons->setColumnStretch(3, 1);
+    QGridLayout* buttons = buttonRow(QStringLiteral("gridLayout"), 6, &toolButtonOK, &toolButtonCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
     resize(484, 267);
-    setSendButton(toolButtonOK);
     connect(toolButtonOK, &QToolButton::clicked, this, &CUserManagerDeleteGroup::onbtnOK);
     connect(toolButtonCancel, &QToolButton::clicked, this, &CUserManagerDeleteGroup::onbtnCancel);
     connect(comboBoxGroup, &QComboBox::currentIndexChanged, this, &CUserManagerDeleteGroup::onGroupNameChanged);
@@ -113,11 +98,7 @@ void CUserManagerDeleteGroup::onbtnOK()
 
 void CUserManagerDeleteGroup::onbtnCancel()
 {
-    close();
-    if (!requestPending()) {
-        release();
-        m_record.reset();
-    }
+    closeAndRelease();
 }
 
 void CUserManagerDeleteGroup::onUpdateDeleteGroupResult(int result)

@@ -33,6 +33,5 @@ public slots:
     void onUpdateDeleteGroupResult(int result);
 
 private:
-    user_account::SecretBuffer m_record;
     int m_sentIndex = -1;   // the copy's group the pending request deletes
 };

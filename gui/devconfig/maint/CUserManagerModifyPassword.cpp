@@ -54,23 +54,9 @@ CUserManagerModifyPassword::CUserManagerModifyPassword(QWidget* parent)
     fields->addWidget(label(tr("Confirm Password"), "labelConfirmPassword"), 3, 0);
     fields->addWidget(lineEditConfirmPassword, 3, 1);
     outer->addLayout(fields, 0, 0);
-    auto* buttons = new QGridLayout;
-    buttons->setObjectName(QStringLiteral("gridLayout_2"));
-    toolButtonOK = new QToolButton(this);
-    toolButtonOK->setText(tr("OK"));
-    toolButtonCancel = new QToolButton(this);
-    toolButtonCancel->setText(tr("Cancel"));
-    for (QToolButton* b : {toolButtonOK, toolButtonCancel}) {
-        b->setFixedSize(90, 30);
-        b->setObjectName(QStringLiteral("NormalControlButton"));
-    }
-    buttons->setColumnStretch(0, 1);
-    buttons->addWidget(toolButtonOK, 0, 1);
-    buttons->addWidget(toolButtonCancel, 0, 2);
-    buttons->setColumnStretch(3, 1);
+    QGridLayout* buttons = buttonRow(QStringLiteral("gridLayout_2"), -1, &toolButtonOK, &toolButtonCancel);
     outer->addLayout(buttons, 1, 0);
     resize(448, 314);
-    setSendButton(toolButtonOK);
     connect(toolButtonOK, &QToolButton::clicked, this, &CUserManagerModifyPassword::onbtnOK);
     connect(toolButtonCancel, &QToolButton::clicked, this, &CUserManagerModifyPassword::onbtnCancel);
 }
@@ -128,11 +114,7 @@ void CUserManagerModifyPassword::onbtnOK()
 void CUserManagerModifyPassword::onbtnCancel()
 {
     clearPasswords();
-    close();
-    if (!requestPending()) {
-        release();
-        m_record.reset();
-    }
+    closeAndRelease();
 }
 
 void CUserManagerModifyPassword::onUpdateModifyPasswordResult(int result)

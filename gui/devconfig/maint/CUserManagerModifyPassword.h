@@ -32,5 +32,4 @@ public slots:
 
 private:
     void clearPasswords();
-    user_account::SecretBuffer m_record;
 };

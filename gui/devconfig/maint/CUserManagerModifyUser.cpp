@@ -241,11 +241,7 @@ void CUserManagerModifyUser::onbtnOK()
 
 void CUserManagerModifyUser::onbtnCancel()
 {
-    close();
-    if (!requestPending()) {
-        release();
-        m_record.reset();
-    }
+    closeAndRelease();
 }
 
 void CUserManagerModifyUser::onUpdateModifyUserResult(int result)

@@ -45,5 +45,4 @@ private:
     void showRights(int group, int user);
     int currentUser() const;
 
-    user_account::SecretBuffer m_record;
 };

@@ -1,6 +1,5 @@
 #include "CNet3GConfig.h"
 
-#include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
 #include "NetConfigFields.h"
 #include "ui_CNet3GConfig.h"
@@ -76,31 +75,21 @@ void CNet3GConfig::onSaveConfig()
         return;
     }
     auto* r = reinterpret_cast<KESSA_NET_3G_CONFIG*>(m_record);
-    quint32 address = 0;
-    const netfields::Dotted parsed = netfields::parseDotted(ui->lineEditIPAddress->text(), &address);
-    if (parsed == netfields::Dotted::Partial) {
-        FancyMessageBox::showMessage(tr("IP address error"));
+    const std::optional<quint32> address = netfields::readAddress(ui->lineEditIPAddress);
+    if (!address)
         return;
-    }
-    struct Text {
-        QLineEdit* edit;
-        char* field;
-        QLabel* label;
+    const netfields::TextField texts[] = {
+        {ui->lineEditWirelessAP, r->accessPoint, 64, ui->labelWirelessAP},
+        {ui->lineEditWirelessDialNum, r->dialNumber, 64, ui->labelWirelessDialNum},
+        {ui->lineEditUserName, r->user, 64, ui->labelUserName},
+        {ui->lineEditPassWord, r->password, 64, ui->labelPassWord},
     };
-    const Text texts[] = {
-        {ui->lineEditWirelessAP, r->accessPoint, ui->labelWirelessAP},
-        {ui->lineEditWirelessDialNum, r->dialNumber, ui->labelWirelessDialNum},
-        {ui->lineEditUserName, r->user, ui->labelUserName},
-        {ui->lineEditPassWord, r->password, ui->labelPassWord},
-    };
-    for (const Text& t : texts)
-        if (netfields::tooLong(t.edit->text(), 64, true, t.label->text()))
-            return;
+    if (!netfields::allFit(texts, true))
+        return;
     r->enabled = ui->checkBoxEnableWireless->isChecked() ? 1 : 0;
     if (ui->comboBoxWirelessType->currentIndex() >= 0)
         r->networkType = ui->comboBoxWirelessType->currentIndex();
-    for (const Text& t : texts)
-        netfields::putText(t.field, 64, t.edit->text());
-    netfields::putAddress(reinterpret_cast<char*>(r->address), parsed == netfields::Dotted::Full ? address : 0);
+    netfields::putTexts(texts);
+    netfields::putAddress(reinterpret_cast<char*>(r->address), *address);
     CConfigPageBase::onSaveConfig();
 }

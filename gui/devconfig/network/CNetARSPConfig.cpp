@@ -1,7 +1,6 @@
 #include "CNetARSPConfig.h"
 
 #include "EntryKindList.h"
-#include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
 #include "NetConfigFields.h"
 #include "ui_CNetARSPConfig.h"
@@ -56,26 +55,16 @@ void CNetARSPConfig::showEntry(int entry)
 bool CNetARSPConfig::storeForm(int entry)
 {
     KESSA_NET_ARSP_ENTRY& e = reinterpret_cast<KESSA_NET_ARSP_CONFIG*>(m_record)->entries[entry];
-    quint32 address = 0;
-    const netfields::Dotted parsed = netfields::parseDotted(ui->lineEditHostIP->text(), &address);
-    if (parsed == netfields::Dotted::Partial) {
-        FancyMessageBox::showMessage(tr("IP address error"));
+    const std::optional<QString> server = netfields::readServer(ui->lineEditHostIP);
+    if (!server)
         return false;
-    }
     const QString user = ui->lineEditFtpUser->text();
     const QString password = ui->lineEditPassWord->text();
     if (netfields::tooLong(user, 64, true, ui->labelFtpUser->text()) ||
         netfields::tooLong(password, 64, true, ui->labelPassWord->text()))
         return false;
-    QString server;
-    if (parsed == netfields::Dotted::Full)
-        server = QStringLiteral("%1.%2.%3.%4")
-                     .arg(address >> 24)
-                     .arg((address >> 16) & 0xff)
-                     .arg((address >> 8) & 0xff)
-                     .arg(address & 0xff);
     e.enabled = ui->checkBoxEnableDDNS->isChecked() ? 1 : 0;
-    netfields::putText(e.server, 16, server);
+    netfields::putText(e.server, 16, *server);
     e.port = int(netfields::number(ui->lineEditHostPort->text()));
     e.interval = int(netfields::number(ui->lineEditUpdateInterval->text()));
     netfields::putText(e.user, 64, user);

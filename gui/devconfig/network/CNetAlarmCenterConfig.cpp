@@ -1,7 +1,6 @@
 #include "CNetAlarmCenterConfig.h"
 
 #include "EntryKindList.h"
-#include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
 #include "NetConfigFields.h"
 #include "ui_CNetAlarmCenterConfig.h"
@@ -51,21 +50,11 @@ void CNetAlarmCenterConfig::showEntry(int entry)
 bool CNetAlarmCenterConfig::storeForm(int entry)
 {
     KESSA_NET_ALARM_CENTER_ENTRY& e = reinterpret_cast<KESSA_NET_ALARM_CENTER_CONFIG*>(m_record)->entries[entry];
-    quint32 address = 0;
-    const netfields::Dotted parsed = netfields::parseDotted(ui->lineEditServerName->text(), &address);
-    if (parsed == netfields::Dotted::Partial) {
-        FancyMessageBox::showMessage(tr("IP address error"));
+    const std::optional<QString> server = netfields::readServer(ui->lineEditServerName);
+    if (!server)
         return false;
-    }
-    QString server;
-    if (parsed == netfields::Dotted::Full)
-        server = QStringLiteral("%1.%2.%3.%4")
-                     .arg(address >> 24)
-                     .arg((address >> 16) & 0xff)
-                     .arg((address >> 8) & 0xff)
-                     .arg(address & 0xff);
     e.enabled = ui->checkBoxEnableAlarmCenter->isChecked() ? 1 : 0;
-    netfields::putText(e.server, 16, server);
+    netfields::putText(e.server, 16, *server);
     e.port = int(netfields::number(ui->lineEditFtpHostPort->text()));
     e.alarmReport = ui->checkBoxEnableAlarmReport->isChecked() ? 1 : 0;
     e.logReport = ui->checkBoxEnableLogReport->isChecked() ? 1 : 0;

@@ -53,23 +53,16 @@ void CNetDASConfig::onSaveConfig()
         return;
     }
     auto* r = reinterpret_cast<KESSA_NET_DAS_CONFIG*>(m_record);
-    struct Text {
-        QLineEdit* edit;
-        char* field;
-        QLabel* label;
+    const netfields::TextField texts[] = {
+        {ui->lineEditSerialNO, r->serial, 64, ui->labelSerialNO},
+        {ui->lineEditUserName, r->user, 64, ui->labelUserName},
+        {ui->lineEditServerAddr, r->server, 64, ui->labelServerAddr},
+        {ui->lineEditPassword, r->password, 64, ui->labelPassword},
     };
-    const Text texts[] = {
-        {ui->lineEditSerialNO, r->serial, ui->labelSerialNO},
-        {ui->lineEditUserName, r->user, ui->labelUserName},
-        {ui->lineEditServerAddr, r->server, ui->labelServerAddr},
-        {ui->lineEditPassword, r->password, ui->labelPassword},
-    };
-    for (const Text& t : texts)
-        if (netfields::tooLong(t.edit->text(), 64, false, t.label->text()))
-            return;
+    if (!netfields::allFit(texts, false))
+        return;
     r->enabled = ui->checkBoxEnable->isChecked() ? 1 : 0;
-    for (const Text& t : texts)
-        netfields::putText(t.field, 64, t.edit->text());
+    netfields::putTexts(texts);
     r->port = netfields::number(ui->lineEditServerPort->text());
     qDebug("DAS saved: serial \"%s\", user \"%s\", server \"%s\"", qPrintable(netfields::text(r->serial, 64)),
            qPrintable(netfields::text(r->user, 64)), qPrintable(netfields::text(r->server, 64)));

@@ -66,13 +66,7 @@ void CNetEmailConfig::onUpdateConfig(int type, long deviceId, int channel, char*
 bool CNetEmailConfig::writeForm()
 {
     auto* r = reinterpret_cast<KESSA_NET_EMAIL_CONFIG*>(m_record);
-    struct Text {
-        QLineEdit* edit;
-        char* field;
-        int width;
-        QLabel* label;
-    };
-    const Text texts[] = {
+    const netfields::TextField texts[] = {
         {ui->lineEditSMTPServerAddr, r->server, int(sizeof r->server), ui->label},
         {ui->lineEditSender, r->sender, int(sizeof r->sender), ui->label_5},
         {ui->lineEditSubject, r->subject, int(sizeof r->subject), ui->label_7},
@@ -80,13 +74,11 @@ bool CNetEmailConfig::writeForm()
         {ui->lineEditPassword, r->password, int(sizeof r->password), ui->label_4},
         {ui->lineEditRecipient, r->recipient, int(sizeof r->recipient), ui->label_6},
     };
-    for (const Text& t : texts)
-        if (netfields::tooLong(t.edit->text(), t.width, false, t.label->text()))
-            return false;
+    if (!netfields::allFit(texts, false))
+        return false;
     r->enabled = ui->checkBoxEnable->isChecked() ? 1 : 0;
     r->port = netfields::number(ui->lineEditSMTPPort->text());
-    for (const Text& t : texts)
-        netfields::putText(t.field, t.width, t.edit->text());
+    netfields::putTexts(texts);
     r->secure = ui->checkBoxSafeConnection->isChecked() ? 1 : 0;
     return true;
 }

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 
-#include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
 #include "NetConfigFields.h"
 #include "ui_CNetLocalSDKPlatformConfig.h"
@@ -94,32 +93,22 @@ void CNetLocalSDKPlatformConfig::onSaveConfig()
         return;
     }
     auto* r = reinterpret_cast<KESSA_NET_LOCAL_SDK_PLATFORM_CONFIG*>(m_record);
-    quint32 address = 0;
-    const netfields::Dotted parsed = netfields::parseDotted(ui->lineEditIPAddress->text(), &address);
-    if (parsed == netfields::Dotted::Partial) {
-        FancyMessageBox::showMessage(tr("IP address error"));
+    const std::optional<quint32> address = netfields::readAddress(ui->lineEditIPAddress);
+    if (!address)
         return;
-    }
-    struct Text {
-        QLineEdit* edit;
-        char* field;
-        QLabel* label;
+    const netfields::TextField texts[] = {
+        {ui->lineEditNetService, r->netService, 32, ui->labelNetService},
+        {ui->lineEditID, r->id, 32, ui->labelID},
+        {ui->lineEditPassWord, r->password, 32, ui->labelPassWord},
+        {ui->lineEditUserName, r->user, 32, ui->labelUserName},
     };
-    const Text texts[] = {
-        {ui->lineEditNetService, r->netService, ui->labelNetService},
-        {ui->lineEditID, r->id, ui->labelID},
-        {ui->lineEditPassWord, r->password, ui->labelPassWord},
-        {ui->lineEditUserName, r->user, ui->labelUserName},
-    };
-    for (const Text& t : texts)
-        if (netfields::tooLong(t.edit->text(), 32, true, t.label->text()))
-            return;
+    if (!netfields::allFit(texts, true))
+        return;
     r->enabled = ui->checkBoxEnable->isChecked() ? 1 : 0;
     if (ui->comboBoxNetISP->currentIndex() >= 0)
         r->isp = ui->comboBoxNetISP->currentIndex();
-    for (const Text& t : texts)
-        netfields::putText(t.field, 32, t.edit->text());
-    netfields::putAddress(reinterpret_cast<char*>(r->address), parsed == netfields::Dotted::Full ? address : 0);
+    netfields::putTexts(texts);
+    netfields::putAddress(reinterpret_cast<char*>(r->address), *address);
     r->port = int(netfields::number(ui->lineEditHostPort->text()));
     CConfigPageBase::onSaveConfig();
 }

@@ -1,6 +1,5 @@
 #include "CNetNTPConfig.h"
 
-#include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
 #include "NetConfigFields.h"
 #include "ui_CNetNTPConfig.h"
@@ -86,20 +85,10 @@ void CNetNTPConfig::onSaveConfig()
         return;
     }
     auto* r = reinterpret_cast<KESSA_NET_NTP_CONFIG*>(m_record);
-    quint32 address = 0;
-    const netfields::Dotted parsed = netfields::parseDotted(ui->lineEditHostIP->text(), &address);
-    if (parsed == netfields::Dotted::Partial) {
-        FancyMessageBox::showMessage(tr("IP address error"));
+    const std::optional<QString> server = netfields::readServer(ui->lineEditHostIP);
+    if (!server)
         return;
-    }
-    QString server;
-    if (parsed == netfields::Dotted::Full)
-        server = QStringLiteral("%1.%2.%3.%4")
-                     .arg(address >> 24)
-                     .arg((address >> 16) & 0xff)
-                     .arg((address >> 8) & 0xff)
-                     .arg(address & 0xff);
-    netfields::putText(r->server, int(sizeof r->server), server);
+    netfields::putText(r->server, int(sizeof r->server), *server);
     r->enabled = ui->checkBoxEnableNtp->isChecked() ? 1 : 0;
     if (ui->comboBoxTimeZone->currentIndex() >= 0)
         r->timeZone = ui->comboBoxTimeZone->currentIndex();

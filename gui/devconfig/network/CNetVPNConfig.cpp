@@ -1,6 +1,5 @@
 #include "CNetVPNConfig.h"
 
-#include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
 #include "NetConfigFields.h"
 #include "ui_CNetVPNConfig.h"
@@ -69,14 +68,11 @@ void CNetVPNConfig::onSaveConfig()
     }
     auto* r = reinterpret_cast<KESSA_NET_VPN_CONFIG*>(m_record);
     const bool named = r->nameMode != 0;
-    quint32 host = 0;
-    netfields::Dotted parsed = netfields::Dotted::Empty;
+    std::optional<quint32> host = 0;
     if (!named) {
-        parsed = netfields::parseDotted(ui->lineEditHostIP->text(), &host);
-        if (parsed == netfields::Dotted::Partial) {
-            FancyMessageBox::showMessage(tr("IP address error"));
+        host = netfields::readAddress(ui->lineEditHostIP);
+        if (!host)
             return;
-        }
     }
     const QString user = ui->lineEditUserName->text();
     const QString password = ui->lineEditPassword->text();
@@ -93,7 +89,7 @@ void CNetVPNConfig::onSaveConfig()
         r->port = int(netfields::number(ui->lineEditPort->text()));
     } else {
         // Back where it was read; "Address" only shows.
-        netfields::putAddress(reinterpret_cast<char*>(r->hostAddress), parsed == netfields::Dotted::Full ? host : 0);
+        netfields::putAddress(reinterpret_cast<char*>(r->hostAddress), *host);
     }
     CConfigPageBase::onSaveConfig();
 }

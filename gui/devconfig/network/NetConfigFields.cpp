@@ -176,3 +176,48 @@ bool tooLong(const QString& value, int width, bool keepZero, const QString& labe
 }
 
 }   // namespace netfields
+
+#include <QLabel>
+
+namespace netfields {
+
+bool allFit(const TextField* fields, size_t count, bool keepZero)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (tooLong(fields[i].edit->text(), fields[i].width, keepZero, fields[i].label->text()))
+            return false;
+    return true;
+}
+
+void putTexts(const TextField* fields, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        putText(fields[i].field, fields[i].width, fields[i].edit->text());
+}
+
+std::optional<quint32> readAddress(const QLineEdit* edit)
+{
+    quint32 address = 0;
+    switch (parseDotted(edit->text(), &address)) {
+    case Dotted::Full:
+        return address;
+    case Dotted::Empty:
+        return 0;
+    case Dotted::Partial:
+        break;
+    }
+    FancyMessageBox::showMessage(QCoreApplication::translate("CNetworkConfig", "IP address error"));
+    return std::nullopt;
+}
+
+std::optional<QString> readServer(const QLineEdit* edit)
+{
+    if (parseDotted(edit->text(), nullptr) == Dotted::Empty)
+        return QString();
+    const std::optional<quint32> a = readAddress(edit);
+    if (!a)
+        return std::nullopt;
+    return QStringLiteral("%1.%2.%3.%4").arg(*a >> 24).arg((*a >> 16) & 0xff).arg((*a >> 8) & 0xff).arg(*a & 0xff);
+}
+
+}   // namespace netfields

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
+class QLabel;
 class QLineEdit;
 
 namespace netfields {
@@ -93,4 +95,33 @@ void setControlsEnabled(QWidget* page, bool on);
 namespace netfields {
 // A text that does not fit its field is refused with "<label> is too long!".
 bool tooLong(const QString& value, int width, bool keepZero, const QString& label);
+
+// An edit, the fixed-width record field it fills and the label naming it.
+struct TextField {
+    QLineEdit* edit;
+    char* field;
+    int width;
+    QLabel* label;
+};
+// True when every edit's text fits its field; the first that does not is
+// refused as tooLong() refuses it, so nothing is written.
+bool allFit(const TextField* fields, size_t count, bool keepZero);
+template <size_t N>
+bool allFit(const TextField (&fields)[N], bool keepZero)
+{
+    return allFit(fields, N, keepZero);
+}
+// Writes every edit's text into its field (the caller has checked allFit()).
+void putTexts(const TextField* fields, size_t count);
+template <size_t N>
+void putTexts(const TextField (&fields)[N])
+{
+    putTexts(fields, N);
+}
+
+// The address a dotted edit holds (0 when empty); a partly filled edit is
+// refused with "IP address error" and reads as nothing.
+std::optional<quint32> readAddress(const QLineEdit* edit);
+// The same as a server text: the dotted address, or empty when the edit is.
+std::optional<QString> readServer(const QLineEdit* edit);
 }   // namespace netfields
