@@ -257,4 +257,43 @@ TEST(PlaneScaler, FlatPlanesStayFlatAtAnySize)
     EXPECT_FALSE(none.configure(704, 576, 0, 90));
 }
 
+// The vectorised rows, the turned columns and their edge blocks give what
+// the filters say, pixel for pixel (rows first, each pass rounded to 8 bits).
+TEST(PlaneScaler, VectorisedPassesGiveTheFiltersResult)
+{
+    const int sizes[][4] = {{704, 576, 424, 234}, {704, 576, 160, 90}, {352, 288, 1900, 1040},
+                            {97, 61, 5, 3},       {33, 17, 70, 40},    {704, 576, 301, 167}};
+    for (const auto &s : sizes) {
+        SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]) + " to " + std::to_string(s[2]) + "x" +
+                     std::to_string(s[3]));
+        const int sw = s[0], sh = s[1], dw = s[2], dh = s[3];
+        std::vector<uint8_t> src(size_t(sw) * sh);
+        uint32_t seed = 12345;
+        for (uint8_t &v : src)
+            v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+        const PlaneScaler::Filter rows = PlaneScaler::makeFilter(sh, dh), columns = PlaneScaler::makeFilter(sw, dw);
+        std::vector<uint8_t> mid(size_t(sw) * dh), want(size_t(dw) * dh);
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                unsigned a = 128;
+                for (int k = 0; k < rows.taps; ++k)
+                    a += src[size_t(rows.start[size_t(y)] + k) * sw + x] * rows.weights[size_t(y * rows.taps + k)];
+                mid[size_t(y) * sw + x] = uint8_t(a >> 8);
+            }
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x) {
+                unsigned a = 128;
+                for (int k = 0; k < columns.taps; ++k)
+                    a += mid[size_t(y) * sw + size_t(columns.start[size_t(x)] + k)] *
+                         columns.weights[size_t(x * columns.taps + k)];
+                want[size_t(y) * dw + x] = uint8_t(a >> 8);
+            }
+        PlaneScaler scaler;
+        ASSERT_TRUE(scaler.configure(sw, sh, dw, dh));
+        std::vector<uint8_t> got(size_t(dw) * dh);
+        scaler.scale(src.data(), sw, got.data(), dw);
+        EXPECT_EQ(got, want);
+    }
+}
+
 } // namespace

@@ -151,18 +151,21 @@ std::ptrdiff_t padded(int n) { return (std::ptrdiff_t(n) + 31) & ~std::ptrdiff_t
 void transposePlane(const uint8_t *src, std::ptrdiff_t srcStride, int width, int height, uint8_t *dst,
                     std::ptrdiff_t dstStride)
 {
-    int y0 = 0;
 #ifdef KESSA_PLAY_X86
-    for (; y0 + 16 <= height; y0 += 16) {
-        int x0 = 0;
-        for (; x0 + 16 <= width; x0 += 16)
-            transpose16(src + y0 * srcStride + x0, srcStride, dst + x0 * dstStride + y0, dstStride);
-        for (int x = x0; x < width; ++x)
-            for (int y = y0; y < y0 + 16; ++y)
-                dst[x * dstStride + y] = src[y * srcStride + x];
+    if (width >= 16 && height >= 16) {
+        // Blocks of 16 x 16; the last ones along each edge overlap the ones
+        // before (written twice with the same bytes) instead of a scalar tail.
+        for (int y0 = 0; y0 < height; y0 += 16) {
+            const int y = std::min(y0, height - 16);
+            for (int x0 = 0; x0 < width; x0 += 16) {
+                const int x = std::min(x0, width - 16);
+                transpose16(src + y * srcStride + x, srcStride, dst + x * dstStride + y, dstStride);
+            }
+        }
+        return;
     }
 #endif
-    for (int y = y0; y < height; ++y)
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             dst[x * dstStride + y] = src[y * srcStride + x];
 }

@@ -70,6 +70,8 @@ WindowDrawer::~WindowDrawer()
 {
     if (putPending_ && !x_->broken())
         xcb_discard_reply(x_->conn(), putSequence_);
+    if (geometryPending_ && !x_->broken())
+        xcb_discard_reply(x_->conn(), geometrySequence_);
     if (gc_ && !x_->broken())
         xcb_free_gc(x_->conn(), gc_);
     releaseShm();
@@ -221,10 +223,21 @@ bool WindowDrawer::draw(uint32_t window, const AVFrame *f, const Region &region,
     if (x_->broken() || !window || !f)
         return false;
     xcb_connection_t *c = x_->conn();
-    // The reply also tells that the server has handled the last put: the
-    // shared segment is free to be written again, and that put's check
-    // costs no round trip of its own.
-    xcb_get_geometry_reply_t *geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    // A geometry reply also tells that the server has handled the last put
+    // (asked for after it): the shared segment is free to be written again,
+    // and that put's check costs no round trip of its own.
+    constexpr auto kFresh = std::chrono::milliseconds(100);
+    const auto now = std::chrono::steady_clock::now();
+    xcb_get_geometry_reply_t *geo = nullptr;
+    if (geometryPending_) {
+        geometryPending_ = false;
+        if (geometryWindow_ == window && now - geometryAsked_ < kFresh)
+            geo = xcb_get_geometry_reply(c, xcb_get_geometry_cookie_t{geometrySequence_}, nullptr);
+        else
+            xcb_discard_reply(c, geometrySequence_);
+    }
+    if (!geo)
+        geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
     settlePut();
     if (!geo)
         return false; // not a window (or gone)
@@ -265,6 +278,10 @@ bool WindowDrawer::draw(uint32_t window, const AVFrame *f, const Region &region,
                                   uint8_t(depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg_, 0);
     putPending_ = true;
     putSequence_ = put.sequence;
+    geometryPending_ = true;
+    geometrySequence_ = xcb_get_geometry(c, window).sequence;
+    geometryWindow_ = window;
+    geometryAsked_ = now;
     xcb_flush(c);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "Scaler.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,13 @@ private:
     // server has handled it (no round trip of its own).
     bool putPending_ = false;
     unsigned int putSequence_ = 0;
+    // The window's geometry, asked for right after the last put: its reply
+    // is there by the next picture, so a stream's drawing never waits for
+    // the server. Older than a few pictures it is asked for again.
+    bool geometryPending_ = false;
+    unsigned int geometrySequence_ = 0;
+    uint32_t geometryWindow_ = 0;
+    std::chrono::steady_clock::time_point geometryAsked_;
     SwsContext *sws_ = nullptr;
     int swsKey_[5] = {};
     Colour swsColour_;
