@@ -257,6 +257,35 @@ TEST(PlaneScaler, FlatPlanesStayFlatAtAnySize)
     EXPECT_FALSE(none.configure(704, 576, 0, 90));
 }
 
+// Each output's weights sum to 256 and are centred about where the output pixel's
+// centre falls on the source (away from the edges, where the edge repeats);
+// none lies beyond the tent's reach.
+TEST(PlaneScaler, FiltersAreTentsCentredOnTheOutputPixels)
+{
+    const int ratios[][2] = {{704, 424}, {576, 234}, {704, 160}, {288, 1040}, {352, 1900}, {100, 100}, {7, 3}};
+    for (const auto &r : ratios) {
+        SCOPED_TRACE(std::to_string(r[0]) + " to " + std::to_string(r[1]));
+        const int from = r[0], to = r[1];
+        const double s = double(from) / to, radius = std::max(1.0, s);
+        const PlaneScaler::Filter f = PlaneScaler::makeFilter(from, to);
+        for (int i = 0; i < to; ++i) {
+            const double c = (i + 0.5) * s - 0.5;
+            int sum = 0;
+            double centre = 0;
+            for (int k = 0; k < f.taps; ++k) {
+                const int w = f.weights[size_t(i * f.taps + k)], j = f.start[size_t(i)] + k;
+                sum += w;
+                centre += double(w) * j;
+                if (w > 0 && j > 0 && j < from - 1)
+                    ASSERT_LT(std::abs(j - c), radius) << "output " << i << " tap " << j;
+            }
+            ASSERT_EQ(sum, 256) << "output " << i;
+            if (c - radius > 0 && c + radius < from - 1)
+                ASSERT_NEAR(centre / 256, c, 0.15) << "output " << i; // sampled tents lean a little
+        }
+    }
+}
+
 // The vectorised rows, the turned columns and their edge blocks give what
 // the filters say, pixel for pixel (rows first, each pass rounded to 8 bits).
 TEST(PlaneScaler, VectorisedPassesGiveTheFiltersResult)

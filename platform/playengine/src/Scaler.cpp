@@ -174,7 +174,9 @@ PlaneScaler::Filter PlaneScaler::makeFilter(int from, int to)
 {
     Filter f;
     const double s = double(from) / to, radius = std::max(1.0, s);
-    f.taps = std::min(from, int(std::ceil(2 * radius)) + 1);
+    // An open interval of length 2 * radius holds at most ceil(2 * radius)
+    // whole pixels (two for plain bilinear).
+    f.taps = std::min(from, int(std::ceil(2 * radius)));
     f.start.resize(size_t(to));
     f.weights.assign(size_t(to) * size_t(f.taps), 0);
     std::vector<double> w(size_t(f.taps));
