@@ -291,7 +291,10 @@ void Port::renderLoop()
         renderCv.wait(lock, [this] { return renderQuit || pendingDraw; });
         if (renderQuit)
             break;
-        if (renderCv.wait_until(lock, lastDraw + kMinInterval, [this] { return renderQuit; }))
+        // Mostly the interval is long over (a stream's pictures come every
+        // 40 ms): no timed wait, which costs a system call even then.
+        if (std::chrono::steady_clock::now() < lastDraw + kMinInterval &&
+            renderCv.wait_until(lock, lastDraw + kMinInterval, [this] { return renderQuit; }))
             break;
         if (!pendingDraw)
             continue;
