@@ -98,10 +98,10 @@ Env& env()
     return e;
 }
 
-double cpuSeconds()
+double cpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
@@ -271,7 +271,9 @@ BENCHMARK(BM_LiveViewOf64SubStreamsRecalled)->Iterations(10)->UseManualTime()->U
 // ---------------------------------------------------------------- CPU
 
 // CPU seconds of a plain single-thread libavcodec decode of the frames
-// (repeated until `count` frames), without pacing.
+// (repeated until `count` frames), without pacing. The calling thread's own
+// clock: the live panes go on playing meanwhile, and the process clock
+// would count their work as the plain decode's.
 double plainDecode(const devsim::VideoLoop& loop, int count)
 {
     const AVCodec* dec = avcodec_find_decoder(AV_CODEC_ID_H264);
@@ -280,7 +282,7 @@ double plainDecode(const devsim::VideoLoop& loop, int count)
     avcodec_open2(c, dec, nullptr);
     AVPacket* pkt = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
-    const double t0 = cpuSeconds();
+    const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (int i = 0; i < count; ++i) {
         const devsim::EncodedFrame& f = loop.frames[size_t(i) % loop.frames.size()];
         pkt->data = const_cast<uint8_t*>(f.data.data());
@@ -292,7 +294,7 @@ double plainDecode(const devsim::VideoLoop& loop, int count)
     avcodec_send_packet(c, nullptr);
     while (avcodec_receive_frame(c, frame) == 0)
         av_frame_unref(frame);
-    const double t = cpuSeconds() - t0;
+    const double t = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
     av_frame_free(&frame);
     av_packet_free(&pkt);
     avcodec_free_context(&c);

@@ -533,7 +533,13 @@ int CDecodeSoftChannel::SetPlayCallBack(int kind, intptr_t value1, intptr_t valu
 {
     const int32_t port = m_port.load();
     switch (kind) {
-    case 1: return callPlayer(M().SetDrawCallBack, port, &CDecodeSoftChannel::onDraw, static_cast<void*>(this));
+    case 1: {
+        std::lock_guard<std::mutex> lock(m_renderMutex);
+        const int r = callPlayer(M().SetDrawCallBack, port, &CDecodeSoftChannel::onDraw, static_cast<void*>(this));
+        m_drawCallback = r != 0;
+        m_infoSeen = false;
+        return r;
+    }
     case 2: {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -547,6 +553,28 @@ int CDecodeSoftChannel::SetPlayCallBack(int kind, intptr_t value1, intptr_t valu
                           static_cast<void*>(this));
     default: return 0;
     }
+}
+
+// Each picture copied out of the player for nobody costs as much as a good
+// part of its drawing: after the first one the copies stop, unless a lens
+// has been reported (its renderer takes the pictures, or soon will).
+void CDecodeSoftChannel::stopPictureCopies()
+{
+    std::lock_guard<std::mutex> lock(m_renderMutex);
+    if (!m_drawCallback || m_infoSeen)
+        return;
+    callPlayer(M().SetDrawCallBack, m_port.load(), MIRELA_DrawCallBack(nullptr), static_cast<void*>(nullptr));
+    m_drawCallback = false;
+}
+
+void CDecodeSoftChannel::wantPictureCopies()
+{
+    std::lock_guard<std::mutex> lock(m_renderMutex);
+    m_infoSeen = true;
+    if (!m_drawCallback)
+        m_drawCallback = callPlayer(M().SetDrawCallBack, m_port.load(), &CDecodeSoftChannel::onDraw,
+                                    static_cast<void*>(this))
+                         != 0;
 }
 
 // The fisheye renderer takes the pictures and the information frames; a

@@ -120,6 +120,13 @@ private:
     std::mutex m_renderMutex;
     std::shared_ptr<COpenGLThread> m_renderThread;
     bool m_renderAllowed = false;
+    // The player copies each picture out for onDraw only while someone may
+    // take it: until the first picture, and once an information frame
+    // (a fisheye lens) has come. Guarded by m_renderMutex.
+    bool m_drawCallback = false;
+    bool m_infoSeen = false;
+    void stopPictureCopies();
+    void wantPictureCopies();
     QPointer<QObject> m_renderWidget;
     QMetaObject::Connection m_renderConnections[3];
 

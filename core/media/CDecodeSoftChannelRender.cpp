@@ -76,16 +76,20 @@ void CDecodeSoftChannel::onDraw(int32_t port, const uint8_t* yuv, int32_t size, 
         return;
     // The player keeps the picture for a snapshot before it hands it here.
     self->pictureDecoded();
-    if (!openGLUsable())
-        return;
-    if (std::shared_ptr<COpenGLThread> thread = self->getRenderThread())
+    std::shared_ptr<COpenGLThread> thread = openGLUsable() ? self->getRenderThread() : nullptr;
+    if (thread)
         thread->onDecodedFrame(port, yuv, size, width, height);
+    if (!thread || !thread->renderer())
+        self->stopPictureCopies();
 }
 
 void CDecodeSoftChannel::onInfoFrame(int32_t port, int32_t kind, const void* data, void* user)
 {
     auto* self = static_cast<CDecodeSoftChannel*>(user);
-    if (!self || !openGLUsable())
+    if (!self)
+        return;
+    self->wantPictureCopies();
+    if (!openGLUsable())
         return;
     if (std::shared_ptr<COpenGLThread> thread = self->getRenderThread())
         thread->onPlayerInfo(port, kind, data);

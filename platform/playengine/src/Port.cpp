@@ -175,6 +175,7 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
     }
     scanner.append(data, length);
     ScannedFrame f;
+    bool queued = false;
     while (scanner.next(f)) {
         if (f.kind == kOther)
             continue;
@@ -195,6 +196,7 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
         queuedBytes += p.data.size();
         ++(f.kind == kVideo ? queuedVideo : queuedAudio);
         queue.push_back(std::move(p));
+        queued = true;
         // A fisheye camera's key frames carry its lens: reported as information kind 4.
         Kessa_FisheyeInfo fisheye;
         if (f.key && f.kind == kVideo && findFisheyeSei(f.payload(), f.payloadLength(), &fisheye)) {
@@ -202,7 +204,9 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
             infos.emplace_back(4, std::vector<uint8_t>(b, b + sizeof fisheye.words));
         }
     }
-    cv.notify_all();
+    // A piece of a frame gives the player thread nothing to do: no wake-up.
+    if (queued)
+        cv.notify_all();
     return true;
 }
 
@@ -287,7 +291,10 @@ void Port::renderLoop()
         renderCv.wait(lock, [this] { return renderQuit || pendingDraw; });
         if (renderQuit)
             break;
-        if (renderCv.wait_until(lock, lastDraw + kMinInterval, [this] { return renderQuit; }))
+        // Mostly the interval is long over (a stream's pictures come every
+        // 40 ms): no timed wait, which costs a system call even then.
+        if (std::chrono::steady_clock::now() < lastDraw + kMinInterval &&
+            renderCv.wait_until(lock, lastDraw + kMinInterval, [this] { return renderQuit; }))
             break;
         if (!pendingDraw)
             continue;

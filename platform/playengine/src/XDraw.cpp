@@ -19,6 +19,7 @@ extern "C" {
 namespace kessa::play {
 
 namespace {
+constexpr size_t kSlack = 256;
 std::mutex g_xMutex;
 std::shared_ptr<XConnection> g_x;
 } // namespace
@@ -67,6 +68,10 @@ WindowDrawer::WindowDrawer(std::shared_ptr<XConnection> x) : x_(std::move(x)) {}
 
 WindowDrawer::~WindowDrawer()
 {
+    if (putPending_ && !x_->broken())
+        xcb_discard_reply(x_->conn(), putSequence_);
+    if (geometryPending_ && !x_->broken())
+        xcb_discard_reply(x_->conn(), geometrySequence_);
     if (gc_ && !x_->broken())
         xcb_free_gc(x_->conn(), gc_);
     releaseShm();
@@ -115,25 +120,102 @@ bool WindowDrawer::ensureShm(size_t bytes)
     return true;
 }
 
-void rotateHue(const AVFrame *f, int hue, std::vector<uint8_t> &buf, uint8_t *planes[2], int strides[2])
+void rotateHue(uint8_t *u, int uStride, uint8_t *v, int vStride, int w, int h, int hue)
 {
-    const int cw = (f->width + 1) / 2, ch = (f->height + 1) / 2;
-    buf.resize(size_t(cw) * ch * 2);
     const double a = (hue - 64) / 64.0 * M_PI;
     const int ca = int(std::lround(std::cos(a) * 256)), sa = int(std::lround(std::sin(a) * 256));
-    uint8_t *u = buf.data(), *v = buf.data() + size_t(cw) * ch;
-    for (int y = 0; y < ch; ++y) {
-        const uint8_t *su = f->data[1] + y * f->linesize[1], *sv = f->data[2] + y * f->linesize[2];
-        for (int x = 0; x < cw; ++x) {
-            const int du = su[x] - 128, dv = sv[x] - 128;
+    for (int y = 0; y < h; ++y) {
+        uint8_t *pu = u + y * uStride, *pv = v + y * vStride;
+        for (int x = 0; x < w; ++x) {
+            const int du = pu[x] - 128, dv = pv[x] - 128;
             const int nu = 128 + ((du * ca - dv * sa) >> 8), nv = 128 + ((du * sa + dv * ca) >> 8);
-            u[y * cw + x] = uint8_t(nu < 0 ? 0 : nu > 255 ? 255 : nu);
-            v[y * cw + x] = uint8_t(nv < 0 ? 0 : nv > 255 ? 255 : nv);
+            pu[x] = uint8_t(nu < 0 ? 0 : nu > 255 ? 255 : nu);
+            pv[x] = uint8_t(nv < 0 ? 0 : nv > 255 ? 255 : nv);
         }
     }
-    planes[0] = u;
-    planes[1] = v;
-    strides[0] = strides[1] = cw;
+}
+
+// The conversion context of the last picture's sizes, format and colour,
+// made again only when one of them changes.
+SwsContext *WindowDrawer::context(int sw, int sh, int format, int w, int h, const Colour &colour)
+{
+    const int key[5] = {sw, sh, format, w, h};
+    if (!sws_ || std::memcmp(key, swsKey_, sizeof key) != 0) {
+        sws_freeContext(sws_);
+        sws_ = sws_getContext(sw, sh, AVPixelFormat(format), w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                              nullptr);
+        if (!sws_)
+            return nullptr;
+        std::memcpy(swsKey_, key, sizeof key);
+        swsColour_ = Colour{}; // a new context starts neutral
+    }
+    if (std::memcmp(&swsColour_, &colour, sizeof colour) != 0) {
+        int *invTable, *table, srcRange, dstRange, b, ct, s;
+        if (sws_getColorspaceDetails(sws_, &invTable, &srcRange, &table, &dstRange, &b, &ct, &s) >= 0) {
+            b = (colour.brightness - 64) * (1 << 16) / 128;
+            ct = colour.contrast * (1 << 16) / 64;
+            s = colour.saturation * (1 << 16) / 64;
+            sws_setColorspaceDetails(sws_, invTable, srcRange, table, dstRange, b, ct, s);
+        }
+        swsColour_ = colour;
+    }
+    return sws_;
+}
+
+bool WindowDrawer::convert(const AVFrame *f, int sx, int sy, int sw, int sh, const Colour &colour, int w, int h,
+                           uint8_t *dst)
+{
+    const bool planar420 = f->format == AV_PIX_FMT_YUV420P || f->format == AV_PIX_FMT_YUVJ420P;
+    uint8_t *out[4] = {dst, nullptr, nullptr, nullptr};
+    int outStride[4] = {w * 4, 0, 0, 0};
+    if (!planar420) {
+        SwsContext *sws = context(sw, sh, f->format, w, h, colour);
+        if (!sws)
+            return false;
+        const uint8_t *src[4] = {f->data[0], f->data[1], f->data[2], f->data[3]};
+        sws_scale(sws, src, f->linesize, 0, sh, out, outStride);
+        return true;
+    }
+    // Scaling the planes first is several times cheaper than scaling into
+    // packed colour; the conversion at the window's size is then unscaled.
+    // The chroma keeps one row per output row (4:2:2), as the one scaling
+    // conversion had it: colour edges across rows stay as sharp.
+    const int cw = (w + 1) / 2;
+    const int csw = (sw + 1) / 2, csh = (sh + 1) / 2;
+    if (!luma_.configure(sw, sh, w, h) || !chroma_.configure(csw, csh, cw, h))
+        return false;
+    const size_t lumaBytes = size_t(w) * h, chromaBytes = size_t(cw) * h;
+    // The vectorised conversion reads a little beyond the last row.
+    planes_.resize(lumaBytes + 2 * chromaBytes + kSlack);
+    uint8_t *py = planes_.data(), *pu = py + lumaBytes, *pv = pu + chromaBytes;
+    luma_.scale(f->data[0] + sy * f->linesize[0] + sx, f->linesize[0], py, w);
+    chroma_.scale(f->data[1] + (sy / 2) * f->linesize[1] + sx / 2, f->linesize[1], pu, cw);
+    chroma_.scale(f->data[2] + (sy / 2) * f->linesize[2] + sx / 2, f->linesize[2], pv, cw);
+    if (colour.hue != 64)
+        rotateHue(pu, cw, pv, cw, cw, h, colour.hue);
+    const int format = f->format == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUV422P;
+    SwsContext *sws = context(w, h, format, w, h, colour);
+    if (!sws)
+        return false;
+    const uint8_t *src[4] = {py, pu, pv, nullptr};
+    const int srcStride[4] = {w, cw, cw, 0};
+    sws_scale(sws, src, srcStride, 0, h, out, outStride);
+    return true;
+}
+
+void WindowDrawer::settlePut()
+{
+    if (!putPending_)
+        return;
+    putPending_ = false;
+    xcb_void_cookie_t cookie{putSequence_};
+    if (xcb_generic_error_t *err = xcb_request_check(x_->conn(), cookie)) {
+        std::free(err);
+        if (gc_)
+            xcb_free_gc(x_->conn(), gc_);
+        gc_ = 0;
+        gcWindow_ = 0;
+    }
 }
 
 bool WindowDrawer::draw(uint32_t window, const AVFrame *f, const Region &region, const Colour &colour)
@@ -141,14 +223,30 @@ bool WindowDrawer::draw(uint32_t window, const AVFrame *f, const Region &region,
     if (x_->broken() || !window || !f)
         return false;
     xcb_connection_t *c = x_->conn();
-    xcb_get_geometry_reply_t *geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    // A geometry reply also tells that the server has handled the last put
+    // (asked for after it): the shared segment is free to be written again,
+    // and that put's check costs no round trip of its own.
+    constexpr auto kFresh = std::chrono::milliseconds(100);
+    const auto now = std::chrono::steady_clock::now();
+    xcb_get_geometry_reply_t *geo = nullptr;
+    if (geometryPending_) {
+        geometryPending_ = false;
+        if (geometryWindow_ == window && now - geometryAsked_ < kFresh)
+            geo = xcb_get_geometry_reply(c, xcb_get_geometry_cookie_t{geometrySequence_}, nullptr);
+        else
+            xcb_discard_reply(c, geometrySequence_);
+    }
+    if (!geo)
+        geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    settlePut();
     if (!geo)
         return false; // not a window (or gone)
     const int w = geo->width, h = geo->height, depth = geo->depth;
     std::free(geo);
     if (w <= 0 || h <= 0 || x_->bitsPerPixel(depth) != 32)
         return false;
-    if (!ensureShm(size_t(w) * h * 4))
+    // The vectorised conversion writes a little beyond the last row.
+    if (!ensureShm(size_t(w) * h * 4 + kSlack))
         return false;
     if (gcWindow_ != window) {
         if (gc_)
@@ -173,52 +271,18 @@ bool WindowDrawer::draw(uint32_t window, const AVFrame *f, const Region &region,
             sh = b - t;
         }
     }
-    const uint8_t *src[4] = {f->data[0], f->data[1], f->data[2], f->data[3]};
-    int srcStride[4] = {f->linesize[0], f->linesize[1], f->linesize[2], f->linesize[3]};
-    uint8_t *rotated[2];
-    int rotatedStride[2];
-    if (planar420 && colour.hue != 64) {
-        rotateHue(f, colour.hue, chroma_, rotated, rotatedStride);
-        src[1] = rotated[0];
-        src[2] = rotated[1];
-        srcStride[1] = rotatedStride[0];
-        srcStride[2] = rotatedStride[1];
-    }
-    if (planar420) {
-        src[0] += sy * srcStride[0] + sx;
-        src[1] += (sy / 2) * srcStride[1] + sx / 2;
-        src[2] += (sy / 2) * srcStride[2] + sx / 2;
-    }
-    SwsContext *prev = sws_;
-    sws_ = sws_getCachedContext(sws_, sw, sh, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGRA,
-                                SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws_)
+    if (!convert(f, sx, sy, sw, sh, colour, w, h, shmAddr_))
         return false;
-    if (sws_ != prev || !swsColourSet_ || std::memcmp(&swsColour_, &colour, sizeof colour) != 0) {
-        int *invTable, *table, srcRange, dstRange, b, ct, s;
-        if (sws_getColorspaceDetails(sws_, &invTable, &srcRange, &table, &dstRange, &b, &ct, &s) >= 0) {
-            b = (colour.brightness - 64) * (1 << 16) / 128;
-            ct = colour.contrast * (1 << 16) / 64;
-            s = colour.saturation * (1 << 16) / 64;
-            sws_setColorspaceDetails(sws_, invTable, srcRange, table, dstRange, b, ct, s);
-        }
-        swsColour_ = colour;
-        swsColourSet_ = true;
-    }
-    uint8_t *dst[4] = {shmAddr_, nullptr, nullptr, nullptr};
-    int dstStride[4] = {w * 4, 0, 0, 0};
-    sws_scale(sws_, src, srcStride, 0, sh, dst, dstStride);
-
-    xcb_generic_error_t *err = xcb_request_check(
-        c, xcb_shm_put_image_checked(c, window, gc_, uint16_t(w), uint16_t(h), 0, 0, uint16_t(w), uint16_t(h), 0,
-                                     0, uint8_t(depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg_, 0));
-    if (err) {
-        std::free(err);
-        xcb_free_gc(c, gc_);
-        gc_ = 0;
-        gcWindow_ = 0;
-        return false;
-    }
+    const xcb_void_cookie_t put =
+        xcb_shm_put_image_checked(c, window, gc_, uint16_t(w), uint16_t(h), 0, 0, uint16_t(w), uint16_t(h), 0, 0,
+                                  uint8_t(depth), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, seg_, 0);
+    putPending_ = true;
+    putSequence_ = put.sequence;
+    geometryPending_ = true;
+    geometrySequence_ = xcb_get_geometry(c, window).sequence;
+    geometryWindow_ = window;
+    geometryAsked_ = now;
+    xcb_flush(c);
     return true;
 }
 

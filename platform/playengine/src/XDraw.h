@@ -2,6 +2,9 @@
 // images, scaled to the window's current size.
 #pragma once
 
+#include "Scaler.h"
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -47,23 +50,42 @@ public:
     // False when nothing was drawn (not an X window, broken connection).
     bool draw(uint32_t window, const AVFrame *frame, const Region &region, const Colour &colour);
 
+    // The picture (its rectangle sx, sy, sw x sh) as BGRA of w x h into dst
+    // (stride w * 4, a few bytes beyond the end may be written). 4:2:0
+    // pictures are scaled plane by plane and then converted unscaled; other
+    // formats go through one scaling conversion.
+    bool convert(const AVFrame *frame, int sx, int sy, int sw, int sh, const Colour &colour, int w, int h,
+                 uint8_t *dst);
+
 private:
     bool ensureShm(size_t bytes);
     void releaseShm();
+    void settlePut();
+    SwsContext *context(int sw, int sh, int format, int w, int h, const Colour &colour);
     std::shared_ptr<XConnection> x_;
     uint32_t gcWindow_ = 0, gc_ = 0;
     uint32_t seg_ = 0;
-    int shmId_ = -1;
     uint8_t *shmAddr_ = nullptr;
     size_t shmBytes_ = 0;
+    // The last picture's put, checked once a later reply shows that the
+    // server has handled it (no round trip of its own).
+    bool putPending_ = false;
+    unsigned int putSequence_ = 0;
+    // The window's geometry, asked for right after the last put: its reply
+    // is there by the next picture, so a stream's drawing never waits for
+    // the server. Older than a few pictures it is asked for again.
+    bool geometryPending_ = false;
+    unsigned int geometrySequence_ = 0;
+    uint32_t geometryWindow_ = 0;
+    std::chrono::steady_clock::time_point geometryAsked_;
     SwsContext *sws_ = nullptr;
+    int swsKey_[5] = {};
     Colour swsColour_;
-    bool swsColourSet_ = false;
-    std::vector<uint8_t> chroma_; // hue-rotated chroma planes
+    PlaneScaler luma_, chroma_;
+    std::vector<uint8_t> planes_; // the picture at the window's size, 4:2:2
 };
 
-// Hue rotation of the chroma planes of an 8-bit 4:2:0 picture into buf;
-// fills planes/strides for U and V.
-void rotateHue(const AVFrame *f, int hue, std::vector<uint8_t> &buf, uint8_t *planes[2], int strides[2]);
+// Hue rotation of 8-bit chroma planes (w x h each), in place.
+void rotateHue(uint8_t *u, int uStride, uint8_t *v, int vStride, int w, int h, int hue);
 
 } // namespace kessa::play

@@ -1,0 +1,267 @@
+#include "Scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KESSA_PLAY_X86 1
+#endif
+
+namespace kessa::play {
+
+namespace {
+
+// out[x] = sum over k of w[k] * src[k * stride + x], rounded; weights sum
+// to 256, so 16-bit sums of 8-bit pixels cannot overflow.
+void filterLineScalar(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w, int taps, int from, int width,
+                      uint8_t *out)
+{
+    for (int x = from; x < width; ++x) {
+        unsigned a = 128;
+        for (int k = 0; k < taps; ++k)
+            a += unsigned(src[k * stride + x]) * w[k];
+        out[x] = uint8_t(a >> 8);
+    }
+}
+
+#ifdef KESSA_PLAY_X86
+// Four independent sums per step: one chain of multiply-adds would wait on
+// its own latency.
+void filterLineSse2(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w, int taps, int width, uint8_t *out)
+{
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        __m128i a0 = half, a1 = half, a2 = half, a3 = half;
+        for (int k = 0; k < taps; ++k) {
+            const uint8_t *r = src + k * stride + x;
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r));
+            const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + 16));
+            const __m128i wk = _mm_set1_epi16(short(w[k]));
+            a0 = _mm_add_epi16(a0, _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), wk));
+            a1 = _mm_add_epi16(a1, _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), wk));
+            a2 = _mm_add_epi16(a2, _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), wk));
+            a3 = _mm_add_epi16(a3, _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), wk));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         _mm_packus_epi16(_mm_srli_epi16(a0, 8), _mm_srli_epi16(a1, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 16),
+                         _mm_packus_epi16(_mm_srli_epi16(a2, 8), _mm_srli_epi16(a3, 8)));
+    }
+    filterLineScalar(src, stride, w, taps, x, width, out);
+}
+
+// Lines of 32 or more: the last block overlaps the one before instead of a
+// scalar tail (the overlap is written twice with the same values).
+void filterLineSse2Wide(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w, int taps, int width,
+                        uint8_t *out)
+{
+    const int whole = width & ~31;
+    filterLineSse2(src, stride, w, taps, whole, out);
+    if (whole < width)
+        filterLineSse2(src + width - 32, stride, w, taps, 32, out + width - 32);
+}
+
+__attribute__((target("avx2"))) void filterLineAvx2(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w,
+                                                    int taps, int width, uint8_t *out)
+{
+    const __m256i half = _mm256_set1_epi16(128);
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        __m256i a0 = half, a1 = half, a2 = half, a3 = half;
+        for (int k = 0; k < taps; ++k) {
+            const uint8_t *r = src + k * stride + x;
+            const __m256i wk = _mm256_set1_epi16(short(w[k]));
+#define KESSA_AT(i) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(r + (i))))
+            a0 = _mm256_add_epi16(a0, _mm256_mullo_epi16(KESSA_AT(0), wk));
+            a1 = _mm256_add_epi16(a1, _mm256_mullo_epi16(KESSA_AT(16), wk));
+            a2 = _mm256_add_epi16(a2, _mm256_mullo_epi16(KESSA_AT(32), wk));
+            a3 = _mm256_add_epi16(a3, _mm256_mullo_epi16(KESSA_AT(48), wk));
+#undef KESSA_AT
+        }
+        // packus interleaves the 128-bit lanes: put them back in order.
+        const __m256i lo = _mm256_packus_epi16(_mm256_srli_epi16(a0, 8), _mm256_srli_epi16(a1, 8));
+        const __m256i hi = _mm256_packus_epi16(_mm256_srli_epi16(a2, 8), _mm256_srli_epi16(a3, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_permute4x64_epi64(lo, 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 32), _mm256_permute4x64_epi64(hi, 0xD8));
+    }
+    if (x == width)
+        return;
+    if (width >= 64) // the last block overlaps the one before
+        filterLineAvx2(src + width - 64, stride, w, taps, 64, out + width - 64);
+    else if (width >= 32)
+        filterLineSse2Wide(src, stride, w, taps, width, out);
+    else
+        filterLineSse2(src, stride, w, taps, width, out);
+}
+
+bool hasAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// 16 x 16 bytes turned over in registers.
+void transpose16(const uint8_t *s, std::ptrdiff_t ss, uint8_t *d, std::ptrdiff_t ds)
+{
+    __m128i r[16], a[16];
+    for (int i = 0; i < 16; ++i)
+        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i * ss));
+    for (int i = 0; i < 8; ++i) {
+        a[2 * i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+        a[2 * i + 1] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int h = 0; h < 2; ++h) {
+            r[4 * i + 2 * h] = _mm_unpacklo_epi16(a[4 * i + h], a[4 * i + 2 + h]);
+            r[4 * i + 2 * h + 1] = _mm_unpackhi_epi16(a[4 * i + h], a[4 * i + 2 + h]);
+        }
+    for (int i = 0; i < 2; ++i)
+        for (int h = 0; h < 4; ++h) {
+            a[8 * i + 2 * h] = _mm_unpacklo_epi32(r[8 * i + h], r[8 * i + 4 + h]);
+            a[8 * i + 2 * h + 1] = _mm_unpackhi_epi32(r[8 * i + h], r[8 * i + 4 + h]);
+        }
+    for (int h = 0; h < 8; ++h) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + (2 * h) * ds), _mm_unpacklo_epi64(a[h], a[8 + h]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + (2 * h + 1) * ds), _mm_unpackhi_epi64(a[h], a[8 + h]));
+    }
+}
+#endif
+
+void filterLine(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w, int taps, int width, uint8_t *out)
+{
+#ifdef KESSA_PLAY_X86
+    if (hasAvx2())
+        filterLineAvx2(src, stride, w, taps, width, out);
+    else if (width >= 32)
+        filterLineSse2Wide(src, stride, w, taps, width, out);
+    else
+        filterLineSse2(src, stride, w, taps, width, out);
+#else
+    filterLineScalar(src, stride, w, taps, 0, width, out);
+#endif
+}
+
+std::ptrdiff_t padded(int n) { return (std::ptrdiff_t(n) + 31) & ~std::ptrdiff_t(31); }
+
+} // namespace
+
+void transposePlane(const uint8_t *src, std::ptrdiff_t srcStride, int width, int height, uint8_t *dst,
+                    std::ptrdiff_t dstStride)
+{
+#ifdef KESSA_PLAY_X86
+    if (width >= 16 && height >= 16) {
+        // Blocks of 16 x 16; the last ones along each edge overlap the ones
+        // before (written twice with the same bytes) instead of a scalar tail.
+        for (int y0 = 0; y0 < height; y0 += 16) {
+            const int y = std::min(y0, height - 16);
+            for (int x0 = 0; x0 < width; x0 += 16) {
+                const int x = std::min(x0, width - 16);
+                transpose16(src + y * srcStride + x, srcStride, dst + x * dstStride + y, dstStride);
+            }
+        }
+        return;
+    }
+#endif
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            dst[x * dstStride + y] = src[y * srcStride + x];
+}
+
+PlaneScaler::Filter PlaneScaler::makeFilter(int from, int to)
+{
+    Filter f;
+    const double s = double(from) / to, radius = std::max(1.0, s);
+    // An open interval of length 2 * radius holds at most ceil(2 * radius)
+    // whole pixels (two for plain bilinear).
+    f.taps = std::min(from, int(std::ceil(2 * radius)));
+    f.start.resize(size_t(to));
+    f.weights.assign(size_t(to) * size_t(f.taps), 0);
+    std::vector<double> w(size_t(f.taps));
+    for (int i = 0; i < to; ++i) {
+        // Pixel centres line up: output i covers source (i + 0.5) * s - 0.5.
+        const double c = (i + 0.5) * s - 0.5;
+        const int lo = int(std::floor(c - radius)) + 1, hi = int(std::ceil(c + radius)) - 1;
+        const int start = std::clamp(lo, 0, from - f.taps);
+        std::fill(w.begin(), w.end(), 0.0);
+        double sum = 0;
+        for (int j = lo; j <= hi; ++j) {
+            const double wt = 1 - std::abs(j - c) / radius;
+            if (wt <= 0)
+                continue;
+            // Beyond the edge the edge pixel repeats.
+            const int k = std::clamp(std::clamp(j, 0, from - 1) - start, 0, f.taps - 1);
+            w[size_t(k)] += wt;
+            sum += wt;
+        }
+        uint16_t *out = &f.weights[size_t(i) * size_t(f.taps)];
+        int total = 0, biggest = 0;
+        for (int k = 0; k < f.taps; ++k) {
+            out[k] = uint16_t(std::lround(sum > 0 ? w[size_t(k)] / sum * 256 : (k == 0 ? 256 : 0)));
+            total += out[k];
+            if (out[k] > out[biggest])
+                biggest = k;
+        }
+        out[biggest] = uint16_t(out[biggest] + 256 - total); // exactly 256: flat areas stay flat
+        f.start[size_t(i)] = start;
+    }
+    return f;
+}
+
+bool PlaneScaler::configure(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
+{
+    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) {
+        sw_ = sh_ = dw_ = dh_ = 0;
+        return false;
+    }
+    if (configuredFor(srcWidth, srcHeight, dstWidth, dstHeight))
+        return true;
+    sw_ = srcWidth;
+    sh_ = srcHeight;
+    dw_ = dstWidth;
+    dh_ = dstHeight;
+    rows_ = makeFilter(sh_, dh_);
+    columns_ = makeFilter(sw_, dw_);
+    rowsStride_ = padded(sw_);
+    turnedStride_ = padded(dh_);
+    rowsDone_.assign(size_t(rowsStride_) * size_t(dh_), 0);
+    turned_.assign(size_t(turnedStride_) * size_t(sw_), 0);
+    turnedDone_.assign(size_t(turnedStride_) * size_t(dw_), 0);
+    return true;
+}
+
+void PlaneScaler::filterLines(const uint8_t *src, std::ptrdiff_t srcStride, int width, const Filter &f, int lines,
+                              uint8_t *dst, std::ptrdiff_t dstStride)
+{
+    for (int i = 0; i < lines; ++i)
+        filterLine(src + f.start[size_t(i)] * srcStride, srcStride, &f.weights[size_t(i) * size_t(f.taps)], f.taps,
+                   width, dst + i * dstStride);
+}
+
+void PlaneScaler::scale(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride)
+{
+    if (!dw_)
+        return;
+    if (sw_ == dw_) { // rows only (or a plain copy)
+        if (sh_ == dh_)
+            for (int y = 0; y < dh_; ++y)
+                std::memcpy(dst + y * dstStride, src + y * srcStride, size_t(dw_));
+        else
+            filterLines(src, srcStride, sw_, rows_, dh_, dst, dstStride);
+        return;
+    }
+    const uint8_t *rows = src;
+    std::ptrdiff_t rowsStride = srcStride;
+    if (sh_ != dh_) {
+        filterLines(src, srcStride, sw_, rows_, dh_, rowsDone_.data(), rowsStride_);
+        rows = rowsDone_.data();
+        rowsStride = rowsStride_;
+    }
+    transposePlane(rows, rowsStride, sw_, dh_, turned_.data(), turnedStride_);
+    filterLines(turned_.data(), turnedStride_, dh_, columns_, dw_, turnedDone_.data(), turnedStride_);
+    transposePlane(turnedDone_.data(), turnedStride_, dh_, dw_, dst, dstStride);
+}
+
+} // namespace kessa::play

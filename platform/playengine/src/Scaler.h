@@ -1,0 +1,46 @@
+// Resampling of 8-bit picture planes to the window's size: a tent filter
+// (bilinear when enlarging, widened to the scale when shrinking so that
+// every source pixel counts), separable, in fixed point.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kessa::play {
+
+class PlaneScaler {
+public:
+    // False for an empty size (nothing is scaled then).
+    bool configure(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+    bool configuredFor(int srcWidth, int srcHeight, int dstWidth, int dstHeight) const
+    {
+        return srcWidth == sw_ && srcHeight == sh_ && dstWidth == dw_ && dstHeight == dh_;
+    }
+    void scale(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride);
+
+    // One output line (or column) of the filter: `taps` weights from `start`.
+    struct Filter {
+        int taps = 0;
+        std::vector<int> start;
+        std::vector<uint16_t> weights; // taps per output, summing to 256
+    };
+    static Filter makeFilter(int from, int to);
+
+private:
+    void filterLines(const uint8_t *src, std::ptrdiff_t srcStride, int width, const Filter &f, int lines,
+                     uint8_t *dst, std::ptrdiff_t dstStride);
+
+    int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
+    Filter rows_, columns_;
+    // Rows filtered first (dh x sw); then the horizontal filter runs as a
+    // vertical one over the transposed picture, which keeps it vectorised.
+    std::vector<uint8_t> rowsDone_, turned_, turnedDone_;
+    std::ptrdiff_t rowsStride_ = 0, turnedStride_ = 0;
+};
+
+// The picture's rows transposed into columns (width x height -> height x width).
+void transposePlane(const uint8_t *src, std::ptrdiff_t srcStride, int width, int height, uint8_t *dst,
+                    std::ptrdiff_t dstStride);
+
+} // namespace kessa::play
