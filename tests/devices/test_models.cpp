@@ -24,13 +24,6 @@ using namespace devices_test;
 
 namespace {
 
-QString iconName(QStandardItem* item)
-{
-    // Icons are files of the skin; the item keeps the file name it was made from.
-    const QIcon icon = item->icon();
-    return icon.name();
-}
-
 Kessa_LanDeviceInfo lanRecord(const char* address, const char* serial, const char* mac, int family = 0)
 {
     Kessa_LanDeviceInfo r;

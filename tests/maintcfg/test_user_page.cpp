@@ -47,14 +47,6 @@ std::unique_ptr<_USER_MANAGE_INFO> deviceDatabase(int simId)
     return db;
 }
 
-const _USER_INFO* userNamed(const _USER_MANAGE_INFO& db, const char* name)
-{
-    for (int i = 0; i < std::min(db.userCount, 60); ++i)
-        if (std::strcmp(db.userList[i].name, name) == 0)
-            return &db.userList[i];
-    return nullptr;
-}
-
 const _USER_GROUP_INFO* groupNamed(const _USER_MANAGE_INFO& db, const char* name)
 {
     for (int i = 0; i < std::min(db.groupCount, 50); ++i)
