@@ -185,6 +185,27 @@ bool everyPaneShows(CRealPlayWidget* p, const std::vector<Bound>& bound, int tim
         timeoutMs, stepMs);
 }
 
+// The page with no pane playing, laid out at the split; nullptr (and the
+// benchmark skipped) without its environment.
+CRealPlayWidget* preparedPage(benchmark::State& state, int number, int split)
+{
+    if (!env().ok) {
+        state.SkipWithError("no environment");
+        return nullptr;
+    }
+    CRealPlayWidget* p = page(number);
+    closeAll(p);
+    clickSplit(p, split);
+    waitLayoutShown(p, split);
+    return p;
+}
+
+void reportMedianAndLongest(benchmark::State& state, const std::vector<double>& ms)
+{
+    state.counters["median_ms"] = median(ms);
+    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+}
+
 // ---------------------------------------------------------------- grid
 
 void BM_LiveGridSwitch1And64(benchmark::State& state)
@@ -225,14 +246,9 @@ BENCHMARK(BM_LiveGridSwitch1And64)->Iterations(40)->UseManualTime()->Unit(benchm
 
 void BM_LiveViewOf64SubStreamsRecalled(benchmark::State& state)
 {
-    if (!env().ok) {
-        state.SkipWithError("no environment");
+    CRealPlayWidget* p = preparedPage(state, 2, 64);
+    if (!p)
         return;
-    }
-    CRealPlayWidget* p = page(2);
-    closeAll(p);
-    clickSplit(p, 64);
-    waitLayoutShown(p, 64);
     std::vector<Bound> bound;
     for (int i = 0; i < 64; ++i) {
         env().f->startPreview(env().recorders[i / 16], i % 16, p->windowBase() + i, 1);
@@ -262,8 +278,7 @@ void BM_LiveViewOf64SubStreamsRecalled(benchmark::State& state)
         ms.push_back(clock.nsecsElapsed() / 1e6);
         state.SetIterationTime(ms.back() / 1000);
     }
-    state.counters["median_ms"] = median(ms);
-    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    reportMedianAndLongest(state, ms);
     closeAll(p);
 }
 BENCHMARK(BM_LiveViewOf64SubStreamsRecalled)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -303,15 +318,10 @@ double plainDecode(const devsim::VideoLoop& loop, int count)
 
 void BM_LiveSixteenPanesCpuAgainstPlainDecode(benchmark::State& state)
 {
-    if (!env().ok) {
-        state.SkipWithError("no environment");
-        return;
-    }
     constexpr int kSeconds = 30;
-    CRealPlayWidget* p = page(2);
-    closeAll(p);
-    clickSplit(p, 16);
-    waitLayoutShown(p, 16);
+    CRealPlayWidget* p = preparedPage(state, 2, 16);
+    if (!p)
+        return;
     std::vector<Bound> bound;
     for (int i = 0; i < 16; ++i) {
         env().f->startPreview(env().recorders[0], i, p->windowBase() + i, 0);
@@ -375,14 +385,9 @@ bool waitMoving(int simId, int moving)
 
 void BM_LivePtzPadPressAndRelease(benchmark::State& state)
 {
-    if (!env().ok) {
-        state.SkipWithError("no environment");
+    CRealPlayWidget* p = preparedPage(state, 2, 4);
+    if (!p)
         return;
-    }
-    CRealPlayWidget* p = page(2);
-    closeAll(p);
-    clickSplit(p, 4);
-    waitLayoutShown(p, 4);
     panes(p)->SetActiveWnd(0);
     p->onActiveWnd(0);
     p->onRealPlay(env().recorders[1], 0, 0, 1);
@@ -437,15 +442,10 @@ BENCHMARK(BM_LivePtzPadPressAndRelease)->Iterations(30)->UseManualTime()->Unit(b
 
 void BM_LiveTourStepToSixteenPanes(benchmark::State& state)
 {
-    if (!env().ok) {
-        state.SkipWithError("no environment");
+    CRealPlayWidget* p = preparedPage(state, 3, 1);
+    if (!p)
         return;
-    }
     CGlobalLogic* f = env().f;
-    CRealPlayWidget* p = page(3);
-    closeAll(p);
-    clickSplit(p, 1);
-    waitLayoutShown(p, 1);
     // One project of one pane and one of 16 sub streams of another
     // recorder, a few seconds each.
     Kessa_ProjectInfo one{};
@@ -509,8 +509,7 @@ void BM_LiveTourStepToSixteenPanes(benchmark::State& state)
     flushLayout();
     QTest::mouseClick(tour, Qt::LeftButton, {}, tour->rect().center());
     live_marks::waitFor([] { return Kessa_Client_IsTouring() == 0; });
-    state.counters["median_ms"] = median(ms);
-    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    reportMedianAndLongest(state, ms);
     closeAll(p);
 }
 BENCHMARK(BM_LiveTourStepToSixteenPanes)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -519,14 +518,9 @@ BENCHMARK(BM_LiveTourStepToSixteenPanes)->Iterations(5)->UseManualTime()->Unit(b
 
 void BM_LiveSnapshotClickToDialog(benchmark::State& state)
 {
-    if (!env().ok) {
-        state.SkipWithError("no environment");
+    CRealPlayWidget* p = preparedPage(state, 2, 4);
+    if (!p)
         return;
-    }
-    CRealPlayWidget* p = page(2);
-    closeAll(p);
-    clickSplit(p, 4);
-    waitLayoutShown(p, 4);
     panes(p)->SetActiveWnd(0);
     p->onActiveWnd(0);
     p->onRealPlay(env().hd, 0, 0, 1);
@@ -566,8 +560,7 @@ void BM_LiveSnapshotClickToDialog(benchmark::State& state)
         ms.push_back(shown);
         state.SetIterationTime(shown / 1000);
     }
-    state.counters["median_ms"] = median(ms);
-    state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    reportMedianAndLongest(state, ms);
     closeAll(p);
 }
 BENCHMARK(BM_LiveSnapshotClickToDialog)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

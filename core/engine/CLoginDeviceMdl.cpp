@@ -587,10 +587,7 @@ void CLoginDeviceMdl::OnDisconnect(int32_t, int32_t loginHandle, void* user)
     }
     // The answer to this notice names the session, so that it cannot end a
     // login made meanwhile.
-    LogicMsgEnvelope e = MakeNotify(LOT_Notify_DeviceStatus, deviceId, MODULE_LOGIN, MODULE_APPLICATION);
-    e.msg.param4 = loginHandle;
-    e.msg.param5 = session;
-    self->SendMessage(e);
+    self->PostDeviceStatus(deviceId, MODULE_APPLICATION, loginHandle, session);
 }
 
 void CLoginDeviceMdl::OnDeviceMessage(int32_t loginHandle, int32_t code, const char* data, int32_t length,
@@ -620,10 +617,11 @@ void CLoginDeviceMdl::OnDeviceMessage(int32_t loginHandle, int32_t code, const c
     self->m_alarmWake.notifyWork();
 }
 
-void CLoginDeviceMdl::PostDeviceStatus(int deviceId, int destModule, int value)
+void CLoginDeviceMdl::PostDeviceStatus(int deviceId, int destModule, int value, int32_t session)
 {
     LogicMsgEnvelope e = MakeNotify(LOT_Notify_DeviceStatus, deviceId, MODULE_LOGIN, destModule);
     e.msg.param4 = value;
+    e.msg.param5 = session;
     SendMessage(e);
 }
 

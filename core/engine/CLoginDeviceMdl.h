@@ -89,7 +89,8 @@ public:
     static void OnDisconnect(int32_t reserved, int32_t loginHandle, void* user);
     static void OnDeviceMessage(int32_t loginHandle, int32_t code, const char* data, int32_t length, void* user);
 
-    void PostDeviceStatus(int deviceId, int destModule, int value);
+    // value: the lost handle, or 0; session: the login it was (0: none).
+    void PostDeviceStatus(int deviceId, int destModule, int value, int32_t session = 0);
     void PostRefreshDevice(int deviceId, int destModule);
     void PostAlarm(int deviceId, int code, int channel, int time, int value);
 
