@@ -123,6 +123,20 @@ protected:
         d.Vendor = vendor;
         return dc()->addDevice(&d);
     }
+    // The drop of that session is reported (the lost-connection notice names
+    // its handle), and the device no longer counts as online. Its status
+    // passes through 3 and may be the re-login's 1 at once: a login queued
+    // before the drop (the link check of a reload) goes on trying.
+    bool lossReported(int id, int32_t handle)
+    {
+        const bool reported = waitFor([&] {
+            for (const LogicMsg& m : rec.of(LOT_Notify_DeviceStatus, LOGIC_MSG_NOTIFICATION))
+                if (m.deviceId == id && m.param4 == handle)
+                    return true;
+            return false;
+        });
+        return reported && dc()->getDeviceStatus(id) != 2;
+    }
     QVariant dbValue(const QString& sql)
     {
         QVariant v;
@@ -679,7 +693,7 @@ TEST_F(LoginModuleTest, ReloadOfTheListKeepsTheSessions)
 
     const int32_t dropped = cached(ids[1]).LoginHandle;
     sim().setOnline(sims[1], false);
-    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(ids[1]) == 3; }));
+    ASSERT_TRUE(lossReported(ids[1], dropped));
     sim().setOnline(sims[1], true);
     // The live-view handle's answer to the lost connection (this test's
     // router callback stands in for it) queues the device again.
@@ -709,8 +723,9 @@ TEST_F(LoginModuleTest, ReloadDuringLoginGivesTheHandleToTheListedRecord)
     sim().clearFaults();
     ASSERT_NO_FATAL_FAILURE(expectSessionsFindTheirDevices({id}));
 
+    const int32_t handle = cached(id).LoginHandle;
     sim().setOnline(simId, false);
-    ASSERT_TRUE(waitFor([&] { return dc()->getDeviceStatus(id) == 3; }));
+    ASSERT_TRUE(lossReported(id, handle));
 }
 
 // A reload that reads the device back for another connection (its address
