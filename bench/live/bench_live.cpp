@@ -10,7 +10,8 @@
 //                                    until every pane draws its channel;
 //   BM_LiveSixteenPanesCpuAgainstPlainDecode  16 panes of 704x576 at 25 fps
 //                                    for 30 s against a plain libavcodec
-//                                    decode of the same 16 streams;
+//                                    decode of the same 16 streams, and
+//                                    that decode paced at 25 fps;
 //   BM_LivePtzPadPressAndRelease     pad press until the simulated camera
 //                                    moves, release until it stops;
 //   BM_LiveTourStepToSixteenPanes    a tour's step to a 16-pane sub-stream
@@ -63,6 +64,7 @@ extern "C" {
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <dlfcn.h>
 #include <memory>
@@ -285,35 +287,84 @@ BENCHMARK(BM_LiveViewOf64SubStreamsRecalled)->Iterations(10)->UseManualTime()->U
 
 // ---------------------------------------------------------------- CPU
 
-// CPU seconds of a plain single-thread libavcodec decode of the frames
-// (repeated until `count` frames), without pacing. The calling thread's own
-// clock: the live panes go on playing meanwhile, and the process clock
-// would count their work as the plain decode's.
+// A single-thread libavcodec decoder of the loop's frames, as plain as it
+// gets: no pacing, no low-delay flag, every picture dropped at once.
+class PlainDecoder {
+public:
+    PlainDecoder()
+    {
+        const AVCodec* dec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        c_ = avcodec_alloc_context3(dec);
+        c_->thread_count = 1;
+        avcodec_open2(c_, dec, nullptr);
+        pkt_ = av_packet_alloc();
+        frame_ = av_frame_alloc();
+    }
+    ~PlainDecoder()
+    {
+        av_frame_free(&frame_);
+        av_packet_free(&pkt_);
+        avcodec_free_context(&c_);
+    }
+    void decode(const devsim::EncodedFrame* f)
+    {
+        if (f) {
+            pkt_->data = const_cast<uint8_t*>(f->data.data());
+            pkt_->size = int(f->data.size());
+        }
+        avcodec_send_packet(c_, f ? pkt_ : nullptr);
+        while (avcodec_receive_frame(c_, frame_) == 0)
+            av_frame_unref(frame_);
+    }
+
+private:
+    AVCodecContext* c_ = nullptr;
+    AVPacket* pkt_ = nullptr;
+    AVFrame* frame_ = nullptr;
+};
+
+// CPU seconds of a plain decode of the loop's frames (repeated until `count`
+// frames) without pacing. The calling thread's own clock: the live panes go
+// on playing meanwhile, and the process clock would count their work as the
+// plain decode's.
 double plainDecode(const devsim::VideoLoop& loop, int count)
 {
-    const AVCodec* dec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* c = avcodec_alloc_context3(dec);
-    c->thread_count = 1;
-    avcodec_open2(c, dec, nullptr);
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    PlainDecoder d;
     const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    for (int i = 0; i < count; ++i) {
-        const devsim::EncodedFrame& f = loop.frames[size_t(i) % loop.frames.size()];
-        pkt->data = const_cast<uint8_t*>(f.data.data());
-        pkt->size = int(f.data.size());
-        avcodec_send_packet(c, pkt);
-        while (avcodec_receive_frame(c, frame) == 0)
-            av_frame_unref(frame);
-    }
-    avcodec_send_packet(c, nullptr);
-    while (avcodec_receive_frame(c, frame) == 0)
-        av_frame_unref(frame);
-    const double t = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&c);
-    return t;
+    for (int i = 0; i < count; ++i)
+        d.decode(&loop.frames[size_t(i) % loop.frames.size()]);
+    d.decode(nullptr);
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+}
+
+// CPU seconds of the same plain decode paced as a live stream comes: each
+// loop on a thread of its own, one frame every 40 ms, for `count` frames.
+// The floor of any player that shows pictures as they arrive: a thread that
+// sleeps between frames finds its caches cold and its core slowed down.
+double pacedDecode(const std::vector<std::shared_ptr<const devsim::VideoLoop>>& loops, int count)
+{
+    std::vector<double> cpu(loops.size());
+    std::vector<std::thread> threads;
+    for (size_t s = 0; s < loops.size(); ++s)
+        threads.emplace_back([&, s] {
+            PlainDecoder d;
+            // Staggered as the simulator's streams are, not all at once.
+            auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(40 * s / loops.size());
+            const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            for (int i = 0; i < count; ++i) {
+                std::this_thread::sleep_until(due);
+                due += std::chrono::milliseconds(40);
+                d.decode(&loops[s]->frames[size_t(i) % loops[s]->frames.size()]);
+            }
+            d.decode(nullptr);
+            cpu[s] = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    double sum = 0;
+    for (double c : cpu)
+        sum += c;
+    return sum;
 }
 
 void BM_LiveSixteenPanesCpuAgainstPlainDecode(benchmark::State& state)
@@ -340,7 +391,7 @@ void BM_LiveSixteenPanesCpuAgainstPlainDecode(benchmark::State& state)
         const double live = cpuSeconds() - cpu0;
         // The same sixteen streams (their very frames), decoded plainly:
         // as many frames as 30 s at 25 a second.
-        double plain = 0;
+        std::vector<std::shared_ptr<const devsim::VideoLoop>> loops;
         for (int i = 0; i < 16; ++i) {
             const int mark = (env().simRecorders[0] & 0x3F) | (i & 0x3F) << 6;
             auto loop = devsim::markedVideoLoop(704, 576, devsim::Codec::H264, 25, mark);
@@ -348,12 +399,22 @@ void BM_LiveSixteenPanesCpuAgainstPlainDecode(benchmark::State& state)
                 state.SkipWithError("no loop");
                 return;
             }
-            plain += plainDecode(*loop, int(seconds * 25));
+            loops.push_back(std::move(loop));
         }
+        double plain = 0;
+        for (const auto& loop : loops)
+            plain += plainDecode(*loop, int(seconds * 25));
+        // And paced as they come, for 10 s: where the goal stands against
+        // what no live player can go below on this machine.
+        constexpr int kPacedSeconds = 10;
+        const double paced = pacedDecode(loops, kPacedSeconds * 25) / kPacedSeconds;
         state.SetIterationTime(seconds);
         state.counters["live_cores"] = live / seconds;
         state.counters["plain_cores"] = plain / seconds;
         state.counters["ratio"] = live / plain;
+        state.counters["paced_cores"] = paced;
+        state.counters["paced_ratio"] = paced / (plain / seconds);
+        state.counters["live_to_paced"] = (live / seconds) / paced;
     }
     closeAll(p);
 }
