@@ -240,7 +240,8 @@ int main(int argc, char** argv)
     auto window = std::make_unique<CDeviceConfigWidget>();
     window->resize(1200, 760);
     window->show();
-    QTest::qWaitForWindowExposed(window.get());
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return 1;
     g_window = window.get();
     g_device = addDevice("Bench recorder", "127.0.45.1", 4, 0, &g_sim, nullptr);
     int cameraSim = 0;

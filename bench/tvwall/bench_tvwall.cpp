@@ -68,7 +68,10 @@ void BM_SchemeOf64DecodersLoadedAndPainted(benchmark::State& state)
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.resize(2004, 1004);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        state.SkipWithError("the wall was not shown");
+        return;
+    }
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -129,7 +132,10 @@ void BM_BoxOf64ChannelsFromDoubleClickToEveryLabel(benchmark::State& state)
     auto page = std::make_unique<CDecCofingPanel>();
     page->resize(1200, 800);
     page->show();
-    QTest::qWaitForWindowExposed(page.get());
+    if (!QTest::qWaitForWindowExposed(page.get())) {
+        state.SkipWithError("the page was not shown");
+        return;
+    }
     CDecoderItem* item = page->wall()->item(decoder);
     if (!item) {
         state.SkipWithError("decoder not on the wall");

@@ -27,9 +27,6 @@ enum : int {
 
 constexpr int kRebootAnswer = -11400;   // the maker's "saved, takes effect after a reboot"
 
-// Offsets in the account records: a user's group name, a group's name.
-constexpr size_t kUserGroupAt = 6404, kGroupNameAt = offsetof(_USER_GROUP_INFO, name);
-
 void putText(uint8_t* field, size_t size, const std::string& text)
 {
     std::memset(field, 0, size);
@@ -47,33 +44,6 @@ void putAddress(uint8_t* four, const std::string& dotted)
     in_addr a{};
     if (inet_pton(AF_INET, dotted.c_str(), &a) == 1)
         std::memcpy(four, &a.s_addr, 4);
-}
-
-std::vector<uint8_t> versionRecord(const Device& d)
-{
-    SYSTEM_VIRSION_INFO v;
-    std::memset(&v, 0, sizeof v);
-    putText(reinterpret_cast<uint8_t*>(v.softwareVersion), sizeof v.softwareVersion, d.profile.firmware);
-    v.videoChannels = d.profile.analog;
-    v.extraChannels = d.profile.digital;
-    v.alarmInChannels = d.profile.alarmIn;
-    v.alarmOutChannels = d.profile.alarmOut;
-    v.runTime = 60 * 24;
-    v.buildYear = 2026;
-    v.buildMonth = 1;
-    v.buildDay = 15;
-    v.buildHour = 10;
-    if (!d.profile.cloudSerial.empty()) {
-        v.cloudFlag = 1;
-        putText(reinterpret_cast<uint8_t*>(v.cloudId), sizeof v.cloudId, d.profile.cloudSerial);
-        putText(reinterpret_cast<uint8_t*>(v.cloudInfo), sizeof v.cloudInfo, "cloud");
-    }
-    if (!d.profile.uuid.empty()) {
-        v.uuidValid = 1;
-        putText(reinterpret_cast<uint8_t*>(v.uuid), sizeof v.uuid, d.profile.uuid);
-    }
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    return std::vector<uint8_t>(p, p + sizeof v);
 }
 
 std::vector<uint8_t> netCommonRecord(const Device& d)
@@ -147,41 +117,6 @@ std::vector<uint8_t> encodeRecord(const Device& d)
 }
 
 // The offset of the named group in the device's group list, npos when none.
-size_t groupAt(const std::vector<uint8_t>& list, const std::string& name)
-{
-    for (size_t off = 0; off + sizeof(_USER_GROUP_INFO) <= list.size(); off += sizeof(_USER_GROUP_INFO))
-        if (textAt(list.data() + off + kGroupNameAt, 32) == name)
-            return off;
-    return std::string::npos;
-}
-
-std::vector<uint8_t> userDatabase(const Device& d)
-{
-    std::vector<uint8_t> out(size_t(Kessa_ConfigTypeInfo(KESSA_CONFIG_USER_MANAGE)->size), 0);
-    const int32_t rights = 2;
-    std::memcpy(out.data(), &rights, 4);
-    putText(out.data() + 4, 32, "Live");
-    putText(out.data() + 36, 32, "Playback");
-    auto groups = d.config.find({kAddGroup, -1});
-    int32_t groupCount = 0;
-    if (groups != d.config.end())
-        groupCount = int32_t(std::min<size_t>(50, groups->second.size() / sizeof(_USER_GROUP_INFO)));
-    std::memcpy(out.data() + 6404, &groupCount, 4);
-    if (groupCount)
-        std::memcpy(out.data() + 6408, groups->second.data(), size_t(groupCount) * sizeof(_USER_GROUP_INFO));
-    int32_t userCount = 0;
-    for (const auto& u : d.users) {
-        if (userCount == 60)
-            break;
-        uint8_t* rec = out.data() + 329812 + size_t(userCount) * sizeof(_USER_INFO);
-        putText(rec + kUserGroupAt, 32, u.second.group);
-        putText(rec + 6468, 32, u.first);
-        ++userCount;
-    }
-    std::memcpy(out.data() + 329808, &userCount, 4);
-    return out;
-}
-
 std::vector<uint8_t> channelNames(const Device& d)
 {
     std::vector<uint8_t> out(KESSA_CONFIG_CHANNEL_NAMES_SIZE, 0);
@@ -189,9 +124,6 @@ std::vector<uint8_t> channelNames(const Device& d)
         putText(out.data() + i * 64, 64, d.profile.channels[i].name);
     return out;
 }
-
-// Default-set flags: every group can be put back.
-std::vector<uint8_t> defaultSet() { return std::vector<uint8_t>(14, 1); }
 
 } // namespace
 
@@ -211,20 +143,9 @@ std::vector<uint8_t> configDefault(const Device& d, const std::map<int, std::sha
         return network;
     switch (command) {
     case kCapability: return capabilityOf(d);
-    case kVersion: return versionRecord(d);
     case kNetCommon: return netCommonRecord(d);
     case kEncode: return encodeRecord(d);
-    case kDefaultSet: return defaultSet();
-    case kUserManager: return userDatabase(d);
     case kChannelNames: return channelNames(d);
-    case kExport: {
-        auto imported = d.config.find({kImport, -1});
-        if (imported != d.config.end())
-            return imported->second;
-        std::vector<uint8_t> file(len, 0);
-        putText(file.data(), std::min<size_t>(len, 64), "[devsim config]");
-        return file;
-    }
     case kService + 1001: {
         // The DDNS kinds the device offers.
         std::vector<uint8_t> out(KESSA_CONFIG_DDNS_STATUS_PART, 0);
@@ -308,10 +229,6 @@ int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t l
         return 1;
     case kService + 1006:
         return 1;   // test mail sent
-    case kResumeDefault:
-        for (auto it = d.config.begin(); it != d.config.end();)
-            it = it->first.first == kImport ? std::next(it) : d.config.erase(it);
-        return 1;
     case kImport:
         d.config[key].assign(buf, buf + len);
         return kRebootAnswer;
@@ -340,91 +257,6 @@ int configSave(Device& d, int command, int channel, const uint8_t* buf, size_t l
             return same ? -908 : -910;
         }
         return -901;
-    }
-    case kAddUser: {
-        const std::string name = textAt(buf + 6468, std::min<size_t>(32, len > 6468 ? len - 6468 : 0));
-        if (name.empty())
-            return -1;
-        if (d.users.count(name))
-            return -1006;
-        d.users[name].password = len >= 6532 ? textAt(buf + 6500, 32) : std::string();
-        d.users[name].group = textAt(buf + kUserGroupAt, 32);
-        return 1;
-    }
-    case kDeleteUser: {
-        const std::string name = textAt(buf + 6468, std::min<size_t>(32, len > 6468 ? len - 6468 : 0));
-        return d.users.erase(name) ? 1 : -1008;
-    }
-    case kModifyUser: {
-        // Renames the user and moves it to the group named; the password stays.
-        if (len < sizeof(_CONF_MODIFYUSER))
-            return -1;
-        const std::string now = textAt(buf, 32);
-        const std::string next = textAt(buf + 32 + 6468, 32);
-        const std::string group = textAt(buf + 32 + kUserGroupAt, 32);
-        auto it = d.users.find(now);
-        if (it == d.users.end())
-            return -1008;
-        if (!next.empty() && next != now && d.users.count(next))
-            return -1006;
-        if (!group.empty())
-            it->second.group = group;
-        if (next.empty() || next == now)
-            return 1;
-        auto user = it->second;
-        d.users.erase(it);
-        d.users[next] = user;
-        return 1;
-    }
-    case kPassword: {
-        _CONF_MODIFY_PSW p;
-        std::memset(&p, 0, sizeof p);
-        std::memcpy(&p, buf, std::min(len, sizeof p));
-        auto it = d.users.find(textAt(reinterpret_cast<const uint8_t*>(p.userName), 32));
-        if (it == d.users.end())
-            return -1008;
-        if (it->second.password != textAt(reinterpret_cast<const uint8_t*>(p.oldPassword), 32))
-            return -1009;
-        it->second.password = textAt(reinterpret_cast<const uint8_t*>(p.newPassword), 32);
-        return 1;
-    }
-    case kAddGroup: {
-        auto& list = d.config[{kAddGroup, -1}];
-        if (groupAt(list, textAt(buf + kGroupNameAt, 32)) != std::string::npos)
-            return -1007;
-        list.insert(list.end(), buf, buf + std::min(len, sizeof(_USER_GROUP_INFO)));
-        list.resize(list.size() + sizeof(_USER_GROUP_INFO) - std::min(len, sizeof(_USER_GROUP_INFO)), 0);
-        return 1;
-    }
-    case kModifyGroup: {
-        // The group named now takes the new record whole (name, memo,
-        // rights); its users follow it to the new name.
-        if (len < sizeof(_CONF_MODIFYGROUP))
-            return -1;
-        const std::string now = textAt(buf, 32);
-        const uint8_t* next = buf + offsetof(_CONF_MODIFYGROUP, groupInfo);
-        const std::string name = textAt(next + kGroupNameAt, 32);
-        auto& list = d.config[{kAddGroup, -1}];
-        const size_t at = groupAt(list, now);
-        if (at == std::string::npos)
-            return -1010;
-        if (name.empty())
-            return -1;
-        if (name != now && groupAt(list, name) != std::string::npos)
-            return -1007;
-        std::memcpy(list.data() + at, next, sizeof(_USER_GROUP_INFO));
-        for (auto& u : d.users)
-            if (u.second.group == now)
-                u.second.group = name;
-        return 1;
-    }
-    case kDeleteGroup: {
-        auto& list = d.config[{kAddGroup, -1}];
-        const size_t off = groupAt(list, textAt(buf + kGroupNameAt, 32));
-        if (off == std::string::npos)
-            return -1010;
-        list.erase(list.begin() + long(off), list.begin() + long(off + sizeof(_USER_GROUP_INFO)));
-        return 1;
     }
     default:
         d.config[key].assign(buf, buf + len);

@@ -1364,8 +1364,10 @@ Err Simulator::reboot(int session)
     // Answer first, then drop the connections as a device does when it restarts.
     d->events.post(50, [this, id, ms] {
         std::unique_lock<std::mutex> l(d->mu);
-        if (!d->devices.count(id))
+        auto dev = d->devices.find(id);
+        if (dev == d->devices.end())
             return;
+        dev->second->upSince = int64_t(time(nullptr)); // its run time starts again
         d->dropDevice(id, l);
         d->events.post(ms, [this, id] {
             std::lock_guard<std::mutex> l2(d->mu);

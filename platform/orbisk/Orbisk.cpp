@@ -170,7 +170,6 @@ struct OrbiskRenderer {
     int mapW = 0, mapH = 0, mapTexW = 0, mapTexH = 0;
 
     void layout();
-    void basis(const View& v, float f[3], float r[3], float u[3]) const;
 };
 
 void OrbiskRenderer::layout()
@@ -246,13 +245,6 @@ void normalize(float v[3])
             v[i] /= n;
 }
 } // namespace
-
-void basisFor(int mount, const View& v, float f[3], float r[3], float u[3]);
-
-void OrbiskRenderer::basis(const View& v, float f[3], float r[3], float u[3]) const
-{
-    basisFor(mount, v, f, r, u);
-}
 
 void basisFor(int mount, const View& v, float f[3], float r[3], float u[3])
 {

@@ -362,8 +362,9 @@ TEST_F(UpgradeRoad, ABatchUpgradesOneDeviceAfterTheOtherThenEndsOnce)
     for (int k = 0; k < 3; ++k) {
         EXPECT_GT(startOf[k], 0u) << k;
         EXPECT_GT(doneOf[k], startOf[k]) << k;
-        if (k > 0)
+        if (k > 0) {
             EXPECT_GT(startOf[k], doneOf[k - 1]) << "device " << k << " starts after the previous one ends";
+        }
     }
 }
 

@@ -127,7 +127,7 @@ struct Fixture {
         setCapability({8, 9, 10});
         window.resize(1100, 750);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
     void setCapability(std::initializer_list<int> bytes)
     {

@@ -133,8 +133,9 @@ TEST(WindowSimulator, CapabilityPerProfileCamerasAndDefaultRecords)
 
     // Cameras of the maker report the camera type, recorders theirs, the decoder its own.
     for (const devsim::DeviceSpec& s : devsim::Simulator::builtInSet())
-        if (s.family == devsim::Family::Maker)
+        if (s.family == devsim::Family::Maker) {
             EXPECT_EQ(s.deviceType, s.name == "Decoder" ? 3 : s.analog + s.digital == 1 ? 2 : 0) << s.name;
+        }
     sim.reset(false);
 }
 

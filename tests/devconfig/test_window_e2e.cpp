@@ -208,7 +208,7 @@ private:
         auto* page = m_window->pageOf<Page>(functionId);
         if (!page || m_window->currentPage() != page)
             return nullptr;
-        QTest::qWaitFor([&] { return page->isEnabled() && page->isConfigLoaded(); }, 10000);
+        (void)QTest::qWaitFor([&] { return page->isEnabled() && page->isConfigLoaded(); }, 10000);
         return page->isConfigLoaded() ? page : nullptr;
     }
 
@@ -275,7 +275,7 @@ private:
         auto* page = m_window->alarmOutputPage();
         if (m_window->currentPage() != page)
             return nullptr;
-        QTest::qWaitFor([&] { return page->isEnabled() && radio(page, 1, 1)->isVisible(); }, 10000);
+        (void)QTest::qWaitFor([&] { return page->isEnabled() && radio(page, 1, 1)->isVisible(); }, 10000);
         return page->isEnabled() ? page : nullptr;
     }
 
@@ -1079,7 +1079,7 @@ private slots:
         emit more->startUpgrade(path.data(), 0, 0);
         QProgressBar* bar = m_window->menu()->upgradeBar();
         QVERIFY(bar);
-        QTest::qWaitFor([&] { return bar->isVisible() || !toast().isEmpty(); }, 20000);
+        (void)QTest::qWaitFor([&] { return bar->isVisible() || !toast().isEmpty(); }, 20000);
         QVERIFY2(bar->isVisible(), qPrintable(toast()));
         QVERIFY(!m_window->menu()->box(3)->isEnabled());
         shot(m_window, QStringLiteral("upgrade_bar"));

@@ -245,8 +245,9 @@ TEST_F(DevCtrlSim, TalkKindsGiveTheirFrames)
             // Empty frames: the connection is called with length 0, the device hears nothing.
             ASSERT_TRUE(eventually([&] { return journalCount("Ardeva_VoiceComSendData") >= 3; }));
             for (const devsim::JournalEntry& j : sim().journal())
-                if (j.function == "Ardeva_VoiceComSendData")
+                if (j.function == "Ardeva_VoiceComSendData") {
                     EXPECT_EQ(j.args.substr(j.args.find(", ")), ", 0");
+                }
             EXPECT_EQ(devsim::talkRecord(sd).framesReceived, 0);
         } else {
             ASSERT_TRUE(eventually([&] { return devsim::talkRecord(sd).frames.size() >= 3; }));

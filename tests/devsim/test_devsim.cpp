@@ -1,12 +1,14 @@
 // The simulator's own API: the default set, its file, logins, stream stop
 // semantics and the journal.
 #include "DevSim.h"
+#include "KessaConfigRecords.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -98,6 +100,45 @@ TEST(DevSim, DisconnectHookFiresOnceWhenTheDeviceGoesOffline)
                         nullptr, &err), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(drops, 1);
+}
+
+// The version record's run time counts from the device's last start: a
+// reboot begins it again.
+TEST(DevSim, ARebootStartsTheRunTimeAgain)
+{
+    Simulator& sim = Simulator::instance();
+    sim.reset(true);
+    sim.setRebootMs(100);
+    devsim::Err err;
+    auto login = [&] {
+        return sim.login(devsim::Family::HcNet, devsim::LoginBy::Address, "127.0.0.16", 8000, "admin", "admin", {},
+                         nullptr, &err);
+    };
+    auto runTime = [&](int session) {
+        SYSTEM_VIRSION_INFO v;
+        std::memset(&v, 0, sizeof v);
+        size_t written = 0;
+        if (sim.getConfig(session, 1, -1, reinterpret_cast<uint8_t*>(&v), sizeof v, &written) != devsim::Err::Ok)
+            return -1;
+        return int(v.runTime);
+    };
+    const int s = login();
+    ASSERT_GT(s, 0);
+    const int dev = sim.sessionDevice(s);
+    // Run times are whole seconds: 3 of them leave room for a slow machine.
+    ASSERT_TRUE(waitFor([&] { return runTime(s) >= 3; }, 10000));
+    const int before = runTime(s);
+    ASSERT_EQ(sim.reboot(s), devsim::Err::Ok);
+    ASSERT_TRUE(waitFor([&] {
+        devsim::DeviceView v;
+        return sim.device(dev, &v) && v.online && sim.sessionDevice(s) == 0;
+    }));
+    int again = 0;
+    ASSERT_TRUE(waitFor([&] { return (again = login()) > 0; }));
+    const int after = runTime(again);
+    EXPECT_GE(after, 0);
+    EXPECT_LT(after, before);
+    sim.setRebootMs(2000);
 }
 
 } // namespace

@@ -276,12 +276,14 @@ TEST(PlaneScaler, FiltersAreTentsCentredOnTheOutputPixels)
                 const int w = f.weights[size_t(i * f.taps + k)], j = f.start[size_t(i)] + k;
                 sum += w;
                 centre += double(w) * j;
-                if (w > 0 && j > 0 && j < from - 1)
+                if (w > 0 && j > 0 && j < from - 1) {
                     ASSERT_LT(std::abs(j - c), radius) << "output " << i << " tap " << j;
+                }
             }
             ASSERT_EQ(sum, 256) << "output " << i;
-            if (c - radius > 0 && c + radius < from - 1)
+            if (c - radius > 0 && c + radius < from - 1) {
                 ASSERT_NEAR(centre / 256, c, 0.15) << "output " << i; // sampled tents lean a little
+            }
         }
     }
 }

@@ -200,7 +200,8 @@ void addMapByRightClick(const QPoint& global, const QString& picture, const QStr
              fileSeen = dialog->windowTitle() == QLatin1String("Browse");
              auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
              QVERIFY(edit);
-             QTest::qWaitForWindowExposed(dialog);
+             // Checked at the end: a dialog left open would hold the test.
+             const bool exposed = QTest::qWaitForWindowExposed(dialog);
              edit->setFocus();
              QTest::keyClicks(edit, picture);
              // The dialog may clear the field when its folder has loaded,
@@ -227,16 +228,18 @@ void addMapByRightClick(const QPoint& global, const QString& picture, const QStr
              });
              QTest::keyClick(edit, Qt::Key_Return);
              retry->start(1000);
+             QVERIFY(exposed);
          });
     when([] { return qobject_cast<CEditMapSources*>(QApplication::activeModalWidget()) != nullptr; },
          [&, name, picture, shot] {
              auto* dialog = qobject_cast<CEditMapSources*>(QApplication::activeModalWidget());
-             QTest::qWaitForWindowExposed(dialog);
+             const bool exposed = QTest::qWaitForWindowExposed(dialog);
              addSeen = dialog->pathEdit()->text() == picture;
              dialog->nameEdit()->setFocus();
              QTest::keyClicks(dialog->nameEdit(), name);
              screenshot(dialog, shot);
              QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
+             QVERIFY(exposed);
          });
     QVERIFY(click(global, 3));
     QTRY_VERIFY_WITH_TIMEOUT(menuSeen && fileSeen && addSeen, 20000);

@@ -93,11 +93,13 @@ TEST(HostProcess, ExitsNormallyAndWritesNothingToItsStandardOutput)
         EXPECT_FALSE(run.err.contains("invalid pointer")) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains("ERROR: ")) << run.err.toStdString();  // sanitizer reports
         EXPECT_FALSE(run.err.contains("runtime error")) << run.err.toStdString();
-        if (std::strcmp(c.mode, "forget-early") != 0)
+        if (std::strcmp(c.mode, "forget-early") != 0) {
             EXPECT_EQ(run.err.contains("CMonitorMdl::HandleOpenVideo() before"), c.debugLines) << run.err.toStdString();
+        }
         EXPECT_FALSE(run.err.contains("already exists")) << "no table-exists line on a normal start";
         // What was committed before the exit is in the file.
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(storedDeviceNames(dir.path() + "/data/users/admin/devices.db"), QStringList{"Camera A"});
+        }
     }
 }

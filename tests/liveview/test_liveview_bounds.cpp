@@ -64,8 +64,9 @@ TEST_F(LiveViewBounds, LiveWindowsAreZeroTo255)
         EXPECT_EQ(Kessa_Client_CreatePlayWindow(c.window, 0x5000 + uintptr_t(c.window & 0xFFF), 0), 0);
         CPlayWindowInfo* w = window(c.window);
         EXPECT_EQ(w != nullptr, c.live);
-        if (w)
+        if (w) {
             EXPECT_EQ(w->nativeWindow(), 0x5000 + uintptr_t(c.window & 0xFFF));
+        }
         const int shown = count(kMedia, KESSA_MEDIA_VIDEO_SHOWN, c.window);
         const int connects = connection.connects;
         EXPECT_EQ(Kessa_Client_StartPreview(dev, c.window, 0, 0, 1), 1);

@@ -353,8 +353,9 @@ TEST_F(LocalRecordSim, ScheduleRecordRequestsAnswerByTheirArguments)
         const QString windowFolder = folder + QStringLiteral("/%1").arg(c.window + 1);
         const int filesBefore = int(filesIn(windowFolder).size());
         EXPECT_EQ(request(c.type, c.device, 0, c.window, 0, folder), c.result);
-        if (c.type == LOT_Request_StartScheduleRecord && c.result == 0)
+        if (c.type == LOT_Request_StartScheduleRecord && c.result == 0) {
             ASSERT_TRUE(grows(windowFolder, filesBefore + 1)) << "a new file records";
+        }
         expected += c.rowsAdded;
         EXPECT_TRUE(eventually([&] { return rows(dev).size() == expected; })) << rows(dev).size();
         EXPECT_EQ(liveView()->isChannelRecording(dev, 0), c.recordingAfter);
@@ -437,8 +438,9 @@ TEST_F(LocalRecordSim, DiskChoiceByFreeSpace)
             EXPECT_EQ(settings->recordFolder, QString::fromLatin1(c.folder));
             EXPECT_EQ(settings->folderReady.load(), c.ready);
         }
-        if (!c.ready)
+        if (!c.ready) {
             EXPECT_TRUE(eventually([&] { return spy.diskFull > notices; })) << "the full disk is posted";
+        }
     }
     CAppThread::setDispatchTarget(nullptr);
 }
@@ -608,8 +610,9 @@ TEST_F(PlanRecordSim, TriggerCountsAndTheDelayEndMotionAndAlarmFiles)
         }
         ASSERT_TRUE(eventually([&] { return rowsOfType(dev, k.type) == 1; }));
         for (const RecordFileEntry& r : rows(dev))
-            if (r.RecordType == k.type)
+            if (r.RecordType == k.type) {
                 EXPECT_EQ(r.EndTime, t0 + 50) << "ended at the first pass after the delay";
+            }
     }
 }
 

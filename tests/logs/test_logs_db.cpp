@@ -52,7 +52,8 @@ void writeAll(const QString& file, const std::vector<Kessa_LogInfo>& records)
 std::unique_ptr<CSqlLogManager> opened(const QString& file)
 {
     auto m = std::make_unique<CSqlLogManager>(file);
-    QTest::qWaitFor([&] { return m->openAttemptEnded(); }, 10000);
+    if (!QTest::qWaitFor([&] { return m->openAttemptEnded(); }, 10000))
+        qWarning("the log store had not tried to open its file after 10 s");
     return m;
 }
 

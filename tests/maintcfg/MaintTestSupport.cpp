@@ -51,8 +51,10 @@ void answerHook(CMessageBox* box)
 {
     if (g_texts)
         *g_texts << box->textLabel()->text();
+    // Checked at the end: a box left open would hold the test.
+    bool exposed = true;
     if (!g_shot.isEmpty()) {
-        QTest::qWaitForWindowExposed(box->innerBox());
+        exposed = QTest::qWaitForWindowExposed(box->innerBox());
         screenshot(box->innerBox(), g_shot);
         g_shot.clear();
     }
@@ -65,6 +67,7 @@ void answerHook(CMessageBox* box)
     }
     if (box->isVisible())
         QTimer::singleShot(0, box, [box] { box->done(-99); });
+    QVERIFY2(exposed, "the box was not shown for its screenshot");
 }
 
 }   // namespace

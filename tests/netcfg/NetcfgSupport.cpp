@@ -175,7 +175,8 @@ CDeviceConfigWidget* window()
         g_window->resize(1300, 900);
         g_window->move(0, 0);
         g_window->show();
-        QTest::qWaitForWindowExposed(g_window);
+        if (!QTest::qWaitForWindowExposed(g_window))
+            qWarning("the configuration window was not shown within 5 s");
     }
     return g_window;
 }

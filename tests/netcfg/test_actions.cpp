@@ -52,12 +52,14 @@ void answerHook(CMessageBox* box)
 std::function<void(CMessageBox*)> press(const QString& text)
 {
     return [text](CMessageBox* box) {
-        QTest::qWaitForWindowExposed(box->innerBox());
+        // Checked after the press: a box left open would hold the test.
+        const bool exposed = QTest::qWaitForWindowExposed(box->innerBox());
         for (QPushButton* b : box->customButtons())
             if (b->text() == text) {
                 QTest::mouseClick(b, Qt::LeftButton);
-                return;
+                break;
             }
+        QVERIFY(exposed);
     };
 }
 

@@ -361,7 +361,7 @@ TEST_F(PlaybackSim, DownloadsByFileAndByTimeRunToTheEnd)
     span.Channel = 0;
     span.BeginTime = files[3].BeginTime + 60;
     span.EndTime = span.BeginTime + 2;
-    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", files[3].FilePath);
+    ASSERT_LT(std::snprintf(span.FilePath, sizeof span.FilePath, "%s", files[3].FilePath), int(sizeof span.FilePath));
     ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
     ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS, 1,
                            [](const Event& e) { return e.v[5] == 1000; }));
@@ -393,7 +393,7 @@ TEST_F(PlaybackSim, DownloadsOfOneChannelExcludeEachOther)
     span.DeviceID = dev;
     span.BeginTime = files[8].BeginTime;
     span.EndTime = files[8].EndTime;
-    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", files[8].FilePath);
+    ASSERT_LT(std::snprintf(span.FilePath, sizeof span.FilePath, "%s", files[8].FilePath), int(sizeof span.FilePath));
     ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
     ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_STATE, 1));
     EXPECT_EQ(events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_STATE)[0].v[2], -1);
@@ -482,8 +482,9 @@ TEST_F(PlaybackSim, ADownloadEndingAsItIsStoppedClosesOnceAfterItsEnd)
         }
         EXPECT_EQ(closes, 1);
         EXPECT_GE(end, 0);
-        if (!stop)
+        if (!stop) {
             EXPECT_GT(closed, end) << "the close overtook the end";
+        }
     }
     std::lock_guard<std::mutex> lock(m_lock);
     m_beforeLog = {};

@@ -87,14 +87,16 @@ int boxesShown()
 std::function<void(CMessageBox*)> press(const QString& button, QString* seen)
 {
     return [button, seen](CMessageBox* box) {
-        QTest::qWaitForWindowExposed(box->innerBox());
+        // Checked after the press: a box left open would hold the test.
+        const bool exposed = QTest::qWaitForWindowExposed(box->innerBox());
         if (seen)
             *seen = box->textLabel()->text();
         for (QPushButton* b : box->customButtons())
             if (b->text() == button) {
                 QTest::mouseClick(b, Qt::LeftButton);
-                return;
+                break;
             }
+        QVERIFY(exposed);
     };
 }
 

@@ -9,6 +9,9 @@
 #include "api/CPlayWindowInfo.h"
 #include "store/CRecordSettingManager.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QFile>
 #include <QSettings>
 
@@ -366,7 +369,9 @@ struct FakeUpdate {
     {
         answer->result = result;
         std::memset(answer->version, 'v', sizeof answer->version);  // no terminator of its own
-        std::strncpy(answer->url, url.c_str(), sizeof answer->url);
+        // Padded with zeros, and no terminator when the address fills the field.
+        std::memset(answer->url, 0, sizeof answer->url);
+        std::memcpy(answer->url, url.data(), std::min(url.size(), sizeof answer->url));
         std::memset(answer->notes, 'n', sizeof answer->notes);
         return result < 0 ? -1 : 0;
     }

@@ -71,8 +71,9 @@ TEST_F(SurfaceThreads, ReadersAndAWriterOfDevicesAndTours)
         Kessa_ProjectInfo tour{};
         std::strcpy(tour.Name, name.c_str());
         EXPECT_EQ(Kessa_Client_AppendTourProject(&tour), 1);
-        if (id > 0)
+        if (id > 0) {
             EXPECT_GE(Kessa_Client_RemoveDevice(id), 0);
+        }
         Kessa_ProjectInfo first{};
         if (Kessa_Client_GetTourProject(tour.TourIndex, &first) == 1)
             Kessa_Client_RemoveTourProject(first.TourIndex);

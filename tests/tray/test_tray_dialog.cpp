@@ -56,10 +56,12 @@ void hook(CMessageBox* box)
 std::function<void(CMessageBox*)> press(const QString& text)
 {
     return [text](CMessageBox* box) {
-        QTest::qWaitForWindowExposed(box->innerBox());
+        // Checked after the press: a box left open would hold the test.
+        const bool exposed = QTest::qWaitForWindowExposed(box->innerBox());
         for (QPushButton* b : box->customButtons())
             if (b->text() == text)
                 QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(exposed);
     };
 }
 

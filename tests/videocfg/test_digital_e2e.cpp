@@ -313,7 +313,7 @@ void DigitalEndToEnd::aCameraFoundByMacMovedAndConnected()
         });
         clearToast();
         QTest::mouseClick(button(dlg, QStringLiteral("NetConfig")), Qt::LeftButton);
-        QTest::qWaitFor([&] { return toast().startsWith(QStringLiteral("Modify Device IP")); }, 15000);
+        (void)QTest::qWaitFor([&] { return toast().startsWith(QStringLiteral("Modify Device IP")); }, 15000);
         moves << toast();
     };
     whenModal("CRemoteChannelDlg", [&](QWidget*) {

@@ -285,8 +285,9 @@ TEST_F(DigitalSim, FreshRecordsByDeviceKindAndKeptWhole)
         const std::vector<char> st = status(c.device);
         for (int k = 0; k < c.count; ++k)
             EXPECT_EQ(field(st, size_t(k) * 214 + 164, 50), c.decoder ? "NoConfig" : "None") << k;
-        if (c.count < 64)
+        if (c.count < 64) {
             EXPECT_EQ(field(st, size_t(c.count) * 214, 64), "");
+        }
         // Kept whole: every byte as written, the unread ones too.
         for (size_t i = 0; i < rec.size(); i += 997)
             rec[i] = char(i * 7);

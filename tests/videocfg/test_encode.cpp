@@ -231,8 +231,8 @@ void EncodeTest::rebootQuestion()
 {
     for (const QString& answer : {QStringLiteral("No"), QStringLiteral("Yes")}) {
         open();
-    if (QTest::currentTestFailed())
-        return;
+        if (QTest::currentTestFailed())
+            return;
         devsim::Simulator::instance().rebootOnNextSave(kEncodeCommand);
         devsim::Simulator::instance().clearJournal();
         bool asked = false;
