@@ -116,7 +116,6 @@ std::vector<uint8_t> encodeRecord(const Device& d)
     return out;
 }
 
-// The offset of the named group in the device's group list, npos when none.
 std::vector<uint8_t> channelNames(const Device& d)
 {
     std::vector<uint8_t> out(KESSA_CONFIG_CHANNEL_NAMES_SIZE, 0);
