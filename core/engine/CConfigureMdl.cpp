@@ -473,6 +473,7 @@ int CConfigureMdl::HandleUpgrade(const LogicMsgEnvelope& e)
     char path[LogicMsg::kPayloadSize + 1] = {};
     std::memcpy(path, m.payload, LogicMsg::kPayloadSize);
     int started = 0;
+    int32_t held = 0;   // the second login whose reports wait for the notice below
     if (d.LoginHandle > 0) {
         ARDEVA_DEVICEINFO info;
         std::memset(&info, 0, sizeof info);
@@ -491,6 +492,7 @@ int CConfigureMdl::HandleUpgrade(const LogicMsgEnvelope& e)
                 // The SDK's report thread may be quicker than its return:
                 // reports wait for the start's notice below.
                 m_heldReports[h];
+                held = h;
             }
             int32_t r = 0;
             if (mode == 0 || mode == 2)
@@ -515,13 +517,11 @@ int CConfigureMdl::HandleUpgrade(const LogicMsgEnvelope& e)
             }
             m_upgradeChannel = r;   // the handle its reports name
             started = 2;
-            progress(mode, 0, started, -1, -1);
-            sendHeldReports(h);
-            answer(e, 0);
-            return 0;
         }
     }
     progress(mode, 0, started, -1, -1);
+    if (held)
+        sendHeldReports(held);
     answer(e, 0);
     return 0;
 }

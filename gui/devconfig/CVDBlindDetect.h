@@ -18,7 +18,6 @@ public:
     explicit CVDBlindDetect(QWidget* parent = nullptr);
     ~CVDBlindDetect() override;
 
-
 public slots:
     void onUpdateConfig(int type, long deviceId, int channel, char* data, int valid) override;
     void onSaveConfig() override;

@@ -18,7 +18,6 @@ public:
     explicit CVDVideoLoss(QWidget* parent = nullptr);
     ~CVDVideoLoss() override;
 
-
 public slots:
     void onUpdateConfig(int type, long deviceId, int channel, char* data, int valid) override;
     void onSaveConfig() override;

@@ -45,14 +45,11 @@ inline void closeClient()
     delete FancyMessageBox::Instance();
 }
 
-// main() of such a test; what names the tests in the message of a missing
-// Xvfb.
+// The tests of Test on a full-HD Xvfb of their own, in this process; what
+// names the tests in the message of a missing Xvfb.
 template <typename Test>
-int run(int argc, char** argv, const char* what)
+int runOnScreen(int argc, char** argv, const char* what)
 {
-    const int status = mainwindow_test::runFromFreshFolder(argc, argv);
-    if (status >= 0)
-        return status;
     // The core's OpenGL probe loads Mesa's driver and would unload it again;
     // kept loaded, the buffers it keeps are reported under its name, which
     // the sanitizers' suppressions know.
@@ -69,6 +66,17 @@ int run(int argc, char** argv, const char* what)
     app.setApplicationName(QStringLiteral("Norla"));
     Test test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// main() of such a test: the program copied into a fresh folder, then its
+// tests on screen there.
+template <typename Test>
+int run(int argc, char** argv, const char* what)
+{
+    const int status = mainwindow_test::runFromFreshFolder(argc, argv);
+    if (status >= 0)
+        return status;
+    return runOnScreen<Test>(argc, argv, what);
 }
 
 } // namespace window_pages

@@ -6,8 +6,8 @@
 // must show the same pages, splits and channels in the same panes, read
 // from the pictures' codes.
 #include "LivePaneMarks.h"
+#include "MainWindowPageTest.h"
 #include "MainWindowSupport.h"
-#include "XvfbServer.h"
 
 #include "CDisplayWidget.h"
 #include "CFuncWidgetManager.h"
@@ -38,7 +38,6 @@
 #include <QStandardItem>
 #include <QTest>
 
-#include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -373,21 +372,7 @@ int main(int argc, char** argv)
             return first;
         return runOnce(self, "2", "secondRunResumesLayout");
     }
-    // As in the live page tests: Mesa's driver stays loaded for the
-    // sanitizers' suppressions.
-    for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                             "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
-        dlopen(name, RTLD_NOW);
-    kessa_test::XvfbServer xvfb("1920x1080x24");
-    if (!xvfb.running()) {
-        std::fprintf(stderr, "the resume test needs /usr/bin/Xvfb\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Norla"));
-    LiveResumeTest test;
-    return QTest::qExec(&test, argc, argv);
+    return window_pages::runOnScreen<LiveResumeTest>(argc, argv, "resume");
 }
 
 #include "test_live_resume.moc"

@@ -255,7 +255,7 @@ QGridLayout* CUserAccountDialog::buttonRow(const QString& layoutName, int spacin
 void CUserAccountDialog::closeAndRelease()
 {
     close();
-    if (!m_pending) {
+    if (!requestPending()) {
         release();
         m_record.reset();
     }

@@ -38,6 +38,4 @@ public slots:
     void onGroupNameChanged(int index);
     void onUpdateAddGroupResult(int result);
     void onUpdateModifyGroupResult(int result);
-
-private:
 };

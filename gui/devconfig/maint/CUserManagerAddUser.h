@@ -40,6 +40,4 @@ public slots:
     void onIsSelectAll(int state);
     void onUpdateAddUserResult(int result);
     void onGroupNameChanged(int index);
-
-private:
 };

@@ -44,5 +44,4 @@ private:
     // The rights of group g, checked where user u holds them.
     void showRights(int group, int user);
     int currentUser() const;
-
 };
