@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDateTimeEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace alarmsys_test;
@@ -30,11 +32,14 @@ namespace {
 
 devsim::Simulator& sim() { return devsim::Simulator::instance(); }
 
-// n "LogIn" entries of the last hour; entry 2 a reboot, entry 3 a logout.
+// n "LogIn" entries a second apart from an hour ago, or from midnight when
+// today is younger than that (the page searches today); entry 2 a reboot,
+// entry 3 a logout.
 std::vector<devsim::LogEntry> deviceLog(int n)
 {
     std::vector<devsim::LogEntry> out;
-    const int64_t now = time(nullptr);
+    const int64_t midnight = QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch();
+    const int64_t from = std::max<int64_t>(midnight, int64_t(time(nullptr)) - 3600);
     for (int i = 0; i < n; ++i) {
         devsim::LogEntry e;
         e.type = 5;
@@ -48,7 +53,7 @@ std::vector<devsim::LogEntry> deviceLog(int n)
             e.typeText = "LogOut";
             e.content = "user3,gone";
         }
-        e.time = now - 3600 + i;
+        e.time = from + i;
         out.push_back(e);
     }
     return out;

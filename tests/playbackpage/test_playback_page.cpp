@@ -234,21 +234,38 @@ private:
                 return r;
         return -1;
     }
-    // Today's files of channels 0 and 1 in the list.
-    void todayRows(CPlaybackWidget* p)
+    // Recent files of channels 0 and 1 in the list.
+    void recentRows(CPlaybackWidget* p)
     {
         stopAll(p);
         p->searchTabs()->setCurrentIndex(0);
         untickAll(p);
         tick(p, false, recorder, 0);
         tick(p, false, recorder, 1);
-        searchToday(p);
+        searchRecent(p);
         QTRY_VERIFY_WITH_TIMEOUT(rowsOfChannel(p, 0) > 2 && rowsOfChannel(p, 1) > 2, 30000);
     }
-    void searchToday(CPlaybackWidget* p)
+    // The span the device searches look at: today, or the last three hours
+    // of yesterday while today is younger than half an hour (its first
+    // ten-minute files are too few then); files: how many of a channel's
+    // files have ended in it.
+    struct Span {
+        QDateTime begin, end;
+        int files;
+    };
+    static Span recentSpan()
     {
-        const QDate today = QDate::currentDate();
-        setSpan(p, false, QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59)));
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDate today = now.date();
+        const qint64 sinceMidnight = QDateTime(today, QTime(0, 0)).secsTo(now);
+        if (sinceMidnight >= 1800)
+            return {QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59)), int(sinceMidnight / 600)};
+        const QDate yesterday = today.addDays(-1);
+        return {QDateTime(yesterday, QTime(21, 0)), QDateTime(yesterday, QTime(23, 59, 59)), 18};
+    }
+    void searchRecent(CPlaybackWidget* p, const Span& span = recentSpan())
+    {
+        setSpan(p, false, span.begin, span.end);
         click(p->deviceForm()->searchButton());
     }
     QToolButton* fileButton(CPlaybackWidget* p, int row)
@@ -346,7 +363,7 @@ private slots:
         const QDate today = QDate::currentDate();
         // No channel.
         clearToast();
-        searchToday(p);
+        searchRecent(p);
         QCOMPARE(toast(), QStringLiteral("Select Some Channels Please!"));
         // Begin later than end.
         tick(p, false, recorder, 0);
@@ -372,7 +389,7 @@ private slots:
             CModelManager::Instance()->findChannelItem(ModelCheckTree, big, ch, NodeChannel)->setCheckState(Qt::Checked);
         QCOMPARE(p->deviceForm()->deviceTree()->getCheckedChannels().size(), 33);
         clearToast();
-        searchToday(p);
+        searchRecent(p);
         QCOMPARE(toast(), QStringLiteral("the selected channel is too much, the selected channel cann't more the 32"));
         QCOMPARE(queries.count(), 0);
         untickAll(p);
@@ -413,7 +430,7 @@ private slots:
         untickAll(p);
     }
 
-    // A device search over three channels lists today's files in both
+    // A device search over three channels lists recent files in both
     // panels; a double click plays one in the active pane, and the controls
     // act on it.
     void searchPlayAndControls()
@@ -422,14 +439,11 @@ private slots:
         untickAll(p);
         for (int ch = 0; ch < 3; ++ch)
             tick(p, false, recorder, ch);
-        const QDateTime now = QDateTime::currentDateTime();
-        const qint64 sinceMidnight = QDateTime(now.date(), QTime(0, 0)).secsTo(now);
-        if (sinceMidnight < 1800)
-            QSKIP("too close to midnight for today's ten-minute files");
-        searchToday(p);
+        const Span span = recentSpan();
+        searchRecent(p, span);
         QVERIFY(p->recordToggle()->isChecked());
         QVERIFY(p->fileList()->isVisible());
-        const int expected = int(sinceMidnight / 600);
+        const int expected = span.files;
         QTRY_VERIFY_WITH_TIMEOUT(rowsOfChannel(p, 0) >= expected - 1 && rowsOfChannel(p, 1) == rowsOfChannel(p, 0)
                                      && rowsOfChannel(p, 2) == rowsOfChannel(p, 0),
                                  30000);
@@ -631,7 +645,7 @@ private slots:
     void downloadByFile()
     {
         CPlaybackWidget* p = page();
-        todayRows(p);
+        recentRows(p);
         const int row = rowOf(p, 0, 1);
         QToolButton* b = fileButton(p, row);
         QVERIFY(b);
@@ -694,7 +708,7 @@ private slots:
     {
         CPlaybackWidget* p = page();
         if (rowsOfChannel(p, 1) <= 2 || p->fileList()->busy())
-            todayRows(p);
+            recentRows(p);
         const int row = rowOf(p, 1, 2);
         const Kessa_RecordInfo file = p->fileList()->rowRecord(row);
         QToolButton* t = timeButton(p, row);
