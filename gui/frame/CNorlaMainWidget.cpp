@@ -102,12 +102,15 @@ CNorlaMainWidget::CNorlaMainWidget(QWidget* parent, Qt::WindowFlags flags, int t
     m_tabBar->setTitle(QString());
     m_tabBar->setFixedHeight(70);
     topLayout->addWidget(m_tabBar);
+    // The bar keeps its height: every pixel the window has beyond it goes to
+    // the pages (a frame that grew would push the bar and the page down).
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(top);
     connect(m_tabBar, &CMainTabBar::dropWidget, this, &CNorlaMainWidget::onDropWidget);
 
     m_stack = new QStackedLayout;
     m_stack->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_stack);
+    layout->addLayout(m_stack, 1);
 
     m_bottom = new CBottomWidget(this);
     layout->addWidget(m_bottom);
@@ -117,6 +120,7 @@ CNorlaMainWidget::CNorlaMainWidget(QWidget* parent, Qt::WindowFlags flags, int t
     m_licence->setObjectName(QStringLiteral("Licence"));
     m_licence->setAlignment(Qt::AlignRight);
     m_licence->setText(CMainIni::getMainLicence() + QStringLiteral("   "));
+    m_licence->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(m_licence);
 
     m_home = new CHomeWidget(this);

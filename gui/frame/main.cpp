@@ -153,7 +153,7 @@ int main(int argc, char* argv[])
     step(8, "font");
 
     // 9.
-    auto instance = std::make_unique<CSingleInstance>(appName);
+    auto instance = std::make_unique<CSingleInstance>(appName, folder);
     if (!instance->tryLock()) {
         const QString text = QStringLiteral("%1 %2").arg(appName, QCoreApplication::translate("main", "is running"));
         step(9, text);
