@@ -3,10 +3,15 @@
 // the default size, over the real core and the simulator. Every page must
 // take all the height between the fixed tab bar and the licence line, and
 // showing a page must move neither the bar nor the window. Screenshots of
-// the maximised window on every page go to test-output/pages/.
+// the maximised window on every page go to test-output/pages/. With no
+// window manager or compositor on that X server, a message box must still
+// show the window behind it, and full screen must fill the screen.
 #include "MainWindowSupport.h"
 
 #include "CDeviceConfigWidget.h"
+#include "CDisplayWidget.h"
+#include "CRealPlayWidget.h"
+#include "CVideoWnd.h"
 #include "CFuncWidgetManager.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
@@ -16,11 +21,14 @@
 #include "CNorlaMainWidget.h"
 #include "ClientSession.h"
 #include "DeviceTreeDefs.h"
+#include "Skin.h"
 #include "XvfbServer.h"
 
 #include <DevSim.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QScreen>
 #include <QStackedLayout>
@@ -28,6 +36,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace mainwindow_test;
@@ -48,6 +57,14 @@ const Page kPages[] = {{0, "home"},           {2, "monitor"},        {6, "device
 void closeEveryBox(CMessageBox* box)
 {
     QTimer::singleShot(0, box, [box] { box->done(-99); });
+}
+
+QImage g_during;   // the screen while the box was open
+QRect g_inner;     // where its inner box was
+
+QImage grabScreen(const QRect& area)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
 }
 
 // Lets pending layout requests and resizes run.
@@ -175,6 +192,78 @@ private slots:
         CFuncWidgetManager::UnInstance();
         CGlobalLogic::UnInstance();
         CModelManager::UnInstance();
+    }
+
+    // The close question over the main window: the backdrop dims the window,
+    // it does not hide it. Each pixel outside the inner box must read as the
+    // window's pixel mixed half and half with the backdrop colour.
+    void theCloseQuestionLeavesTheWindowDrawn()
+    {
+        m_window->onSelectedFuction(2);
+        settle();
+        const QRect area = m_window->frameGeometry();
+        m_window->repaint();
+        const QImage before = grabScreen(area);
+        CMessageBox::setOpenHook([](CMessageBox* box) {
+            // What the X server shows once the box has been drawn.
+            QTest::qWaitForWindowExposed(box);
+            QTest::qWaitForWindowExposed(box->innerBox());
+            box->repaint();
+            box->innerBox()->repaint();
+            g_during = grabScreen(box->parentWidget()->window()->frameGeometry());
+            g_inner = QRect(box->innerBox()->mapToGlobal(QPoint(0, 0)), box->innerBox()->size());
+            box->done(1);   // "No": the window stays
+        });
+        g_during = QImage();
+        m_window->close();
+        CMessageBox::setOpenHook(closeEveryBox);
+        const QImage during = g_during;
+        const QRect inner = g_inner.translated(-area.topLeft());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!during.isNull() && during.size() == before.size());
+        during.save(QStringLiteral(KESSA_TEST_OUTPUT "/pages/close-question.png"));
+        const QColor back = skinColor(MessageBoxBack);
+        int checked = 0, matching = 0;
+        for (int y = 0; y < before.height(); y += 7) {
+            for (int x = 0; x < before.width(); x += 7) {
+                if (inner.adjusted(-2, -2, 2, 2).contains(x, y))
+                    continue;
+                const QColor a = before.pixelColor(x, y), b = during.pixelColor(x, y);
+                // Only where the window reads apart from the backdrop colour.
+                if (std::abs(a.red() - back.red()) + std::abs(a.green() - back.green()) +
+                        std::abs(a.blue() - back.blue()) < 60)
+                    continue;
+                auto mixed = [](int window, int backdrop) { return (window + backdrop) / 2; };
+                ++checked;
+                if (std::abs(b.red() - mixed(a.red(), back.red())) <= 12 &&
+                    std::abs(b.green() - mixed(a.green(), back.green())) <= 12 &&
+                    std::abs(b.blue() - mixed(a.blue(), back.blue())) <= 12)
+                    ++matching;
+            }
+        }
+        QVERIFY2(checked > 300, qPrintable(QString::number(checked)));
+        QVERIFY2(matching >= checked * 95 / 100, qPrintable(QStringLiteral("%1 of %2 pixels show the window dimmed").arg(matching).arg(checked)));
+    }
+
+    // Full screen on an X server without a window manager: the grid fills
+    // the screen it is on, and Escape brings it back into the page.
+    void fullScreenFillsTheScreen()
+    {
+        m_window->onSelectedFuction(2);
+        settle();
+        auto* live = qobject_cast<CRealPlayWidget*>(currentPage());
+        QVERIFY(live);
+        CVideoWnd* grid = live->display()->videoWnd();
+        const QRect inPage = grid->geometry();
+        live->display()->onShowFullScreen(true);
+        QVERIFY(QTest::qWaitForWindowExposed(grid));
+        QTRY_COMPARE(grid->frameGeometry(), QRect(0, 0, 1920, 1080));
+        QTRY_COMPARE(grid->windowHandle()->geometry(), QRect(0, 0, 1920, 1080));
+        screenshot(grid, QStringLiteral("pages/full-screen"));
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QTRY_VERIFY(!grid->isWindow());
+        settle();
+        QCOMPARE(grid->geometry(), inPage);
     }
 
     void pagesAtTheDefaultSize()
