@@ -67,9 +67,12 @@ QIcon skinIcon(const char* file)
     return QIcon(skinPath() + QLatin1String(file));
 }
 
+// The name the version file gives, else the program's own (without a
+// version file the close question would read "Do you want to close ?").
 QString versionAppName()
 {
-    return CAppVersionInfo::Instance()->mainVersion().appName;
+    const QString name = CAppVersionInfo::Instance()->mainVersion().appName;
+    return name.isEmpty() ? QCoreApplication::applicationName() : name;
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QFile>
 #include <QLabel>
 #include <QScreen>
 #include <QStackedLayout>
@@ -61,6 +62,7 @@ void closeEveryBox(CMessageBox* box)
 
 QImage g_during;   // the screen while the box was open
 QRect g_inner;     // where its inner box was
+QString g_text;    // and what it asked
 
 QImage grabScreen(const QRect& area)
 {
@@ -212,6 +214,7 @@ private slots:
             box->innerBox()->repaint();
             g_during = grabScreen(box->parentWidget()->window()->frameGeometry());
             g_inner = QRect(box->innerBox()->mapToGlobal(QPoint(0, 0)), box->innerBox()->size());
+            g_text = box->textLabel()->text();
             box->done(1);   // "No": the window stays
         });
         g_during = QImage();
@@ -220,6 +223,8 @@ private slots:
         const QImage during = g_during;
         const QRect inner = g_inner.translated(-area.topLeft());
         QVERIFY(m_window->isVisible());
+        // No version file here: the program's own name.
+        QCOMPARE(g_text, QStringLiteral("Do you want to close Norla?"));
         QVERIFY(!during.isNull() && during.size() == before.size());
         during.save(QStringLiteral(KESSA_TEST_OUTPUT "/pages/close-question.png"));
         const QColor back = skinColor(MessageBoxBack);
