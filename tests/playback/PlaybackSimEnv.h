@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@ struct Event {
 struct Position {
     int window, position;
     int64_t played;
+    std::chrono::steady_clock::time_point at;   // when the callback came
 };
 
 class PlaybackSim : public ::testing::Test
