@@ -807,27 +807,36 @@ int aviVideoFrames(const std::string& path)
 
 } // namespace
 
+std::string PlaybackSim::downloadAsAvi(int device, int64_t begin, int seconds, const char* name, std::string* source)
+{
+    Kessa_DownloadByTimeInfo span;
+    std::memset(&span, 0, sizeof span);
+    span.DeviceID = device;
+    span.BeginTime = begin;
+    span.EndTime = begin + seconds;
+    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", name);
+    if (Kessa_Client_DownloadByTime(&span, nullptr, nullptr) != 1
+        || !waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS, 1,
+                       [](const Event& e) { return e.v[5] == 1000; }))
+        return {};
+    *source = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS).back().text4;
+    const std::string target = *source + ".avi";
+    if (Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(*source), QString::fromStdString(target))
+            != 1
+        || !waitFor([&] { return aviVideoFrames(target) >= 0; }, 60))
+        return {};
+    return target;
+}
+
 TEST_F(PlaybackSim, ConvertingADownloadToAviKeepsItsFrames)
 {
     devsim::Simulator::instance().setDownloadSeconds(2);
     const int dev = addDevice(recorder("Convert", "127.0.6.10", 3600));
-    Kessa_DownloadByTimeInfo span;
-    std::memset(&span, 0, sizeof span);
-    span.DeviceID = dev;
-    span.BeginTime = dayStart(-1) + 3600;
-    span.EndTime = span.BeginTime + 30;
-    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", "to convert");
-    ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS, 1,
-                           [](const Event& e) { return e.v[5] == 1000; }));
-    const std::string source = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS).back().text4;
+    std::string source;
+    const std::string target = downloadAsAvi(dev, dayStart(-1) + 3600, 30, "to convert", &source);
+    ASSERT_FALSE(target.empty());
     const int frames = decodedFrames(source);
     EXPECT_EQ(frames, 2 * 25);
-    const std::string target = source + ".avi";
-    ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(source),
-                                                            QString::fromStdString(target)),
-              1);
-    ASSERT_TRUE(waitFor([&] { return aviVideoFrames(target) >= 0; }, 30));
     EXPECT_EQ(aviVideoFrames(target), frames);
 }
 
@@ -870,21 +879,9 @@ TEST_F(PlaybackSim, AMinuteDownloadedByTimeHoldsAMinute)
 {
     devsim::Simulator::instance().setDownloadSeconds(0);
     const int dev = addDevice(recorder("Minute", "127.0.6.11", 3600));
-    Kessa_DownloadByTimeInfo span;
-    std::memset(&span, 0, sizeof span);
-    span.DeviceID = dev;
-    span.BeginTime = dayStart(-1) + 7200;
-    span.EndTime = span.BeginTime + 60;
-    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", "a minute");
-    ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS, 1,
-                           [](const Event& e) { return e.v[5] == 1000; }));
-    const std::string source = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS).back().text4;
-    const std::string target = source + ".avi";
-    ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(source),
-                                                            QString::fromStdString(target)),
-              1);
-    ASSERT_TRUE(waitFor([&] { return aviVideoFrames(target) >= 0; }, 60));
+    std::string source;
+    const std::string target = downloadAsAvi(dev, dayStart(-1) + 7200, 60, "a minute", &source);
+    ASSERT_FALSE(target.empty());
     const double seconds = videoSeconds(target);
     EXPECT_GE(seconds, 59.0);
     EXPECT_LE(seconds, 61.0);
