@@ -197,6 +197,7 @@ int32_t CPlaybackSession::OpenByFile(bool download, const PlaybackRequest& reque
         {
             std::lock_guard<std::mutex> lock(m_decodeLock);
             m_decode = channel;
+            m_playerStep = 0;   // a newly opened player runs at normal speed
         }
         if (byTime) {
             const int64_t start = scaled(entry.BeginTime, entry.EndTime, offsetPerMille);
@@ -298,6 +299,7 @@ int32_t CPlaybackSession::OpenByTime(bool download, const TimeDownloadRequest& r
         {
             std::lock_guard<std::mutex> lock(m_decodeLock);
             m_decode = channel;
+            m_playerStep = 0;   // a newly opened player runs at normal speed
         }
         const int64_t start = scaled(request.begin, request.end, offsetPerMille);
         const int32_t h = t.connection->PlaybackByTime(login, request.channel, int32_t(start), request.end,
@@ -403,9 +405,13 @@ bool CPlaybackSession::Pause()
     if (!channel)
         return true;
     const bool ok = channel->Pause(pause);
-    if (ok) {
+    if (ok && (m_speedDirection != 0 || m_playerStep != 0)) {
+        // The window counts normal speed again after a pause: the device and
+        // the player return to it as well.
         m_speedDirection = 0;
         m_speedSteps = 0;
+        t.connection->SlowPlayback(m_handle, m_channel, 0);
+        setPlayerPace(0);
     }
     return ok;
 }
@@ -454,7 +460,26 @@ bool CPlaybackSession::SetSpeed(int change)
     }
     m_speedDirection = dir;
     m_speedSteps = steps;
+    // The device now sends at the new pace; the player must present at it
+    // too, or its buffer only fills (or runs dry) at the normal pace.
+    if (ok)
+        setPlayerPace(dir == 1 ? steps : dir == 2 ? -steps : 0);
     return ok;
+}
+
+void CPlaybackSession::setPlayerPace(int step)
+{
+    std::shared_ptr<CDecodeChannel> channel;
+    {
+        std::lock_guard<std::mutex> lock(m_decodeLock);
+        channel = m_decode;
+    }
+    if (!channel || !channel->isOpened())
+        return;
+    while (m_playerStep < step && channel->Fast())
+        ++m_playerStep;
+    while (m_playerStep > step && channel->Slow())
+        --m_playerStep;
 }
 
 bool CPlaybackSession::NextFrame() { return stepFrame(false); }

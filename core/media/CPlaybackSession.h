@@ -97,6 +97,8 @@ public:
 
 private:
     bool stepFrame(bool back);
+    // Brings the window's player to the speed step (negative: slower).
+    void setPlayerPace(int step);
     static void PositionCallBack(int32_t handle, int32_t total, int32_t done, void* user);
     static int32_t DataCallBack(int32_t handle, int32_t type, uint8_t* data, int32_t length, void* user);
     void ProgressLoop();
@@ -134,6 +136,7 @@ private:
     std::atomic<int32_t> m_downloadState{0};
     std::atomic<int> m_speedDirection{0};
     std::atomic<int> m_speedSteps{0};
+    std::atomic<int> m_playerStep{0};   // speed step the window's player runs at
     std::atomic<int64_t> m_lastReport{0};
     std::atomic<int64_t> m_spanStart{0};
     std::atomic<int64_t> m_spanEnd{0};

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QSoundEffect>
@@ -81,8 +82,11 @@ void CAlarmGlobalConfigWidget::load()
     m_alarmRecord = CMainIni::getAlarmRecord();
     m_preRecordTime = CMainIni::getPreRecordTime();
     const QString folder = CGlobalData::Instance()->getSoundPath();
-    for (int row = 0; row < kRows; ++row)
-        m_file[row]->setText(folder + QLatin1String(kAlarmRows[row].file));
+    // A sound that is not there is not offered as a path.
+    for (int row = 0; row < kRows; ++row) {
+        const QString file = folder + QLatin1String(kAlarmRows[row].file);
+        m_file[row]->setText(QFileInfo(file).isFile() ? file : QString());
+    }
 }
 
 void CAlarmGlobalConfigWidget::onApply()

@@ -16,6 +16,14 @@ CGlobalData* CGlobalData::Instance()
     return s_instance;
 }
 
+QString CGlobalData::soundFolderFor(const QString& applicationFolder, const QString& language)
+{
+    const QString sounds = applicationFolder + QStringLiteral("/sound/");
+    if (!language.isEmpty() && QDir(sounds + language).exists())
+        return sounds + language + QLatin1Char('/');
+    return sounds + QStringLiteral("en_US/");
+}
+
 void CGlobalData::UnInstance()
 {
     delete s_instance;

@@ -39,6 +39,10 @@ public:
     static constexpr int kWindowsPerPage = 64;
 
     QString getSoundPath() const { return m_soundPath; }
+    // The alarm-sound folder of a language under the application folder
+    // ("sound/<language>/"); a language without sounds of its own (the C
+    // locale's "C", say) falls back to the English sounds every build ships.
+    static QString soundFolderFor(const QString& applicationFolder, const QString& language);
     void setSoundPath(const QString& folder) { m_soundPath = folder; }
     void setResumePreview(bool on) { m_resumePreview = on; }
     bool isResumePreview() const { return m_resumePreview; }

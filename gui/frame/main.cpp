@@ -139,7 +139,7 @@ int main(int argc, char* argv[])
     step(4, "translators");
 
     // 5. and 6.
-    CGlobalData::Instance()->setSoundPath(folder + QStringLiteral("/sound/") + language + QLatin1Char('/'));
+    CGlobalData::Instance()->setSoundPath(CGlobalData::soundFolderFor(folder, language));
     step(5, "sound folder");
     QCoreApplication::addLibraryPath(folder + QStringLiteral("/plugins"));
     step(6, "library paths");

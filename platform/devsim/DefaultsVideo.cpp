@@ -216,7 +216,8 @@ std::vector<uint8_t> cameraDefaults(const Device& d)
         out[KESSA_CAMERA_CLEARFOG_OFFERED_AT] = 1;
         word(out, KESSA_CAMERA_CLEARFOG_LEVEL_AT, 30);
     }
-    if (d.profile.name == "Camera B") {
+    // A camera with a fisheye lens reports how it is mounted.
+    if (!d.profile.channels.empty() && ((uint32_t(d.profile.channels[0].fisheye[0]) >> 8) & 0xFF) != 0) {
         out[KESSA_CAMERA_FISHEYE_OFFERED_AT] = 1;
         word(out, KESSA_CAMERA_FISH_MOUNT_AT, 0);   // ceiling
         word(out, KESSA_CAMERA_FISH_MODE_AT, 1);

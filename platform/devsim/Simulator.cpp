@@ -124,7 +124,7 @@ struct Simulator::Impl {
     int nextId = 1;
     int rebootMs = 2000;
     int upgradeStepMs = 100;
-    int downloadSeconds = 4;
+    int downloadSeconds = 0;           // 0: the whole span, as a device sends it
     // How long a login to an address that does not answer waits before it
     // fails, as an SDK's connect does; woken when a device comes up.
     int connectTimeoutMs = 5000;
@@ -485,7 +485,7 @@ void Simulator::flushEvents() { d->events.flush(); }
 void Simulator::setRebootMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->rebootMs = std::max(0, ms); }
 void Simulator::setUpgradeStepMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->upgradeStepMs = std::max(0, ms); }
 void Simulator::setLoopSeconds(int s) { g_loopSeconds = std::clamp(s, 1, 10); }
-void Simulator::setDownloadSeconds(int s) { std::lock_guard<std::mutex> l(d->mu); d->downloadSeconds = std::clamp(s, 1, 60); }
+void Simulator::setDownloadSeconds(int s) { std::lock_guard<std::mutex> l(d->mu); d->downloadSeconds = std::max(0, s); }
 void Simulator::setConnectTimeoutMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->connectTimeoutMs = std::max(0, ms); }
 int Simulator::connectTimeoutMs() const { std::lock_guard<std::mutex> l(d->mu); return d->connectTimeoutMs; }
 void Simulator::setDisconnectNoticeMs(int ms) { std::lock_guard<std::mutex> l(d->mu); d->disconnectNoticeMs = std::max(0, ms); }
@@ -714,7 +714,7 @@ Gate Simulator::enter(const std::string& function, const std::string& args, int 
     return g;
 }
 
-void Simulator::injectAlarm(int deviceId, int channel, int code, int value)
+void Simulator::injectAlarm(int deviceId, int channel, int code, bool start)
 {
     std::vector<std::pair<int, std::function<void(int, const AlarmEvent&)>>> targets;
     {
@@ -726,7 +726,7 @@ void Simulator::injectAlarm(int deviceId, int channel, int code, int value)
     AlarmEvent e;
     e.channel = channel;
     e.code = code;
-    e.value = value;
+    e.value = start ? 0 : 1;
     localFields(time(nullptr), &e.year, &e.month, &e.day, &e.hour, &e.minute, &e.second);
     for (auto& t : targets)
         d->events.post(0, [t, e] { t.second(t.first, e); });

@@ -220,7 +220,7 @@ void runDownload(Stream& s, int downloadSeconds)
     auto loop = videoLoop(s.profile.width, s.profile.height, s.profile.codec, s.profile.fps);
     const int64_t spanSec = std::max<int64_t>(1, s.end - s.begin);
     const int64_t total = spanSec * kBytesPerSecond;
-    const int64_t frames = std::min<int64_t>(spanSec, downloadSeconds) * s.profile.fps;
+    const int64_t frames = (downloadSeconds > 0 ? std::min<int64_t>(spanSec, downloadSeconds) : spanSec) * s.profile.fps;
     std::vector<uint8_t> buf;
     size_t idx = 0;
     const int64_t steps = 10;

@@ -137,7 +137,9 @@ void main() { gl_FragColor = colourAt(texture2D(uMap, gl_FragCoord.xy / uTarget)
 
 struct OrbiskRenderer {
     std::mutex mu;   // everything but the GL objects
-    int type = 0, mount = 0, shape = 5;
+    // Until a shape is chosen the view is the lens picture as it comes (the
+    // "Ball"): a first dewarped view would show one arbitrary direction.
+    int type = 0, mount = 0, shape = 0;
     uint16_t fec[5] = {0, 0, 0, 0, 0};
     int width = 0, height = 0;          // target
     std::vector<View> views;

@@ -12,5 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 cp "$program" "$work/"
 [ -d "$libs/skin" ] && ln -s "$libs/skin" "$work/skin"
+# The alarm sounds, as an installation ships them.
+[ -d "$libs/sound" ] && ln -s "$libs/sound" "$work/sound"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 LD_LIBRARY_PATH="$libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$work/$(basename "$program")" "$@"

@@ -16,6 +16,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -54,14 +58,18 @@ private slots:
     void settingsApplyWritesAndGates();
     void settingsUnappliedChangeIsLost();
     void settingsPlay();
+    void settingsSoundsOfEachLanguage_data();
+    void settingsSoundsOfEachLanguage();
     void listFillsAndToggles();
+    void listWordsStartAndEnd_data();
+    void listWordsStartAndEnd();
     void listCap();
     void listClearedUnderCurrentRow_data();
     void listClearedUnderCurrentRow();
 
 private:
-    // Injects one alarm and waits until the list has `rows` rows.
-    bool alarm(int code, int channel, int rows);
+    // Injects one alarm (a start unless told) and waits until the list has `rows` rows.
+    bool alarm(int code, int channel, int rows, bool start = true);
     // Double-clicks the status cell of `row` and returns the counter's text.
     QString toggle(int row);
 
@@ -76,7 +84,9 @@ private:
 void AlarmPages::initTestCase()
 {
     QVERIFY(startClient());
-    CGlobalData::Instance()->setSoundPath(QCoreApplication::applicationDirPath() + QStringLiteral("/sound/English/"));
+    // As the start-up sets it, from the system's language.
+    CGlobalData::Instance()->setSoundPath(
+        CGlobalData::soundFolderFor(QCoreApplication::applicationDirPath(), CMainIni::getLanguage()));
     m_sim = simulate("Alarm camera", "127.0.33.1", 4);
     QVERIFY(m_sim > 0);
     m_device = addByAddress(QStringLiteral("Alarm camera"), QStringLiteral("127.0.33.1"));
@@ -97,9 +107,9 @@ void AlarmPages::cleanupTestCase()
     stopClient();
 }
 
-bool AlarmPages::alarm(int code, int channel, int rows)
+bool AlarmPages::alarm(int code, int channel, int rows, bool start)
 {
-    devsim::Simulator::instance().injectAlarm(m_sim, channel, code, 1);
+    devsim::Simulator::instance().injectAlarm(m_sim, channel, code, start);
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired() && alarmModel()->rowCount() != rows)
         QTest::qWait(10);
@@ -184,7 +194,7 @@ void AlarmPages::settingsApplyWritesAndGates()
     QVERIFY(alarm(kCodeMotion, 0, 1));
     QVERIFY(alarm(kCodeLoss, 1, 2));
     QVERIFY(alarm(kCodeIo, 2, 3));
-    devsim::Simulator::instance().injectAlarm(m_sim, 3, kCodeBlind, 1);
+    devsim::Simulator::instance().injectAlarm(m_sim, 3, kCodeBlind, true);
     QVERIFY(alarm(kCodeMotion, 3, 4));  // the masking alarm, sent before it, never came
     QStringList kinds;
     for (int r = 0; r < 4; ++r)
@@ -201,7 +211,7 @@ void AlarmPages::settingsApplyWritesAndGates()
             clickBox(g->enableBox(row));
     click(g->applyButton());
     for (int code : {kCodeIo, kCodeMotion, kCodeBlind})
-        devsim::Simulator::instance().injectAlarm(m_sim, 0, code, 1);
+        devsim::Simulator::instance().injectAlarm(m_sim, 0, code, true);
     CMainIni::setVideoLoss(true);  // a marker of another kind behind them
     QVERIFY(alarm(kCodeLoss, 0, 5));
     QVERIFY(alarmModel()->item(4, 2)->text().startsWith(QStringLiteral("Video Loss")));
@@ -235,6 +245,75 @@ void AlarmPages::settingsPlay()
         QCOMPARE(player->source(), QUrl::fromLocalFile(g->fileField(row)->text()));
     }
     m_settings->hide();
+}
+
+namespace {
+
+// Bytes of sound in a RIFF/WAVE file of PCM: the size of its "data" chunk,
+// which must lie within the file; -1 for anything else.
+qint64 wavSoundBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray b = f.readAll();
+    auto word = [&](int at) { return qFromLittleEndian<quint32>(b.constData() + at); };
+    if (b.size() < 12 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE")
+        return -1;
+    bool pcm = false;
+    for (int at = 12; at + 8 <= b.size();) {
+        const QByteArray id = b.mid(at, 4);
+        const qint64 size = word(at + 4);
+        if (at + 8 + size > b.size())
+            return -1;
+        if (id == "fmt " && size >= 16)
+            pcm = qFromLittleEndian<quint16>(b.constData() + at + 8) == 1;
+        if (id == "data")
+            return pcm ? size : -1;
+        at += 8 + int(size) + int(size & 1);
+    }
+    return -1;
+}
+
+} // namespace
+
+// Under every system language the page offers sound files that are there,
+// real sounds, and its Play button plays them; a language the build ships no
+// sounds for (the C locale's "C") gets the English ones.
+void AlarmPages::settingsSoundsOfEachLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("C locale") << QStringLiteral("C") << QStringLiteral("en_US");
+    QTest::newRow("unknown") << QStringLiteral("xx_YY") << QStringLiteral("en_US");
+    QTest::newRow("English") << QStringLiteral("en_US") << QStringLiteral("en_US");
+    QTest::newRow("German") << QStringLiteral("de_DE") << QStringLiteral("de_DE");
+}
+
+void AlarmPages::settingsSoundsOfEachLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, folder);
+    const QString kept = CGlobalData::Instance()->getSoundPath();
+    CGlobalData::Instance()->setSoundPath(
+        CGlobalData::soundFolderFor(QCoreApplication::applicationDirPath(), language));
+    CAlarmGlobalConfigWidget* g = m_settings->globalConfig();
+    m_settings->show();
+    QTRY_VERIFY(g->isVisible());
+    QSoundEffect* player = CGlobalLogic::Instance()->alarmSoundPlayer();
+    for (int row = 0; row < 4; ++row) {
+        const QString path = g->fileField(row)->text();
+        QVERIFY2(QFileInfo(path).isFile(), qPrintable(language + ": " + path));
+        QCOMPARE(QFileInfo(path).dir().dirName(), folder);
+        QVERIFY2(wavSoundBytes(path) > 0, qPrintable(path));
+        click(g->playButton(row));
+        QCOMPARE(player->source(), QUrl::fromLocalFile(path));
+        QTRY_VERIFY_WITH_TIMEOUT(player->status() != QSoundEffect::Loading, 5000);
+        QVERIFY2(player->status() == QSoundEffect::Ready, qPrintable(path));
+    }
+    screenshot(m_settings, QStringLiteral("alarm_settings_sounds_") + language);
+    m_settings->hide();
+    CGlobalData::Instance()->setSoundPath(kept);
 }
 
 void AlarmPages::listFillsAndToggles()
@@ -289,6 +368,40 @@ void AlarmPages::listFillsAndToggles()
     QVERIFY(alarm(kCodeLoss, 3, 1));
     QCOMPARE(m->item(0, 0)->text(), QStringLiteral("1"));
     QCOMPARE(m_list->counterButton()->text(), QStringLiteral("1/1"));
+    m_list->hide();
+}
+
+// A device alarm that starts and then ends reads as the list's whole words,
+// in that order.
+void AlarmPages::listWordsStartAndEnd_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("started");
+    QTest::addColumn<QString>("ended");
+    QTest::newRow("motion") << kCodeMotion << QStringLiteral("Motion Detect Happen ")
+                            << QStringLiteral("Motion Detect Stop");
+    QTest::newRow("video loss") << kCodeLoss << QStringLiteral("Video Loss Happen ")
+                                << QStringLiteral("Video Loss Stop");
+    QTest::newRow("masking") << kCodeBlind << QStringLiteral("Video Blind Happen ")
+                             << QStringLiteral("Video Blind Stop");
+}
+
+void AlarmPages::listWordsStartAndEnd()
+{
+    QFETCH(int, code);
+    QFETCH(QString, started);
+    QFETCH(QString, ended);
+    CMainIni::setVideoLoss(true);
+    CMainIni::setMotionDetect(true);
+    CMainIni::setBlindDetect(true);
+    CModelManager::Instance()->onClearList();
+    m_list->show();
+    QTRY_VERIFY(m_list->isVisible());
+    QVERIFY(alarm(code, 1, 1, true));
+    QVERIFY(alarm(code, 1, 2, false));
+    QCOMPARE(alarmModel()->item(0, 2)->text(), started);
+    QCOMPARE(alarmModel()->item(1, 2)->text(), ended);
+    screenshot(m_list, QStringLiteral("alarm_list_start_end_%1").arg(code));
     m_list->hide();
 }
 

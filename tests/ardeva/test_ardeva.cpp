@@ -621,7 +621,7 @@ TEST_F(ArdevaTest, PtzTalkClockAlarmsAndReboot)
     }
 
     ASSERT_EQ(Ardeva_SetupAlarmChan(h), 1);
-    sim().injectAlarm(id, 3, 4, 1);
+    sim().injectAlarm(id, 3, 4, true);
     ASSERT_TRUE(waitFor([&] {
         std::lock_guard<std::mutex> lock(ev.mu);
         return ev.alarms.size() == 1;
@@ -632,12 +632,12 @@ TEST_F(ArdevaTest, PtzTalkClockAlarmsAndReboot)
         ASSERT_GE(w.size(), 10u);
         EXPECT_EQ(w[0], 3);
         EXPECT_EQ(w[1], 4);
-        EXPECT_EQ(w[2], 1);
+        EXPECT_EQ(w[2], 0) << "the state word of a start";
         EXPECT_GE(w[3], 2020);
         EXPECT_TRUE(w[4] >= 1 && w[4] <= 12);
     }
     EXPECT_EQ(Ardeva_CloseAlarmChan(h), 1);
-    sim().injectAlarm(id, 3, 4, 0);
+    sim().injectAlarm(id, 3, 4, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(ev.alarms.size(), 1u);
     EXPECT_TRUE(otherThreadsOnly());

@@ -175,12 +175,10 @@ class EmapE2e : public QObject
         QTRY_COMPARE(view()->editMode(), on);
     }
 
-    // A motion alarm's start (on) or end. The page reads state 0 as the
-    // start; the core passes the simulator's value on as the state, so the
-    // start is injected as 0 and the end as 1 (see the report).
-    void alarm(int channel, int on)
+    // A motion alarm's start (on) or end, as the camera reports it.
+    void alarm(int channel, bool on)
     {
-        devsim::Simulator::instance().injectAlarm(sim, channel, 4, on ? 0 : 1);
+        devsim::Simulator::instance().injectAlarm(sim, channel, 4, on);
     }
 
 private slots:

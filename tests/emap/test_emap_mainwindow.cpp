@@ -114,9 +114,8 @@ class EmapInMainWindow : public QObject
                            QStringLiteral("main_window_add_map_") + name);
     }
 
-    // The start (on) or end of a motion alarm of the simulated camera; the
-    // page reads state 0 as the start.
-    void alarm(int channel, bool on) { devsim::Simulator::instance().injectAlarm(sim, channel, 4, on ? 0 : 1); }
+    // The start (on) or end of a motion alarm of the simulated camera.
+    void alarm(int channel, bool on) { devsim::Simulator::instance().injectAlarm(sim, channel, 4, on); }
 
 private slots:
     void initTestCase()

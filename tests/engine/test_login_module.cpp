@@ -375,14 +375,14 @@ TEST_F(LoginModuleTest, TenAlarmsBecomeTenNotificationsInOrder)
     const int kinds[10] = {1, 2, 4, 3, 6, 5, 0, 1, 1, 0};
     const time_t before = std::time(nullptr);
     for (int i = 0; i < 10; ++i)
-        sim().injectAlarm(simId, i % 4, codes[i], 1);
+        sim().injectAlarm(simId, i % 4, codes[i], true);
     ASSERT_TRUE(waitFor([&] { return rec.of(LOT_Notify_Alarm, LOGIC_MSG_NOTIFICATION).size() == 10; }));
     const auto alarms = rec.of(LOT_Notify_Alarm, LOGIC_MSG_NOTIFICATION);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(alarms[i].deviceId, id);
         EXPECT_EQ(alarms[i].param1, kinds[i]) << i;
         EXPECT_EQ(alarms[i].channel, i % 4) << i;
-        EXPECT_EQ(alarms[i].param2, 1) << i;
+        EXPECT_EQ(alarms[i].param2, 0) << i << ": a start";
         EXPECT_GE(alarms[i].param4, before - 2) << i;
         EXPECT_LE(alarms[i].param4, std::time(nullptr) + 2) << i;
     }

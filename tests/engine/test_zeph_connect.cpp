@@ -285,8 +285,8 @@ TEST_F(ZephConnectTest, AlarmsAreMappedToKinds)
     const int32_t login = conn->ConnectDevice(in, &out);
     ASSERT_GT(login, 0);
     ASSERT_NE(conn->ListenAlarm(login, true), 0);
-    sim().injectAlarm(m_device, 0, 4, 1);
-    sim().injectAlarm(m_device, 1, 6, 1);
+    sim().injectAlarm(m_device, 0, 4, true);
+    sim().injectAlarm(m_device, 1, 6, true);
     ASSERT_TRUE(waitFor([&] { return sink.size() == 2; }));
     {
         std::lock_guard<std::mutex> lock(sink.mu);

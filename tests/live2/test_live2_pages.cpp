@@ -165,6 +165,44 @@ void answerBox(const QString& button, QString* text = nullptr)
 
 } // namespace
 
+// How much of the circle inscribed in a frame the screen shows lit (brighter
+// than near-black and not the renderer's clear colour): of its pixels, and of
+// the columns and rows it spans.
+struct FrameLight {
+    double share = 0, columns = 0, rows = 0;
+};
+
+FrameLight frameLight(const QImage& screen, QWidget* frame)
+{
+    FrameLight out;
+    const QPoint origin = frame->mapToGlobal(QPoint(0, 0));
+    const int side = qMin(frame->width(), frame->height());
+    const QRect square(origin.x() + (frame->width() - side) / 2, origin.y() + (frame->height() - side) / 2, side, side);
+    if (side <= 0 || !screen.rect().contains(square))
+        return out;
+    const double r = side / 2.0;
+    QVector<bool> column(side, false), row(side, false);
+    qint64 inside = 0, lit = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double dx = x + 0.5 - r, dy = y + 0.5 - r;
+            if (dx * dx + dy * dy > r * r)
+                continue;
+            ++inside;
+            const QRgb p = screen.pixel(square.x() + x, square.y() + y);
+            const bool cleared = qAbs(qRed(p) - 153) < 8 && qAbs(qGreen(p) - 51) < 8 && qBlue(p) < 8;
+            if (qMax(qRed(p), qMax(qGreen(p), qBlue(p))) > 40 && !cleared) {
+                ++lit;
+                column[x] = true;
+                row[y] = true;
+            }
+        }
+    out.share = inside ? double(lit) / double(inside) : 0;
+    out.columns = double(column.count(true)) / side;
+    out.rows = double(row.count(true)) / side;
+    return out;
+}
+
 // Takes the surface's fisheye signals by name, as the core's renderer does.
 class GestureReceiver : public QObject
 {
@@ -733,6 +771,17 @@ private slots:
         QSubWidget* surface = pane(p, 0)->subWidget();
         QTRY_VERIFY_WITH_TIMEOUT(surface->vrButton() != nullptr, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(surface->vrPanel() != nullptr, 5000);
+        // Before any choice on the panel the pane shows the camera's picture,
+        // the lens circle lit across, not black but for an edge.
+        QWidget* frame = surface->videoFrame();
+        FrameLight light;
+        const bool shown = live_marks::waitFor([&] {
+            light = frameLight(live_marks::grabScreen(), frame);
+            return light.share > 0.5 && light.columns > 0.9 && light.rows > 0.9;
+        }, 15000);
+        screenshot(window.get(), QStringLiteral("fisheye-first-view"));
+        QVERIFY2(shown, qPrintable(QStringLiteral("lit %1, columns %2, rows %3")
+                                       .arg(light.share).arg(light.columns).arg(light.rows)));
         QCOMPARE(surface->vrButton()->size(), surface->videoFrame()->width() < 240 ? QSize(10, 10) : QSize(20, 20));
         QCOMPARE(surface->vrButton()->size(), QSize(20, 20));
         QVERIFY(surface->vrPanel()->isHidden());

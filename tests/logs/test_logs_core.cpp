@@ -214,7 +214,7 @@ void LogsCore::alarmsFromTheSimulator()
     setGate(1, true);
     QVERIFY(QTest::qWaitFor(
         [&] {
-            devsim::Simulator::instance().injectAlarm(simId, 31, codeOf(1), 1);
+            devsim::Simulator::instance().injectAlarm(simId, 31, codeOf(1), true);
             return QTest::qWaitFor([&] { return sentinelsSeen() > 0; }, 500);
         },
         30000));
@@ -239,8 +239,8 @@ void LogsCore::alarmsFromTheSimulator()
                 player->setSource(QUrl());
                 alarms.clear();
                 const int sentinelRows = alarmRowsOn(id, 31);
-                devsim::Simulator::instance().injectAlarm(simId, channel, codeOf(kind), 1);
-                devsim::Simulator::instance().injectAlarm(simId, 31, codeOf(sentinel), 1);
+                devsim::Simulator::instance().injectAlarm(simId, channel, codeOf(kind), true);
+                devsim::Simulator::instance().injectAlarm(simId, 31, codeOf(sentinel), true);
                 QVERIFY2(QTest::qWaitFor([&] { return sentinelsSeen() == 1; }, 20000), what);
                 QTRY_VERIFY2_WITH_TIMEOUT(alarmRowsOn(id, 31) == sentinelRows + 1, what, 10000);
 
@@ -254,7 +254,7 @@ void LogsCore::alarmsFromTheSimulator()
                     QCOMPARE(r.LogType, 1);
                     QCOMPARE(r.Type, kind);
                     QCOMPARE(long(r.DeviceID), long(id));
-                    QCOMPARE(r.Status, 1);
+                    QCOMPARE(r.Status, 0);   // a start
                 }
                 QVERIFY2(forCase == (shown ? 1 : 0), what);
                 // Motion alarms are never logged.

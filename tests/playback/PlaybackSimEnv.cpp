@@ -83,7 +83,7 @@ void KESSA_CALL PlaybackSim::onPosition(int window, int position, int low, int h
     const int64_t played = int64_t(uint64_t(uint32_t(low)) | (uint64_t(uint32_t(high)) << 32));
     {
         std::lock_guard<std::mutex> lock(self->m_lock);
-        self->m_positions.push_back({window, position, played});
+        self->m_positions.push_back({window, position, played, std::chrono::steady_clock::now()});
     }
     self->m_changed.notify_all();
 }

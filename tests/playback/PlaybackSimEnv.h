@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@ struct Event {
 struct Position {
     int window, position;
     int64_t played;
+    std::chrono::steady_clock::time_point at;   // when the callback came
 };
 
 class PlaybackSim : public ::testing::Test
@@ -50,6 +52,10 @@ protected:
     // The files of a channel on a day (offset from today), as (1,12) brings them.
     std::vector<Kessa_RecordInfo> search(int device, int channel, int dayOffset, int expected);
     static int64_t dayStart(int offset);
+    // Downloads `seconds` of channel 0 from `begin` by time and converts the
+    // stream file to AVI: the AVI's path once it is whole ("" when a step
+    // failed), the stream file's path into *source. (With the AVI tests.)
+    std::string downloadAsAvi(int device, int64_t begin, int seconds, const char* name, std::string* source);
 
     static void KESSA_CALL onEvent(int type, int kind, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
                                    intptr_t v5, intptr_t v6, void* user);

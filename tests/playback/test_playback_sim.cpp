@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <atomic>
 #include <future>
 #include <memory>
@@ -245,6 +249,68 @@ TEST_F(PlaybackSim, RemotePlaybackByFileWithItsControls)
                     [&](const Event& e) { return e.v[2] == 1 && e.v[4] == 256 && e.v[5] == 1; }),
               1);
     EXPECT_EQ(Kessa_Client_GetPlayStatus(256, &state), KESSA_CLIENT_ERROR_WINDOW_NOT_PLAYING);
+}
+
+// Speed steps change the pace the viewer sees: the picture's time runs at
+// about the asked multiple of the wall clock (whole seconds of picture time,
+// so the bounds are wide; each excludes the neighbouring speeds).
+TEST_F(PlaybackSim, RemotePlaybackRunsAtTheAskedSpeed)
+{
+    const int dev = addDevice(recorder("Paced", "127.0.6.5", 600));
+    const std::vector<Kessa_RecordInfo> files = search(dev, 0, -1, 144);
+    ASSERT_EQ(files.size(), 144u);
+    clear();
+    ASSERT_EQ(Kessa_Client_PlaybackByFile(256, &files[0], 1, 0, 0, &PlaybackSim::onPosition, this), 1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_PLAYBACK_OPENED, 1));
+
+    using Clock = std::chrono::steady_clock;
+    // Picture seconds per wall second over the reports of [from, from + wall].
+    auto rate = [&](Clock::time_point from, int wallSeconds) {
+        const Clock::time_point until = from + std::chrono::seconds(wallSeconds);
+        EXPECT_TRUE(waitFor([&] {
+            const std::vector<Position> p = positions(256);
+            return !p.empty() && p.back().at >= until;
+        }, wallSeconds + 30));
+        const Position* first = nullptr;
+        const Position* last = nullptr;
+        const std::vector<Position> p = positions(256);
+        for (const Position& x : p) {
+            if (x.played <= 0 || x.at < from)
+                continue;
+            if (!first)
+                first = &x;
+            if (x.at <= until || !last)
+                last = &x;
+        }
+        if (!first || !last || last->at <= first->at)
+            return -1.0;
+        return double(last->played - first->played)
+               / std::chrono::duration<double>(last->at - first->at).count();
+    };
+
+    struct Case {
+        int fasts, slows;   // steps asked from the speed before
+        double speed, low, high;
+        int wallSeconds;
+    };
+    const Case cases[] = {
+        {0, 0, 1.0, 0.6, 1.5, 6},
+        {1, 0, 2.0, 1.4, 2.8, 6},
+        {1, 0, 4.0, 2.8, 5.5, 5},
+        {0, 4, 0.25, 0.12, 0.45, 16},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.fasts; ++i)
+            EXPECT_EQ(Kessa_Client_FastPlayback(256), 1);
+        for (int i = 0; i < c.slows; ++i)
+            EXPECT_EQ(Kessa_Client_SlowPlayback(256), 1);
+        // Frames already on their way at the old pace are left behind.
+        const Clock::time_point from = Clock::now() + std::chrono::seconds(2);
+        const double r = rate(from, c.wallSeconds);
+        EXPECT_GE(r, c.low) << "at " << c.speed << "x";
+        EXPECT_LE(r, c.high) << "at " << c.speed << "x";
+    }
+    EXPECT_EQ(Kessa_Client_StopPlayback(256), 1);
 }
 
 // A start time inside the file: the reports begin there.
@@ -741,26 +807,82 @@ int aviVideoFrames(const std::string& path)
 
 } // namespace
 
+std::string PlaybackSim::downloadAsAvi(int device, int64_t begin, int seconds, const char* name, std::string* source)
+{
+    Kessa_DownloadByTimeInfo span;
+    std::memset(&span, 0, sizeof span);
+    span.DeviceID = device;
+    span.BeginTime = begin;
+    span.EndTime = begin + seconds;
+    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", name);
+    if (Kessa_Client_DownloadByTime(&span, nullptr, nullptr) != 1
+        || !waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS, 1,
+                       [](const Event& e) { return e.v[5] == 1000; }))
+        return {};
+    *source = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS).back().text4;
+    const std::string target = *source + ".avi";
+    if (Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(*source), QString::fromStdString(target))
+            != 1
+        || !waitFor([&] { return aviVideoFrames(target) >= 0; }, 60))
+        return {};
+    return target;
+}
+
 TEST_F(PlaybackSim, ConvertingADownloadToAviKeepsItsFrames)
 {
     devsim::Simulator::instance().setDownloadSeconds(2);
     const int dev = addDevice(recorder("Convert", "127.0.6.10", 3600));
-    Kessa_DownloadByTimeInfo span;
-    std::memset(&span, 0, sizeof span);
-    span.DeviceID = dev;
-    span.BeginTime = dayStart(-1) + 3600;
-    span.EndTime = span.BeginTime + 30;
-    std::snprintf(span.FilePath, sizeof span.FilePath, "%s", "to convert");
-    ASSERT_EQ(Kessa_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS, 1,
-                           [](const Event& e) { return e.v[5] == 1000; }));
-    const std::string source = events(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_DOWNLOAD_TIME_PROGRESS).back().text4;
+    std::string source;
+    const std::string target = downloadAsAvi(dev, dayStart(-1) + 3600, 30, "to convert", &source);
+    ASSERT_FALSE(target.empty());
     const int frames = decodedFrames(source);
     EXPECT_EQ(frames, 2 * 25);
-    const std::string target = source + ".avi";
-    ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(source),
-                                                            QString::fromStdString(target)),
-              1);
-    ASSERT_TRUE(waitFor([&] { return aviVideoFrames(target) >= 0; }, 30));
     EXPECT_EQ(aviVideoFrames(target), frames);
+}
+
+namespace {
+
+// Seconds of video in a file as libavformat reads it: the video packets
+// counted over the stream's frame rate; -1 when it cannot open the file.
+double videoSeconds(const std::string& path)
+{
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) != 0)
+        return -1;
+    double seconds = -1;
+    const int video = avformat_find_stream_info(ctx, nullptr) >= 0
+                          ? av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                          : -1;
+    if (video >= 0) {
+        const AVRational rate = ctx->streams[video]->avg_frame_rate.num > 0 ? ctx->streams[video]->avg_frame_rate
+                                                                             : ctx->streams[video]->r_frame_rate;
+        AVPacket* packet = av_packet_alloc();
+        int64_t packets = 0;
+        while (av_read_frame(ctx, packet) >= 0) {
+            if (packet->stream_index == video)
+                ++packets;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        if (rate.num > 0)
+            seconds = double(packets) * rate.den / rate.num;
+    }
+    avformat_close_input(&ctx);
+    return seconds;
+}
+
+} // namespace
+
+// A minute downloaded by time is a minute of video: the device sends the
+// whole span, read back through the AVI conversion of the stream file.
+TEST_F(PlaybackSim, AMinuteDownloadedByTimeHoldsAMinute)
+{
+    devsim::Simulator::instance().setDownloadSeconds(0);
+    const int dev = addDevice(recorder("Minute", "127.0.6.11", 3600));
+    std::string source;
+    const std::string target = downloadAsAvi(dev, dayStart(-1) + 7200, 60, "a minute", &source);
+    ASSERT_FALSE(target.empty());
+    const double seconds = videoSeconds(target);
+    EXPECT_GE(seconds, 59.0);
+    EXPECT_LE(seconds, 61.0);
 }

@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMutex>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,7 @@ class TrayFacade : public QObject
     std::unique_ptr<Calendo> dialog;
     QTemporaryDir disk;
     int camera = 0;
+    int simCamera = 0;   // the camera's id in the simulator
     CGlobalLogic* f = nullptr;
 
     void alarm(int kind, int state)
@@ -99,7 +101,8 @@ private slots:
         s.address = "127.0.0.71";
         s.analog = 1;
         s.deviceType = 2;
-        QVERIFY(devsim::Simulator::instance().addDevice(s) > 0);
+        simCamera = devsim::Simulator::instance().addDevice(s);
+        QVERIFY(simCamera > 0);
 
         // The plan is made as the record plan page makes it, in the main
         // program's kind; the tray then runs over it.
@@ -167,6 +170,50 @@ private slots:
         dialog.reset();
         CGlobalLogic::UnInstance();
         qInstallMessageHandler(g_previous);
+    }
+
+    // The camera's own motion alarm (the first alarm of the run): its start
+    // starts the motion recording, a file from the start on, and its end
+    // stops it.
+    void cameraMotionRecordsFromItsStart()
+    {
+        takeLines();
+        QSet<QString> earlier;
+        QDirIterator it(disk.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            earlier.insert(it.next());
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        devsim::Simulator::instance().injectAlarm(simCamera, 0, 4, true);
+        QStringList lines;
+        QTRY_VERIFY_WITH_TIMEOUT((lines += takeLines(), !lines.isEmpty()), 10000);
+        const QStringList start = lines.first().split(' ');
+        QCOMPARE(start.value(0), QStringLiteral("CGlobalLogic::startAlarmRecord"));
+        QCOMPARE(start.value(3).toInt(), 2);
+        QString file;
+        QTRY_VERIFY_WITH_TIMEOUT(!(file = newestMotionFile(earlier)).isEmpty() && QFileInfo(file).size() > 10 * 1024,
+                                 20000);
+        // Named by the time it began: at the alarm, less the pre-record time.
+        const QDateTime named = QDateTime::fromString(QFileInfo(file).completeBaseName().left(14),
+                                                      QStringLiteral("yyyyMMddhhmmss"));
+        QVERIFY2(named.isValid(), qPrintable(file));
+        QVERIFY2(named.toSecsSinceEpoch() >= before - 6 && named.toSecsSinceEpoch() <= QDateTime::currentSecsSinceEpoch(),
+                 qPrintable(file));
+        lines.clear();
+        devsim::Simulator::instance().injectAlarm(simCamera, 0, 4, false);
+        QTRY_VERIFY_WITH_TIMEOUT((lines += takeLines(), !lines.isEmpty()), 10000);
+        QCOMPARE(lines.first().split(' ').value(0), QStringLiteral("CGlobalLogic::stopAlarmRecord"));
+    }
+
+    QString newestMotionFile(const QSet<QString>& earlier)
+    {
+        QDirIterator it(disk.path(), QDir::Files, QDirIterator::Subdirectories);
+        QString newest;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(QStringLiteral("/Motion/")) && !earlier.contains(path) && path > newest)
+                newest = path;
+        }
+        return newest;
     }
 
     void everyAlarmKindStartsAndStops_data()

@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* kRecorder = "127.0.0.12";
 constexpr const char* kFogCamera = "127.0.7.2";
-constexpr const char* kFisheyeCamera = "127.0.7.3";
+constexpr const char* kFisheyeCamera = "127.0.0.18";   // the built-in fisheye camera
 constexpr int kPtzCommand = 11, kCameraCommand = 12;
 
 void typeOver(QLineEdit* edit, const QString& text)
@@ -84,7 +84,6 @@ void PtzCameraTest::initTestCase()
 {
     QVERIFY(startClient());
     QVERIFY(simulate("Camera A", kFogCamera, 1, 0, 2) > 0);
-    QVERIFY(simulate("Camera B", kFisheyeCamera, 1, 0, 2) > 0);
     m_recorder = addDevice(QStringLiteral("Recorder 4"), kRecorder);
     m_fog = addDevice(QStringLiteral("Fog camera"), kFogCamera);
     m_fisheye = addDevice(QStringLiteral("Fisheye camera"), kFisheyeCamera);

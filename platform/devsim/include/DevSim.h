@@ -128,7 +128,7 @@ using UpgradeFn = std::function<void(int64_t total, int64_t sent)>;
 struct AlarmEvent {
     int channel = 0;
     int code = 0;        // the maker's event code (1-3 input, 4 motion, 5 ..., 6 video loss, 11, 12, 25)
-    int value = 0;       // 1 start, 0 end
+    int value = 0;       // the device's state word: 0 the alarm starts, 1 it ends
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // local time
 };
 
@@ -238,7 +238,9 @@ public:
     void failAlways(const std::string& function, int sdkError, int deviceId = 0);
     void delay(const std::string& function, int ms, int deviceId = 0);  // every call
     void clearFaults();
-    void injectAlarm(int deviceId, int channel, int code, int value);
+    // An alarm of the device's channel starts (start true) or ends; its
+    // message carries the state word as the maker's devices send it.
+    void injectAlarm(int deviceId, int channel, int code, bool start);
     std::vector<JournalEntry> journal() const;
     void clearJournal();
     // Called by the facades at the start of every function: journals the
@@ -330,7 +332,8 @@ public:
     enum class PlayAction { Pause, Resume, Seek, Slow, Fast, Normal };
     Err controlPlayback(int id, PlayAction action, int value);   // Seek: seconds from the begin; Slow/Fast: step 1-3
     // Writes a stream file (private frame header for the maker's family) for
-    // the span into path, reporting progress; capped at downloadSeconds of video.
+    // the span into path, reporting progress: the whole span, or at most
+    // setDownloadSeconds of video when a test wants short downloads (0: no cap).
     int openDownload(int session, int channel, int64_t begin, int64_t end, const std::string& path,
                      PositionFn pos, Err* err);
     void setDownloadSeconds(int s);
