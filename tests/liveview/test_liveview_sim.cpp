@@ -12,6 +12,8 @@
 #include "engine/CMonitorMdl.h"
 #include "engine/CHKConnect.h"
 #include "engine/CLoginDeviceMdl.h"
+#include "media/CDecodeChannel.h"
+#include "media/CDecodeChannelRegistry.h"
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
 #include "store/CUserInfoManager.h"
@@ -282,7 +284,11 @@ TEST_F(LiveViewSim, MovedChannelClosesItsFormerWindow)
     EXPECT_EQ(device, dev);
     EXPECT_EQ(channel, 0);
 
-    // What the new window asks acts on the moved session; the old window has none.
+    // What the new window asks acts on the moved session (once its player has
+    // decoded a picture, as a snapshot needs; the size event comes from the
+    // stream, before that); the old window has none.
+    const auto decoder = CDecodeChannelRegistry::Instance()->getChannel(64);
+    ASSERT_TRUE(decoder && decoder->waitForPicture(std::chrono::seconds(10)));
     sink.clear();
     const int colours[4] = {90, 70, 60, 50};
     Kessa_Client_SetColorInfo(64, colours);
