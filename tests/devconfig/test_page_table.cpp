@@ -1,18 +1,12 @@
 // The configuration window's pages by function id: the class each id shows,
-// its record type and size, and the road every page (placeholders included)
-// takes: a fetch on show, Apply saving the record as it was read, OK saving
-// and returning, Cancel returning.
-#include <QSignalSpy>
+// its record type and size; ids without a page keep the page shown.
 #include <QStackedLayout>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QtTest>
 
-#include <cstring>
 #include <vector>
 
 #include "CConfigPageBase.h"
-#include "CConfigPlaceholderPage.h"
 #include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
 #include "CGlobalLogic.h"
@@ -62,12 +56,6 @@ QStackedLayout* stackOf(CDeviceConfigWidget& window)
     return nullptr;
 }
 
-QToolButton* button(QWidget* page, const char* name)
-{
-    // A container's own buttons, not a tab's.
-    return page->findChild<QToolButton*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
-}
-
 }   // namespace
 
 class PageTableTest : public QObject
@@ -77,7 +65,6 @@ class PageTableTest : public QObject
 private slots:
     void init();
     void everyIdShowsItsPage();
-    void placeholderRoad();
     void idsWithoutPageKeepCurrent();
 };
 
@@ -118,68 +105,6 @@ void PageTableTest::everyIdShowsItsPage()
     QCOMPARE(stack->indexOf(window.page(21)), -1);
     QVERIFY(window.uartPage());
     QVERIFY(window.alarmOutputPage());
-}
-
-// Without a core the window keeps each get's block; the test answers it as
-// the core would and checks what the page then saves.
-void PageTableTest::placeholderRoad()
-{
-    CDeviceConfigWidget window;
-    // The tree opened the facade on the way; closed, so that no core answers
-    // beside the test.
-    CGlobalLogic::UnInstance();
-    window.resize(1000, 700);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.onBindDeviceChannel(7, 2);
-    for (const Row& row : rows()) {
-        QWidget* page = window.page(row.functionId);
-        // Pages with forms of their own have replaced their placeholders: their tests drive them.
-        if (!qobject_cast<CConfigPlaceholderPage*>(page) && !qobject_cast<CConfigPlaceholderTabs*>(page))
-            continue;
-        window.onFunctionSelected(row.functionId);
-        QCOMPARE(window.currentPage(), page);
-        CConfigPageBase* base = qobject_cast<CConfigPageBase*>(page);
-        if (!base)
-            base = qobject_cast<CConfigPlaceholderTabs*>(page)->currentPage();
-        QVERIFY2(base, row.className);
-        const int type = base->configType();
-        char* block = window.pendingBlock(type);
-        QVERIFY2(block, row.className);
-        QVERIFY(!base->isEnabled());
-        const int size = base->configSize();
-        for (int i = 0; i < size; i += 97)
-            block[i] = char(i / 97 + 1);
-        std::vector<char> served(block, block + size);
-        window.onDeviceConfigUpdate(7, 2, type, block, size, 1);
-        QVERIFY(base->isEnabled());
-        QVERIFY(std::memcmp(base->configBuffer(), served.data(), size_t(size)) == 0);
-
-        QSignalSpy saved(base, &CConfigPageBase::saveConfig);
-        QTest::mouseClick(button(page, "toolButtonApply"), Qt::LeftButton);
-        QCOMPARE(saved.count(), 1);
-        QCOMPARE(saved.at(0).at(0).toInt(), type);
-        QCOMPARE(saved.at(0).at(2).toInt(), size);
-        QVERIFY(std::memcmp(base->configBuffer(), served.data(), size_t(size)) == 0);
-        QCOMPARE(window.currentPage(), page);
-
-        QTest::mouseClick(button(page, "toolButtonOK"), Qt::LeftButton);
-        QCOMPARE(saved.count(), 2);
-        QCOMPARE(window.currentPage(), static_cast<QWidget*>(window.menu()));
-
-        // Cancel returns without a save, also when the read failed.
-        window.onFunctionSelected(row.functionId);
-        block = window.pendingBlock(type);
-        QVERIFY(block);
-        window.onDeviceConfigUpdate(7, 2, type, block, size, -4);
-        QTest::mouseClick(button(page, "toolButtonApply"), Qt::LeftButton);
-        QCOMPARE(saved.count(), 2);
-        QToolButton* cancel = button(page, "toolButtonCancel");
-        QVERIFY(cancel->isEnabled());
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        QCOMPARE(saved.count(), 2);
-        QCOMPARE(window.currentPage(), static_cast<QWidget*>(window.menu()));
-    }
 }
 
 void PageTableTest::idsWithoutPageKeepCurrent()

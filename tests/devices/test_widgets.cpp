@@ -42,6 +42,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTableView>
@@ -1249,10 +1252,16 @@ void DeviceWidgets::endToEnd()
     // tick the two and add them: they leave the left table, appear right and in the tree
     for (const char* a : {"127.0.10.1", "127.0.10.2"}) {
         const QModelIndex box = lan->index(lanRowOf(QLatin1String(a)), 0);
-        QTest::mouseClick(ui->searchedDevices->frozenView()->viewport(), Qt::LeftButton, {},
-                          ui->searchedDevices->frozenView()->visualRect(box).center());
-        if (lan->itemFromIndex(box)->checkState() != Qt::Checked)
-            lan->itemFromIndex(box)->setCheckState(Qt::Checked);
+        // On the drawn box, as the operator clicks it; the click itself must tick it.
+        QTableView* view = ui->searchedDevices->frozenView();
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(box);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect indicator =
+            view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, indicator.center());
+        QCOMPARE(lan->itemFromIndex(box)->checkState(), Qt::Checked);
     }
     QSignalSpy added(f, &CGlobalLogic::deviceAdded);
     QTest::mouseClick(ui->AddBtn, Qt::LeftButton);

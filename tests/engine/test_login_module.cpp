@@ -390,16 +390,31 @@ TEST_F(LoginModuleTest, TenAlarmsBecomeTenNotificationsInOrder)
 
 TEST_F(LoginModuleTest, QueuesHoldEachDeviceOnce)
 {
+    // The re-login thread is held inside a slow login, so what is queued
+    // meanwhile stays queued for the test to read.
+    ASSERT_GT(simDevice("127.0.0.1", 4), 0);
+    const int id = storeDevice("nvr", "127.0.0.1");
+    ASSERT_TRUE(online(id));
+    sim().delay("Ardeva_Login", 3000);
+    login->ReloginDevice(id);
+    ASSERT_TRUE(waitFor([&] {
+        const auto r = login->reachableList();
+        return std::find(r.begin(), r.end(), id) == r.end();
+    }));
     login->PushUnreachable(5001);
     login->PushReachable(5001);
     login->PushUnreachable(5002);
     login->PushUnreachable(5002);
-    // Unknown ids are dropped by the re-login thread; take a look first.
     const auto reach = login->reachableList();
     const auto unreach = login->unreachableList();
-    EXPECT_LE(std::count(reach.begin(), reach.end(), 5001) + std::count(unreach.begin(), unreach.end(), 5001), 1);
-    EXPECT_LE(std::count(unreach.begin(), unreach.end(), 5002), 1);
+    // Still inside the held login: the lists were read as queued.
+    ASSERT_NE(dc()->getDeviceStatus(id), 2);
+    EXPECT_EQ(std::count(reach.begin(), reach.end(), 5001), 1);
     EXPECT_EQ(std::count(unreach.begin(), unreach.end(), 5001), 0);
+    EXPECT_EQ(std::count(unreach.begin(), unreach.end(), 5002), 1);
+    EXPECT_EQ(std::count(reach.begin(), reach.end(), 5002), 0);
+    sim().clearFaults();
+    EXPECT_TRUE(online(id));
 }
 
 // The lost-connection clean-up of an older handle leaves the newer login alone.

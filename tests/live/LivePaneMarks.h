@@ -33,15 +33,12 @@ inline QImage grabScreen()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
-// The code of the picture a pane's frame shows on the screen; an invalid
-// mark when the frame is hidden or the cells do not add up.
-inline Mark readMark(const QImage& screen, CVideoWidget* pane)
+// The code of a picture shown in the area of an image (a screen grab or a
+// saved snapshot); an invalid mark when the cells do not add up.
+inline Mark readMarkIn(const QImage& image, const QRect& area)
 {
-    QWidget* frame = pane->subWidget()->videoFrame();
-    if (!frame->isVisible())
-        return {};
-    const QPoint origin = frame->mapToGlobal(QPoint(0, 0));
-    const int w = frame->width(), h = frame->height();
+    const QPoint origin = area.topLeft();
+    const int w = area.width(), h = area.height();
     int code = 0;
     for (int bit = 0; bit < 16; ++bit) {
         const int r = bit / 4, c = bit % 4;
@@ -50,7 +47,7 @@ inline Mark readMark(const QImage& screen, CVideoWidget* pane)
         int sum = 0;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                sum += qGray(screen.pixel(qBound(0, x + dx, screen.width() - 1), qBound(0, y + dy, screen.height() - 1)));
+                sum += qGray(image.pixel(qBound(0, x + dx, image.width() - 1), qBound(0, y + dy, image.height() - 1)));
         if (sum / 9 > 128)
             code |= 1 << bit;
     }
@@ -58,6 +55,16 @@ inline Mark readMark(const QImage& screen, CVideoWidget* pane)
     if (((code >> 13) & 7) != ((m.device + m.channel + m.stream) & 7))
         return {};
     return m;
+}
+
+// The code of the picture a pane's frame shows on the screen; an invalid
+// mark when the frame is hidden or the cells do not add up.
+inline Mark readMark(const QImage& screen, CVideoWidget* pane)
+{
+    QWidget* frame = pane->subWidget()->videoFrame();
+    if (!frame->isVisible())
+        return {};
+    return readMarkIn(screen, QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size()));
 }
 
 inline void settle(int ms)

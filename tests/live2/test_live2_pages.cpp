@@ -600,8 +600,15 @@ private slots:
             click(pane(p, 0)->captureButton());
             QTRY_VERIFY_WITH_TIMEOUT(!path.isEmpty(), 15000);
             QTRY_VERIFY(!QApplication::activeModalWidget());
-            QVERIFY2(path.startsWith(QFileInfo(folder).absoluteFilePath()) || !folder.isEmpty(), qPrintable(path));
+            // It lands in the capture folder and shows the channel's own picture.
+            QVERIFY(!folder.isEmpty());
+            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
             QCOMPARE(QFile::exists(path), qstrcmp(answer, "save") == 0);
+            if (qstrcmp(answer, "save") == 0) {
+                const QImage saved(path);
+                QVERIFY2(!saved.isNull(), qPrintable(path));
+                QCOMPARE(live_marks::readMarkIn(saved, saved.rect()), (Mark{simGate & 0x3F, 2, 0}));
+            }
         }
         // An unloadable picture: the toast, and the file goes.
         const QString broken = folder + QStringLiteral("/broken.bmp");

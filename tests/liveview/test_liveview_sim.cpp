@@ -12,6 +12,8 @@
 #include "engine/CMonitorMdl.h"
 #include "engine/CHKConnect.h"
 #include "engine/CLoginDeviceMdl.h"
+#include "media/CDecodeChannel.h"
+#include "media/CDecodeChannelRegistry.h"
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
 #include "store/CUserInfoManager.h"
@@ -27,6 +29,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace kessa;
 
@@ -280,6 +283,35 @@ TEST_F(LiveViewSim, MovedChannelClosesItsFormerWindow)
     EXPECT_EQ(Kessa_Client_GetWndChannelInfo(64, &device, &channel), 1);
     EXPECT_EQ(device, dev);
     EXPECT_EQ(channel, 0);
+
+    // What the new window asks acts on the moved session (once its player has
+    // decoded a picture, as a snapshot needs; the size event comes from the
+    // stream, before that); the old window has none.
+    const auto decoder = CDecodeChannelRegistry::Instance()->getChannel(64);
+    ASSERT_TRUE(decoder && decoder->waitForPicture(std::chrono::seconds(10)));
+    sink.clear();
+    const int colours[4] = {90, 70, 60, 50};
+    Kessa_Client_SetColorInfo(64, colours);
+    ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_COLOR_CHANGED));
+    int read[4] = {};
+    Kessa_Client_GetColorInfo(64, read);
+    EXPECT_EQ(std::vector<int>(read, read + 4), std::vector<int>(colours, colours + 4));
+    EXPECT_EQ(Kessa_Client_CaptureByWnd(64, 0, nullptr), 1);
+    ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE));
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE, 0, dev), 1);
+    EXPECT_EQ(Kessa_Client_CaptureByWnd(0, 0, nullptr), 0);
+
+    // The old window is free: it shows another camera while the moved one plays on.
+    const int other = addOnline("127.0.0.12");
+    openAndDecode(other, 0, 2, 0, 0);
+    EXPECT_EQ(Kessa_Client_GetWndChannelInfo(0, &device, &channel), 1);
+    EXPECT_EQ(device, other);
+    EXPECT_EQ(channel, 2);
+    EXPECT_EQ(Kessa_Client_GetWndChannelInfo(64, &device, &channel), 1);
+    EXPECT_EQ(device, dev);
+    EXPECT_EQ(channel, 0);
+    EXPECT_EQ(Kessa_Client_IsWindowPlaying(64), 1);
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 64), 0);
 }
 
 // An open of a device removed since (a view recalled after the removal)

@@ -84,6 +84,7 @@ int feed(CAviFileWriter* w, const std::vector<uint8_t>& f, int kind)
 } // namespace
 
 struct HeaderCase {
+    const char* label;
     int fps;
     bool audio;
     uint32_t usPerFrame, rate, hdrlSize, junkAt, junkSize;
@@ -146,10 +147,11 @@ TEST_P(AviHeader, FiguresFollowTheKeyFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AviHeader,
-    ::testing::Values(HeaderCase{25, false, 40000, 25000, 192, 212, 1816},
-                      HeaderCase{30, false, 33333, 29970, 192, 212, 1816},
-                      HeaderCase{25, true, 40000, 25000, 292, 312, 1716},
-                      HeaderCase{0, false, 40000, 25000, 192, 212, 1816}));
+    ::testing::Values(HeaderCase{"Video25", 25, false, 40000, 25000, 192, 212, 1816},
+                      HeaderCase{"Video30", 30, false, 33333, 29970, 192, 212, 1816},
+                      HeaderCase{"VideoAndAudio25", 25, true, 40000, 25000, 292, 312, 1716},
+                      HeaderCase{"NoRateGiven", 0, false, 40000, 25000, 192, 212, 1816}),
+    [](const ::testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.label); });
 
 TEST(AviWriter, IndexSpillsAndMergesAtFinish)
 {

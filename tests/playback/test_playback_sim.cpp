@@ -759,6 +759,35 @@ TEST_F(PlaybackSim, LocalFilesPlayInTurnAndAMotionEntryStopsAtItsEnd)
 
     EXPECT_GE(ends, 3) << "-1 after each file";
 
+    // A start time that lies in the second file is not one of the first
+    // file's, and only the first file starts at a start time: the list plays
+    // from the first file's start, and the second from its own.
+    n = 8;
+    ASSERT_EQ(Kessa_Client_QureyLocalRecordByChannel(dev, 0, t, t + 5, 4, local, &n), 3);
+    clear();
+    ASSERT_EQ(Kessa_Client_PlaybackByFile(258, local, 3, int(t + 3), 0, &PlaybackSim::onPosition, this), 1);
+    // The first position of each file: what follows the start, and each -1.
+    auto firstOfFiles = [&] {
+        std::vector<int64_t> firsts;
+        bool next = true;
+        for (const Position& p : positions(258)) {
+            if (p.position < 0)
+                next = true;
+            else if (next) {
+                firsts.push_back(p.played);
+                next = false;
+            }
+        }
+        return firsts;
+    };
+    ASSERT_TRUE(waitFor([&] { return firstOfFiles().size() >= 2; }, 30));
+    const std::vector<int64_t> firsts = firstOfFiles();
+    EXPECT_GE(firsts[0], t);
+    EXPECT_LT(firsts[0], t + 2) << "the first report is of the first file";
+    EXPECT_GE(firsts[1], t + 2);
+    EXPECT_LT(firsts[1], t + 3) << "the second file plays from its start";
+    EXPECT_EQ(Kessa_Client_StopPlayback(258), 1);
+
     // The motion entry: 2 s of a 20 s file.
     n = 8;
     ASSERT_EQ(Kessa_Client_QureyLocalRecordByChannel(dev, 0, t + 6, t + 7, 2, local, &n), 1);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -204,6 +205,48 @@ TEST_F(PlayersX11, MovesToAnotherWindowAndBack)
     EXPECT_TRUE(showsPicture(a, 200, 150, d));
     stopFeeding();
     EXPECT_TRUE(MIRELA_CloseStream(1));
+}
+
+// A colour other than the neutral one changes what the window shows against
+// the decoded picture: brighter, darker, and back to the picture itself.
+TEST_F(PlayersX11, ColourChangesWhatTheWindowShows)
+{
+    const uint32_t win = window(0, 320, 240);
+    Decoded d;
+    ASSERT_TRUE(MIRELA_OpenStream(3, nullptr, 0, 4096000));
+    MIRELA_SetDrawCallBack(3, &Decoded::onDraw, &d);
+    ASSERT_TRUE(MIRELA_Play(3, win));
+    startFeeding(3);
+    ASSERT_TRUE(showsPicture(win, 320, 240, d));
+    // How much brighter the window is than the picture, over the sampled points.
+    auto offset = [&] {
+        int sum = 0;
+        for (double fx : {0.25, 0.5, 0.75})
+            for (double fy : {0.25, 0.5, 0.75}) {
+                const Rgb shown = pixel(win, int(fx * 320), int(fy * 240)), decoded = d.at(fx, fy);
+                sum += (shown.r + shown.g + shown.b) - (decoded.r + decoded.g + decoded.b);
+            }
+        return sum / 27;
+    };
+    auto reaches = [&](const std::function<bool(int)>& wanted) {
+        for (int i = 0; i < 250; ++i) {
+            if (wanted(offset()))
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        ADD_FAILURE() << "offset " << offset();
+        return false;
+    };
+    struct Case { int32_t brightness; std::function<bool(int)> wanted; const char* what; };
+    for (const Case& k : {Case{128, [](int o) { return o > 25; }, "brighter"},
+                          Case{0, [](int o) { return o < -25; }, "darker"},
+                          Case{64, [](int o) { return std::abs(o) < 8; }, "the picture again"}}) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(MIRELA_SetColor(3, 0, k.brightness, 64, 64, 64));
+        EXPECT_TRUE(reaches(k.wanted));
+    }
+    stopFeeding();
+    EXPECT_TRUE(MIRELA_CloseStream(3));
 }
 
 TEST_F(PlayersX11, RenderOffAndCloseStopDrawing)
