@@ -1220,7 +1220,9 @@ QString CModelManager::alarmKindText(int kind)
 
 QString CModelManager::alarmStateText(int kind, int state)
 {
-    static const QStringList texts{tr("Happen "), tr("Stop"), tr("Stop"), tr("Happen")};
+    // State 0 is a start for every kind, as the e-map and the recorder read
+    // it; the external input's words are its own ("Happen" without a space).
+    static const QStringList texts{tr("Happen "), tr("Stop"), tr("Happen"), tr("Stop")};
     const int index = state + (kind == 1 ? 2 : 0);
     return index >= 0 && index < texts.size() ? texts[index] : QString();
 }

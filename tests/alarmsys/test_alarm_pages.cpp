@@ -384,6 +384,7 @@ void AlarmPages::listWordsStartAndEnd_data()
                                 << QStringLiteral("Video Loss Stop");
     QTest::newRow("masking") << kCodeBlind << QStringLiteral("Video Blind Happen ")
                              << QStringLiteral("Video Blind Stop");
+    QTest::newRow("external") << kCodeIo << QStringLiteral("Exteranl Happen") << QStringLiteral("Exteranl Stop");
 }
 
 void AlarmPages::listWordsStartAndEnd()

@@ -505,8 +505,8 @@ void DeviceModels::alarms_data()
     QTest::addColumn<int>("channel");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("channelText");
-    QTest::newRow("external happens") << 1 << 1 << 0 << "Exteranl Happen" << "1";
-    QTest::newRow("external stops") << 1 << 0 << 1 << "Exteranl Stop" << "2";
+    QTest::newRow("external happens") << 1 << 0 << 0 << "Exteranl Happen" << "1";
+    QTest::newRow("external stops") << 1 << 1 << 1 << "Exteranl Stop" << "2";
     QTest::newRow("motion state 1") << 2 << 1 << 3 << "Motion Detect Stop" << "4";
     QTest::newRow("video loss starts") << 0 << 0 << -1 << "Video Loss Happen " << "";
     QTest::newRow("disk full") << 5 << 0 << 0 << "Disk  Full Happen " << "1";
@@ -589,7 +589,7 @@ void DeviceModels::fullAlarmListClearedByButton()
         QTest::mouseClick(page.clearButton(), Qt::LeftButton);
         QCOMPARE(list->rowCount(), 0);
         QCOMPARE(page.counterButton()->text(), QStringLiteral("0/0"));
-        emit f->alarmInfo(alarm(1, 1, int(m_recorder), 2));
+        emit f->alarmInfo(alarm(1, 0, int(m_recorder), 2));
         QCOMPARE(list->rowCount(), 1);
         QCOMPARE(list->columnCount(), 6);
         QCOMPARE(list->item(0, 0)->text(), QStringLiteral("1"));
