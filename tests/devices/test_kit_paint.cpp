@@ -331,6 +331,45 @@ private slots:
         }
     }
 
+    // The added-device table at the default size and maximised on a wide
+    // screen: a long name is shown whole once there is room, and the row
+    // buttons' column keeps to their width.
+    void managerNamesWhenWide_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("wholeName");
+        QTest::newRow("default size") << QSize(1115, 578) << false;
+        QTest::newRow("maximised") << QSize(1900, 1000) << true;
+    }
+    void managerNamesWhenWide()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, wholeName);
+        const QString name = QStringLiteral("Entrance recorder north gate");
+        if (simulatorId("127.0.9.3") <= 0) {
+            QVERIFY(simulate("Long name", "127.0.9.3", 1, 0, 2) > 0);
+            QVERIFY(addByAddress(name, QStringLiteral("127.0.9.3")) > 0);
+        }
+        CDeviceManagerWidget page;
+        page.resize(size);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        CLoadingTableView* table = page.form()->ExistingDevices;
+        QHeaderView* header = table->horizontalHeader();
+        QTRY_VERIFY(table->model()->rowCount() > 0);
+        settle(100);
+        screenshot(&page, QStringLiteral("manager_%1_%2").arg(CMainIni::getTheme(), QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY2(header->sectionSize(1) >= 95, qPrintable(QString::number(header->sectionSize(1))));
+        const int needed = table->fontMetrics().horizontalAdvance(name) + 12;
+        if (wholeName) {
+            QVERIFY2(header->sectionSize(1) >= needed,
+                     qPrintable(QStringLiteral("name column %1 px, the name needs %2").arg(header->sectionSize(1)).arg(needed)));
+            const int operation = header->sectionSize(header->count() - 1);
+            QVERIFY2(operation <= table->width() / 4,
+                     qPrintable(QStringLiteral("operation column %1 of %2 px").arg(operation).arg(table->width())));
+        }
+    }
+
     // The PTZ pad: each direction's sector and the centre show the pad.
     void ptzPad_data()
     {
