@@ -9,6 +9,7 @@
 #include <QtMath>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -39,44 +40,45 @@ IndicatorColours indicatorColours(const Theme& t, bool hover, bool disabled)
 
 enum class Mark { Off, On, Part };
 
-void checkBox(const QString& path, const Theme& t, Mark mark, bool hover, bool disabled)
+// A 16 x 16 indicator: the painter starts with the frame's pen.
+void indicator(const QString& path, const IndicatorColours& c, const std::function<void(QPainter&)>& draw)
 {
-    const IndicatorColours c = indicatorColours(t, hover, disabled);
     QImage img = canvas(16, 16);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(pen(c.frame, 1.4));
-    p.setBrush(mark == Mark::Off ? c.fill : c.mark);
-    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
-    const QColor onMark = disabled ? c.fill : QColor(255, 255, 255);
-    if (mark == Mark::On) {
-        p.setPen(pen(onMark, 2.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF() << QPointF(4.2, 8.2) << QPointF(7, 11) << QPointF(12, 5));
-    } else if (mark == Mark::Part) {
-        p.setPen(pen(onMark, 2.0));
-        p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
-    }
+    draw(p);
     p.end();
     save(img, path);
+}
+
+void checkBox(const QString& path, const Theme& t, Mark mark, bool hover, bool disabled)
+{
+    const IndicatorColours c = indicatorColours(t, hover, disabled);
+    indicator(path, c, [&](QPainter& p) {
+        p.setBrush(mark == Mark::Off ? c.fill : c.mark);
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
+        p.setPen(pen(disabled ? c.fill : QColor(255, 255, 255), 2.0));
+        p.setBrush(Qt::NoBrush);
+        if (mark == Mark::On)
+            p.drawPolyline(QPolygonF() << QPointF(4.2, 8.2) << QPointF(7, 11) << QPointF(12, 5));
+        else if (mark == Mark::Part)
+            p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
+    });
 }
 
 void radio(const QString& path, const Theme& t, bool on, bool hover, bool disabled)
 {
     const IndicatorColours c = indicatorColours(t, hover, disabled);
-    QImage img = canvas(16, 16);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(pen(c.frame, 1.4));
-    p.setBrush(c.fill);
-    p.drawEllipse(QPointF(8, 8), 6.3, 6.3);
-    if (on) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(c.mark);
-        p.drawEllipse(QPointF(8, 8), 3.4, 3.4);
-    }
-    p.end();
-    save(img, path);
+    indicator(path, c, [&](QPainter& p) {
+        p.setBrush(c.fill);
+        p.drawEllipse(QPointF(8, 8), 6.3, 6.3);
+        if (on) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.mark);
+            p.drawEllipse(QPointF(8, 8), 3.4, 3.4);
+        }
+    });
 }
 
 // The pad: a ring of eight sectors around a centre disc, centre (46, 46),
