@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
   zbar-tools
+  # the font the programs fall back to for Chinese, Japanese and Korean names
+  fonts-wqy-zenhei
 )
 
 missing=()

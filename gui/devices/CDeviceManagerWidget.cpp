@@ -19,10 +19,12 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <cstring>
@@ -148,6 +150,8 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent)
     for (int c = 0; c < 7; ++c)
         added->setColumnWidth(c, addedWidths[c]);
     added->setObjectName(QStringLiteral("AddedDeviceTable"));
+    lan->installEventFilter(this);
+    added->installEventFilter(this);
     for (QPushButton* b : {ui->ReSearchBtn, ui->RefreshBtn, ui->AddBtn, ui->RemoveBtn, ui->AddManualBtn,
                            ui->AddGroupBtn, ui->pushButtonipv6Search})
         b->setObjectName(QStringLiteral("CommonToolButton"));
@@ -220,6 +224,39 @@ bool CDeviceManagerWidget::isCloudOperator() const
     std::memset(&user, 0, sizeof user);
     CGlobalLogic::Instance()->getLoginedUser(&user);
     return user.AccountKind == 1;
+}
+
+namespace {
+// What the last columns need: the row buttons of "Operation", the group box.
+const int kNameWidth = 95;
+const int kOperationWidth = 80;
+const int kGroupWidth = 110;
+} // namespace
+
+bool CDeviceManagerWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == ui->ExistingDevices)
+            widenNameColumn(ui->ExistingDevices, kNameWidth, kOperationWidth);
+        else if (watched == ui->searchedDevices)
+            widenNameColumn(ui->searchedDevices, kNameWidth, kGroupWidth);
+    }
+    return CDropWidget::eventFilter(watched, event);
+}
+
+void CDeviceManagerWidget::widenNameColumn(QTableView* table, int nameWidth, int lastWidth)
+{
+    QHeaderView* header = table->horizontalHeader();
+    const int last = header->count() - 1;
+    if (last < 2)
+        return;
+    int others = 0;
+    for (int c = 0; c < last; ++c)
+        if (c != 1)
+            others += header->sectionSize(c);
+    const int room = table->width() - 2 * table->frameWidth() - table->verticalHeader()->width() -
+                     (table->verticalScrollBar()->isVisible() ? table->verticalScrollBar()->width() : 0);
+    header->resizeSection(1, qMax(nameWidth, room - others - lastWidth));
 }
 
 int CDeviceManagerWidget::lanGroupColumn() const

@@ -19,6 +19,7 @@ class CItemCBGroupDelegate;
 class CItemDeviceNameDelegate;
 class CItemModifyIPDelegate;
 class CModifyDeviceIP;
+class QTableView;
 class CSearchDeviceThread;
 class QButtonGroup;
 class QCheckBox;
@@ -72,6 +73,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildRowButtons(int row, int size, int cloudSize);
@@ -79,6 +81,9 @@ private:
     int lanGroupColumn() const;
     void restoreName(long deviceId, const QString& name);
     QString userSettingsPath() const;
+    // The name column takes the width the table has beyond its columns
+    // (never less than its own), so that a wide page shows whole names.
+    static void widenNameColumn(QTableView* table, int nameWidth, int lastWidth);
 
     Ui::DeviceManagerWidget* ui;
     QButtonGroup* m_editGroup = nullptr;

@@ -54,6 +54,7 @@ CMainTabBar::CMainTabBar(QWidget* owner)
     m_layout->setSpacing(0);
 
     m_logo = new QFrame(this);
+    m_logo->setObjectName(QStringLiteral("MainLogo"));
     const QPixmap logo(skinPath() + QStringLiteral("/logos/logo_top_main.png"));
     if (!logo.isNull()) {
         m_logo->setFixedSize(logo.size());

@@ -43,6 +43,12 @@ CWaitingWidget::CWaitingWidget(int seconds, const QString& text, QWidget* parent
 
     m_content->setText(text);
     showRemaining(seconds);
+    // The box grows to the wrapped text's lines (a wider font than the form's
+    // needs two); it never shrinks below the form's size.
+    if (grid->hasHeightForWidth())
+        resize(width(), qMax(height(), grid->totalHeightForWidth(width())));
+    else
+        resize(width(), qMax(height(), grid->totalSizeHint().height()));
     const QRect desk = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     move((desk.width() - width()) / 2, (desk.height() - height()) / 2);
     connect(m_cancel, &QToolButton::clicked, this, &CWaitingWidget::onCancel);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 #include <QIcon>
 #include <QMap>
 
@@ -174,4 +175,14 @@ void applySkin()
         sheet = QString::fromLatin1(file.readAll());
     applySkinPath(sheet);
     qApp->setStyleSheet(sheet);
+}
+
+void applyApplicationFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSize(CMainIni::getFontSize());
+    // The configured family is often a Windows one that this machine lacks;
+    // the fallbacks keep Chinese, Japanese and Korean names readable.
+    font.setFamilies({CMainIni::getFont(), QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
+    QApplication::setFont(font);
 }

@@ -60,3 +60,7 @@ const char* skinColorName(int role);
 // Start-up's part: load the skin, set the window icon and install the
 // expanded style sheet.
 void applySkin();
+
+// Start-up's font: the configured family and size, falling back to a font
+// with CJK glyphs for the characters the family lacks.
+void applyApplicationFont();

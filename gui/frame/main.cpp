@@ -149,10 +149,7 @@ int main(int argc, char* argv[])
     step(7, "skin");
 
     // 8.
-    QFont font = QApplication::font();
-    font.setPointSize(CMainIni::getFontSize());
-    font.setFamily(CMainIni::getFont());
-    QApplication::setFont(font);
+    applyApplicationFont();
     step(8, "font");
 
     // 9.

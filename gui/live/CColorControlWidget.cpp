@@ -28,7 +28,8 @@ CColorControl::CColorControl(QWidget* parent)
                    const char* valueObject, QSlider*& slider, QLabel*& value) {
         auto* name = new QLabel(text, this);
         name->setObjectName(QString::fromLatin1(nameObject));
-        name->setMaximumWidth(64);
+        // 64 pixels, unless the name needs more in the font this machine has.
+        name->setMaximumWidth(qMax(64, name->sizeHint().width()));
         grid->addWidget(name, r, 0);
         slider = new QSlider(Qt::Horizontal, this);
         slider->setObjectName(QString::fromLatin1(sliderObject));

@@ -29,5 +29,7 @@ int failures();
 
 // Tree, tool and list pictures of the pages (WidgetPictures.cpp).
 void widgetPictures(const QString& base, const Theme& t);
+// Check box, radio and PTZ pad faces that the style sheet names (KitPictures.cpp).
+void kitPictures(const QString& base, const Theme& t);
 // The live pane bar's buttons, compiled into the program as ":/resources/images".
 void paneBarPictures(const QString& folder);

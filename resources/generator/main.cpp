@@ -197,7 +197,7 @@ void logo(const QString& path, int w, int h, const Theme& t, bool back, int font
     f.setPixelSize(fontPx);
     f.setBold(true);
     p.setFont(f);
-    p.setPen(back ? t.text : t.accent);
+    p.setPen(t.text);
     p.drawText(QRectF(centre.x() + radius * 1.4, 0, w, h), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Norla"));
     save(img, path);
 }
@@ -567,6 +567,7 @@ void skin(const QString& theme)
         homeButton(base + "buttons/", QLatin1String(name), t);
     configButtons(base + "buttons/", t);
     widgetPictures(base, t);
+    kitPictures(base, t);
 
     QList<GifFrame> loading;
     for (int i = 0; i < 12; ++i)

@@ -140,3 +140,34 @@ QHeaderView::section {
     border-right: 1px solid #DarkBorder;
     padding: 3px;
 }
+
+/* Check box and radio indicators, in forms and in table cells: the skin's
+   own pictures, so that an unticked box shows on every background. */
+QCheckBox::indicator, QAbstractItemView::indicator, QGroupBox::indicator, QRadioButton::indicator { width: 16px; height: 16px; }
+QCheckBox::indicator:unchecked, QAbstractItemView::indicator:unchecked, QGroupBox::indicator:unchecked { image: url(@skinpath/buttons/checkbox_off.png); }
+QCheckBox::indicator:checked, QAbstractItemView::indicator:checked, QGroupBox::indicator:checked { image: url(@skinpath/buttons/checkbox_on.png); }
+QCheckBox::indicator:indeterminate, QAbstractItemView::indicator:indeterminate { image: url(@skinpath/buttons/checkbox_part.png); }
+QCheckBox::indicator:unchecked:hover, QGroupBox::indicator:unchecked:hover { image: url(@skinpath/buttons/checkbox_off_hover.png); }
+QCheckBox::indicator:checked:hover, QGroupBox::indicator:checked:hover { image: url(@skinpath/buttons/checkbox_on_hover.png); }
+QCheckBox::indicator:indeterminate:hover { image: url(@skinpath/buttons/checkbox_part_hover.png); }
+QCheckBox::indicator:unchecked:disabled, QAbstractItemView::indicator:unchecked:disabled, QGroupBox::indicator:unchecked:disabled { image: url(@skinpath/buttons/checkbox_off_dis.png); }
+QCheckBox::indicator:checked:disabled, QAbstractItemView::indicator:checked:disabled, QGroupBox::indicator:checked:disabled { image: url(@skinpath/buttons/checkbox_on_dis.png); }
+QCheckBox::indicator:indeterminate:disabled, QAbstractItemView::indicator:indeterminate:disabled { image: url(@skinpath/buttons/checkbox_part_dis.png); }
+QRadioButton::indicator:unchecked { image: url(@skinpath/buttons/radio_off.png); }
+QRadioButton::indicator:checked { image: url(@skinpath/buttons/radio_on.png); }
+QRadioButton::indicator:unchecked:hover { image: url(@skinpath/buttons/radio_off_hover.png); }
+QRadioButton::indicator:checked:hover { image: url(@skinpath/buttons/radio_on_hover.png); }
+QRadioButton::indicator:unchecked:disabled { image: url(@skinpath/buttons/radio_off_dis.png); }
+QRadioButton::indicator:checked:disabled { image: url(@skinpath/buttons/radio_on_dis.png); }
+
+/* The PTZ direction pad: every button of the pad shows the part of the pad
+   picture that its mask leaves. */
+QToolButton#PtzButtons { border: none; background: transparent; border-image: url(@skinpath/buttons/ptz_pad.png); }
+QToolButton#PtzButtons:hover { border-image: url(@skinpath/buttons/ptz_pad_hover.png); }
+QToolButton#PtzButtons:pressed { border-image: url(@skinpath/buttons/ptz_pad_press.png); }
+QToolButton#PtzButtons:disabled { border-image: url(@skinpath/buttons/ptz_pad_dis.png); }
+
+/* The logo strips of the login dialog and the main tab bar draw their
+   picture; the sheet's plain background would fill the logo's shape. */
+QFrame#LoginLogo { background: transparent; border: none; border-image: url(@skinpath/logos/logo_top_login.png); }
+QFrame#MainLogo { background: transparent; border: none; border-image: url(@skinpath/logos/logo_top_main.png); }

@@ -198,8 +198,9 @@ QStringList NorlaRun::windows(const QString& title) const
 {
     QStringList args{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                      QString::number(pid())};
+    // Without --all xdotool answers the windows that meet any one condition.
     if (!title.isEmpty())
-        args << QStringLiteral("--name") << QStringLiteral("^%1$").arg(title);
+        args << QStringLiteral("--all") << QStringLiteral("--name") << QStringLiteral("^%1$").arg(title);
     const QString out = xdotool(args);
     return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
 }
