@@ -395,6 +395,7 @@ void AlarmPages::listWordsStartAndEnd()
     CMainIni::setVideoLoss(true);
     CMainIni::setMotionDetect(true);
     CMainIni::setBlindDetect(true);
+    CMainIni::setIOAlarm(true);
     CModelManager::Instance()->onClearList();
     m_list->show();
     QTRY_VERIFY(m_list->isVisible());
