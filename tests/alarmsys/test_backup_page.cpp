@@ -5,6 +5,7 @@
 // the backed-up stores back in place and the main program started again,
 // and the conversion of a raw H.264 recording to AVI.
 #include "AlarmsysTestSupport.h"
+#include "ProgramProcesses.h"
 
 #include "CAppVersionInfo.h"
 #include "CBackupWidget.h"
@@ -43,6 +44,7 @@ extern "C" {
 }
 
 using namespace alarmsys_test;
+using kessa_test::processesOf;
 
 namespace {
 
@@ -489,24 +491,6 @@ void BackupPage::recoveryNo()
     QCOMPARE(text, QStringLiteral("Recovery data need reboot the application, do you reboot application now?"));
     QVERIFY(toast().isEmpty());
     QVERIFY(!CBackupWidget::hasPendingRestore());
-}
-
-// The processes running that program file.
-static QList<qint64> processesOf(const QString& program)
-{
-    QList<qint64> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ"))
-            continue;
-        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == program)
-            found << pid;
-    }
-    return found;
 }
 
 static bool installProgram(const QString& name)
