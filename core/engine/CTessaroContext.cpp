@@ -37,6 +37,28 @@ int code(int32_t result)
     return ConvertSdkError(result, 0);
 }
 
+// The maker's refusals of account changes, as the codes the account dialogs
+// tell apart; the same words mean other things at a login.
+int accountCode(int32_t result)
+{
+    static const struct {
+        int32_t sdk;
+        int code;
+    } rows[] = {
+        {-11501, -1006},  // the user exists
+        {-11502, -1007},  // the group exists
+        {-11302, -1008},  // no such user
+        {-11301, -1009},  // wrong password
+        {-11503, -1010},  // no such group
+        {-11504, -1011},  // a reserved user
+        {-11505, -1013},  // the group still has users
+    };
+    for (const auto& row : rows)
+        if (row.sdk == result)
+            return row.code;
+    return code(result);
+}
+
 } // namespace
 
 CTessaroContext::CTessaroContext(std::string key, int32_t deviceId, void* user, int32_t value)
@@ -205,19 +227,19 @@ int CTessaroContext::save(int type, char* r, int channel)
     case KESSA_CONFIG_VIDEO_LOSS_ALARM: return code(Tessaro_SaveVideoLossAlarmConfigInfo(r, channel, id));
     case KESSA_CONFIG_ALARM_IN: return code(Tessaro_SaveAlarmInConfigInfo(r, channel, 0, id));
     case KESSA_CONFIG_ALARM_OUT: return code(Tessaro_SaveAlarmOutConfigInfo(r, channel, id));
-    case KESSA_CONFIG_ADD_USER: return code(Tessaro_AddUserInfo(r, id));
-    case KESSA_CONFIG_ADD_GROUP: return code(Tessaro_AddGroupInfo(r, id));
-    case KESSA_CONFIG_MODIFY_USER: return code(Tessaro_ModifyUserInfo(r, id));
-    case KESSA_CONFIG_MODIFY_GROUP: return code(Tessaro_ModifyGroupInfo(r, id));
+    case KESSA_CONFIG_ADD_USER: return accountCode(Tessaro_AddUserInfo(r, id));
+    case KESSA_CONFIG_ADD_GROUP: return accountCode(Tessaro_AddGroupInfo(r, id));
+    case KESSA_CONFIG_MODIFY_USER: return accountCode(Tessaro_ModifyUserInfo(r, id));
+    case KESSA_CONFIG_MODIFY_GROUP: return accountCode(Tessaro_ModifyGroupInfo(r, id));
     case KESSA_CONFIG_MODIFY_PASSWORD: {
         int32_t w[24];
         std::memcpy(w, r, sizeof w);
-        return code(Tessaro_ModifyPassword(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11],
+        return accountCode(Tessaro_ModifyPassword(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11],
                                            w[12], w[13], w[14], w[15], w[16], w[17], w[18], w[19], w[20], w[21],
                                            w[22], w[23], id));
     }
-    case KESSA_CONFIG_DELETE_USER: return code(Tessaro_DeleteUserInfo(r, id));
-    case KESSA_CONFIG_DELETE_GROUP: return code(Tessaro_DeleteGroupInfo(r, id));
+    case KESSA_CONFIG_DELETE_USER: return accountCode(Tessaro_DeleteUserInfo(r, id));
+    case KESSA_CONFIG_DELETE_GROUP: return accountCode(Tessaro_DeleteGroupInfo(r, id));
     case KESSA_CONFIG_DIGITAL_CHANNEL: return code(Tessaro_SaveDigChannelInfo(r, id));
     case KESSA_CONFIG_REMOTE_DEVICE_NET: return code(Tessaro_ModifyDeviceCommNetInfo(r, id));
     case KESSA_CONFIG_UART: return code(Tessaro_SaveUartConfigInfo(r, id));

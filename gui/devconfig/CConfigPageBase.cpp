@@ -130,8 +130,12 @@ void CConfigPageBase::onNotifyUpdateResult(int type, int result)
         return;
     m_loaded = false;
     setEnabled(true);
-    FancyMessageBox::showMessage(configGetName(type) + QLatin1Char(' ') + tr("Get Config") + QLatin1Char(' ') +
-                                 CGlobalLogic::errorString(result));
+    FancyMessageBox::showMessage(getFailedText(type, result));
+}
+
+QString CConfigPageBase::getFailedText(int type, int result) const
+{
+    return configGetName(type) + QLatin1Char(' ') + tr("Get Config") + QLatin1Char(' ') + CGlobalLogic::errorString(result);
 }
 
 void CConfigPageBase::onNotifySavedResult(int type, int result)

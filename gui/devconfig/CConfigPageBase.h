@@ -41,6 +41,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     // The window this page talks to: its ancestor, else the page manager's.
     CDeviceConfigWidget* configWindow() const;
+    // The toast of a failed read: the page's name, "Get Config" and the reason.
+    virtual QString getFailedText(int type, int result) const;
 
     int m_configType = 0;
     char* m_configBuffer = nullptr;

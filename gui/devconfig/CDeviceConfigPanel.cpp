@@ -156,6 +156,15 @@ void CDeviceConfigPanel::setBoxesEnabled(bool enabled)
         panel->setEnabled(enabled);
 }
 
+QString CDeviceConfigPanel::getFailedText(int type, int result) const
+{
+    if (type != KESSA_CONFIG_SYSTEM_FUNCTION)
+        return CConfigPageBase::getFailedText(type, result);
+    const int reason = m_configurable ? result : int(KESSA_CLIENT_ERROR_NOT_SUPPORT);
+    return tr("Device Config") + QLatin1Char(' ') + tr("Get Config") + QLatin1Char(' ') +
+           CGlobalLogic::errorString(reason);
+}
+
 void CDeviceConfigPanel::onBindDeviceChannel(long deviceId, int channel)
 {
     setBoxesEnabled(deviceId > 0);
@@ -165,7 +174,8 @@ void CDeviceConfigPanel::onBindDeviceChannel(long deviceId, int channel)
     Kessa_DeviceInfo info{};
     if (CGlobalLogic* logic = CGlobalLogic::existing())
         logic->getDeviceInfo(deviceId, &info);
-    if (!configurableVendor(info.Vendor))
+    m_configurable = configurableVendor(info.Vendor);
+    if (!m_configurable)
         setBoxesEnabled(false);
 
     const auto* cap = reinterpret_cast<const unsigned char*>(m_capability);

@@ -30,11 +30,17 @@ public slots:
 signals:
     void functionSelected(int functionId);
 
+protected:
+    // A failed capability read names the menu and why: a device of a kind
+    // this window cannot configure says so.
+    QString getFailedText(int type, int result) const override;
+
 private:
     void setShown(int functionId, bool shown);
     void setBoxesEnabled(bool enabled);
 
     CButtonPanel* m_boxes[4] = {};
     long m_boundDevice = 0;
+    bool m_configurable = true;
     char* m_capability = nullptr;
 };

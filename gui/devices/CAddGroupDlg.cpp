@@ -48,6 +48,8 @@ CAddGroupDlg::CAddGroupDlg(QWidget* parent)
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
+    // Return in the name field saves, as the first button does.
+    m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &CAddGroupDlg::onSave);
     connect(m_saveContinue, &QPushButton::clicked, this, &CAddGroupDlg::onSaveAndContinue);
     connect(m_cancel, &QPushButton::clicked, this, &CAddGroupDlg::onCancel);

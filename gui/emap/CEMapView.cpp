@@ -464,6 +464,7 @@ void CEMapView::onAddMap()
     CEditMapSources dialog(nullptr);
     connect(&dialog, &CEditMapSources::addMap, this, &CEMapView::onMapAdded);
     dialog.setPicturePath(path);
+    dialog.placeOver(this);
     dialog.exec();
 }
 

@@ -103,6 +103,9 @@ CEMapWidget::CEMapWidget(QWidget* parent)
     m_path = EMapFile::mapFilePath();
     openMapFile(m_path);
     m_mapTree->expandAll();
+    // The page opens on the first map, as a click on its entry shows it.
+    if (QStandardItemModel* m = mapModel(); m && m->rowCount() > 0 && m_view->shownMapId().isEmpty())
+        m_mapTree->setCurrentAndClick(m->item(0)->index());
 
     if (CGlobalLogic* logic = CGlobalLogic::existing()) {
         connect(logic, &CGlobalLogic::alarmInfo, this, &CEMapWidget::onEmapAlarm);
@@ -331,6 +334,7 @@ void CEMapWidget::onAddMap()
     CEditMapSources dialog(nullptr);
     connect(&dialog, &CEditMapSources::addMap, this, qOverload<QString, QString>(&CEMapWidget::onMapAdded));
     dialog.setPicturePath(path);
+    dialog.placeOver(this);
     dialog.exec();
 }
 

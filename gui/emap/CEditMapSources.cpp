@@ -111,3 +111,12 @@ void CEditMapSources::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
 }
+
+void CEditMapSources::placeOver(const QWidget* widget)
+{
+    if (!widget)
+        return;
+    adjustSize();
+    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    move(centre - QPoint(width() / 2, height() / 2));
+}

@@ -15,6 +15,9 @@ public:
     explicit CEditMapSources(QWidget* parent = nullptr);
 
     void setPicturePath(const QString& path);
+    // Without a parent the dialog would open wherever the desktop puts it:
+    // it goes over the centre of the widget it was opened from.
+    void placeOver(const QWidget* widget);
     QLineEdit* pathEdit() const { return m_path; }
     QLineEdit* nameEdit() const { return m_name; }
     QPushButton* okButton() const { return m_ok; }

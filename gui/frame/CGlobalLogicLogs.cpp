@@ -39,6 +39,16 @@ Kessa_LogInfo CGlobalLogic::makeOperationLog(int subType, long deviceId, int cha
     r.DeviceID = int32_t(deviceId);
     r.Channel = channel;
     r.Count = -1;
+    // A row about a device names it, as the core stores the name.
+    if (deviceId > 0) {
+        Kessa_DeviceInfo device;
+        Kessa_InitDeviceInfo(&device);
+        if (Kessa_Client_GetDeviceInfo(int(deviceId), &device) > 0) {
+            static_assert(sizeof r.Name == sizeof device.Name, "both hold a device name");
+            std::memcpy(r.Name, device.Name, sizeof r.Name);
+            r.Name[sizeof r.Name - 1] = '\0';
+        }
+    }
     if (!text.isEmpty())
         LocalText::copyInto(r.Info, int(sizeof r.Info), text, textLimit);
     return r;

@@ -183,7 +183,19 @@ void CPlaybackWidget::onActiveWnd(int pane)
             }
         }
     }
+    showActivePlayState();
     m_display->onActiveWnd(m_activeWindow - m_windowBase);
+}
+
+void CPlaybackWidget::showActivePlayState()
+{
+    const int status = CGlobalLogic::Instance()->getPlaybackStatus(m_activeWindow);
+    emit emitChangedPausedStyle(status != 1);
+    // A window that plays nothing plays at no other speed than normal.
+    if (status == 0) {
+        emit playbackFastedSpeed(1024);
+        emit playbackSlowedSpeed(1024);
+    }
 }
 
 void CPlaybackWidget::onStopBtnClicked() { m_current->StopPlayback(m_activeWindow); }
@@ -206,6 +218,9 @@ void CPlaybackWidget::onPlayOrPause()
     const int pane = m_activeWindow - m_windowBase;
     if (status == 0 || status == 3) {
         m_current->onPlayRecord(pane);
+        // The click flipped the button; a start moves on to the next pane,
+        // a refusal leaves this one idle.
+        showActivePlayState();
         return;
     }
     emit playbackSlowedSpeed(1024);

@@ -78,6 +78,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The play button shows what the active window does: its pause image
+    // only while that window plays.
+    void showActivePlayState();
+
     int m_windowBase = 256;
     int m_activeWindow = 256;
     int m_pressValue = -1;

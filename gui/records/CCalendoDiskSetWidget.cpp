@@ -116,8 +116,28 @@ CCalendoDiskSetWidget::CCalendoDiskSetWidget(QWidget* parent)
 void CCalendoDiskSetWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Back from another tab the operator's edits stay until OK stores them.
+    if (m_loaded && hasUnsavedEdits())
+        return;
     probeDisks();
     loadSettings();
+    m_loaded = true;
+}
+
+bool CCalendoDiskSetWidget::hasUnsavedEdits() const
+{
+    if (m_reserve->text() != QString::number(CMainIni::getDiskReserveSpace()) ||
+        m_packet->text() != QString::number(CMainIni::getFilePacketTime()) ||
+        m_alarm->text() != QString::number(CMainIni::getAlarmRecordDelayTime()) ||
+        m_overwrite->isChecked() != CMainIni::getOverWrite())
+        return true;
+    for (int row = 0; row < m_model->rowCount() && row < m_disks.size(); ++row) {
+        const CalendoDiskInfo& d = m_disks[row];
+        const bool stored = !d.systemDisk && isDiskSelected(QString::fromLocal8Bit(d.path));
+        if ((m_model->item(row, 0)->checkState() == Qt::Checked) != stored)
+            return true;
+    }
+    return false;
 }
 
 void CCalendoDiskSetWidget::probeDisks()

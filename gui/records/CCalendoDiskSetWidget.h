@@ -52,6 +52,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The form holds something OK has not stored yet.
+    bool hasUnsavedEdits() const;
+
+    bool m_loaded = false;
     QList<CalendoDiskInfo> m_disks;
     QStandardItemModel* m_model = nullptr;
     QTableView* m_table = nullptr;

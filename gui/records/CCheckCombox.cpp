@@ -6,6 +6,9 @@
 #include <QCursor>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QApplication>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -19,11 +22,54 @@ QString dataText(const QString& device, const QString& channel, bool ticked)
     return QStringLiteral("%1:%2:%3").arg(device, channel).arg(ticked ? 1 : 0);
 }
 
+// The list draws each entry's picture itself, at a place it knows, so that
+// a click can be matched against the box the operator sees.
+class CheckItemDelegate : public QStyledItemDelegate
+{
+public:
+    CheckItemDelegate(const QComboBox* combo)
+        : QStyledItemDelegate(const_cast<QComboBox*>(combo))
+        , m_combo(combo)
+    {
+    }
+
+    QRect pictureRect(const QRect& itemRect) const
+    {
+        const QSize size = m_combo->iconSize();
+        return QRect(itemRect.left() + kMargin, itemRect.top() + (itemRect.height() - size.height()) / 2,
+                     size.width(), size.height());
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QIcon icon = o.icon;
+        o.icon = QIcon();
+        o.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        // The row's background whole, then the text beside the picture.
+        QStyleOptionViewItem back = o;
+        back.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &back, painter, widget);
+        const QRect picture = pictureRect(option.rect);
+        o.rect.setLeft(picture.right() + 1 + kMargin);
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
+        icon.paint(painter, picture);
+    }
+
+private:
+    static constexpr int kMargin = 4;
+    const QComboBox* m_combo;
+};
+
 } // namespace
 
 CCheckCombox::CCheckCombox(QWidget* parent)
     : QComboBox(parent)
 {
+    setItemDelegate(new CheckItemDelegate(this));
     connect(this, &CCheckCombox::checkedStateChange, this, &CCheckCombox::onCheckedStateChange);
 }
 
@@ -87,9 +133,19 @@ void CCheckCombox::mouseReleaseEvent(QMouseEvent* event)
 
 void CCheckCombox::hidePopup()
 {
+    // A click on an entry's picture, or left of it, ticks the entry: the
+    // picture as the list draws it, which lies past the list's frame and
+    // the item's margin.
+    int right = iconSize().width();
+    const QModelIndex index = view() ? view()->currentIndex() : QModelIndex();
+    const auto* delegate = dynamic_cast<const CheckItemDelegate*>(itemDelegate());
+    if (index.isValid() && delegate) {
+        const QRect picture = delegate->pictureRect(view()->visualRect(index));
+        right = view()->viewport()->mapToGlobal(picture.topRight()).x() - mapToGlobal(QPoint(0, 0)).x();
+    }
     const int x = QCursor::pos().x() - mapToGlobal(QPoint(0, 0)).x();
-    const int row = view() ? view()->currentIndex().row() : -1;
+    const int row = index.row();
     QComboBox::hidePopup();
-    if (x >= 0 && x <= iconSize().width())
+    if (x >= 0 && x <= right)
         toggleItem(row);
 }

@@ -78,6 +78,8 @@ CUserAuthorityWidget::CUserAuthorityWidget(QWidget* parent)
     connect(m_ok, &QToolButton::clicked, this, &CUserAuthorityWidget::onBtnOk);
     connect(m_cancel, &QToolButton::clicked, this, &CUserAuthorityWidget::onBtnCancel);
     connect(m_selectAll, &QCheckBox::stateChanged, this, &CUserAuthorityWidget::onStateChangded);
+    // The box shows whether every row is ticked, without ticking any itself.
+    connect(m_model, &QStandardItemModel::itemChanged, this, [this] { showAllTicked(); });
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -101,10 +103,20 @@ void CUserAuthorityWidget::onShowUserAuthority(Kessa_UserInfo user)
         name->setTextAlignment(Qt::AlignCenter);
         m_model->appendRow({number, name});
     }
+    showAllTicked();
     const bool editable = user.Type != 0;
     m_table->setEnabled(editable);
     m_selectAll->setEnabled(editable);
     m_ok->setEnabled(editable);
+}
+
+void CUserAuthorityWidget::showAllTicked()
+{
+    bool all = m_model->rowCount() > 0;
+    for (int i = 0; i < m_model->rowCount() && all; ++i)
+        all = m_model->item(i, 0)->checkState() == Qt::Checked;
+    const QSignalBlocker quiet(m_selectAll);
+    m_selectAll->setChecked(all);
 }
 
 void CUserAuthorityWidget::onStateChangded(int state)

@@ -37,6 +37,7 @@ public slots:
     void onShowUserAuthority(Kessa_UserInfo user);
 
 private:
+    void showAllTicked();
     QTableView* m_table = nullptr;
     QStandardItemModel* m_model = nullptr;
     QCheckBox* m_selectAll = nullptr;

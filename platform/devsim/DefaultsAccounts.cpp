@@ -20,8 +20,7 @@ enum : int {
     kPassword = 46, kUserManager = 47
 };
 
-// The maker's refusals. The core knows the unknown-user and wrong-password
-// codes; the others arrive at the GUI as plain failures.
+// The maker's refusals of account changes; the core tells each apart.
 constexpr int kUserExists = -11501, kGroupExists = -11502, kUnknownUser = -11302, kUnknownGroup = -11503,
               kReservedUser = -11504, kGroupInUse = -11505, kWrongPassword = -11301;
 

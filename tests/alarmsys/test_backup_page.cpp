@@ -1,9 +1,11 @@
 // The backup page over the real core: copies of a data folder that the
 // core and the log writer keep writing, replacing copies, a failed copy
-// keeping the old one, the recovery's checks and its hand-over to a
-// stand-in restore program after the core is down, the tray program
-// stopped first, and the conversion of a raw H.264 recording to AVI.
+// keeping the old one, the recovery's checks and its hand-over to the
+// restore program after the core is down, the tray program stopped first,
+// the backed-up stores back in place and the main program started again,
+// and the conversion of a raw H.264 recording to AVI.
 #include "AlarmsysTestSupport.h"
+#include "ProgramProcesses.h"
 
 #include "CAppVersionInfo.h"
 #include "CBackupWidget.h"
@@ -28,7 +30,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -37,6 +44,7 @@ extern "C" {
 }
 
 using namespace alarmsys_test;
+using kessa_test::processesOf;
 
 namespace {
 
@@ -159,7 +167,7 @@ private slots:
     void recoveryBadInput();
     void recoveryTrayDoesNotStop();
     void recoveryNo();
-    void recoveryYesAfterUnInit();
+    void recoveryYesRestoresTheBackup();
 
 private:
     void choose(QToolButton* browse, const QString& path);
@@ -485,18 +493,58 @@ void BackupPage::recoveryNo()
     QVERIFY(!CBackupWidget::hasPendingRestore());
 }
 
-// Last: shuts the core down.
-void BackupPage::recoveryYesAfterUnInit()
+static bool installProgram(const QString& name)
 {
+    const QString to = CMainIni::applicationFolder() + QLatin1Char('/') + name;
+    QFile::remove(to);
+    return QFile::copy(QStringLiteral(KESSA_BUILD_BIN "/") + name, to) &&
+           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Last: shuts the core down. Backed up through the page, the stores changed,
+// recovered through the page: the real restore program puts the backup back
+// once this client is down and starts the main program again.
+void BackupPage::recoveryYesRestoresTheBackup()
+{
+    const QString point = m_tmp.path() + QStringLiteral("/restore point");
+    QVERIFY(QDir().mkpath(point));
+    const QString config = m_data + QStringLiteral("/config.ini");
+    kessa::CIniStore::write(config, {{QStringLiteral("Test/Marker"), 42}});
+    QVERIFY(writeFile(m_data + QStringLiteral("/maps/floor.png"), QByteArray(300, 'f')));
+    choose(m_page->backupBrowseButton(), point);
+    clearToast();
+    click(m_page->backupButton());
+    QCOMPARE(toast(), QStringLiteral("Backup data succeed"));
+    const QString devices = m_data + QStringLiteral("/devices.db");
+    const int stored = rows(devices, QStringLiteral("Devices"));
+    QVERIFY(stored > 0);
+    QCOMPARE(rows(point + QStringLiteral("/devices.db"), QStringLiteral("Devices")), stored);
+
+    // After the backup: a device more, a setting and a map picture changed,
+    // a database more.
+    QVERIFY(CGlobalLogic::Instance()->addDevice(0, 0, QStringLiteral("127.0.35.1"), 34567, QString(),
+                                                QStringLiteral("admin"), QStringLiteral("admin"),
+                                                QStringLiteral("Added later"), 0) > 0);
+    QCOMPARE(rows(devices, QStringLiteral("Devices")), stored + 1);
+    kessa::CIniStore::write(config, {{QStringLiteral("Test/Marker"), 77}});
+    QVERIFY(writeFile(m_data + QStringLiteral("/maps/floor.png"), QByteArray(10, 'c')));
+    QVERIFY(makeDatabase(m_data + QStringLiteral("/later.db"), 1));
+
+    // The shipped restore program and the main program it starts again.
+    QVERIFY(installProgram(QStringLiteral("Quillon")));
+    QVERIFY(installProgram(QStringLiteral("Norla")));
+    const QString norla = QFileInfo(CMainIni::applicationFolder() + QStringLiteral("/Norla")).canonicalFilePath();
+    QVERIFY(processesOf(norla).isEmpty());
+
     // A stand-in of the tray program: running, and ending when asked.
-    const QString config = CMainIni::applicationConfigPath();
-    kessa::CIniStore::write(config, {{runStatusKey(), 5}});
+    const QString appConfig = CMainIni::applicationConfigPath();
+    kessa::CIniStore::write(appConfig, {{runStatusKey(), 5}});
     std::atomic<bool> stop{false};
     std::atomic<bool> stopped{false};
     std::thread tray([&] {
         while (!stop.load()) {
-            if (kessa::CIniStore(config).value(runStatusKey()).toInt() == 7) {
-                kessa::CIniStore::write(config, {{runStatusKey(), 0}});
+            if (kessa::CIniStore(appConfig).value(runStatusKey()).toInt() == 7) {
+                kessa::CIniStore::write(appConfig, {{runStatusKey(), 0}});
                 stopped = true;
                 return;
             }
@@ -504,7 +552,7 @@ void BackupPage::recoveryYesAfterUnInit()
         }
     });
     g_answer = [](CMessageBox* box) { QTest::mouseClick(box->customButtons().at(0), Qt::LeftButton); };
-    choose(m_page->recoveryBrowseButton(), m_target);
+    choose(m_page->recoveryBrowseButton(), point);
     QTimer::singleShot(0, this, [this] { click(m_page->recoveryButton()); });
     QTimer guard;
     guard.setSingleShot(true);
@@ -518,11 +566,10 @@ void BackupPage::recoveryYesAfterUnInit()
     QCOMPARE(code, 0);
     QVERIFY(stopped.load());
     QVERIFY(CBackupWidget::hasPendingRestore());
-    const QStringList expected = {m_target, m_data, CAppVersionInfo::Instance()->mainVersion().appName};
+    const QStringList expected = {point, m_data, CAppVersionInfo::Instance()->mainVersion().appName};
     QCOMPARE(CBackupWidget::pendingRestoreArguments(), expected);
 
     // Not while the core is up.
-    const QString args = CMainIni::applicationFolder() + QStringLiteral("/quillon-args.txt");
     QVERIFY(!CBackupWidget::startPendingRestore());
     QVERIFY(CBackupWidget::hasPendingRestore());
     delete m_page;
@@ -530,11 +577,34 @@ void BackupPage::recoveryYesAfterUnInit()
     stopClient();
     QVERIFY(CBackupWidget::startPendingRestore());
     QVERIFY(!CBackupWidget::hasPendingRestore());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(args), 10000);
-    const QStringList lines = QString::fromUtf8(readFile(args)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.value(0), QStringLiteral("3"));
-    QCOMPARE(lines.mid(1, 2), expected.mid(0, 2));
-    QCOMPARE(lines.size(), expected.last().isEmpty() ? 3 : 4);
+
+    // The main program comes back once the restore is done.
+    QList<qint64> restarted;
+    QDeadlineTimer deadline(60000);
+    while ((restarted = processesOf(norla)).isEmpty() && !deadline.hasExpired())
+        QTest::qWait(50);
+    QCOMPARE(restarted.size(), 1);
+    QCOMPARE(rows(devices, QStringLiteral("Devices")), stored);
+    QCOMPARE(kessa::CIniStore(config).value(QStringLiteral("Test/Marker")).toInt(), 42);
+    QCOMPARE(readFile(m_data + QStringLiteral("/maps/floor.png")), QByteArray(300, 'f'));
+    QCOMPARE(rows(m_data + QStringLiteral("/probe.db"), QStringLiteral("t")), 5);
+    QVERIFY(!QFileInfo::exists(m_data + QStringLiteral("/later.db")));
+    QCOMPARE(readFile(m_data + QStringLiteral("/readme.txt")), QByteArray("not of the set"));
+    // The restarted program shows its login over the restored stores.
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::primaryScreen() &&
+                                 !QGuiApplication::primaryScreen()->grabWindow(0).toImage().isNull(), 5000);
+    QDeadlineTimer shown(30000);
+    QImage shot;
+    while (!shown.hasExpired()) {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (shot.pixelColor(shot.width() / 2, shot.height() / 2) != shot.pixelColor(2, 2))
+            break;
+        QTest::qWait(100);
+    }
+    QDir().mkpath(QStringLiteral(KESSA_TEST_OUTPUT "/alarmsys"));
+    shot.save(QStringLiteral(KESSA_TEST_OUTPUT "/alarmsys/backup_restored_login.png"));
+    ::kill(pid_t(restarted.first()), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(processesOf(norla).isEmpty(), 30000);
 }
 
 ALARMSYS_TEST_MAIN(BackupPage)

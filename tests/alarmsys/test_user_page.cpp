@@ -317,6 +317,8 @@ void UserPage::rightsDialog()
             QCOMPARE(d->model()->item(i, 0)->checkState(), Qt::Checked);
         QCOMPARE(d->model()->item(9, 1)->text(), QStringLiteral("Record"));
         QVERIFY(d->okButton()->isEnabled() && d->table()->isEnabled());
+        // Every row ticked: "Select All" says so.
+        QVERIFY(d->selectAllBox()->isChecked());
         screenshot(d, QStringLiteral("users_rights"));
         click(d->okButton());
     });
@@ -326,10 +328,18 @@ void UserPage::rightsDialog()
     QVERIFY(stored(QStringLiteral("operator"), &u));
     QCOMPARE(u.Right, 1023);
 
-    // Row 4 (bit 3) off.
+    // Row 4 (bit 3) off: "Select All" goes off and the other rows stay;
+    // ticked again, it comes back; off once more for the next steps.
     onDialog([](CUserAuthorityWidget* d) {
         clickCheck(d->table(), 3);
         QCOMPARE(d->model()->item(3, 0)->checkState(), Qt::Unchecked);
+        QVERIFY(!d->selectAllBox()->isChecked());
+        for (int i : {0, 2, 4, 9})
+            QCOMPARE(d->model()->item(i, 0)->checkState(), Qt::Checked);
+        clickCheck(d->table(), 3);
+        QVERIFY(d->selectAllBox()->isChecked());
+        clickCheck(d->table(), 3);
+        QVERIFY(!d->selectAllBox()->isChecked());
         click(d->okButton());
     });
     click(c->userButton());
@@ -339,6 +349,7 @@ void UserPage::rightsDialog()
     // Select All on and off; Cancel stores nothing.
     onDialog([](CUserAuthorityWidget* d) {
         QCOMPARE(d->model()->item(3, 0)->checkState(), Qt::Unchecked);
+        QVERIFY(!d->selectAllBox()->isChecked());
         clickBox(d->selectAllBox());
         for (int i = 0; i < 10; ++i)
             QCOMPARE(d->model()->item(i, 0)->checkState(), Qt::Checked);

@@ -629,12 +629,12 @@ private slots:
         }
         shot(m_window, QStringLiteral("menu_offline_digital_channel"));
         // A failed capability read after an all-bytes device: the zero-byte layout
-        // and the nameless get-failure toast.
+        // and the menu's get-failure toast.
         clearToast();
         sim().answerNextConfig(0, false, -1);
         clickAndWaitForMenu(m_camera, -1, 0);
         QCOMPARE(shownButtons(), (QList<int>{17, 18, 20, 22, 26, 27, 29, 30, 32, 33, 34, 39}));
-        QTRY_VERIFY_WITH_TIMEOUT(toast().startsWith(QStringLiteral(" Get Config ")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().startsWith(QStringLiteral("Device Config Get Config ")), 10000);
         // Read again: the camera's own bytes.
         clickAndWaitForMenu(m_recorder, 0, 0);
         clickAndWaitForMenu(m_camera, -1, 0);
@@ -642,8 +642,7 @@ private slots:
     }
 
     // An ONVIF camera by a tree click: the menu's boxes stay disabled and
-    // its capability read ends in the nameless get-failure toast; a maker's
-    // camera clicked next has them back.
+    // the toast says why; a maker's camera clicked next has them back.
     void onvifCameraMenuByATreeClick()
     {
         devsim::DeviceSpec s;
@@ -663,7 +662,7 @@ private slots:
         for (int box = 3; box <= 6; ++box)
             if (CButtonPanel* panel = m_window->menu()->box(box))
                 QVERIFY2(!panel->isEnabled(), qPrintable(QString::number(box)));
-        QTRY_COMPARE_WITH_TIMEOUT(toast(), QStringLiteral(" Get Config ") + CGlobalLogic::errorString(0), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(toast(), QStringLiteral("Device Config Get Config Function is not supported"), 10000);
         shot(m_window, QStringLiteral("menu_onvif_camera"));
         // A click on a shown but disabled button opens nothing.
         CFunToolButton* system = m_window->menu()->box(3)->button(29);

@@ -183,6 +183,7 @@ private slots:
     void editDialogBadInput();
     void addGroupBadInput_data();
     void addGroupBadInput();
+    void returnSavesTheGroup();
     void cjkNameStored();
     void editUuidDeviceNeedsItsUuid();
     void renameInPlace_data();
@@ -671,6 +672,29 @@ void DeviceWidgets::addGroupBadInput()
     QCOMPARE(shown, message);
     QCOMPARE(kept, name);
     QCOMPARE(groupNames(), before);
+}
+
+// Return in the name field saves the group and closes the dialog.
+void DeviceWidgets::returnSavesTheGroup()
+{
+    const QString name = QStringLiteral("By Return");
+    QString shown;
+    bool closed = false;
+    whenModal([&] {
+        CAddGroupDlg* dlg = m_page->addGroupDialog();
+        typeInto(dlg->nameEdit(), name);
+        clearToast();
+        dlg->nameEdit()->setFocus();
+        QTest::keyClick(dlg->nameEdit(), Qt::Key_Return);
+        shown = toast();
+        closed = !dlg->isVisible();
+        if (!closed)
+            QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(m_page->form()->AddGroupBtn, Qt::LeftButton);
+    QCOMPARE(shown, QStringLiteral("Added Success!"));
+    QVERIFY(closed);
+    QVERIFY(groupNames().contains(name));
 }
 
 void DeviceWidgets::cjkNameStored()

@@ -183,9 +183,11 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
 
 // The menu's "Add Map", Qt's file dialog with the path typed, the add
 // dialog with the name typed and Return; started by a right click there.
-void addMapByRightClick(const QPoint& global, const QString& picture, const QString& name, const QString& shot)
+void addMapByRightClick(const QPoint& global, const QString& picture, const QString& name, const QString& shot,
+                        const QWidget* over)
 {
     bool menuSeen = false, fileSeen = false, addSeen = false;
+    QRect placed;
     when([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
          [&] {
              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -235,6 +237,7 @@ void addMapByRightClick(const QPoint& global, const QString& picture, const QStr
              auto* dialog = qobject_cast<CEditMapSources*>(QApplication::activeModalWidget());
              const bool exposed = QTest::qWaitForWindowExposed(dialog);
              addSeen = dialog->pathEdit()->text() == picture;
+             placed = dialog->frameGeometry();
              dialog->nameEdit()->setFocus();
              QTest::keyClicks(dialog->nameEdit(), name);
              screenshot(dialog, shot);
@@ -244,6 +247,13 @@ void addMapByRightClick(const QPoint& global, const QString& picture, const QStr
     QVERIFY(click(global, 3));
     QTRY_VERIFY_WITH_TIMEOUT(menuSeen && fileSeen && addSeen, 20000);
     QTRY_VERIFY(!QApplication::activeModalWidget());
+    if (over) {
+        const QRect area(over->mapToGlobal(QPoint(0, 0)), over->size());
+        QVERIFY2(area.contains(placed.center()),
+                 qPrintable(QStringLiteral("the dialog at %1,%2 %3x%4 lies away from the page")
+                                .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+        QVERIFY(qAbs(placed.center().x() - area.center().x()) <= 40 && qAbs(placed.center().y() - area.center().y()) <= 40);
+    }
 }
 
 void settle(int ms)

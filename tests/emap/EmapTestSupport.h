@@ -49,7 +49,9 @@ void when(std::function<bool()> condition, std::function<void()> fn, int timeout
 // Opens the context menu there by a right click through the X server,
 // chooses "Add Map", types the picture's path into Qt's file dialog and the
 // name into the add dialog (screenshot "shot"), Return; all of it awaited.
-void addMapByRightClick(const QPoint& global, const QString& picture, const QString& name, const QString& shot);
+// over: the widget the dialog must open over (its centre inside the widget).
+void addMapByRightClick(const QPoint& global, const QString& picture, const QString& name, const QString& shot,
+                        const QWidget* over = nullptr);
 
 // Closes a dialog or menu left open for 20 s (a step that missed it), so
 // that a failing test ends instead of waiting in its loop.

@@ -217,7 +217,7 @@ private slots:
         showTab(0);
         QWidget* treeArea = page->mapTree()->viewport();
         addMapByRightClick(treeArea->mapToGlobal(QPoint(40, treeArea->height() - 30)), site, QStringLiteral("Site"),
-                           QStringLiteral("add_map_dialog"));
+                           QStringLiteral("add_map_dialog"), page.get());
         QCOMPARE(view()->shownMapId(), QStringLiteral("1"));
         QCOMPARE(view()->storedCentre(), QPoint(800, 500));
         QCOMPARE(readFile(mapsFolder + "/Site.png"), readFile(site));
@@ -248,7 +248,8 @@ private slots:
         // A sub-map added by a right click on the map.
         const QPoint subAt(700, 420);
         const QPoint subScene = view()->mapToScene(subAt).toPoint();
-        addMapByRightClick(viewGlobal(subAt), floor, QStringLiteral("Floor"), QStringLiteral("add_submap_dialog"));
+        addMapByRightClick(viewGlobal(subAt), floor, QStringLiteral("Floor"), QStringLiteral("add_submap_dialog"),
+                           view());
         QCOMPARE(view()->shownMapId(), QStringLiteral("2"));
         QVERIFY(view()->shownScene()->isSubMap());
         QCOMPARE(entryById(model(), "2")->parent()->data(RoleIdentity).toString(), QStringLiteral("1"));
@@ -363,6 +364,17 @@ private slots:
         const QPoint centre = view()->storedCentre();
         page.reset();
         openPage();
+        // Before any click: the first map shown, its entry current.
+        QCOMPARE(view()->shownMapId(), QStringLiteral("1"));
+        QCOMPARE(page->mapTree()->currentIndex().data(RoleIdentity).toString(), QStringLiteral("1"));
+        {
+            const QImage drawn = view()->viewport()->grab().toImage();
+            QVERIFY(!drawn.isNull());
+            QVERIFY2(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2) != drawn.pixelColor(1, 1) ||
+                         drawn.pixelColor(drawn.width() / 3, drawn.height() / 3) != drawn.pixelColor(1, 1),
+                     "the map's picture is drawn");
+        }
+        screenshot(page.get(), QStringLiteral("reopened_first_map"));
         QCOMPARE(model()->rowCount(), 2);
         QCOMPARE(model()->item(0)->text(), QStringLiteral("Site"));
         QCOMPARE(model()->item(0)->rowCount(), 2);

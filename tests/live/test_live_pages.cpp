@@ -27,11 +27,15 @@
 #include "DeviceTreeDefs.h"
 #include "FancyMessageBox.h"
 #include "KessaClient.h"
+#include "LoginedUser.h"
 #include "QSubWidget.h"
+#include "UserPaths.h"
 
 #include "DevSim.h"
 
 #include <QAbstractButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -520,6 +524,45 @@ private slots:
         QTest::mouseDClick(panes(p)->paneAt(2)->subWidget(), Qt::LeftButton, {}, QPoint(40, 60));
         QCOMPARE(switches.count(), 0);
         setAutoStream(false);
+    }
+
+    // The local log's rows of a preview's start and stop name the device.
+    void previewRowsNameTheirDevice()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        clickSplit(p, 4);
+        const QString logs = UserPaths::userFolder(CMainIni::applicationFolder(), LoginedUser::name()) +
+                             QStringLiteral("/logs.db");
+        auto names = [&] {
+            QStringList out;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live_log_probe"));
+                db.setDatabaseName(logs);
+                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    q.prepare(QStringLiteral("SELECT SubLogType, DeviceName FROM operateLogInfo WHERE DeviceID = ? "
+                                             "AND ChannelID = 1 AND SubLogType IN (5, 6) ORDER BY rowid"));
+                    q.addBindValue(int(device4));
+                    if (q.exec())
+                        while (q.next())
+                            out << QStringLiteral("%1 %2").arg(q.value(0).toInt()).arg(q.value(1).toString());
+                    q.finish();
+                    db.close();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("live_log_probe"));
+            return out;
+        };
+        const int before = names().size();
+        doubleClickChannel(p, device4, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(0)->isPlaying(), 15000);
+        closeAll(p);
+        QTRY_VERIFY_WITH_TIMEOUT(names().size() >= before + 2, 15000);
+        const QStringList rows = names().mid(before);
+        QCOMPARE(rows.first(), QStringLiteral("5 Camera4"));
+        QCOMPARE(rows.last(), QStringLiteral("6 Camera4"));
     }
 
     // "Digital Zoom": a drag enlarges the area, a second drag narrows it,

@@ -440,7 +440,12 @@ void MaintenancePageTest::exportAndImport()
     QTest::mouseClick(ui->toolButtonImportConfig, Qt::LeftButton);
     QVERIFY(waitToast(QStringLiteral("Import Config Success!")));
     QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+    // The device goes down for its restart: the operator still reads the
+    // import's result, not a failed read of the page left behind.
     QVERIFY(waitRebooted(m_recorder));
+    settle(500);
+    QCOMPARE(toasts(), QStringList({QStringLiteral("Import Config Success!"), QStringLiteral("Reboot device success")}));
+    screenshot(m_window.get(), QStringLiteral("import_config_success"));
     QVERIFY(asked.isEmpty());
     stopAnswering();
     std::vector<uint8_t> block;

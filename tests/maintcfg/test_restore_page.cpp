@@ -76,6 +76,7 @@ private slots:
     void boxesFollowTheDevice();
     void allDefaultAndGroups();
     void noSendsNothingYesResets();
+    void noGroupTickedSendsNothing();
     void rebootQuestion();
 };
 
@@ -190,6 +191,30 @@ void RestorePageTest::noSendsNothingYesResets()
     QTRY_VERIFY_WITH_TIMEOUT(!sim().storedConfig(m_recorderSim, kNetCommonCommand, -1, &block), 10000);
     QVERIFY(sim().storedConfig(m_recorderSim, kGeneralCommand, -1, &block));
     QCOMPARE(block.at(500), uint8_t(0x77));
+}
+
+// Neither button sends a record that resets nothing; the operator is told
+// to pick the groups, and the page stays.
+void RestorePageTest::noGroupTickedSendsNothing()
+{
+    CResumeDefaultConfig* page = open(m_recorder);
+    QVERIFY(page);
+    Ui::CResumeDefaultConfig* ui = page->form();
+    for (QCheckBox* b : groups(ui))
+        QVERIFY(!b->isChecked());
+    const int resets = journalCount("Tessaro_ResumeDefault");
+    QStringList asked;
+    answerBoxes(QStringLiteral("Yes"), &asked);
+    for (QToolButton* b : {ui->toolButtonApply, ui->toolButtonOK}) {
+        clearToast();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(toast(), QStringLiteral("Please select the items you want to restore default!"));
+        QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(page));
+    }
+    screenshot(page, QStringLiteral("restore_no_group"));
+    settle(300);
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(journalCount("Tessaro_ResumeDefault"), resets);
 }
 
 void RestorePageTest::rebootQuestion()

@@ -364,7 +364,7 @@ void UserPageTest::accountsRoundTrip()
         screenshot(d, QStringLiteral("modify_password_dialog"));
         clearToast();
         QTest::mouseClick(d->toolButtonOK, Qt::LeftButton);
-        QVERIFY(waitToast(QStringLiteral("Modify Password Failed!")));
+        QVERIFY(waitToast(QStringLiteral("The Password is Error!")));
         QVERIFY2(d->isVisible(), "a refusal keeps the dialog open");
         QTRY_VERIFY_WITH_TIMEOUT(d->toolButtonOK->isEnabled(), 5000);
         typeInto(d->lineEditOldPassword, QStringLiteral("pw1"));
@@ -418,7 +418,7 @@ void UserPageTest::accountsRoundTrip()
         chooseByKeys(d->comboBoxGroup, d->comboBoxGroup->findText(QStringLiteral("user")));
         clearToast();
         QTest::mouseClick(d->toolButtonOK, Qt::LeftButton);
-        QVERIFY(waitToast(QStringLiteral("Delete Group Failed!")));
+        QVERIFY(waitToast(QStringLiteral("It exists Users in this Group!")));
         QTRY_VERIFY_WITH_TIMEOUT(d->toolButtonOK->isEnabled(), 5000);
         chooseByKeys(d->comboBoxGroup, d->comboBoxGroup->findText(QStringLiteral("night")));
         clearToast();
@@ -574,8 +574,8 @@ void UserPageTest::answerTexts()
     for (const Row& r : rows)
         QCOMPARE(user_account::answerText(r.result, QStringLiteral("Add User Failed!")), QString::fromLatin1(r.text));
 
-    // Through the core: the library's unknown-error code, an existing name
-    // (a code the core does not know), the reserved user's refusal.
+    // Through the core: the library's unknown-error code, a group name and
+    // a user name the device already has, the reserved user's refusal.
     CUserManagerConfig* page = open();
     QVERIFY(page);
     sim().answerNextConfig(kAddGroup, true, -10002);
@@ -589,9 +589,25 @@ void UserPageTest::answerTexts()
         typeInto(d->lineEditGroup, QStringLiteral("admin"));
         clearToast();
         QTest::mouseClick(d->toolButtonOK, Qt::LeftButton);
-        QVERIFY(waitToast(QStringLiteral("Add Group Failed!")));
+        QVERIFY(waitToast(QStringLiteral("This Group is Existing!")));
         QVERIFY(d->isVisible());
+        screenshot(d, QStringLiteral("add_group_existing"));
     });
+    const int users = page->model()->rowCount();
+    inDialog(page->toolButtonAddUser, [&](QDialog* w) {
+        auto* d = qobject_cast<CUserManagerAddUser*>(w);
+        typeInto(d->lineEditUserName, QStringLiteral("admin"));
+        typeInto(d->lineEditUserPassword, QStringLiteral("pw2"));
+        typeInto(d->lineEditConfirmPassword, QStringLiteral("pw2"));
+        clearToast();
+        QTest::mouseClick(d->toolButtonOK, Qt::LeftButton);
+        QVERIFY(waitToast(QStringLiteral("The User is Existing!")));
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->lineEditUserName->text(), QStringLiteral("admin"));
+        screenshot(d, QStringLiteral("add_user_existing"));
+    });
+    QVERIFY(waitIdle(page));
+    QCOMPARE(page->model()->rowCount(), users);
     const int reads = journalCount("Tessaro_GetUserManagerConfigInfo");
     selectUserRow(page, QStringLiteral("default"));
     answerBoxes(QStringLiteral("Yes"));

@@ -328,6 +328,9 @@ void ContainerTest::tcpipBadInput_data()
     QTest::newRow("ip") << "lineEditIP" << "10.1.2" << "IP address error";
     QTest::newRow("mask") << "lineEditSubmask" << "255.255" << "Submask address error";
     QTest::newRow("gateway") << "lineEditGateway" << "10..1" << "Gateway address error";
+    QTest::newRow("gateway elsewhere") << "lineEditGateway" << "10.0.0.1" << "SetGatewayFailed!";
+    QTest::newRow("mask leaves the gateway out") << "lineEditSubmask" << "255.255.255.252" << "SetGatewayFailed!";
+    QTest::newRow("address leaves the gateway") << "lineEditIP" << "192.168.1.13" << "SetGatewayFailed!";
     QTest::newRow("dns1") << "lineEditPrimaryDNS" << "8.8.8" << "DNS address error";
     QTest::newRow("dns2") << "lineEditSecondaryDNS" << "8" << "DNS address error";
     QTest::newRow("tcp 34568") << "lineEditTCPPort" << "34568" << "Port Conflict";

@@ -542,6 +542,69 @@ private slots:
         QVERIFY(!playing(p, 0));
     }
 
+    // The tool bar acts on the active pane and shows what that pane does:
+    // after a double click the next, idle pane is active, and the button
+    // shows its play image; a click there starts nothing and flips nothing.
+    void toolBarShowsTheActivePane()
+    {
+        CPlaybackWidget* p = page();
+        // The list of the search before (channels 0 to 2 ticked, as the next cases want them).
+        stopAll(p);
+        QVERIFY(rowsOfChannel(p, 0) > 0 && rowsOfChannel(p, 1) > 0);
+        QToolButton* play = p->toolBar()->button(CPlaybackToolBtnPanel::Play);
+        QToolButton* fast = p->toolBar()->button(CPlaybackToolBtnPanel::Fast);
+        // Pane 0 playing, the button shows its pause image.
+        clickCell(p->fileList()->view(), plainRowOf(p, 0, 0), 1, true);
+        QTRY_VERIFY_WITH_TIMEOUT(playing(p, 0), 15000);
+        activate(p, 0);
+        QTRY_COMPARE(play->toolTip(), QStringLiteral("Pause"));
+        QVERIFY(play->isChecked());
+        layoutNow();
+        const QImage pauseImage = grabArea(play);
+        click(fast);
+        QTRY_COMPARE(fast->toolTip(), QStringLiteral("Fast X2"));
+        // From an idle grid a double click plays in pane 0 and makes pane 1 active.
+        stopAll(p);
+        clickCell(p->fileList()->view(), plainRowOf(p, 1, 0), 1, true);
+        QTRY_VERIFY_WITH_TIMEOUT(playing(p, 0), 15000);
+        QCOMPARE(p->activeWindow(), p->windowBase() + 1);
+        QCOMPARE(f->getPlaybackStatus(p->activeWindow()), 0);
+        QTRY_COMPARE(play->toolTip(), QStringLiteral("Play"));
+        QVERIFY(!play->isChecked());
+        QCOMPARE(fast->toolTip(), QStringLiteral("Fast"));
+        layoutNow();
+        const QImage playImage = grabArea(play);
+        QVERIFY(playImage != pauseImage);
+        screenshot(p, QStringLiteral("toolbar_idle_pane_active"));
+        // Play on the idle pane: the selected file plays already, so it is
+        // refused; pane 0 plays on and the button still shows play.
+        clearToast();
+        click(play);
+        QTRY_VERIFY(!toast().isEmpty());
+        QCOMPARE(f->getPlaybackStatus(p->windowBase()), 1);
+        QCOMPARE(f->getPlaybackStatus(p->activeWindow()), 0);
+        QCOMPARE(play->toolTip(), QStringLiteral("Play"));
+        QVERIFY(!play->isChecked());
+        layoutNow();
+        QCOMPARE(grabArea(play), playImage);
+        // Back on pane 0: its pause image; Pause pauses pane 0 itself.
+        activate(p, 0);
+        QTRY_VERIFY(play->isChecked());
+        layoutNow();
+        QCOMPARE(grabArea(play), pauseImage);
+        click(play);
+        QTRY_COMPARE(f->getPlaybackStatus(p->windowBase()), 2);
+        QTRY_VERIFY(!play->isChecked());
+        // And the idle pane again, then the paused one: play image both times.
+        activate(p, 1);
+        QVERIFY(!play->isChecked());
+        activate(p, 0);
+        QVERIFY(!play->isChecked());
+        QCOMPARE(play->toolTip(), QStringLiteral("Play"));
+        screenshot(p, QStringLiteral("toolbar_paused_pane_active"));
+        stopAll(p);
+    }
+
     // The end of a file (position -1) closes the pane and resets the controls.
     void endOfFileClosesThePane()
     {

@@ -323,6 +323,49 @@ TEST_F(MirelaTest, CloseWaitsForRunningCallbacks)
     EXPECT_EQ(slow.calls, after) << "no callback after close";
 }
 
+// Queued data dropped (the source buffer reset, alone or with the decoder
+// flushed, as a seek does): the stream goes on in the middle of a group whose
+// reference frames are gone. None of those frames is shown, smeared over what
+// the decoder still holds; the next key frame plays again.
+TEST_F(MirelaTest, AfterDroppedDataNothingIsShownBeforeAKeyFrame)
+{
+    const auto frames = encode(false, kW, kH, 40, 25, 40);
+    ASSERT_EQ(frames.size(), 40u);
+    ASSERT_TRUE(frames.front().key);
+    for (size_t i = 1; i < frames.size(); ++i)
+        ASSERT_FALSE(frames[i].key) << i;
+    const std::vector<EncodedFrame> head(frames.begin(), frames.begin() + 20), tail(frames.begin() + 20, frames.end());
+    for (const bool flushed : {false, true}) {
+        SCOPED_TRACE(flushed ? "source dropped, decoder flushed" : "source dropped");
+        Frames got;
+        ASSERT_TRUE(MIRELA_OpenStream(7, nullptr, 0, 4096000));
+        MIRELA_SetDrawCallBack(7, &Frames::onDraw, &got);
+        ASSERT_TRUE(MIRELA_Play(7, 0));
+        feed(7, privateStream(head, kW, kH, 25, 0));
+        ASSERT_TRUE(got.waitFor(15));
+        ASSERT_TRUE(MIRELA_ResetSourceBuffer(7));
+        if (flushed)
+            ASSERT_TRUE(MIRELA_ResetBuffer(7, 3) && MIRELA_ResetBuffer(7, 1));
+        int atReset;
+        {
+            std::lock_guard<std::mutex> lock(got.m);
+            atReset = got.count;
+        }
+        // The rest of the group, then a whole group from its key frame.
+        feed(7, privateStream(tail, kW, kH, 25, 1));
+        feed(7, privateStream(head, kW, kH, 25, 2));
+        ASSERT_TRUE(got.waitFor(atReset + int(head.size())));
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (MIRELA_GetBufferValue(7, MIRELA_BUF_VIDEO_FRAMES) > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(MIRELA_GetBufferValue(7, MIRELA_BUF_VIDEO_FRAMES), 0u);
+        // The group only, and at most the one frame being decoded at the
+        // reset: no frame of the broken rest.
+        EXPECT_FALSE(got.waitFor(atReset + int(head.size()) + 2, 1s));
+        EXPECT_TRUE(MIRELA_CloseStream(7));
+    }
+}
+
 TEST_F(MirelaTest, InputFromManyThreadsAgainstControlCalls)
 {
     const auto stream = privateStream(h264(), kW, kH, 25, 0);

@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -492,20 +493,69 @@ private slots:
         combo.setCurrentIndex(2);
         QTest::mouseClick(&combo, Qt::LeftButton, {}, QPoint(3, 15));
         QVERIFY(combo.isTicked(2) && !combo.isTicked(0));
-        // Opened by its text; a click on an entry's picture in the list ticks it.
-        QTest::mouseClick(&combo, Qt::LeftButton, {}, QPoint(150, 15));
-        QTRY_VERIFY(combo.view()->isVisible());
-        screenshot(combo.view(), QStringLiteral("check_combo_open"));
+        // Opened by its text. Where the list draws an entry's box (the first
+        // run of drawn columns from the left of its row), a click ticks it;
+        // a click on its text selects it and ticks nothing.
         QAbstractItemView* list = combo.view();
-        const QRect r = list->visualRect(combo.model()->index(1, 0));
-        const QPoint global = list->viewport()->mapToGlobal(r.center());
-        const QPoint onPicture = list->viewport()->mapFromGlobal(QPoint(combo.mapToGlobal(QPoint(3, 0)).x(), global.y()));
-        QCursor::setPos(list->viewport()->mapToGlobal(onPicture));
-        // The list ignores a release that comes too soon after it opened.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onPicture);
-        QTRY_VERIFY(!combo.view()->isVisible());
-        QVERIFY(combo.isTicked(1));
+        auto openList = [&] {
+            QTest::mouseClick(&combo, Qt::LeftButton, {}, QPoint(150, 15));
+            QTRY_VERIFY(list->isVisible());
+            // The list ignores a release that comes too soon after it opened.
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+        };
+        auto clickAt = [&](const QPoint& at) {
+            QCursor::setPos(list->viewport()->mapToGlobal(at));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTRY_VERIFY(!list->isVisible());
+        };
+        // Where the list draws an entry's box: the best match of its picture
+        // (opaque pixels) along the row; its first and last columns.
+        auto boxOf = [&](int entry) {
+            const QRect row = list->visualRect(combo.model()->index(entry, 0));
+            const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage icon = combo.itemIcon(entry).pixmap(combo.iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+            long best = -1;
+            QPoint found(-1, -1);
+            for (int y = row.top(); y + icon.height() <= row.bottom() + 1; ++y)
+                for (int x = row.left(); x + icon.width() <= row.left() + row.width() / 2; ++x) {
+                    long sad = 0;
+                    for (int iy = 0; iy < icon.height(); ++iy)
+                        for (int ix = 0; ix < icon.width(); ++ix) {
+                            const QColor t = icon.pixelColor(ix, iy);
+                            if (t.alpha() < 250)
+                                continue;
+                            const QColor c = shot.pixelColor(x + ix, y + iy);
+                            sad += qAbs(c.red() - t.red()) + qAbs(c.green() - t.green()) + qAbs(c.blue() - t.blue());
+                        }
+                    if (best < 0 || sad < best) {
+                        best = sad;
+                        found = QPoint(x, y);
+                    }
+                }
+            return QPair<int, int>(found.x(), found.x() + icon.width() - 1);
+        };
+        // Its left edge, middle and right edge for entry 1, the middle for 2.
+        const struct {
+            int entry, where;
+        } clicks[] = {{1, 0}, {1, 1}, {1, 2}, {2, 1}};
+        for (const auto& c : clicks) {
+            openList();
+            if (c.entry == 1 && c.where == 0)
+                screenshot(list, QStringLiteral("check_combo_open"));
+            const QPair<int, int> run = boxOf(c.entry);
+            QVERIFY2(run.first >= 0 && run.second - run.first >= 8, "the entry's box is drawn");
+            const int x = c.where == 0 ? run.first : c.where == 1 ? (run.first + run.second) / 2 : run.second;
+            const bool before = combo.isTicked(c.entry);
+            clickAt(QPoint(x, list->visualRect(combo.model()->index(c.entry, 0)).center().y()));
+            QVERIFY2(combo.isTicked(c.entry) != before, qPrintable(QStringLiteral("entry %1 at %2").arg(c.entry).arg(x)));
+            QCOMPARE(combo.currentIndex(), c.entry);
+        }
+        QVERIFY(combo.isTicked(1) && !combo.isTicked(2));
+        openList();
+        const QRect text = list->visualRect(combo.model()->index(2, 0));
+        clickAt(QPoint(text.left() + text.width() * 3 / 4, text.center().y()));
+        QCOMPARE(combo.currentIndex(), 2);
+        QVERIFY(combo.isTicked(1) && !combo.isTicked(2));
     }
 
     void diskSetOverTemporaryFolders()
@@ -593,6 +643,38 @@ private slots:
         QTest::mouseClick(d->okButton(), Qt::LeftButton);
         QCOMPARE(toast(), QStringLiteral("The space is more than every disk space!Sure to Save?"));
         QCOMPARE(kessa::CIniStore(userFile).value(QStringLiteral("Calendo/DiskReserveSpace")).toInt(), 100000000);
+
+        // Edits survive a trip to another tab and back (by the tab bar) and
+        // are stored only by OK.
+        auto clickTab = [&](int i) {
+            QTabBar* bar = page->tabs()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            QTRY_COMPARE(page->tabs()->currentIndex(), i);
+        };
+        typeInto(d->packetEdit(), QStringLiteral("25"));
+        const QRect first = d->table()->visualRect(d->model()->index(1, 0));
+        QTest::mouseClick(d->table()->viewport(), Qt::LeftButton, {}, QPoint(first.left() + 8, first.center().y()));
+        QCOMPARE(d->model()->item(1, 0)->checkState(), Qt::Unchecked);
+        const QByteArray stored = [&] {
+            QFile f(userFile);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        clickTab(0);
+        clickTab(1);
+        QCOMPARE(d->packetEdit()->text(), QStringLiteral("25"));
+        QCOMPARE(d->model()->item(1, 0)->checkState(), Qt::Unchecked);
+        QCOMPARE(d->model()->item(2, 0)->checkState(), Qt::Checked);
+        screenshot(page.get(), QStringLiteral("disk_set_edits_kept"));
+        {
+            QFile f(userFile);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), stored);
+        }
+        clearToast();
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        QCOMPARE(kessa::CIniStore(userFile).value(QStringLiteral("Calendo/FilePacketTime")).toInt(), 25);
+        QCOMPARE(kessa::CIniStore(userFile).value(QStringLiteral("Calendo/DiskNo")).toString(), data2.path());
 
         // Percentages: a 0-GB disk shows "-".
         for (int row = 0; row < 3; ++row) {

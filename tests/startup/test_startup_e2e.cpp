@@ -4,6 +4,7 @@
 // shutdown steps in the debug output, the single-instance guard, the
 // restart, and the crash handler with its reporter.
 #include "NorlaRun.h"
+#include "ProgramProcesses.h"
 #include "XvfbServer.h"
 #include "store/CIniStore.h"
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 
 using namespace startup_test;
+using kessa_test::processesOf;
 
 namespace {
 
@@ -102,24 +104,6 @@ QPoint findIcon(const QString& file, const QSize& size, const QRect& area)
             }
         }
     return area.topLeft() + at;
-}
-
-// The ids of the processes running that program file.
-QList<qint64> processesOf(const QString& program)
-{
-    QList<qint64> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ"))
-            continue;  // ended, not yet reaped
-        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == program)
-            found << pid;
-    }
-    return found;
 }
 
 bool click(const QPoint& at)

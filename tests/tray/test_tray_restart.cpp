@@ -9,6 +9,7 @@
 #include "CalendoRunStatus.h"
 #include "KessaUserRecords.h"
 #include "PasswordHex.h"
+#include "ProgramProcesses.h"
 #include "TrayHost.h"
 #include "XSession.h"
 #include "XvfbServer.h"
@@ -123,22 +124,7 @@ class TrayRestart : public QObject
     }
 
     // The processes running the program file (ended ones not yet reaped aside).
-    QList<qint64> processes() const
-    {
-        QList<qint64> found;
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool number = false;
-            const qint64 pid = entry.toLongLong(&number);
-            if (!number)
-                continue;
-            QFile st(QStringLiteral("/proc/%1/status").arg(pid));
-            if (st.open(QIODevice::ReadOnly) && st.readAll().contains("State:\tZ"))
-                continue;
-            if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == program)
-                found << pid;
-        }
-        return found;
-    }
+    QList<qint64> processes() const { return kessa_test::processesOf(program); }
 
     // Waits for the running program's icon in the tray, drawn; clicks it
     // and waits for the dialog; types the account in and presses OK;

@@ -353,10 +353,12 @@ void COtherToolFunctionConfig::onUpdateDeviceImportConfigResult(long deviceId, i
     if (result > 0) {
         FancyMessageBox::showMessage(tr("Import Config Success!"));
     } else if (result == -100) {
-        FancyMessageBox::showMessage(tr("Import Config Success!"));
+        // The menu reads the device's capabilities as it shows: before the
+        // restart takes the device away, so that no failed read follows.
+        emit returnToMainPanel();
         if (CGlobalLogic* logic = CGlobalLogic::existing())
             logic->rebootDevice(deviceId);
-        emit returnToMainPanel();
+        FancyMessageBox::showMessage(tr("Import Config Success!"));
     } else {
         FancyMessageBox::showMessage(tr("Import Config Failed!"));
     }

@@ -6,6 +6,7 @@
 
 #include "CMessageBox.h"
 #include "DeviceConfigTarget.h"
+#include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
 #include "MaintPageSupport.h"
 #include "ui_CResumeDefaultConfig.h"
@@ -68,8 +69,11 @@ bool CResumeDefaultConfig::confirmed()
     bool any = false;
     for (const auto& g : m_groups)
         any = any || g.first->isChecked();
-    if (!any)
-        return true;   // nothing is reset
+    // A record that resets nothing would be answered as a success.
+    if (!any) {
+        FancyMessageBox::showMessage(tr("Please select the items you want to restore default!"));
+        return false;
+    }
     return CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
                                  tr("Restore the selected items to default?"), tr("Yes"), tr("No")) == 0;
 }

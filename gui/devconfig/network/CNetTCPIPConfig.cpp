@@ -159,6 +159,12 @@ void CNetTCPIPConfig::onSaveConfig()
             FancyMessageBox::showMessage(tr(fields[i].message));
             return;
         }
+    // A typed gateway outside the device's own network would cut it off.
+    const quint32 address = addresses[0], mask = addresses[1], gateway = addresses[2];
+    if (!ui->checkBoxEnableDHCP->isChecked() && (mask & gateway) != (mask & address)) {
+        FancyMessageBox::showMessage(tr("SetGatewayFailed!"));
+        return;
+    }
     const int tcp = int(netfields::number(ui->lineEditTCPPort->text()));
     const int http = int(netfields::number(ui->lineEditHttpPort->text()));
     const bool onvifOffered = r->onvifOffered != 0;

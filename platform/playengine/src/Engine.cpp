@@ -391,6 +391,7 @@ bool Engine::resetBuffer(int32_t port, uint32_t kind)
             q.queue.clear();
             q.queuedBytes = q.queuedVideo = q.queuedAudio = 0;
             q.scanner.reset();
+            q.awaitKey = true;
         } else if (kind == 2 || kind == 4) {
             const int drop = kind == 2 ? kVideo : kAudio;
             std::deque<Packet> keep;

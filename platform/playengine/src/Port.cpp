@@ -434,6 +434,7 @@ void Port::playerLoop(FileRefCallback refCb, void *refUser)
         }
         if (flushWanted) {
             flushWanted = false;
+            awaitKey = true;
             lock.unlock();
             decoder.flush();
             keyTimes_.clear();
@@ -513,6 +514,13 @@ void Port::playerLoop(FileRefCallback refCb, void *refUser)
             queue.pop_front();
             queuedBytes -= p.data.size();
             --(p.kind == kAudio ? queuedAudio : queuedVideo);
+            if (p.kind == kVideo && !p.raw && awaitKey) {
+                if (!p.key) {
+                    giveBack(std::move(p.data));
+                    continue;
+                }
+                awaitKey = false;
+            }
         } else {
             cv.wait(lock);
             continue;

@@ -66,6 +66,10 @@ public:
     int steps = 0;
     int64_t showFrom = -1;
     bool refreshWanted = false, flushWanted = false;
+    // After a flush or a dropped source the stream goes on at any frame: the
+    // decoder waits for a key frame rather than decode against references it
+    // no longer has (a smeared picture until the next key frame).
+    bool awaitKey = false;
     int speed = 0;
     uint32_t displayBuf = 8, fluency = 4, decodeMode = 1;
     bool soundOn = false;
