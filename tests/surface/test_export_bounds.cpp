@@ -34,26 +34,9 @@ namespace {
 
 constexpr const char* kSimRecorder = "127.0.0.11";
 
-class ExportBounds : public ::testing::Test
+class ExportBounds : public roadtest::SimClientTest
 {
 protected:
-    devsim::Simulator& sim() { return devsim::Simulator::instance(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        CCoreSettings::setApplicationFolder(m_dir.path());
-        roadtest::useQuickRelogin();
-        sim().reset(true);
-        ASSERT_NO_FATAL_FAILURE(roadtest::startClient(sink));
-    }
-    void TearDown() override
-    {
-        roadtest::stopClient();
-        sim().reset(true);
-        CLoginDeviceMdl::setTiming(LoginTiming{});
-    }
-
     QString usersFolder() const { return m_dir.path() + QStringLiteral("/data/users"); }
     QStringList userFolders() const { return QDir(usersFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
@@ -95,8 +78,6 @@ protected:
         return QByteArray(buffer);
     }
 
-    QTemporaryDir m_dir;
-    roadtest::EventSink sink;
 };
 
 // Names as operators mistype or hosts pass them: each breaks the one rule
