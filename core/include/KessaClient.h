@@ -221,7 +221,8 @@ KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByChannel(int deviceId, in
                                                                 Kessa_RecordInfo* records, int* count);
 /* -1 null array, count below 1 or above KESSA_PLAYBACK_MAX_FILES, -37 no
    playback window; 1 (device files, or local files that started), 0 local
-   files that did not start. */
+   files that did not start. The longest list: a day of one-minute files
+   fits it with room to spare. */
 #define KESSA_PLAYBACK_MAX_FILES 4096
 KESSA_API int KESSA_CALL Kessa_Client_PlaybackByFile(int window, const Kessa_RecordInfo* records, int count,
                                                      int startTime, int reserved,
@@ -271,11 +272,12 @@ KESSA_API int KESSA_CALL Kessa_Client_GetTourProject(int tourIndex, Kessa_Projec
 KESSA_API int KESSA_CALL Kessa_Client_AppendTourProject(const Kessa_ProjectInfo* project);
 KESSA_API int KESSA_CALL Kessa_Client_EditTourProject(int tourIndex, const Kessa_ProjectInfo* project);
 /* 1 removed (also when nothing was stored under a valid index); 0 not, and
-   for an index or id below 1, which names nothing. */
+   for an index below 1, which names nothing. */
 KESSA_API int KESSA_CALL Kessa_Client_RemoveTourProject(int tourIndex);
 KESSA_API int KESSA_CALL Kessa_Client_GetFirstViewProject(Kessa_ViewProjectInfo* project);
 KESSA_API int KESSA_CALL Kessa_Client_GetNextViewProject(Kessa_ViewProjectInfo* project);
 KESSA_API int KESSA_CALL Kessa_Client_GetViewProject(int projectId, Kessa_ViewProjectInfo* project);
+/* As Kessa_Client_RemoveTourProject: 0 for an id below 1. */
 KESSA_API int KESSA_CALL Kessa_Client_RemoveViewProject(int projectId);
 /* Saves the playing windows first .. first + count - 1 under a name: the new
    id; -1 bad name, window or count (above 64, or the span reaches 500);
