@@ -19,6 +19,7 @@
 #include "store/CRecordSettingManager.h"
 #include "store/CUserInfoManager.h"
 #include "store/CoreHelpers.h"
+#include "store/NameRule.h"
 #include "store/PasswordCipher.h"
 
 #include <QDebug>
@@ -148,13 +149,6 @@ constexpr int kMaxDecoderInfos = 1000;
 std::atomic<int> g_removalWaitMs{-1};  // -1: the removals' own waits
 constexpr int kPingTimeoutMs = 100;
 
-// A user name becomes a folder name: it must stay one folder below the base.
-bool usableFolderName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
-}
-
 template <size_t N>
 bool terminated(const char (&field)[N])
 {
@@ -270,7 +264,7 @@ void CDataCenter::setUserFolder(Kessa_UserInfo user)
     const QString name = fieldText(user.Name, sizeof user.Name);
     QString folder;
     const QString app = CCoreSettings::applicationFolder();
-    if (!usableFolderName(name))
+    if (!isSafePathComponent(name))
         KESSA_WARN() << "CDataCenter: user name" << name << "cannot name a data folder";
     else if (user.AccountKind == 0)
         folder = app + QStringLiteral("/data/users/") + name;
@@ -624,7 +618,8 @@ int CDataCenter::addGroup(Kessa_DeviceGroupInfo* group)
 {
     if (!group)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
-    if (!terminated(group->Name)) {
+    // An empty name or one with control characters cannot be shown in the tree.
+    if (!terminated(group->Name) || !isPrintableName(getField(group->Name))) {
         group->ID = -1;
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     }
@@ -671,7 +666,7 @@ int CDataCenter::addUser(const char* name, const char* password, int right)
     const QByteArray nameBytes(name), passwordBytes(password);
     // Longer texts would be cut by the 64-byte fields; the name also names a folder.
     if (nameBytes.size() > kMaxPasswordBytes || passwordBytes.size() > kMaxPasswordBytes
-        || !usableFolderName(QString::fromLocal8Bit(nameBytes)))
+        || !isSafePathComponent(QString::fromLocal8Bit(nameBytes)))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     CUserInfoManager* store = CUserInfoManager::Instance();
     if (store->getUserByName(name))
@@ -680,7 +675,7 @@ int CDataCenter::addUser(const char* name, const char* password, int right)
     std::memset(&record, 0, sizeof record);
     std::memcpy(record.Name, nameBytes.constData(), size_t(nameBytes.size()));
     std::memcpy(record.Password, passwordBytes.constData(), size_t(passwordBytes.size()));
-    record.Right = right;
+    record.Right = right & USER_RIGHT_OPERATOR_ALL;
     record.Type = 1;
     return store->addUser(record);
 }
@@ -699,9 +694,12 @@ int CDataCenter::editUser(const char* name, const Kessa_UserInfo* record)
     if (!record)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     if (!fieldTerminated(record->Name, sizeof record->Name) || !fieldTerminated(record->Password, sizeof record->Password)
-        || !usableFolderName(getField(record->Name)))
+        || !isSafePathComponent(getField(record->Name)))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
-    return store->editUser(found.ID, *record);
+    Kessa_UserInfo changed = *record;
+    if (found.Type != 0)
+        changed.Right &= USER_RIGHT_OPERATOR_ALL;
+    return store->editUser(found.ID, changed);
 }
 
 // ----------------------------------------------------- device records (rules)

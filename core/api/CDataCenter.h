@@ -182,9 +182,9 @@ public:
     Kessa_ProjectInfo* getTourProject(int tourIndex);
     Kessa_ProjectInfo* getFirstTourProject();
     Kessa_ProjectInfo* getNextTourProject();
-    uint8_t appendTourProject(Kessa_ProjectInfo& record);
-    uint8_t editTourProject(int tourIndex, const Kessa_ProjectInfo& record);
-    uint8_t removeTourProject(int tourIndex);
+    int appendTourProject(Kessa_ProjectInfo& record);
+    int editTourProject(int tourIndex, const Kessa_ProjectInfo& record);
+    int removeTourProject(int tourIndex);
 
     Kessa_ViewProjectInfo* getViewProject(int id);
     Kessa_ViewProjectInfo* getFirstViewProject();

@@ -5,6 +5,8 @@
 // and at shutdown.
 #include "api/CDataCenter.h"
 
+#include "KessaResult.h"
+
 #include <mutex>
 
 #include "store/CAlarmManager.h"
@@ -14,8 +16,23 @@
 #include "store/CStorageManager.h"
 #include "store/CTourInfoManager.h"
 #include "store/CViewProjectInfoManager.h"
+#include "store/CoreHelpers.h"
 
 namespace kessa {
+
+namespace {
+
+// What a tour can show: a layout of at most the record's panes, a stay of
+// whole seconds. A negative stay would switch projects at every step.
+bool tourRecord(const Kessa_ProjectInfo& r)
+{
+    return r.StayTime >= 0 && r.WindowMode >= 0 && r.WindowMode <= KESSA_PROJECT_WINDOWS;
+}
+
+// Device ids start at 1 and channels at 0: nothing else names a planned channel.
+bool plannedChannel(int deviceId, int channel) { return deviceId > 0 && channel >= 0; }
+
+} // namespace
 
 // Loader step 2: CCalendoManager::readAllDevices, then readAllTimes (calendo.db).
 void CDataCenter::loadRecordPlans()
@@ -130,18 +147,25 @@ Kessa_ProjectInfo* CDataCenter::getTourProject(int tourIndex) { return CTourInfo
 Kessa_ProjectInfo* CDataCenter::getFirstTourProject() { return CTourInfoManager::Instance()->getFirstProject(); }
 Kessa_ProjectInfo* CDataCenter::getNextTourProject() { return CTourInfoManager::Instance()->getNextProject(); }
 
-uint8_t CDataCenter::appendTourProject(Kessa_ProjectInfo& record)
+int CDataCenter::appendTourProject(Kessa_ProjectInfo& record)
 {
+    if (!tourRecord(record))
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
     return CTourInfoManager::Instance()->appendProject(record) ? 1 : 0;
 }
 
-uint8_t CDataCenter::editTourProject(int tourIndex, const Kessa_ProjectInfo& record)
+int CDataCenter::editTourProject(int tourIndex, const Kessa_ProjectInfo& record)
 {
+    if (!tourRecord(record))
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
     return CTourInfoManager::Instance()->editProject(tourIndex, record) ? 1 : 0;
 }
 
-uint8_t CDataCenter::removeTourProject(int tourIndex)
+// Tour indexes and view ids start at 1: below that nothing can be removed.
+int CDataCenter::removeTourProject(int tourIndex)
 {
+    if (tourIndex < 1)
+        return 0;
     return CTourInfoManager::Instance()->deleteProject(tourIndex) ? 1 : 0;
 }
 
@@ -155,9 +179,16 @@ Kessa_ViewProjectInfo* CDataCenter::findViewProjectByName(const char* name)
 }
 
 int CDataCenter::addViewProject(Kessa_ViewProjectInfo& record) { return CViewProjectInfoManager::Instance()->addProject(record); }
-bool CDataCenter::removeViewProject(int id) { return CViewProjectInfoManager::Instance()->deleteProject(id); }
+bool CDataCenter::removeViewProject(int id) { return id >= 1 && CViewProjectInfoManager::Instance()->deleteProject(id); }
 
-int CDataCenter::addCalendoDevice(Kessa_CalendoDeviceInfo record) { return CCalendoManager::Instance()->addDevice(record); }
+int CDataCenter::addCalendoDevice(Kessa_CalendoDeviceInfo record)
+{
+    if (!fieldTerminated(record.Name) || !fieldTerminated(record.Address) || !fieldTerminated(record.CloudID)
+        || !fieldTerminated(record.MAC) || !fieldTerminated(record.UserName) || !fieldTerminated(record.Password)
+        || !fieldTerminated(record.ChannelName))
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    return CCalendoManager::Instance()->addDevice(record);
+}
 
 int CDataCenter::getAllCalendoDevices(Kessa_CalendoDeviceInfo* buffer, int unused)
 {
@@ -172,8 +203,19 @@ int CDataCenter::getCalendoWindow(int deviceId, int channel, int source)
 }
 
 int CDataCenter::getCalendoStream(int deviceId, int channel) { return CCalendoManager::Instance()->getStreamType(deviceId, channel); }
-int CDataCenter::addCalendoTime(const Kessa_CalendoTimeInfo& record) { return CCalendoManager::Instance()->addTime(record); }
-int CDataCenter::removeCalendoTime(int deviceId, int channel) { return CCalendoManager::Instance()->removeTime(deviceId, channel); }
+int CDataCenter::addCalendoTime(const Kessa_CalendoTimeInfo& record)
+{
+    if (!plannedChannel(record.DeviceID, record.Channel))
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    return CCalendoManager::Instance()->addTime(record);
+}
+
+int CDataCenter::removeCalendoTime(int deviceId, int channel)
+{
+    if (!plannedChannel(deviceId, channel))
+        return 0;
+    return CCalendoManager::Instance()->removeTime(deviceId, channel);
+}
 
 int CDataCenter::getCalendoTime(Kessa_CalendoTimeInfo* out, int deviceId, int channel, int source)
 {

@@ -7,11 +7,13 @@
 #include "engine/CMonitorProcess.h"
 
 #include "KessaEvents.h"
+#include "KessaResult.h"
 #include "api/CAppThread.h"
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 #include "api/CPlayWindowInfo.h"
 #include "store/CCalendoManager.h"
+#include "store/CoreHelpers.h"
 #include "media/CDecodeChannelRegistry.h"
 
 #include <QDateTime>
@@ -33,6 +35,9 @@ constexpr int kOpenRetries = 4;
 constexpr int kOpenRetrySleepMs = 5;
 constexpr int kSmallestKeptFileBytes = 2048;
 constexpr int kRecordPlanClient = 1;
+// The player's fluency levels, from most fluent to most real-time.
+constexpr int kMinFluencyLevel = 1;
+constexpr int kMaxFluencyLevel = 7;
 
 CMessageBroker* broker() { return CMessageBroker::Instance(); }
 
@@ -446,6 +451,8 @@ bool CMonitorHandle::setColorInfo(int windowIndex, int brightness, int contrast,
 bool CMonitorHandle::displayRegion(int windowIndex, int left, int top, int right, int bottom, int value1,
                                    int value2, bool flag)
 {
+    if (!isDisplayRegion(left, top, right, bottom))
+        return false;
     CPlayWindowInfo* w = liveWindow(windowIndex);
     if (!w)
         return false;
@@ -472,6 +479,8 @@ bool CMonitorHandle::setRenderStatus(int firstIndex, int endIndex, bool flag)
 
 int CMonitorHandle::setFluencyLevel(int level)
 {
+    if (level < kMinFluencyLevel || level > kMaxFluencyLevel)
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
     LogicMsg m = makeMessage(LOT_Request_SetFluencyLevel, LOGIC_MSG_NOTIFICATION, 0, level);
     post(m);
     return 1;

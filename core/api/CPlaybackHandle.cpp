@@ -7,6 +7,7 @@
 #include "api/KessaLog.h"
 #include "media/CDecodeChannelRegistry.h"
 #include "store/CStorageManager.h"
+#include "store/CoreHelpers.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -495,6 +496,8 @@ int CPlaybackHandle::CloseSound(int window)
 
 bool CPlaybackHandle::DisplayRegion(int window, int left, int top, int right, int bottom, int v1, int v2, bool enable)
 {
+    if (!isDisplayRegion(left, top, right, bottom))
+        return false;
     CPlayWindowInfo* w = windowOf(window);
     if (!w)
         return false;
@@ -563,9 +566,9 @@ int32_t CPlaybackHandle::DownloadByTime(TimeDownloadRequest r, const QByteArray&
     return id;
 }
 
-void CPlaybackHandle::ConvertToAvi(const QByteArray& source, const QByteArray& target)
+bool CPlaybackHandle::ConvertToAvi(const QByteArray& source, const QByteArray& target)
 {
-    CDecodeChannelRegistry::Instance()->convertFile(source.constData(), target.constData(), &noProgress, this);
+    return CDecodeChannelRegistry::Instance()->convertFile(source.constData(), target.constData(), &noProgress, this);
 }
 
 // ---- answers and notifications ---------------------------------------------------------

@@ -59,7 +59,8 @@ public:
     int32_t StartDownloadRecordFile(PlaybackRequest request, const QByteArray& folder);
     void StopDownloadRecordFile(int32_t downloadId);
     int32_t DownloadByTime(TimeDownloadRequest request, const QByteArray& folder, const QByteArray& fileName);
-    void ConvertToAvi(const QByteArray& source, const QByteArray& target);
+    // True when the conversion started (a missing or unreadable source does not).
+    bool ConvertToAvi(const QByteArray& source, const QByteArray& target);
 
     int onAnswer(const LogicMsg& answer, const LogicMsg& request);
     int onNotify(const LogicMsg& notification);

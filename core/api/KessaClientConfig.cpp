@@ -47,6 +47,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig(int deviceI
 {
     if (!buffer || length < 0)
         return -1;
+    if (length > CConfigureMdl::saveLimit(type))
+        return -1;  // more than the record: never copied
     // The caller may reuse its buffer as soon as this returns.
     handle()->setConfig(deviceId, channel, type, CConfigureMdl::keepSaveCopy(buffer, length), length);
     return 1;

@@ -99,6 +99,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveGroup(int groupId)
 {
     if (noDevicePower())
         return KESSA_CLIENT_ERROR_NO_POWER;
+    if (groupId == 0)
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;  // the default group stays
     return dc()->removeGroup(groupId) ? 1 : 0;
 }
 

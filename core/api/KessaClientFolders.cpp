@@ -4,6 +4,7 @@
 #include "KessaClient.h"
 
 #include "api/CDataCenter.h"
+#include "store/NameRule.h"
 
 #include <cstring>
 
@@ -27,6 +28,8 @@ int copyFolder(const QString& folder, char* buffer, int length)
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetCapturePath(const char* folder)
 {
     if (!folder)
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    if (!isUsableFolder(folder))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     CDataCenter* center = CDataCenter::Instance();
     center->setCapturePath(QString::fromLocal8Bit(folder));

@@ -134,6 +134,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetPlayRenderStatus(int win
     // it, or an end below -1, is refused; an end beyond it is cut to it.
     if (window < 0 || window >= kRenderWindows || value < -1)
         return 0;
+    if (value != -1 && value <= window)
+        return 0;  // an empty range
     if (value > kRenderWindows)
         value = kRenderWindows;
     return handle()->setRenderStatus(window, value, on != 0) ? 1 : 0;
@@ -175,6 +177,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CaptureByChannel(int device
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_OpenSound(int window)
 {
     if (window >= kFirstPlaybackWindow) {
+        if (!broker()->getPlaybackWindow(window))
+            return KESSA_CLIENT_ERROR_WINDOW_NOTEXIST;
         if (CPlayWindowInfo* w = broker()->getPlaybackWindow(window))
             w->setSound(CPlaybackHandle::Instance()->OpenSound(window) ? 1 : 0);
         return 1;
@@ -186,6 +190,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_OpenSound(int window)
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CloseSound(int window)
 {
     if (window >= kFirstPlaybackWindow) {
+        if (!broker()->getPlaybackWindow(window))
+            return KESSA_CLIENT_ERROR_WINDOW_NOTEXIST;
         CPlayWindowInfo* w = broker()->getPlaybackWindow(window);
         if (w && w->sound() == 1 && CPlaybackHandle::Instance()->CloseSound(window))
             w->setSound(0);

@@ -6,6 +6,7 @@
 #include "api/CDataCenter.h"
 #include "store/CCoreSettings.h"
 #include "store/CoreHelpers.h"
+#include "store/NameRule.h"
 
 #include "KessaResult.h"
 
@@ -18,13 +19,6 @@
 using namespace kessa;
 
 namespace {
-
-// The name becomes a folder: it must stay one folder below the data folder.
-bool usableAsFolder(const QString& name)
-{
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\\') &&
-           !name.contains(QChar(0));
-}
 
 bool makeUserFolder(const char* kindFolder, const QString& name)
 {
@@ -51,7 +45,7 @@ int localLogin(CDataCenter* dc, const char* user, const char* password)
     if (sameUser(dc->getUserInfo(), user, 0))
         return 1;
     const QString name = QString::fromLocal8Bit(user);
-    if (!usableAsFolder(name))
+    if (!isSafePathComponent(name))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     account.AccountKind = 0;
     dc->setUserFolder(account);
@@ -65,7 +59,7 @@ int cloudLogin(CDataCenter* dc, const char* user, const char* password, const ch
     if (!server)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     const QString name = QString::fromLocal8Bit(user);
-    if (!usableAsFolder(name) || std::strlen(user) >= 64 || std::strlen(password) >= 64)
+    if (!isSafePathComponent(name) || std::strlen(user) >= 64 || std::strlen(password) >= 64)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     const CloudClientApi cloud = cloudClient();
     const int connected = cloud.init(server, kCloudPort, kCloudTimeoutMs);

@@ -9,6 +9,7 @@
 #include "api/CPlaybackRegistry.h"
 #include "api/CPlayWindowInfo.h"
 #include "store/CStorageManager.h"
+#include "store/NameRule.h"
 
 #include <QList>
 
@@ -21,9 +22,8 @@ namespace {
 
 CPlaybackHandle* handle() { return CPlaybackHandle::Instance(); }
 
-// Longest download folder: the device's file name and ours must still fit
-// into the 256-byte paths behind it.
-constexpr int kMaxDownloadFolder = 170;
+// Longest download folder, as the name rule has it.
+constexpr int kMaxDownloadFolder = kMaxFolderBytes;
 
 RecordFileEntry entryOf(const Kessa_RecordInfo& r)
 {
@@ -102,6 +102,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_PlaybackByFile(int window, 
                                                                      void* user)
 {
     if (!records || count < 1)
+        return -1;
+    if (count > KESSA_PLAYBACK_MAX_FILES)
         return -1;
     CPlayWindowInfo* w = CMessageBroker::Instance()->getPlaybackWindow(window);
     if (!w)
@@ -235,13 +237,14 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ChangedRecordFormatFromH264
 {
     if (source.isEmpty() || target.isEmpty() || source == target)
         return -1;
-    handle()->ConvertToAvi(source.toLocal8Bit(), target.toLocal8Bit());
-    return 1;
+    return handle()->ConvertToAvi(source.toLocal8Bit(), target.toLocal8Bit()) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDownloadPath(const char* folder)
 {
     if (!folder || !*folder || std::strlen(folder) > size_t(kMaxDownloadFolder))
+        return -1;
+    if (!isUsableFolder(folder))
         return -1;
     CDataCenter* center = CDataCenter::Instance();
     center->setDownloadPath(QString::fromLocal8Bit(folder));

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -299,6 +300,19 @@ int CConfigureMdl::HandleBitRate(const LogicMsgEnvelope& e)
     }
     answer(e, 0);
     return 0;
+}
+
+int CConfigureMdl::saveLimit(int type)
+{
+    const KessaConfigTypeInfo* row = Kessa_ConfigTypeInfo(type);
+    if (row && row->size > 0)
+        return row->size;
+    size_t n = 0;
+    const KessaConfigTypeInfo* rows = Kessa_ConfigTypeTable(&n);
+    int largest = 0;
+    for (size_t i = 0; i < n; ++i)
+        largest = std::max(largest, int(rows[i].size));
+    return largest;
 }
 
 char* CConfigureMdl::keepSaveCopy(const void* record, int length)

@@ -39,6 +39,9 @@ public:
     // The module frees the copy when the save is done; copies of saves never
     // handled are freed at exit.
     static char* keepSaveCopy(const void* record, int length);
+    // The most a save of the type may carry: its record size, or for the raw
+    // type 93 and unassigned ids (refused later) the largest record of the table.
+    static int saveLimit(int type);
     static void releaseSaveCopy(const char* copy);
     static size_t saveCopiesHeld();
 

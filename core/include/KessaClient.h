@@ -30,7 +30,8 @@ KESSA_API int KESSA_CALL Kessa_Client_UnInit(void);
 
 /* Operator login. kind 0 a local account, 1 a cloud account on the cloud
    server given (used for kind 1 only), 2 not supported (-25); any other
-   kind returns 0. 1 on success, else a negative result code. */
+   kind returns 0. 1 on success, else a negative result code; -1 for a
+   name that breaks the account name rule (see Kessa_Client_AddUser). */
 KESSA_API int KESSA_CALL Kessa_Client_UserLogin(const char* user, const char* password, int kind,
                                                 const char* server);
 /* ---- Local operator accounts ----
@@ -41,11 +42,16 @@ KESSA_API int KESSA_CALL Kessa_Client_UserLogin(const char* user, const char* pa
    password is filled in only for a holder of bit 10. */
 KESSA_API int KESSA_CALL Kessa_Client_GetFirstUser(Kessa_UserInfo* user);
 KESSA_API int KESSA_CALL Kessa_Client_GetNextUser(Kessa_UserInfo* user);
-/* The new id; -1 null or over-long text; -38 the name exists. */
+/* The new id; -1 null or over-long text, or a name that is empty, "." or
+   "..", holds "/" or "\" or a control character (below 0x20, 0x7F-0x9F);
+   -38 the name exists. An operator keeps only the ten rights bits 0-9
+   (USER_RIGHT_OPERATOR_ALL); other bits of rights are dropped. */
 KESSA_API int KESSA_CALL Kessa_Client_AddUser(const char* name, const char* password, int rights);
 /* 1 removed; -1 null; -8 unknown; -15 also for the administrator, who stays. */
 KESSA_API int KESSA_CALL Kessa_Client_RemoveUser(const char* name);
-/* The store's result; the administrator keeps its rights. */
+/* The store's result; -1 also for a new name that breaks the name rule of
+   Kessa_Client_AddUser. The administrator keeps its rights; an operator's
+   keep bits 0-9 only. */
 KESSA_API int KESSA_CALL Kessa_Client_EditUser(const char* name, const char* newName, const char* newPassword,
                                                int rights);
 KESSA_API int KESSA_CALL Kessa_Client_CheckUserExist(const char* name);
@@ -63,8 +69,10 @@ KESSA_API int KESSA_CALL Kessa_Client_GetCloudDeviceList(intptr_t reserved1, int
    and groups needs right bit 4 (USER_RIGHT_DEVICE_MANAGER), else -15 and
    nothing changes. */
 KESSA_API int KESSA_CALL Kessa_Client_GetGroupList(Kessa_DeviceGroupInfo* groups, int* count);
-/* The new group id, or a negative code. */
+/* The new group id, or a negative code: -1 for a null, empty or over-long
+   name or one with a control character. */
 KESSA_API int KESSA_CALL Kessa_Client_AddGroup(const char* name);
+/* 1 removed, 0 unknown; -1 for the default group 0, which always stays. */
 KESSA_API int KESSA_CALL Kessa_Client_RemoveGroup(int groupId);
 KESSA_API int KESSA_CALL Kessa_Client_GetGroupInfo(int groupId, Kessa_DeviceGroupInfo* group);
 /* No effect: 0. */
@@ -117,11 +125,15 @@ KESSA_API int KESSA_CALL Kessa_Client_StartPreviewAll(int stream);
 KESSA_API int KESSA_CALL Kessa_Client_IsWindowPlaying(int window);
 /* -1 null pointer, -37 no such window; else 1 when a channel is bound, 0 not. */
 KESSA_API int KESSA_CALL Kessa_Client_GetWndChannelInfo(int window, int* deviceId, int* channel);
+/* 1 posted; 0 for an unknown window or an inverted rectangle (right below
+   left or bottom below top; an empty one resets the region). */
 KESSA_API int KESSA_CALL Kessa_Client_DisplayRegion(int window, int left, int top, int right, int bottom,
                                                     int value1, int value2, void* reserved, int enable);
 KESSA_API int KESSA_CALL Kessa_Client_GetVideoSize(int window, int* width, int* height);
-/* window .. value-1 (value -1: that window only). */
+/* window .. value-1 (value -1: that window only); 0 for a window outside
+   0-319 or an empty range (value not above window). */
 KESSA_API int KESSA_CALL Kessa_Client_SetPlayRenderStatus(int window, int value, int on);
+/* level 1 (most fluent) to 7 (most real-time): 1; -1 for another level. */
 KESSA_API int KESSA_CALL Kessa_Client_SetFluencylevel(int level);
 /* 1 when an OpenGL context can be made on live window 0 (tested once). */
 KESSA_API int KESSA_CALL Kessa_Client_IsSupportOpenGL(void);
@@ -135,7 +147,8 @@ KESSA_API int KESSA_CALL Kessa_Client_StopTour(void);
 KESSA_API int KESSA_CALL Kessa_Client_CaptureByWnd(int window, intptr_t reserved, const char* path);
 KESSA_API int KESSA_CALL Kessa_Client_CaptureByChannel(int deviceId, int channel, intptr_t reserved,
                                                        const char* path);
-/* window below 0: every live window. */
+/* window below 0: every live window. 1; -37 for a playback window that
+   was never registered. */
 KESSA_API int KESSA_CALL Kessa_Client_OpenSound(int window);
 KESSA_API int KESSA_CALL Kessa_Client_CloseSound(int window);
 KESSA_API int KESSA_CALL Kessa_Client_isSounding(int window);
@@ -146,7 +159,9 @@ KESSA_API int KESSA_CALL Kessa_Client_SetColorInfo(int window, const int* colors
 /* Device configuration. Records and type ids: KessaConfigRecords.h. The
    posted calls return 1 and answer by events of type 4 (the caller's
    buffer stays valid until its event); -1 for a null buffer or a negative
-   length, and nothing is posted. */
+   length, and nothing is posted. A save longer than its type's record
+   (KessaConfigTypeInfo.size; for type 93 the largest record of the table)
+   is refused the same way, before anything is copied. */
 KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig(int deviceId, int channel, int type, void* buffer, int length,
                                                       int flag);
 KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig(int deviceId, int channel, int type, void* buffer, int length);
@@ -204,8 +219,11 @@ KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceRecord(int deviceId, int channe
 KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t begin,
                                                                 int64_t end, int recordType,
                                                                 Kessa_RecordInfo* records, int* count);
-/* -1 null array or count below 1, -37 no playback window; 1 (device files,
-   or local files that started), 0 local files that did not start. */
+/* -1 null array, count below 1 or above KESSA_PLAYBACK_MAX_FILES, -37 no
+   playback window; 1 (device files, or local files that started), 0 local
+   files that did not start. The longest list: a day of one-minute files
+   fits it with room to spare. */
+#define KESSA_PLAYBACK_MAX_FILES 4096
 KESSA_API int KESSA_CALL Kessa_Client_PlaybackByFile(int window, const Kessa_RecordInfo* records, int count,
                                                      int startTime, int reserved,
                                                      Kessa_Client_PlaybackPosCallback callback, void* user);
@@ -228,7 +246,7 @@ KESSA_API int KESSA_CALL Kessa_Client_StartDownloadRecordFile(const Kessa_Record
 KESSA_API int KESSA_CALL Kessa_Client_DownloadByTime(const Kessa_DownloadByTimeInfo* info,
                                                      Kessa_Client_PlaybackPosCallback callback, void* user);
 KESSA_API int KESSA_CALL Kessa_Client_StopDownloadRecordFile(int downloadId);
-/* -1 null, empty or (set) over 170 bytes; else 1. */
+/* -1 null, empty, over 170 bytes or with a control character; else 1. */
 KESSA_API int KESSA_CALL Kessa_Client_SetDownloadPath(const char* folder);
 KESSA_API int KESSA_CALL Kessa_Client_GetDownloadPath(char* buffer, int length);
 /* Not supported by window: 0. */
@@ -249,14 +267,17 @@ KESSA_API int KESSA_CALL Kessa_Client_GetFirstTourProject(Kessa_ProjectInfo* pro
 KESSA_API int KESSA_CALL Kessa_Client_GetNextTourProject(Kessa_ProjectInfo* project);
 /* 1 and the project; -1 null buffer; 0 unknown. */
 KESSA_API int KESSA_CALL Kessa_Client_GetTourProject(int tourIndex, Kessa_ProjectInfo* project);
-/* 1 stored, 0 not; -1 null record or a name without terminator. */
+/* 1 stored, 0 not; -1 null record, a name without terminator, a negative
+   stay or a window mode outside 0-64. */
 KESSA_API int KESSA_CALL Kessa_Client_AppendTourProject(const Kessa_ProjectInfo* project);
 KESSA_API int KESSA_CALL Kessa_Client_EditTourProject(int tourIndex, const Kessa_ProjectInfo* project);
-/* 1 removed, 0 not. */
+/* 1 removed (also when nothing was stored under a valid index); 0 not, and
+   for an index below 1, which names nothing. */
 KESSA_API int KESSA_CALL Kessa_Client_RemoveTourProject(int tourIndex);
 KESSA_API int KESSA_CALL Kessa_Client_GetFirstViewProject(Kessa_ViewProjectInfo* project);
 KESSA_API int KESSA_CALL Kessa_Client_GetNextViewProject(Kessa_ViewProjectInfo* project);
 KESSA_API int KESSA_CALL Kessa_Client_GetViewProject(int projectId, Kessa_ViewProjectInfo* project);
+/* As Kessa_Client_RemoveTourProject: 0 for an id below 1. */
 KESSA_API int KESSA_CALL Kessa_Client_RemoveViewProject(int projectId);
 /* Saves the playing windows first .. first + count - 1 under a name: the new
    id; -1 bad name, window or count (above 64, or the span reaches 500);
@@ -264,11 +285,13 @@ KESSA_API int KESSA_CALL Kessa_Client_RemoveViewProject(int projectId);
 KESSA_API int KESSA_CALL Kessa_Client_CreateViewProject(const char* name, int firstWindow, int count);
 
 /* ---- Record plans and window recording schedules ---- */
-/* The store's result. */
+/* The store's result; -1 for a text field without terminator. */
 KESSA_API int KESSA_CALL Kessa_Client_AddCalendoDevice(Kessa_CalendoDeviceInfo device);
 /* devices: room for 36 records; the number copied, -1 null. */
 KESSA_API int KESSA_CALL Kessa_Client_GetAllCalendoDevices(Kessa_CalendoDeviceInfo* devices, intptr_t reserved);
+/* 1; -1 null, a device below 1 or a channel below 0. */
 KESSA_API int KESSA_CALL Kessa_Client_AddCalendoTime(const Kessa_CalendoTimeInfo* plan);
+/* 1; 0 for a device below 1 or a channel below 0 (nothing removed). */
 KESSA_API int KESSA_CALL Kessa_Client_RemoveCalendoTime(int deviceId, int channel);
 KESSA_API int KESSA_CALL Kessa_Client_GetCalendoTimeByIDandChannel(Kessa_CalendoTimeInfo* plan, int deviceId,
                                                                    int channel);
@@ -279,7 +302,7 @@ KESSA_API int KESSA_CALL Kessa_Client_GetCalendo(int window, Kessa_WindowRecordS
 
 /* ---- Folders ----
    Returned texts are terminated; one that does not fit gives an empty text and -1. */
-/* 1; -1 null. */
+/* 1; -1 null, empty, over 170 bytes or with a control character. */
 KESSA_API int KESSA_CALL Kessa_Client_SetCapturePath(const char* folder);
 /* 1; -1 null buffer, length below 1 or a folder that does not fit. */
 KESSA_API int KESSA_CALL Kessa_Client_GetCapturePath(char* buffer, int length);
@@ -362,7 +385,8 @@ KESSA_END_DECLS
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceLogInfo(QString device, int reserved, int type,
                                                                     int64_t begin, int64_t end, int direction);
 /* A recorded stream file converted into an AVI file; -1 for an empty path
-   or a target equal to the source, else 1. */
+   or a target equal to the source; 0 when the conversion cannot start (the
+   source is missing or unreadable, the target cannot be made); else 1. */
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString source, QString target);
 /* The device list file "devices.backup" written into a folder / read from
    a file; -15 without the device-manager right, -1 empty path, else the

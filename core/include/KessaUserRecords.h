@@ -25,6 +25,9 @@ enum UserRight {
 
 /* The administrator's rights word: every bit 0-15. */
 #define USER_RIGHT_ALL 65535
+/* The rights an operator can hold: the ten bits 0-9. An operator's word
+   keeps only these; managing accounts (bit 10) stays the administrator's. */
+#define USER_RIGHT_OPERATOR_ALL 1023
 
 /* A local or cloud operator account (144 bytes). */
 typedef struct Kessa_UserInfo {

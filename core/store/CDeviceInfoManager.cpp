@@ -432,10 +432,14 @@ bool CDeviceInfoManager::insertGroup(Kessa_DeviceGroupInfo& group)
 
 bool CDeviceInfoManager::deleteGroup(int id)
 {
+    // The default group holds every device without a group of its own and
+    // has no row: it stays for the whole session.
+    if (id == 0)
+        return false;
     QMutexLocker locker(&m_groups.mutex());
     if (!m_groups.find(id))
         return false;
-    if (m_local && id != 0) {
+    if (m_local) {
         QMutexLocker file(&m_fileLock);
         QSqlQuery remove(connection());
         remove.prepare(QStringLiteral("DELETE FROM Groups WHERE ID = ?"));

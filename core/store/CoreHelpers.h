@@ -19,6 +19,9 @@ bool makePath(const char* path);
 // The text in front of the first ":", or an empty text.
 QString driveOfPath(const QString& path);
 
+// A display rectangle that is not inverted (an empty one resets the region).
+inline bool isDisplayRegion(int left, int top, int right, int bottom) { return left <= right && top <= bottom; }
+
 // Takes every permit the semaphore shows as available, waiting at most 100 ms.
 void drainSemaphore(QSemaphore& semaphore);
 
@@ -41,6 +44,8 @@ QByteArray fieldBytes(const char* field, size_t size);
 // True when the field holds its terminating NUL.
 bool fieldTerminated(const char* field, size_t size);
 
+template <size_t N>
+inline bool fieldTerminated(const char (&field)[N]) { return fieldTerminated(field, N); }
 template <size_t N>
 inline void setField(char (&field)[N], const QString& text) { copyToField(field, N, text); }
 template <size_t N>

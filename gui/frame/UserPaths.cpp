@@ -1,22 +1,14 @@
 #include "UserPaths.h"
 
 #include "store/CIniStore.h"
+#include "store/NameRule.h"
 
 #include <QDebug>
 
 namespace UserPaths {
 
-bool isSafeComponent(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F
-            || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
+// The core's own rule for account names, so a name it takes always has a folder here.
+bool isSafeComponent(const QString& name) { return kessa::isSafePathComponent(name); }
 
 QString userFolder(const QString& applicationFolder, const QString& user)
 {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -71,6 +72,56 @@ TEST_F(ConfigRoad, BadArgumentsOfEveryExportAreRefusedAndPostNothing)
     EXPECT_EQ(first.type, KESSA_CLIENT_EVENT_CONFIG);
     EXPECT_EQ(first.v[0], 4242);
     EXPECT_EQ(first.v[2], KESSA_CONFIG_GENERAL);
+}
+
+} // namespace configtest
+
+namespace configtest {
+
+// A save carries no more than its type's record: a longer length is
+// refused in the caller's thread, nothing is copied, posted or saved, and
+// the device keeps its settings. The record's own length still saves.
+TEST_F(ConfigRoad, SavesLongerThanTheirRecordAreRefusedBeforeAnyCopy)
+{
+    const int dev = addDevice("127.0.3.7");
+    ASSERT_GT(dev, 0);
+    std::vector<char> stored(8812);
+    ASSERT_GT(get(dev, -1, KESSA_CONFIG_GENERAL, stored.data(), 8812), 0);
+    // A changed record, big enough for every length that is copied; the
+    // refused lengths above it would read past it.
+    std::vector<char> record(stored);
+    for (size_t i = 64; i < record.size(); ++i)
+        record[i] = char(i * 7);
+    struct Row {
+        int type, channel, length;
+    };
+    const Row refused[] = {
+        {KESSA_CONFIG_GENERAL, -1, 8813},
+        {KESSA_CONFIG_GENERAL, -1, 1 << 30},
+        {KESSA_CONFIG_GENERAL, -1, INT32_MAX},
+        {KESSA_CONFIG_NET_COMMON, -1, 2981},
+        {KESSA_CONFIG_UART, -1, 2 * 2980},
+        {KESSA_CONFIG_RAW_SET_93, 0, 3916304 + 1},
+        {KESSA_CONFIG_RAW_SET_93, 0, INT32_MAX},
+    };
+    for (const Row& r : refused) {
+        SCOPED_TRACE("type " + std::to_string(r.type) + ", length " + std::to_string(r.length));
+        const size_t from = eventCount();
+        EXPECT_EQ(Kessa_Client_SetDeviceConfig(dev, r.channel, r.type, record.data(), r.length), -1);
+        // A read posted after it is answered, and no save came before it.
+        std::vector<char> back(8812);
+        ASSERT_GT(get(dev, -1, KESSA_CONFIG_GENERAL, back.data(), 8812), 0);
+        EXPECT_EQ(back, stored) << "the device keeps its settings";
+        const std::vector<Event> seen = events();
+        for (size_t i = from; i < seen.size(); ++i)
+            EXPECT_FALSE(seen[i].type == KESSA_CLIENT_EVENT_CONFIG && seen[i].kind == KESSA_CONFIG_EVENT_SAVED)
+                << "a refused save was posted";
+    }
+    // The record's own length is posted and saved as before (save() waits
+    // for the saved event).
+    std::vector<char> common(2980);
+    ASSERT_GT(get(dev, -1, KESSA_CONFIG_NET_COMMON, common.data(), 2980), 0);
+    EXPECT_GT(save(dev, -1, KESSA_CONFIG_NET_COMMON, common.data(), 2980), 0);
 }
 
 } // namespace configtest

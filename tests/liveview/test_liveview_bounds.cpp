@@ -33,7 +33,8 @@ TEST_F(LiveViewBounds, RenderRangesAreCutToTheWindowsOrRefused)
         {319, -1, 1},
         {0, 100000000, 1},    // cut to 320
         {0, INT_MAX, 1},
-        {7, 3, 1},            // nothing between: no window touched
+        {7, 3, 0},            // nothing between: an empty range is refused
+        {7, 7, 0},
         {INT_MAX, -1, 0},     // first+1 would overflow
         {320, -1, 0},
         {490, 491, 0},        // the snapshot channel is no window

@@ -2,6 +2,7 @@
 
 #include "KessaClient.h"
 #include "engine/CLoginDeviceMdl.h"
+#include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
 #include "store/CUserInfoManager.h"
 
@@ -53,6 +54,22 @@ bool waitDeviceOnline(EventSink& sink, int id)
                 return true;
         return false;
     });
+}
+
+void SimClientTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    CCoreSettings::setApplicationFolder(m_dir.path());
+    useQuickRelogin();
+    sim().reset(true);
+    ASSERT_NO_FATAL_FAILURE(startClient(sink));
+}
+
+void SimClientTest::TearDown()
+{
+    stopClient();
+    sim().reset(true);
+    CLoginDeviceMdl::setTiming(LoginTiming{});
 }
 
 } // namespace roadtest

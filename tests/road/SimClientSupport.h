@@ -5,6 +5,12 @@
 
 #include "RoadTestSupport.h"
 
+#include "DevSim.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <vector>
 
@@ -25,6 +31,20 @@ void stopClient();
 
 // Waits until the device `id` is reported online.
 bool waitDeviceOnline(EventSink& sink, int id);
+
+// A test of the whole core over the simulator's built-in devices: a fresh
+// application folder, quick relogins, the administrator logged in and the
+// stores loaded; everything stopped and the simulator reset afterwards.
+class SimClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static devsim::Simulator& sim() { return devsim::Simulator::instance(); }
+
+    QTemporaryDir m_dir;
+    EventSink sink;
+};
 
 // Receives what a module sends to its parent, on the test thread.
 class ParentRecorder : public CProcessBase

@@ -425,9 +425,10 @@ TEST_F(Devices, LookupsAndGroups)
     EXPECT_EQ(dup.ID, -1);
     EXPECT_FALSE(dc()->removeGroup(99)) << "an unknown group";
     EXPECT_TRUE(dc()->removeGroup(g.ID));
-    EXPECT_TRUE(dc()->removeGroup(0)) << "the default group leaves the cache ...";
+    EXPECT_FALSE(dc()->removeGroup(0)) << "the default group stays ...";
+    EXPECT_NE(dc()->getGroupInfo(0), nullptr);
     EXPECT_TRUE(store()->readAllGroups());
-    EXPECT_NE(dc()->getGroupInfo(0), nullptr) << "... and comes back with the next load";
+    EXPECT_NE(dc()->getGroupInfo(0), nullptr) << "... and is there after the next load";
     EXPECT_EQ(dc()->getGroupCount(), 1);
 }
 

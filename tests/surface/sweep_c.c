@@ -15,6 +15,13 @@ int sweep_cpp_part(int admin);
 
 /* The configuration module fills it after the call returns: never reused. */
 static char g_config_answer[1200];
+/* A save longer than its record (type 2: 2,980 bytes) from a buffer that holds it. */
+static char g_long_record[3000];
+
+/* Names no account or group may have, and folder texts no folder may have. */
+static const char* const g_bad_names[] = {"op\nline", "op\tname", "op\x01", "op\x7f", "op\r", ""};
+static const char* const g_bad_folders[] = {"", "/tmp/a\nb", "/tmp/a\x01", "/tmp/a\x7f"};
+#define COUNT_OF(a) (int)(sizeof(a) / sizeof((a)[0]))
 
 static int g_failures;
 static int g_rows;
@@ -31,6 +38,8 @@ static void check(const char* call, int got, int want)
 /* before: the result before login; admin: as the administrator. */
 #define ROW(before, admin, call) check(#call, (call), phase ? (admin) : (before))
 #define SAME(result, call) ROW(result, result, call)
+/* Only as the administrator (before login the rights of the export's family decide). */
+#define ADMIN(result, call) do { if (phase) check(#call, (call), (result)); } while (0)
 
 static void KESSA_CALL on_event(int type, int kind, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
                                 intptr_t v5, intptr_t v6, void* user)
@@ -42,6 +51,8 @@ static void sweep(int phase)
 {
     enum { UNKNOWN = 9999, BAD_WINDOW = 999 };
     char longText[80];
+    char longFolder[300];
+    int i;
     char buffer[1200];
     char small[5];
     char update[KESSA_UPDATE_BUFFER_SIZE];
@@ -63,6 +74,9 @@ static void sweep(int phase)
 
     memset(longText, 'x', sizeof longText - 1);
     longText[sizeof longText - 1] = '\0';
+    memset(longFolder, 'f', sizeof longFolder - 1);
+    longFolder[0] = '/';
+    longFolder[sizeof longFolder - 1] = '\0';
     memset(&tour, 0, sizeof tour);
     memset(&view, 0, sizeof view);
     memset(&planTime, 0, sizeof planTime);
@@ -86,6 +100,12 @@ static void sweep(int phase)
     ROW(-15, -15, Kessa_Client_RemoveUser("admin"));
     ROW(-15, -1, Kessa_Client_EditUser("admin", NULL, "pw", 3));
     ROW(-15, -1, Kessa_Client_EditUser("admin", "admin", longText, 3));
+    for (i = 0; i < COUNT_OF(g_bad_names); ++i) {
+        ROW(-15, -1, Kessa_Client_AddUser(g_bad_names[i], "pw", 3));
+        ROW(-15, -1, Kessa_Client_EditUser("admin", g_bad_names[i], "qelto", 3));
+        ROW(-15, -1, Kessa_Client_AddGroup(g_bad_names[i]));
+    }
+    SAME(1, Kessa_Client_CheckUserExist("admin"));
     SAME(0, Kessa_Client_CheckUserExist(NULL));
     SAME(1, Kessa_Client_CheckUserExist("admin"));
     SAME(0, Kessa_Client_CheckUserExist("nobody"));
@@ -107,6 +127,8 @@ static void sweep(int phase)
     ROW(-15, -1, Kessa_Client_AddGroup(NULL));
     ROW(-15, -1, Kessa_Client_AddGroup(longText));
     ROW(-15, 0, Kessa_Client_RemoveGroup(UNKNOWN));
+    ROW(-15, -1, Kessa_Client_RemoveGroup(0));
+    SAME(1, Kessa_Client_GetGroupInfo(0, &groups[0]));
     SAME(0, Kessa_Client_GetGroupInfo(UNKNOWN, &groups[0]));
     SAME(-1, Kessa_Client_GetGroupInfo(0, NULL));
     SAME(0, Kessa_Client_EditGroup(0, 0));
@@ -154,12 +176,15 @@ static void sweep(int phase)
     SAME(0, Kessa_Client_GetVideoSize(BAD_WINDOW, NULL, NULL));
     SAME(0, Kessa_Client_DisplayRegion(BAD_WINDOW, 0, 0, 0, 0, 0, 0, NULL, 0));
     SAME(0, Kessa_Client_SetPlayRenderStatus(BAD_WINDOW, 0, 0));
-    SAME(1, Kessa_Client_SetFluencylevel(-5));
+    SAME(-1, Kessa_Client_SetFluencylevel(-5));
+    SAME(-1, Kessa_Client_SetFluencylevel(8));
+    SAME(0, Kessa_Client_DisplayRegion(0, 10, 10, 5, 5, 0, 0, NULL, 0));
+    SAME(0, Kessa_Client_SetPlayRenderStatus(10, 5, 0));
     SAME(0, Kessa_Client_IsTouring());
     SAME(0, Kessa_Client_CaptureByWnd(BAD_WINDOW, 0, NULL));
     SAME(1, Kessa_Client_CaptureByChannel(UNKNOWN, 0, 0, NULL));
-    SAME(1, Kessa_Client_OpenSound(BAD_WINDOW));
-    SAME(1, Kessa_Client_CloseSound(BAD_WINDOW));
+    SAME(-37, Kessa_Client_OpenSound(BAD_WINDOW));
+    SAME(-37, Kessa_Client_CloseSound(BAD_WINDOW));
     SAME(0, Kessa_Client_isSounding(BAD_WINDOW));
     SAME(0, Kessa_Client_GetColorInfo(BAD_WINDOW, colors));
     SAME(0, Kessa_Client_SetColorInfo(BAD_WINDOW, colors));
@@ -171,6 +196,8 @@ static void sweep(int phase)
     SAME(-1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, buffer, -1, 0));
     SAME(1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, g_config_answer, (int)sizeof g_config_answer, 0));
     SAME(-1, Kessa_Client_SetDeviceConfig(UNKNOWN, 0, 1, NULL, 4));
+    ADMIN(-1, Kessa_Client_SetDeviceConfig(UNKNOWN, 0, 2, g_long_record, 2981));
+    ADMIN(-1, Kessa_Client_SetDeviceConfig(UNKNOWN, 0, 2, g_long_record, 0x7FFFFFFF));
     SAME(-1, Kessa_Client_GetDeviceConfig_V2(UNKNOWN, 0, 1, buffer, (int)sizeof buffer, 0));
     SAME(-1, Kessa_Client_SetDeviceConfig_V2(UNKNOWN, 0, 63, NULL, 0));
     SAME(-1, Kessa_Client_DevGetConfig(UNKNOWN, 1, NULL, 4));
@@ -202,6 +229,8 @@ static void sweep(int phase)
     SAME(-1, Kessa_Client_PlaybackByFile(256, NULL, 1, 0, 0, NULL, NULL));
     SAME(-1, Kessa_Client_PlaybackByFile(256, records, 0, 0, 0, NULL, NULL));
     SAME(-37, Kessa_Client_PlaybackByFile(BAD_WINDOW, records, 1, 0, 0, NULL, NULL));
+    ADMIN(-1, Kessa_Client_PlaybackByFile(BAD_WINDOW, records, KESSA_PLAYBACK_MAX_FILES + 1, 0, 0, NULL, NULL));
+    ADMIN(-1, Kessa_Client_PlaybackByFile(BAD_WINDOW, records, 0x7FFFFFFF, 0, 0, NULL, NULL));
     SAME(1, Kessa_Client_StopPlayback(BAD_WINDOW) >= 0);
     SAME(-1, Kessa_Client_GetPlayStatus(256, NULL));
     SAME(-23, Kessa_Client_GetPlayStatus(BAD_WINDOW, &state));
@@ -219,6 +248,11 @@ static void sweep(int phase)
     SAME(1, Kessa_Client_StopDownloadRecordFile(UNKNOWN));
     SAME(-1, Kessa_Client_SetDownloadPath(NULL));
     SAME(-1, Kessa_Client_SetDownloadPath(""));
+    for (i = 0; i < COUNT_OF(g_bad_folders); ++i) {
+        ADMIN(-1, Kessa_Client_SetDownloadPath(g_bad_folders[i]));
+        ADMIN(-1, Kessa_Client_SetCapturePath(g_bad_folders[i]));
+    }
+    ADMIN(-1, Kessa_Client_SetCapturePath(longFolder));
     SAME(-1, Kessa_Client_GetDownloadPath(NULL, 8));
     SAME(-1, Kessa_Client_GetDownloadPath(buffer, 0));
     SAME(0, Kessa_Client_QureyDeviceRecordByWnd(0, 0, 100, 0, records, &count));
@@ -241,12 +275,21 @@ static void sweep(int phase)
     /* The store's truth value: 1 once the operator's store is open, which the
        loader may not have reached yet. */
     SAME(1, Kessa_Client_RemoveTourProject(UNKNOWN) >= 0);
+    ADMIN(0, Kessa_Client_RemoveTourProject(-1));
+    tour.Name[0] = '\0';
+    tour.StayTime = -1;
+    ADMIN(-1, Kessa_Client_AppendTourProject(&tour));
+    tour.StayTime = 5;
+    tour.WindowMode = 0x7FFFFFFF;
+    ADMIN(-1, Kessa_Client_AppendTourProject(&tour));
+    tour.WindowMode = 0;
     SAME(-1, Kessa_Client_GetFirstViewProject(NULL));
     SAME(-2, Kessa_Client_GetFirstViewProject(&view));
     SAME(-1, Kessa_Client_GetNextViewProject(NULL));
     SAME(-1, Kessa_Client_GetViewProject(0, NULL));
     SAME(0, Kessa_Client_GetViewProject(UNKNOWN, &view));
     SAME(1, Kessa_Client_RemoveViewProject(UNKNOWN) >= 0);
+    ADMIN(0, Kessa_Client_RemoveViewProject(-1));
     SAME(-1, Kessa_Client_CreateViewProject(NULL, 0, 4));
     SAME(-1, Kessa_Client_CreateViewProject("v", -1, 4));
     SAME(-1, Kessa_Client_CreateViewProject("v", 490, 10));
@@ -257,10 +300,20 @@ static void sweep(int phase)
 
     /* Record plans and schedules. */
     SAME(1, Kessa_Client_AddCalendoDevice(plans[0]) != -15);
+    memset(plans[1].Name, 'n', sizeof plans[1].Name);
+    ADMIN(-1, Kessa_Client_AddCalendoDevice(plans[1]));
+    memset(&plans[1], 0, sizeof plans[1]);
+    memset(plans[1].ChannelName, 'c', sizeof plans[1].ChannelName);
+    ADMIN(-1, Kessa_Client_AddCalendoDevice(plans[1]));
+    memset(&plans[1], 0, sizeof plans[1]);
     SAME(-1, Kessa_Client_GetAllCalendoDevices(NULL, 0));
     SAME(0, Kessa_Client_GetAllCalendoDevices(plans, 0));
     SAME(-1, Kessa_Client_AddCalendoTime(NULL));
     SAME(1, Kessa_Client_RemoveCalendoTime(UNKNOWN, 0) != -15);
+    planTime.DeviceID = -1;
+    ADMIN(-1, Kessa_Client_AddCalendoTime(&planTime));
+    planTime.DeviceID = 0;
+    ADMIN(0, Kessa_Client_RemoveCalendoTime(-1, -1));
     SAME(-1, Kessa_Client_GetCalendoTimeByIDandChannel(NULL, UNKNOWN, 0));
     SAME(1, Kessa_Client_GetCalendoTimeByIDandChannel(&planTime, UNKNOWN, 0) <= 0);
     SAME(-1, Kessa_Client_SetCalendo(NULL));

@@ -22,6 +22,10 @@ extern "C" int sweep_cpp_part(int admin)
           Kessa_Client_QueryDeviceLogInfo(QStringLiteral("NOSUCH"), 0, 0, 0, 100, 0), 0);
     check("ChangedRecordFormatFromH264ToAVI(empty)",
           Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString(), QStringLiteral("/t.avi")), -1);
+    check("ChangedRecordFormatFromH264ToAVI(missing source)",
+          Kessa_Client_ChangedRecordFormatFromH264ToAVI(QStringLiteral("/nonexistent/none.h264"),
+                                                        QStringLiteral("/nonexistent/none.avi")),
+          0);
     Kessa_RecordSettings settings;
     check("SetRecordSettings(null)", Kessa_Client_SetRecordSettings(nullptr), -1);
     check("GetRecordSettings(null)", Kessa_Client_GetRecordSettings(nullptr), 0);
