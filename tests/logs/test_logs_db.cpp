@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -103,6 +107,26 @@ int rowCount(const QString& file, const char* table)
     return n;
 }
 
+// Voluntary and involuntary switches of the process's threads named name
+// (the thread name a QThread takes from its class).
+long long threadSwitches(const char* name)
+{
+    long long n = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches:"))
+                n += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return n;
+}
+
 } // namespace
 
 class LogsDb : public QObject
@@ -124,6 +148,7 @@ private slots:
     void failingInsertLosesOnlyThatRecord();
     void stoppingWritesTheQueue();
     void queueIsBounded();
+    void idleWriterSleepsUntilARecord();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -475,6 +500,22 @@ void LogsDb::queueIsBounded()
     m.reset();
     // Everything that was queued is written once the file is free.
     QVERIFY(rowCount(m_file, "operateLogInfo") >= CSqlLogManager::kQueueLimit);
+}
+
+void LogsDb::idleWriterSleepsUntilARecord()
+{
+    auto m = opened(m_file);
+    QVERIFY(m->isOpened());
+    QCOMPARE(m->appendLog(record(0, 1, kBase, 1)), 1);
+    QVERIFY(QTest::qWaitFor([&] { return rowCount(m_file, "operateLogInfo") == 1; }, 10000));
+    QVERIFY(threadSwitches("CSqlLogManager") > 0);  // the writer is found by its name
+    // Nothing queued for a second and a half: the writer stays asleep.
+    const long long before = threadSwitches("CSqlLogManager");
+    QThread::msleep(1500);
+    QCOMPARE(threadSwitches("CSqlLogManager") - before, 0);
+    // A record wakes it at once.
+    QCOMPARE(m->appendLog(record(1, 1, kBase, 2)), 1);
+    QVERIFY(QTest::qWaitFor([&] { return rowCount(m_file, "alarmLogInfo") == 1; }, 10000));
 }
 
 QTEST_GUILESS_MAIN(LogsDb)
