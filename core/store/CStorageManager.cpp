@@ -101,8 +101,9 @@ struct CStorageManager::FolderListing {
 
 namespace {
 
-// Folders listed at most this many at a time are kept between searches.
+// Listings kept between searches: at most this many folders and names.
 constexpr size_t kKeptListings = 256;
+constexpr size_t kKeptBytes = 16u << 20;
 // A folder changed within this many seconds is listed again at each search:
 // some file systems keep modification times only to the second or two.
 constexpr int64_t kSettleNs = 3LL * 1000000000;
@@ -139,7 +140,7 @@ private:
             const bool there = ::stat(key.c_str(), &st) == 0;
             std::unique_ptr<Listing>& kept = m_kept[key];
             if (!kept || !kept->settled || !there || kept->modified != modifiedNs(st)) {
-                if (m_kept.size() > kKeptListings) {
+                if (m_kept.size() > kKeptListings || keptBytes() > kKeptBytes) {
                     m_seen.clear();
                     m_last = nullptr;
                     m_kept.clear();
@@ -153,6 +154,13 @@ private:
         m_lastPath = seen->first;
         m_last = seen->second;
         return *m_last;
+    }
+    size_t keptBytes() const
+    {
+        size_t n = 0;
+        for (const auto& kept : m_kept)
+            n += kept.second ? kept.second->bytes.size() : 0;
+        return n;
     }
     // The names are gathered first and then looked up in place: no
     // allocation per name, and the set is sized once.
