@@ -16,6 +16,8 @@
 
 #include "DevSim.h"
 
+#include "BenchStoresLoaded.h"
+
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -47,6 +49,7 @@ std::set<intptr_t> g_online;
 void KESSA_CALL onEvent(int type, int kind, intptr_t v1, intptr_t, intptr_t v3, intptr_t, intptr_t, intptr_t,
                         void*)
 {
+    bench::noteEvent(type, kind);
     if (type == KESSA_CLIENT_EVENT_DEVICE && kind == KESSA_DEVICE_ONLINE && v3 == 1) {
         std::lock_guard<std::mutex> lock(g_onlineMutex);
         g_online.insert(v1);
@@ -140,7 +143,13 @@ void BM_IdleSevenDevicesOnline(benchmark::State& state)
             g_online.clear();
         }
         Kessa_Client_Init(0, &onEvent, nullptr, 0);
+        const int loads = bench::storesLoadedCount();
         Kessa_Client_UserLogin("admin", "qelto", 0, nullptr);
+        if (!bench::waitStoresLoaded(loads)) {
+            state.SkipWithError("the stores did not load");
+            Kessa_Client_UnInit();
+            break;
+        }
         for (const devsim::DeviceSpec& s : set) {
             const int vendor = s.family == devsim::Family::Onvif   ? KESSA_VENDOR_ONVIF
                                : s.family == devsim::Family::HcNet ? KESSA_VENDOR_HCNET

@@ -11,6 +11,7 @@
 #include "DevSim.h"
 #include "MediaSupport.h"
 
+#include "BenchStoresLoaded.h"
 #include "BenchXWindow.h"
 
 #include <QTemporaryDir>
@@ -39,6 +40,7 @@ std::atomic<int> g_online{0};
 void KESSA_CALL onEvent(int type, int kind, intptr_t v1, intptr_t, intptr_t v3, intptr_t, intptr_t, intptr_t,
                         void*)
 {
+    bench::noteEvent(type, kind);
     if (type == KESSA_CLIENT_EVENT_MEDIA && kind == KESSA_MEDIA_RESOLUTION_CHANGED && v1 >= 0 && v1 < kWindows)
         ++g_decoded[size_t(v1)];
     else if (type == KESSA_CLIENT_EVENT_REALPLAY && kind == KESSA_REALPLAY_CLOSED && v3 >= 0 && v3 < kWindows)
@@ -62,13 +64,16 @@ bool waitFor(Pred pred, int seconds = 60)
 // The core up, logged in as the administrator, with the given devices online.
 struct Core {
     QTemporaryDir dir;
+    bool loaded = false;
     explicit Core(const std::vector<std::string>& addresses)
     {
         kessa::CCoreSettings::setApplicationFolder(dir.path());
         devsim::Simulator::instance().reset(true);
         g_online = 0;
         Kessa_Client_Init(0, &onEvent, nullptr, 0);
+        const int loads = bench::storesLoadedCount();
         Kessa_Client_UserLogin("admin", "qelto", 0, nullptr);
+        loaded = bench::waitStoresLoaded(loads);
         for (const std::string& a : addresses)
             ids.push_back(Kessa_Client_AddDeviceByIP(a.c_str(), 34567, "admin", "admin", 0, nullptr, 0));
         waitFor([&] { return g_online >= int(addresses.size()); });
@@ -106,6 +111,10 @@ void BM_LiveViewStartPreviewToFirstDrawnPicture(benchmark::State& state)
         return;
     }
     Core core({"127.0.0.13"});
+    if (!core.loaded) {
+        state.SkipWithError("the stores did not load");
+        return;
+    }
     Kessa_Client_CreatePlayWindow(0, uintptr_t(window.win), 0);
     // One untimed open first: the simulator encodes the channel's marked
     // pictures on its first open, which no device does.
@@ -146,6 +155,10 @@ void BM_LiveViewSixtyFourWindowsAtOnce(benchmark::State& state)
     for (int d = 0; d < 16; ++d)
         addresses.push_back("127.0.4." + std::to_string(d + 1));
     Core core({});
+    if (!core.loaded) {
+        state.SkipWithError("the stores did not load");
+        return;
+    }
     for (const std::string& a : addresses) {
         devsim::DeviceSpec profile;
         profile.name = "Recorder " + a;

@@ -16,6 +16,7 @@
 #include "DevSim.h"
 #include "MediaSupport.h"
 
+#include "BenchStoresLoaded.h"
 #include "BenchXWindow.h"
 
 #include <QDateTime>
@@ -45,6 +46,7 @@ std::vector<Kessa_RecordInfo> g_records;
 void KESSA_CALL onPlaybackEvent(int type, int kind, intptr_t, intptr_t, intptr_t v3, intptr_t v4, intptr_t,
                                 intptr_t v6, void*)
 {
+    bench::noteEvent(type, kind);
     if (type == KESSA_CLIENT_EVENT_DEVICE && kind == KESSA_DEVICE_ONLINE && v3 == 1)
         ++g_online;
     else if (type == KESSA_CLIENT_EVENT_DEVICE && kind == KESSA_DEVICE_RECORD_FOUND && v4) {
@@ -73,13 +75,16 @@ bool waitUntil(Pred pred, int seconds = 120)
 struct PlaybackCore {
     QTemporaryDir dir;
     int device = 0;
+    bool loaded = false;
     explicit PlaybackCore(const char* address = nullptr)
     {
         kessa::CCoreSettings::setApplicationFolder(dir.path());
         devsim::Simulator::instance().reset(true);
         g_online = 0;
         Kessa_Client_Init(0, &onPlaybackEvent, nullptr, 0);
+        const int loads = bench::storesLoadedCount();
         Kessa_Client_UserLogin("admin", "qelto", 0, nullptr);
+        loaded = bench::waitStoresLoaded(loads);
         if (address) {
             device = Kessa_Client_AddDeviceByIP(address, 34567, "admin", "admin", 0, nullptr, 0);
             waitUntil([] { return g_online > 0; });
@@ -103,15 +108,22 @@ int64_t yesterday()
 
 } // namespace
 
-static void BM_LocalSearchOver10000Records(benchmark::State& state)
+// rows indexed recordings of one channel in ten window folders, every one a
+// file; the search has room for 1,024 (as the playback page gives it) and
+// must still report every row it lists.
+static void localSearchOver(benchmark::State& state, int rows)
 {
     PlaybackCore core;
+    if (!core.loaded) {
+        state.SkipWithError("the stores did not load");
+        return;
+    }
     kessa::CStorageManager* index = kessa::CStorageManager::Instance();
     const int64_t t0 = 1766000000;
-    // Ten window folders of a thousand recordings each, every one a file.
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const QString folder = core.dir.path() + QStringLiteral("/Records/%1").arg(i % 10 + 1);
-        QDir().mkpath(folder);
+        if (i < 10)
+            QDir().mkpath(folder);
         const QString file = folder + QStringLiteral("/%1.avi").arg(20251217000000000LL + i);
         {
             QFile f(file);
@@ -127,15 +139,38 @@ static void BM_LocalSearchOver10000Records(benchmark::State& state)
         index->addRecordFile(e);
     }
     std::vector<Kessa_RecordInfo> out(1024);
-    for (auto _ : state) {
+    auto search = [&] {
         int count = int(out.size());
-        const int found = Kessa_Client_QureyLocalRecordByChannel(1, 0, t0, t0 + 10000 * 60, 0, out.data(), &count);
+        const int found =
+            Kessa_Client_QureyLocalRecordByChannel(1, 0, t0, t0 + int64_t(rows) * 60, 0, out.data(), &count);
         benchmark::DoNotOptimize(found);
-        if (found != 10000)
+        return found == rows && count == 1024;
+    };
+    // The first search right after the last file was written lists every
+    // folder; later ones find them unchanged, as a search does a few seconds
+    // after a recording was closed.
+    const auto first = Clock::now();
+    if (!search())
+        state.SkipWithError("not every record found");
+    state.counters["first_search_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - first).count();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    for (auto _ : state) {
+        if (!search())
             state.SkipWithError("not every record found");
     }
 }
+
+static void BM_LocalSearchOver10000Records(benchmark::State& state)
+{
+    localSearchOver(state, 10000);
+}
 BENCHMARK(BM_LocalSearchOver10000Records)->Unit(benchmark::kMillisecond);
+
+static void BM_LocalSearchOver100000Records(benchmark::State& state)
+{
+    localSearchOver(state, 100000);
+}
+BENCHMARK(BM_LocalSearchOver100000Records)->Unit(benchmark::kMillisecond);
 
 static void BM_PlaybackByFileToFirstDrawnPicture(benchmark::State& state)
 {
@@ -150,6 +185,10 @@ static void BM_PlaybackByFileToFirstDrawnPicture(benchmark::State& state)
         return;
     }
     PlaybackCore core("127.0.0.13");
+    if (!core.loaded) {
+        state.SkipWithError("the stores did not load");
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(g_recordsLock);
         g_records.clear();
@@ -195,6 +234,10 @@ BENCHMARK(BM_PlaybackByFileToFirstDrawnPicture)->Iterations(50)->UseManualTime()
 static void BM_DownloadThroughTheCoreAgainstDirect(benchmark::State& state)
 {
     PlaybackCore core("127.0.0.13");
+    if (!core.loaded) {
+        state.SkipWithError("the stores did not load");
+        return;
+    }
     devsim::Simulator& sim = devsim::Simulator::instance();
     sim.setDownloadSeconds(60);
     devsim::Simulator::setDownloadStepMs(0);

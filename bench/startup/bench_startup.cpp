@@ -13,8 +13,16 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QThread>
+
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <thread>
 #include <vector>
 
 using namespace startup_test;
@@ -92,6 +100,70 @@ void BM_NorlaStartToMainWindow_1000Devices50Groups(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NorlaStartToMainWindow_1000Devices50Groups)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Context switches (voluntary and involuntary) of each thread of a process,
+// with the thread's name.
+QMap<QString, QPair<QString, long long>> threadSwitches(qint64 pid)
+{
+    QMap<QString, QPair<QString, long long>> out;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!comm.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+            continue;
+        long long n = 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches:"))
+                n += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        out.insert(tid, {QString::fromLocal8Bit(comm.readAll().trimmed()), n});
+    }
+    return out;
+}
+
+// Norla with its main window open and nothing to do (automatic login, no
+// device, no video): the wake-ups of its threads over 10 s, 3 s after the
+// window was first painted. Each thread's rate goes to the error output.
+void BM_NorlaIdleWakeups(benchmark::State& state)
+{
+    constexpr int kIdleSeconds = 10;
+    AppFolder folder;
+    if (!folder.ok() || folder.seed(0, 0, true) < 0) {
+        state.SkipWithError("the folder could not be prepared");
+        return;
+    }
+    folder.setKeys({{QStringLiteral("GUI/showwizard"), false}});
+    for (auto _ : state) {
+        NorlaRun run(folder);
+        if (!run.start() || !run.waitForLine(QStringLiteral("Norla main window first painted"), 60000)) {
+            state.SkipWithError(qPrintable(QStringLiteral("no main window:\n") + run.output().right(2000)));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const auto before = threadSwitches(run.pid());
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const auto after = threadSwitches(run.pid());
+        long long total = 0;
+        std::vector<std::pair<long long, QString>> busiest;
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            const long long n = it.value().second - before.value(it.key()).second;
+            total += n;
+            if (n > 0)
+                busiest.emplace_back(n, it.value().first + QStringLiteral(" (") + it.key() + QLatin1Char(')'));
+        }
+        std::sort(busiest.rbegin(), busiest.rend());
+        for (const auto& [n, name] : busiest)
+            std::fprintf(stderr, "  %-32s %6.2f wake-ups/s\n", qPrintable(name), double(n) / seconds);
+        state.SetIterationTime(seconds);
+        state.counters["wakeups_per_s"] = double(total) / seconds;
+        state.counters["threads"] = double(after.size());
+        run.kill(SIGKILL);
+        run.waitForExit(30000);
+    }
+}
+BENCHMARK(BM_NorlaIdleWakeups)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,9 +16,13 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -79,42 +83,117 @@ bool execOrLog(QSqlQuery& q, const char* where)
     return false;
 }
 
+int64_t modifiedNs(const struct stat& st)
+{
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+// One folder's names, each ended by a NUL, and the set of them.
+struct CStorageManager::FolderListing {
+    bool listed = false;
+    int64_t modified = 0;
+    bool settled = false;  // changed long enough ago to be kept for later searches
+    std::string bytes;
+    std::unordered_set<std::string_view> names;
+};
+
+namespace {
+
+// Listings kept between searches: at most this many folders and names.
+constexpr size_t kKeptListings = 256;
+constexpr size_t kKeptBytes = 16u << 20;
+// A folder changed within this many seconds is listed again at each search:
+// some file systems keep modification times only to the second or two.
+constexpr int64_t kSettleNs = 3LL * 1000000000;
+
 // Whether files exist, for one search: recordings sit in a few folders, so
-// each folder is listed once instead of looking every path up.
+// each folder is listed once instead of looking every path up, and a folder
+// unchanged since an earlier search is not listed again.
 class FileExistence
 {
 public:
-    bool exists(const char* path)
+    using Listing = CStorageManager::FolderListing;
+    explicit FileExistence(std::unordered_map<std::string, std::unique_ptr<Listing>>& kept) : m_kept(kept) {}
+
+    bool exists(std::string_view path)
     {
-        const char* slash = std::strrchr(path, '/');
-        if (!slash || slash == path)
-            return ::access(path, F_OK) == 0;
-        const std::string folder(path, size_t(slash - path));
-        auto it = m_folders.find(folder);
-        if (it == m_folders.end())
-            it = m_folders.emplace(folder, list(folder)).first;
-        if (!it->second.listed)
-            return ::access(path, F_OK) == 0;
-        return it->second.names.count(slash + 1) != 0;
+        const size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos || slash == 0)
+            return ::access(std::string(path).c_str(), F_OK) == 0;
+        const Listing& f = folder(path.substr(0, slash));
+        if (!f.listed)
+            return ::access(std::string(path).c_str(), F_OK) == 0;
+        return f.names.count(path.substr(slash + 1)) != 0;
     }
 
 private:
-    struct Folder {
-        bool listed = false;
-        std::unordered_set<std::string> names;
-    };
-    static Folder list(const std::string& folder)
+    const Listing& folder(std::string_view path)
     {
-        Folder f;
-        if (DIR* d = ::opendir(folder.c_str())) {
-            f.listed = true;
-            while (const dirent* e = ::readdir(d))
-                f.names.emplace(e->d_name);
-            ::closedir(d);
+        if (m_last && m_lastPath == path)
+            return *m_last;
+        auto seen = m_seen.find(path);
+        if (seen == m_seen.end()) {
+            std::string key(path);
+            struct stat st {};
+            const bool there = ::stat(key.c_str(), &st) == 0;
+            std::unique_ptr<Listing>& kept = m_kept[key];
+            if (!kept || !kept->settled || !there || kept->modified != modifiedNs(st)) {
+                if (m_kept.size() > kKeptListings || keptBytes() > kKeptBytes) {
+                    m_seen.clear();
+                    m_last = nullptr;
+                    m_kept.clear();
+                    return folder(path);
+                }
+                kept = list(key, there ? modifiedNs(st) : 0);
+            }
+            const std::string_view view = m_kept.find(key)->first;
+            seen = m_seen.emplace(view, kept.get()).first;
+        }
+        m_lastPath = seen->first;
+        m_last = seen->second;
+        return *m_last;
+    }
+    size_t keptBytes() const
+    {
+        size_t n = 0;
+        for (const auto& kept : m_kept)
+            n += kept.second ? kept.second->bytes.size() : 0;
+        return n;
+    }
+    // The names are gathered first and then looked up in place: no
+    // allocation per name, and the set is sized once.
+    static std::unique_ptr<Listing> list(const std::string& path, int64_t modified)
+    {
+        auto f = std::make_unique<Listing>();
+        DIR* d = ::opendir(path.c_str());
+        if (!d)
+            return f;
+        f->listed = true;
+        f->modified = modified;
+        size_t count = 0;
+        while (const dirent* e = ::readdir(d)) {
+            f->bytes.append(e->d_name);
+            f->bytes.push_back('\0');
+            ++count;
+        }
+        ::closedir(d);
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        f->settled = modified != 0 && int64_t(now.tv_sec) * 1000000000 + now.tv_nsec - modified > kSettleNs;
+        f->names.reserve(count);
+        for (size_t at = 0; at < f->bytes.size();) {
+            const std::string_view name(f->bytes.data() + at);
+            f->names.insert(name);
+            at += name.size() + 1;
         }
         return f;
     }
-    std::unordered_map<std::string, Folder> m_folders;
+    std::unordered_map<std::string, std::unique_ptr<Listing>>& m_kept;
+    std::unordered_map<std::string_view, Listing*> m_seen;  // folders of this search
+    std::string_view m_lastPath;
+    Listing* m_last = nullptr;
 };
 
 } // namespace
@@ -228,7 +307,7 @@ int CStorageManager::queryRecordFiles(int deviceId, int channel, int64_t begin, 
             q->addBindValue(recordType);
         return execOrLog(*q, "CStorageManager::queryRecordFiles");
     };
-    FileExistence files;
+    FileExistence files(m_listings);
     int listed = 0;
     int64_t lastId = 0;
     bool more = true;
@@ -251,14 +330,26 @@ int CStorageManager::queryRecordFiles(int deviceId, int channel, int64_t begin, 
     }
     if (!more)
         return listed;
+    // The rows past the caller's room are only counted: SQLite hands over the
+    // motion rows' number and the other rows' paths in one value, each path
+    // ended by a NUL (which no path holds), so no row is stepped through here.
     QSqlQuery rest(connection());
-    // The path as bytes: no text conversion per row.
-    if (!run(QStringLiteral("Type, CAST(FilePath AS BLOB)"), lastId, &rest))
+    const QString motion = QString::number(LOCAL_RECORD_MOTION);
+    if (!run(QStringLiteral("COALESCE(SUM(Type = %1), 0), CAST(group_concat(CASE WHEN Type <> %1 THEN "
+                            "CAST(FilePath AS BLOB) || x'00' END, '') AS BLOB)")
+                 .arg(motion),
+             lastId, &rest)
+        || !rest.next())
         return listed;
-    while (rest.next()) {
-        if (rest.value(0).toInt() == LOCAL_RECORD_MOTION
-            || files.exists(rest.value(1).toByteArray().constData()))
+    listed += rest.value(0).toInt();
+    const QByteArray paths = rest.value(1).toByteArray();
+    for (qsizetype at = 0; at < paths.size();) {
+        qsizetype end = paths.indexOf('\0', at);
+        if (end < 0)
+            end = paths.size();
+        if (files.exists(std::string_view(paths.constData() + at, size_t(end - at))))
             ++listed;
+        at = end + 1;
     }
     return listed;
 }

@@ -18,9 +18,11 @@
 #include <QStringList>
 
 #include <climits>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace kessa {
 
@@ -70,6 +72,9 @@ public:
     // The root among roots that holds the path, as a whole path component.
     static QString rootOf(const QString& path, const QStringList& roots);
 
+    // A record folder's names, as a search listed them.
+    struct FolderListing;
+
 private:
     CStorageManager();
     ~CStorageManager() override;
@@ -84,6 +89,9 @@ private:
 
     mutable std::recursive_mutex m_dbLock;
     std::set<std::string> m_stuck;  // under m_dbLock
+    // Record folders as the last search listed them, kept while a folder's
+    // modification time says it is unchanged (under m_dbLock).
+    std::unordered_map<std::string, std::unique_ptr<FolderListing>> m_listings;
 };
 
 } // namespace kessa

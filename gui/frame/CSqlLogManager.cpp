@@ -18,7 +18,6 @@ CSqlLogManager* CSqlLogManager::s_instance = nullptr;
 namespace {
 
 constexpr int kInitialPages = 128;
-constexpr int kWakeMs = 200;
 constexpr int kBatch = 1000;
 // A second connection of the same file waits for the other's write instead
 // of failing at once.
@@ -310,8 +309,8 @@ void CSqlLogManager::run()
         bool purgeNow = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            while (m_queue.isEmpty() && !m_purgePending && !m_stop)
-                m_wake.wait_for(lock, std::chrono::milliseconds(kWakeMs));
+            // Asleep until a record, a purge or the stop comes; each of them notifies.
+            m_wake.wait(lock, [this] { return !m_queue.isEmpty() || m_purgePending || m_stop; });
             if (!m_queue.isEmpty()) {
                 const int n = qMin(int(m_queue.size()), kBatch);
                 batch = m_queue.mid(0, n);

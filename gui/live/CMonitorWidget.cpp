@@ -6,17 +6,43 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QToolButton>
 
+// Every pane shows the same pictures: the icons are made once and shared
+// (a copy of a QIcon shares its pictures), so each file is decoded once for
+// all panes instead of once per pane.
 static QIcon paneIcon(const char* off, const char* on, bool onIsSelected)
 {
-    QIcon icon(QString::fromLatin1(off));
+    static QHash<QString, QIcon> shared;
+    const QString key = QString::fromLatin1(off);
+    auto it = shared.constFind(key);
+    if (it != shared.constEnd())
+        return *it;
+    QIcon icon(key);
     if (on)
         icon.addFile(QString::fromLatin1(on), QSize(20, 20), onIsSelected ? QIcon::Selected : QIcon::Normal,
                      onIsSelected ? QIcon::Off : QIcon::On);
-    return icon;
+    return *shared.insert(key, icon);
 }
+
+namespace {
+
+// The proportion box's list is made when it is first opened, not with each of
+// the 64 panes of a page; it opens 80 pixels wide.
+class ProportionBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        view()->setFixedWidth(80);
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
 
 CMonitorWidget::CMonitorWidget(QWidget* parent, int paneIndex, int paneStyle)
     : CVideoWidget(parent, paneIndex, paneStyle, 0)
@@ -31,16 +57,15 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int paneIndex, int paneStyle)
     status->setFocusPolicy(Qt::NoFocus);
     m_barLayout->addWidget(status);
 
-    m_proportion = new QComboBox(bar);
+    m_proportion = new ProportionBox(bar);
     m_proportion->setToolTip(tr("Video Proportion"));
     m_proportion->addItems({tr("Auto"), tr("Original"), tr("4:3"), tr("16:9")});
     m_proportion->setCurrentIndex(0);
     m_proportion->setMinimumWidth(20);
     m_proportion->setMaximumWidth(80);
-    m_proportion->view()->setFixedWidth(80);
     m_proportion->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_proportion->setFocusPolicy(Qt::NoFocus);
-    m_proportion->setStyleSheet(QStringLiteral("QComboBox{background-color:transparent;color:rgb(0,255,0);}"));
+    m_proportion->setObjectName(QStringLiteral("PaneProportion"));
     m_barLayout->addWidget(m_proportion);
 
     m_record = makeButton(tr("Record"), true, true);

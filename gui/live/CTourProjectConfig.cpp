@@ -56,7 +56,7 @@ CTourProjectConfig::CTourProjectConfig(QWidget* parent)
     m_panes->SetShowWndNum(4);
     m_panes->SetActiveWnd(0);
     m_panes->setKeepProportion(true);
-    m_panes->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
+    m_panes->setStyleSheet(m_panes->styleSheet() + QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     grid->addWidget(m_panes, 1, 0, 1, 5);
 
     m_tree = new CDeviceTreeWidget(this, 6);

@@ -30,7 +30,7 @@ CVideoWidget::CVideoWidget(QWidget* parent, int paneIndex, int paneStyle, int pa
     m_barLayout->setSpacing(1);
     m_barLayout->setContentsMargins(0, 0, 0, 0);
     m_title = new QLabel(m_surface->bar());
-    m_title->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
+    m_title->setObjectName(QStringLiteral("PaneTitle"));
     m_barLayout->addWidget(m_title);
     // A translucent bar cannot be had over a native picture; the bar keeps
     // its own opaque background whatever the style.

@@ -23,6 +23,12 @@ CVideoWnd::CVideoWnd(QWidget* parent)
     m_stack = new QStackedWidget(this);
     m_layout->addWidget(m_stack);
     setObjectName(QStringLiteral("CVideoWnd"));
+    // The panes' bars, titles and proportion boxes get their look from this
+    // one sheet: a sheet of each pane's own would be parsed and polished
+    // again for each of the 64 panes of a page.
+    setStyleSheet(QStringLiteral("QWidget#PaneBar QToolButton{background:transparent;}"
+                                 "QLabel#PaneTitle{color:white;background:rgba(0,0,0,0)}"
+                                 "QComboBox#PaneProportion{background-color:transparent;color:rgb(0,255,0);}"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::StrongFocus);
 }

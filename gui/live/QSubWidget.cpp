@@ -33,7 +33,8 @@ QSubWidget::QSubWidget(QWidget* parent, int paneIndex)
     // Idle: the frame stays unmapped so the surface's background shows.
     m_frame->hide();
     m_bar = new QWidget(this);
-    m_bar->setStyleSheet(QStringLiteral("QToolButton{background:transparent;}"));
+    // Its look comes from the pane container's one style sheet (CVideoWnd).
+    m_bar->setObjectName(QStringLiteral("PaneBar"));
     m_bar->setFixedHeight(20);
     // The bar must be a window of its own too, or the native frame covers it.
     m_bar->setAttribute(Qt::WA_NativeWindow);

@@ -34,6 +34,7 @@
 #include "DevSim.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QApplication>
@@ -645,6 +646,14 @@ private slots:
         screenshot(p, QStringLiteral("aspect-original"));
         pane->proportionBox()->setCurrentIndex(0);
         QCOMPARE(surface->videoFrame()->geometry(), QRect(0, 20, surface->width(), surface->height() - 20));
+        // The box's list opens 80 pixels wide, whatever the box's own width.
+        QComboBox* box = pane->proportionBox();
+        click(box);
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(box->view()->width(), 80);
+        screenshot(p, QStringLiteral("aspect-list"));
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->view()->isVisible());
         auto* other = qobject_cast<CMonitorWidget*>(panes(p)->paneAt(1));
         click(pane->audioButton());
         QTRY_VERIFY(Kessa_Client_isSounding(p->windowBase()) > 0);

@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QThread>
+
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -103,6 +108,38 @@ int rowCount(const QString& file, const char* table)
     return n;
 }
 
+// Voluntary and involuntary switches of each of the process's threads named
+// name (the thread name a QThread takes from its class; threads it starts
+// inherit it), by thread id.
+QMap<QString, long long> threadSwitches(const char* name)
+{
+    QMap<QString, long long> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        long long n = 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches:"))
+                n += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        out.insert(tid, n);
+    }
+    return out;
+}
+
+// The switches since before of the threads that are there now.
+long long switchesSince(const QMap<QString, long long>& before, const QMap<QString, long long>& now)
+{
+    long long n = 0;
+    for (auto it = now.begin(); it != now.end(); ++it)
+        n += it.value() - before.value(it.key(), 0);
+    return n;
+}
+
 } // namespace
 
 class LogsDb : public QObject
@@ -124,6 +161,7 @@ private slots:
     void failingInsertLosesOnlyThatRecord();
     void stoppingWritesTheQueue();
     void queueIsBounded();
+    void idleWriterSleepsUntilARecord();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -475,6 +513,22 @@ void LogsDb::queueIsBounded()
     m.reset();
     // Everything that was queued is written once the file is free.
     QVERIFY(rowCount(m_file, "operateLogInfo") >= CSqlLogManager::kQueueLimit);
+}
+
+void LogsDb::idleWriterSleepsUntilARecord()
+{
+    auto m = opened(m_file);
+    QVERIFY(m->isOpened());
+    QCOMPARE(m->appendLog(record(0, 1, kBase, 1)), 1);
+    QVERIFY(QTest::qWaitFor([&] { return rowCount(m_file, "operateLogInfo") == 1; }, 10000));
+    QVERIFY(!threadSwitches("CSqlLogManager").isEmpty());  // the writer is found by its name
+    // Nothing queued for a second and a half: the writer stays asleep.
+    const QMap<QString, long long> before = threadSwitches("CSqlLogManager");
+    QThread::msleep(1500);
+    QCOMPARE(switchesSince(before, threadSwitches("CSqlLogManager")), 0);
+    // A record wakes it at once.
+    QCOMPARE(m->appendLog(record(1, 1, kBase, 2)), 1);
+    QVERIFY(QTest::qWaitFor([&] { return rowCount(m_file, "alarmLogInfo") == 1; }, 10000));
 }
 
 QTEST_GUILESS_MAIN(LogsDb)

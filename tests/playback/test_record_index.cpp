@@ -7,8 +7,14 @@
 #include "store/CRecordSettingManager.h"
 #include "store/CStorageManager.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 using namespace kessa;
 
@@ -141,6 +147,60 @@ TEST_F(RecordIndex, FifteenHundredFoundWithRoomForOneThousandAndTwentyFour)
     EXPECT_EQ(search(3, 0, T0, T0 + 20000, 0, &count, out.data()), 1500);
     EXPECT_EQ(count, 1024);
     EXPECT_EQ(out[1023].BeginTime, T0 + 10230);
+}
+
+// Rows past the caller's room are counted by the same rules as the ones
+// copied: a gone file is not counted unless its row is a motion row, in any
+// folder, whatever the room.
+TEST_F(RecordIndex, RowsPastTheRoomCountByTheSameRules)
+{
+    const QString other = m_files + QStringLiteral("/Records/2");
+    for (int i = 0; i < 12; ++i) {
+        const bool gone = i % 4 == 3;  // rows 3, 7, 11
+        const int type = i == 7 ? 2 : 4;  // row 7 is motion
+        add(5, 1, T0 + i * 10, T0 + i * 10 + 10, type, !gone,
+            (i % 2 ? other : m_files + QStringLiteral("/Records")) + QStringLiteral("/%1.avi").arg(i));
+    }
+    for (int room : {1, 2, 5, 9, 10, 64}) {
+        std::vector<Kessa_RecordInfo> out(static_cast<size_t>(room));
+        int count = room;
+        EXPECT_EQ(search(5, 1, T0, T0 + 200, 0, &count, out.data()), 10) << "room " << room;
+        EXPECT_EQ(count, std::min(room, 10)) << "room " << room;
+    }
+}
+
+// A folder unchanged for a while is not listed again at each search, yet a
+// file removed or added in it shows at the next search.
+TEST_F(RecordIndex, FilesGoneOrAddedShowAtTheNextSearch)
+{
+    const QString folder = m_files + QStringLiteral("/Records/old");
+    std::vector<QString> paths;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(folder + QStringLiteral("/%1.avi").arg(i));
+        add(6, 0, T0 + i * 10, T0 + i * 10 + 10, 4, true, paths.back());
+    }
+    // The folder last changed an hour ago, as a folder of closed recordings.
+    auto age = [&] {
+        const qint64 hourAgo = QDateTime::currentSecsSinceEpoch() - 3600;
+        const timespec times[2] = {{hourAgo, 0}, {hourAgo, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+    };
+    age();
+    struct Step { const char* what; std::function<void()> change; int listed; };
+    const Step steps[] = {
+        {"all there", [] {}, 6},
+        {"again, unchanged", [] {}, 6},
+        {"one removed", [&] { QFile::remove(paths[4]); }, 5},
+        {"removed, folder aged again", [&] { age(); }, 5},
+        {"put back", [&] { QFile f(paths[4]); f.open(QIODevice::WriteOnly); }, 6},
+        {"two removed", [&] { QFile::remove(paths[0]); QFile::remove(paths[5]); }, 4},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Kessa_RecordInfo out[2];
+        int count = 2;  // most rows are only counted
+        EXPECT_EQ(search(6, 0, T0, T0 + 100, 0, &count, out), step.listed) << step.what;
+    }
 }
 
 // A long path is cut to 111 characters and its NUL in the record; the

@@ -1,0 +1,108 @@
+// The drawing's scale and colour conversion of one 704x576 4:2:0 picture at
+// the pane sizes of 1, 4, 16 and 64 panes on a 1920x1080 page: the play
+// engine's drawer against one libswscale conversion straight to the
+// window's BGRA with its area, fast bilinear and bilinear filters (each
+// context made once per size, as a drawer would keep it). The counter
+// "diff_vs_area" is the mean difference of a colour sample from the area
+// filter's picture.
+#include "XDraw.h"
+
+#include "MediaSupport.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 704, kH = 576;
+constexpr int kSizes[4][2] = {{1920, 1080}, {960, 540}, {480, 270}, {240, 135}};
+
+// A camera-like picture: smooth gradients, a fine texture and hard edges.
+AVFrame* picture()
+{
+    AVFrame* f = av_frame_alloc();
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = kW;
+    f->height = kH;
+    av_frame_get_buffer(f, 32);
+    unsigned seed = 7;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = int((seed >> 16) & 15) - 8;
+            int v = 40 + x * 150 / kW + y * 50 / kH + noise;
+            if ((x / 44 + y / 36) % 5 == 0)
+                v = 235;
+            f->data[0][y * f->linesize[0] + x] = uint8_t(std::clamp(v, 16, 235));
+            if (x % 2 == 0 && y % 2 == 0) {
+                f->data[1][(y / 2) * f->linesize[1] + x / 2] = uint8_t(128 + (x - kW / 2) * 60 / kW);
+                f->data[2][(y / 2) * f->linesize[2] + x / 2] = uint8_t(128 + (y - kH / 2) * 60 / kH);
+            }
+        }
+    return f;
+}
+
+void swsPicture(const AVFrame* f, int w, int h, int flags, SwsContext** keep, std::vector<uint8_t>* out)
+{
+    if (!*keep)
+        *keep = sws_getContext(kW, kH, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
+    out->resize(size_t(w) * h * 4 + 256);
+    uint8_t* dst[4] = {out->data(), nullptr, nullptr, nullptr};
+    const int stride[4] = {w * 4, 0, 0, 0};
+    sws_scale(*keep, f->data, f->linesize, 0, kH, dst, stride);
+}
+
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t bytes)
+{
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < bytes; i += 4)
+        for (size_t k = 0; k < 3; ++k, ++n)
+            sum += std::abs(int(a[i + k]) - int(b[i + k]));
+    return n ? sum / double(n) : 0;
+}
+
+// range(0): the size (0: 1 pane ... 3: 64 panes); range(1): 0 the engine's
+// drawer, 1 area, 2 fast bilinear, 3 bilinear.
+void BM_PaneScaleConvert(benchmark::State& state)
+{
+    static media_test::Xvfb xvfb;
+    auto x = kessa::play::XConnection::get();
+    if (!x) {
+        state.SkipWithError("no X connection");
+        return;
+    }
+    const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
+    const int method = int(state.range(1));
+    AVFrame* f = picture();
+    SwsContext* area = nullptr;
+    std::vector<uint8_t> want;
+    swsPicture(f, w, h, SWS_AREA, &area, &want);
+    sws_freeContext(area);
+    kessa::play::WindowDrawer drawer(x);
+    SwsContext* sws = nullptr;
+    const int flags = method == 1 ? SWS_AREA : method == 2 ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+    std::vector<uint8_t> out(size_t(w) * h * 4 + 256);
+    for (auto _ : state) {
+        if (method == 0)
+            drawer.convert(f, 0, 0, kW, kH, kessa::play::Colour{}, w, h, out.data());
+        else
+            swsPicture(f, w, h, flags, &sws, &out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["diff_vs_area"] = meanDifference(out, want, size_t(w) * h * 4);
+    sws_freeContext(sws);
+    av_frame_free(&f);
+}
+BENCHMARK(BM_PaneScaleConvert)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond);
+
+} // namespace
