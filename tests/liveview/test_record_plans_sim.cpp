@@ -139,6 +139,47 @@ int videoPacketsFromKeyFrame(const QString& path)
     return packets;
 }
 
+// The key-frame groups of a recording as libavformat reads it (the video
+// packets from each key frame up to the next), whether its first packet is
+// a key frame, and its duration in seconds.
+struct KeyFrameGroups {
+    QList<int> groups;
+    bool startsWithKey = false;
+    double seconds = 0;
+    double frameRate = 0;
+};
+
+KeyFrameGroups keyFrameGroupsOf(const QString& path)
+{
+    KeyFrameGroups out;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
+        return out;
+    avformat_find_stream_info(fmt, nullptr);
+    const int video = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video >= 0)
+        out.frameRate = av_q2d(fmt->streams[video]->avg_frame_rate);
+    if (fmt->duration != AV_NOPTS_VALUE)
+        out.seconds = double(fmt->duration) / AV_TIME_BASE;
+    AVPacket* pkt = av_packet_alloc();
+    bool first = true;
+    while (av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == video) {
+            const bool key = pkt->flags & AV_PKT_FLAG_KEY;
+            if (first)
+                out.startsWithKey = key;
+            first = false;
+            if (key || out.groups.isEmpty())
+                out.groups << 0;
+            ++out.groups.last();
+        }
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&fmt);
+    return out;
+}
+
 class PlanRecordSim : public LocalRecordSim
 {
 protected:
@@ -308,14 +349,16 @@ TEST_F(LocalRecordSim, PackagesAreCutAtTheirLength)
         EXPECT_EQ(row.RecordType, LOCAL_RECORD_MANUAL);
         EXPECT_EQ(row.BeginTime, start.toSecsSinceEpoch());
         EXPECT_EQ(row.EndTime, start.addSecs(c.length).toSecsSinceEpoch());
+        EXPECT_TRUE(grows(folder, 2)) << "a new file starts at once";
+        EXPECT_EQ(Kessa_Client_isRecording(0), 1);
         if (c.manual) {
-            EXPECT_TRUE(grows(folder, 2)) << "a new manual file starts at once";
             EXPECT_EQ(CMessageBroker::Instance()->getWindow(0)->manualRecording(), 1);
             ASSERT_EQ(Kessa_Client_StopManualRecord(0), 1);
         } else {
-            EXPECT_EQ(Kessa_Client_isRecording(0), 0) << "the schedule's next pass restarts it";
+            CMonitorHandle::Instance()->stopWindowRecord(0);
         }
-        ASSERT_TRUE(eventually([&] { return size_t(rows(dev).size()) == before + (c.manual ? 2 : 1); }));
+        ASSERT_TRUE(eventually([&] { return size_t(rows(dev).size()) == before + 2; }));
+        EXPECT_EQ(rows(dev).last().BeginTime, start.addSecs(c.length).toSecsSinceEpoch()) << "the next file begins there";
     }
 }
 
@@ -884,4 +927,45 @@ TEST_F(PlanRecordSim, ThirtySixWindowsFollowTheirPlansOnTheRealThreads)
         EXPECT_EQ(found[0].BeginTime - midnight, periodOf(c).first);
         EXPECT_EQ(found[0].EndTime - midnight, periodOf(c).second);
     }
+}
+
+// A planned file cut at its length goes on in the next file without a
+// frame lost: the closed file ends with a whole key-frame group and the
+// next begins with the key frame that follows, one frame interval later;
+// each file's duration is its frames at the stream's rate.
+TEST_F(PlanRecordSim, PlanFileCutLeavesNoGap)
+{
+    const QDateTime start = wednesdayAt(10 * 3600);
+    TestClock clock(start);
+    const int dev = plannedOnline("127.0.0.13", CALENDO_RECORD_NORMAL, 0, 86399);
+    waitFolderReady();
+    const QString folder = m_records + QStringLiteral("/1");
+    ASSERT_TRUE(grows(folder)) << "the plan's pass starts the file";
+    ASSERT_TRUE(eventually([&] { return filesIn(folder).first().size() > 600 * 1024; }));
+    clock.set(start.addSecs(60 * 60));   // the default file length of the record-plan program
+    ASSERT_TRUE(eventually([&] { return rowsOfType(dev, LOCAL_RECORD_PLAN) == 1; })) << "the first file is reported";
+    EXPECT_EQ(Kessa_Client_isRecording(0), 1);
+    ASSERT_TRUE(grows(folder, 2));
+    ASSERT_TRUE(eventually([&] { return filesIn(folder).last().size() > 600 * 1024; }));
+    uninit();
+    QList<RecordFileEntry> files;
+    CStorageManager::Instance()->queryRecordFiles(dev, 0, 0, INT32_MAX, &files, LOCAL_RECORD_PLAN);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].EndTime, files[1].BeginTime);
+    const KeyFrameGroups a = keyFrameGroupsOf(QString::fromLocal8Bit(files[0].FilePath));
+    const KeyFrameGroups b = keyFrameGroupsOf(QString::fromLocal8Bit(files[1].FilePath));
+    ASSERT_GE(a.groups.size(), 3);
+    ASSERT_GE(b.groups.size(), 2);
+    EXPECT_TRUE(a.startsWithKey);
+    EXPECT_TRUE(b.startsWithKey) << "the next file begins at a key frame";
+    const int group = a.groups.first();
+    EXPECT_EQ(group, int(a.frameRate + 0.5)) << "one key frame a second";
+    for (int i = 0; i < a.groups.size(); ++i)
+        EXPECT_EQ(a.groups[i], group) << "group " << i << " of the closed file, the last one too";
+    for (int i = 0; i + 1 < b.groups.size(); ++i)
+        EXPECT_EQ(b.groups[i], group) << "group " << i << " of the next file";
+    int frames = 0;
+    for (int n : a.groups)
+        frames += n;
+    EXPECT_NEAR(a.seconds, frames / a.frameRate, 1.0 / a.frameRate) << "its duration is its frames";
 }
