@@ -198,7 +198,10 @@ int Calendo::login()
     } else {
         CalendoRunStatus::write(m_settingsPath, CalendoRunStatus::LoginFailed);
     }
-    saveAccount();
+    // Only an account that logged in is remembered: a mistyped one would
+    // replace the working one for the next start.
+    if (result == 1)
+        saveAccount();
     m_trayIcon->setToolTip(QStringLiteral("%1:%2").arg(tr("Norla-Calendo"), text));
     qDebug().noquote()
         << QStringLiteral("Calendo login %1 %2 state %3").arg(m_userName->text()).arg(result).arg(m_loginState);

@@ -106,6 +106,13 @@ CCalendoWidget::CCalendoWidget(QWidget* parent)
     header->addWidget(group);
     header->addWidget(filler());
     outer->addLayout(header);
+    // The operator's identity goes to the tray program, which keeps it.
+    m_accountNote = new QLabel(tr("The tray program remembers the account it last logged in with, and logs in with it "
+                                  "when it starts on its own."),
+                               this);
+    m_accountNote->setObjectName(QStringLiteral("labelAccountNote"));
+    m_accountNote->setWordWrap(true);
+    outer->addWidget(m_accountNote);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

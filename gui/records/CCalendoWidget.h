@@ -33,6 +33,7 @@ public:
     CCalendoVersionWidget* versionTab() const { return m_versionTab; }
     QToolButton* runButton() const { return m_runButton; }
     QLabel* runLabel() const { return m_runLabel; }
+    QLabel* accountNote() const { return m_accountNote; }
     bool running() const { return m_running; }
 
     // The program the button starts (tests point it elsewhere).
@@ -62,6 +63,7 @@ private:
     CCalendoVersionWidget* m_versionTab = nullptr;
     QToolButton* m_runButton = nullptr;
     QLabel* m_runLabel = nullptr;
+    QLabel* m_accountNote = nullptr;
     bool m_running = false;
     CMyThread* m_poller = nullptr;
     std::atomic<bool> m_stopRequested{false};

@@ -183,6 +183,19 @@ private slots:
         page->tabs()->setCurrentIndex(0);
     }
 
+    // The page tells the operator that the tray program keeps the account
+    // it is started with, in words on the page itself, above the tabs.
+    void pageSaysTheTrayProgramKeepsTheAccount()
+    {
+        QLabel* note = page->accountNote();
+        QVERIFY(note && note->isVisible());
+        QVERIFY(note->text().contains(QStringLiteral("tray program remembers the account")));
+        const QRect onPage(note->mapTo(page.get(), QPoint(0, 0)), note->size());
+        QVERIFY(page->rect().contains(onPage));
+        QVERIFY(onPage.bottom() <= page->tabs()->mapTo(page.get(), QPoint(0, 0)).y());
+        screenshot(page.get(), QStringLiteral("record_plan_account_note"));
+    }
+
     void destructionEndsThePoller()
     {
         // A page made and dropped at once: the poller is waited for, never cut off.

@@ -175,6 +175,8 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, tooltip);
         QFETCH(bool, recording);
+        const QString rememberedUser = kessa::CIniStore(config).value("Calendo/UserName").toString();
+        const QString rememberedPassword = remembered();
         dialog->setAccount(user, password);
         const int got = dialog->login();
         if (result == 1)
@@ -185,14 +187,17 @@ private slots:
         QCOMPARE(dialog->loginState(), state);
         QCOMPARE(dialog->trayIcon()->toolTip(), tooltip);
         QCOMPARE(CGlobalLogic::Instance()->trayAlarmRecording, recording);
-        // The account typed in is remembered, enciphered.
-        QCOMPARE(kessa::CIniStore(config).value("Calendo/UserName").toString(), user);
-        QVERIFY(kessa::CIniStore(config).value("Calendo/Password").toString() != password);
-        QCOMPARE(remembered(), password);
+        // An account that logged in is remembered, enciphered; a failed one
+        // leaves the remembered account as it was.
+        const QString keptUser = result == 1 ? user : rememberedUser;
+        const QString keptPassword = result == 1 ? password : rememberedPassword;
+        QCOMPARE(kessa::CIniStore(config).value("Calendo/UserName").toString(), keptUser);
+        QVERIFY(kessa::CIniStore(config).value("Calendo/Password").toString() != keptPassword);
+        QCOMPARE(remembered(), keptPassword);
         // The dialog shows the remembered account.
         dialog->reloadSettings();
-        QCOMPARE(dialog->userNameEdit()->text(), user);
-        QCOMPARE(dialog->passwordEdit()->text(), password);
+        QCOMPARE(dialog->userNameEdit()->text(), keptUser);
+        QCOMPARE(dialog->passwordEdit()->text(), keptPassword);
     }
 
     void undecipherablePasswordShowsEmpty()
