@@ -1,5 +1,7 @@
 #include "store/CStorageManager.h"
 
+#include "engine/DiskSpace.h"
+
 #include "api/KessaLog.h"
 #include "store/CRecordSettingManager.h"
 
@@ -323,7 +325,10 @@ int CStorageManager::selectRecycleCandidates(QList<RecordFileEntry>* out, const 
     for (int i = 0; i < drivers.size(); ++i)
         holes << QStringLiteral("FileDriver = ?");
     const QString typeCondition = storeClientKind() == 1 ? QStringLiteral("Type <> 4") : QStringLiteral("Type = 4");
-    q.prepare(QStringLiteral("SELECT %1, FileDriver FROM ManualRecord WHERE (%2) AND %3 ORDER BY ID")
+    // Each channel keeps its last closed file: a disk filled by something
+    // else must never cost a channel all of its recordings.
+    q.prepare(QStringLiteral("SELECT %1, FileDriver FROM ManualRecord WHERE (%2) AND %3 AND ID NOT IN "
+                             "(SELECT MAX(ID) FROM ManualRecord WHERE %3 GROUP BY DevID, Channel) ORDER BY ID")
                   .arg(QLatin1String(kColumns), holes.join(QStringLiteral(" OR ")), typeCondition));
     for (const QString& d : drivers)
         q.addBindValue(text(d));
@@ -356,8 +361,39 @@ void CStorageManager::removeFile()
     removeFileOn(configuredRoots());
 }
 
+int64_t CStorageManager::deletableMegabytes(const QString& root)
+{
+    const QString typeCondition = storeClientKind() == 1 ? QStringLiteral("Type <> 4") : QStringLiteral("Type = 4");
+    QMutexLocker locker(&m_dbLock);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("SELECT SUM(FileSize) FROM ManualRecord WHERE FileDriver = ? AND %1 AND ID NOT IN "
+                             "(SELECT MAX(ID) FROM ManualRecord WHERE %1 GROUP BY DevID, Channel)")
+                  .arg(typeCondition));
+    q.addBindValue(text(trimmedRoot(root)));
+    if (!execOrLog(q, "CStorageManager::deletableMegabytes") || !q.next())
+        return 0;
+    return q.value(0).toLongLong() / 1024;
+}
+
 void CStorageManager::removeFileOn(const QStringList& roots)
 {
+    // Deleting only helps where what may go frees the margin above the
+    // reserve; otherwise recordings would be lost for nothing.
+    int64_t reserve = 0;
+    {
+        CRecordSettingManager* settings = CRecordSettingManager::Instance();
+        std::lock_guard<std::mutex> lock(settings->lock());
+        reserve = storeClientKind() == 1 ? int64_t(settings->planReserveSpace) * 1024 : settings->reserveSpace;
+    }
+    bool helps = false;
+    for (const QString& root : roots)
+        helps = helps || diskFreeMegabytes(trimmedRoot(root).toLocal8Bit().toStdString()) + deletableMegabytes(root) >
+                             reserve + kRecycleMarginMb;
+    m_recycleInVain = !helps;
+    if (!helps) {
+        KESSA_WARN() << "RemoveFile()" << "the recordings that may go cannot free the margin; nothing deleted";
+        return;
+    }
     QList<RecordFileEntry> candidates;
     selectRecycleCandidates(&candidates, roots);
     for (const RecordFileEntry& e : candidates) {

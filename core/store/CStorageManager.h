@@ -19,6 +19,8 @@
 
 #include <climits>
 #include <mutex>
+#include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -57,6 +59,10 @@ public:
     void removeFile();
     // The same over given roots (the run above takes the settings' list).
     void removeFileOn(const QStringList& roots);
+    // The last recycle run found that what it may delete cannot free the
+    // margin above the reserve, and deleted nothing.
+    bool recycleInVain() const { return m_recycleInVain.load(); }
+    static constexpr int64_t kRecycleMarginMb = 1024;
 
     // The Plan table.
     bool insertPlan(const Kessa_WindowRecordSchedule& schedule);
@@ -84,6 +90,8 @@ private:
 
     mutable std::recursive_mutex m_dbLock;
     std::set<std::string> m_stuck;  // under m_dbLock
+    std::atomic<bool> m_recycleInVain{false};
+    int64_t deletableMegabytes(const QString& root);
 };
 
 } // namespace kessa

@@ -493,54 +493,76 @@ TEST_F(LocalRecordSim, DiskChoiceByFreeSpace)
 // the record-plan program, nor a file that is not a recording.
 TEST_F(LocalRecordSim, RecycleRemovesOnlyTheOldestOwnFiles)
 {
-    const QString root = m_dir.path();
-    const QString folder = root + QStringLiteral("/Records/1");
-    QDir().mkpath(folder);
-    auto addFile = [&](const QString& name, int type, int64_t begin) {
-        const QString path = folder + QStringLiteral("/") + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
-        f.close();
-        RecordFileEntry e;
-        std::memset(&e, 0, sizeof e);
-        e.DeviceID = 1;
-        e.RecordType = uint8_t(type);
-        e.BeginTime = begin;
-        e.EndTime = begin + 60;
-        const QByteArray bytes = path.toLocal8Bit();
-        std::memcpy(e.FilePath, bytes.constData(), size_t(bytes.size()));
-        e.FileSize = 4;
-        EXPECT_TRUE(CStorageManager::Instance()->addRecordFile(e));
-        return path;
+    // The index's sizes decide whether deleting frees the margin: 5,500 MB
+    // free over a 5,000 MB reserve needs 525 MB more.
+    struct Case { const char* what; int ownKiB; int deleted; };
+    const Case cases[] = {
+        {"deleting frees the margin", 300 * 1024, 2},
+        {"deleting cannot free it", 4, 0},
     };
-    const QString plan = addFile(QStringLiteral("20261201000000000.avi"), LOCAL_RECORD_PLAN, 1000);
-    const QString notOurs = addFile(QStringLiteral("notes.txt"), LOCAL_RECORD_MANUAL, 1100);
-    QStringList own;
-    for (int i = 0; i < 3; ++i)
-        own << addFile(QStringLiteral("202612021000%1.avi").arg(i, 5, 10, QLatin1Char('0')), LOCAL_RECORD_MANUAL, 2000 + i);
-    const QString unindexed = folder + QStringLiteral("/20261203000000000.avi");
-    {
-        QFile f(unindexed);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = m_dir.path() + QStringLiteral("/disk%1").arg(round);
+        const QString folder = root + QStringLiteral("/Records/1");
+        QDir().mkpath(folder);
+        // The disk first: an indexed file carries the root it lies under.
+        CRecordSettingManager* settings = CRecordSettingManager::Instance();
+        {
+            std::lock_guard<std::mutex> lock(settings->lock());
+            settings->recordDisks = {root.toStdString()};
+            settings->overwrite = true;
+        }
+        auto addFile = [&](const QString& name, int type, int64_t begin, int kib, int channel = 0) {
+            const QString path = folder + QStringLiteral("/") + name;
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+            f.close();
+            RecordFileEntry e;
+            std::memset(&e, 0, sizeof e);
+            e.DeviceID = 1 + round;
+            e.Channel = uint8_t(channel);
+            e.RecordType = uint8_t(type);
+            e.BeginTime = begin;
+            e.EndTime = begin + 60;
+            const QByteArray bytes = path.toLocal8Bit();
+            std::memcpy(e.FilePath, bytes.constData(), size_t(bytes.size()));
+            e.FileSize = kib;
+            EXPECT_TRUE(CStorageManager::Instance()->addRecordFile(e));
+            return path;
+        };
+        const QString plan = addFile(QStringLiteral("20261201000000000.avi"), LOCAL_RECORD_PLAN, 1000, c.ownKiB);
+        const QString notOurs = addFile(QStringLiteral("notes.txt"), LOCAL_RECORD_MANUAL, 1100, 4);
+        QStringList own;
+        for (int i = 0; i < 3; ++i)
+            own << addFile(QStringLiteral("202612021000%1.avi").arg(i, 5, 10, QLatin1Char('0')), LOCAL_RECORD_MANUAL,
+                           2000 + i, c.ownKiB);
+        const QString otherChannel = addFile(QStringLiteral("20261202110000000.avi"), LOCAL_RECORD_MANUAL, 1500, 4, 1);
+        const QString unindexed = folder + QStringLiteral("/20261203000000000.avi");
+        {
+            QFile f(unindexed);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        setDiskSpaceProvider([](const std::string&) { return int64_t(5500); });
+        if (c.deleted > 0) {
+            EXPECT_TRUE(eventually([&] { return !QFile::exists(own[0]) && !QFile::exists(own[1]); }))
+                << "the oldest own recordings are recycled";
+        } else {
+            EXPECT_TRUE(eventually([&] { return CStorageManager::Instance()->recycleInVain(); }))
+                << "the run says it cannot free the margin";
+        }
+        for (int i = c.deleted; i < 3; ++i)
+            EXPECT_TRUE(QFile::exists(own[i])) << "own file " << i << " stays";
+        EXPECT_TRUE(QFile::exists(own[2])) << "the channel's last closed file stays";
+        EXPECT_TRUE(QFile::exists(otherChannel)) << "another channel's only file stays";
+        EXPECT_TRUE(QFile::exists(plan)) << "the record-plan program's file stays";
+        EXPECT_TRUE(QFile::exists(notOurs));
+        EXPECT_TRUE(QFile::exists(unindexed));
+        setDiskSpaceProvider([](const std::string&) { return int64_t(100000); });
+        ++round;
     }
-    CRecordSettingManager* settings = CRecordSettingManager::Instance();
-    {
-        std::lock_guard<std::mutex> lock(settings->lock());
-        settings->recordDisks = {root.toStdString()};
-        settings->overwrite = true;
-    }
-    setDiskSpaceProvider([](const std::string&) { return int64_t(5500); });
-    EXPECT_TRUE(eventually([&] {
-        for (const QString& f : own)
-            if (QFile::exists(f))
-                return false;
-        return true;
-    })) << "the own recordings are recycled";
-    EXPECT_TRUE(QFile::exists(plan)) << "the record-plan program's file stays";
-    EXPECT_TRUE(QFile::exists(notOurs));
-    EXPECT_TRUE(QFile::exists(unindexed));
 }
 
 // The record settings by their arguments, and a package time below a
