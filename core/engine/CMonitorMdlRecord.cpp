@@ -93,8 +93,7 @@ int CMonitorMdl::isChannelRecording(int deviceId, int channel)
 {
     std::lock_guard<std::mutex> lock(m_sessionLock);
     CRealSession* s = findSession(keyOf(deviceId, channel));
-    // A manual file records the channel as much as a stream file does.
-    return s && (s->m_dataRecordOn || s->IsRecording()) ? 1 : 0;
+    return s && s->IsRecording() ? 1 : 0;
 }
 
 int CMonitorMdl::sessionRecordings(int deviceId, int channel)

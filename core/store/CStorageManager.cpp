@@ -356,6 +356,54 @@ bool CStorageManager::safeToDelete(const QString& path, const QString& root) con
     return canonical.startsWith(records + QLatin1Char('/')) && isRecordFileName(file.fileName());
 }
 
+int CStorageManager::indexLeftFiles(const QString& folder, int type, const WindowOwner& owner)
+{
+    int added = 0;
+    const QFileInfoList windows = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& w : windows) {
+        bool number = false;
+        const int window = w.fileName().toInt(&number) - 1;
+        int device = 0, channel = 0, vendor = 0;
+        if (!number || window < 0 || window > 255 || !owner(window, &device, &channel, &vendor))
+            continue;
+        for (const QFileInfo& f : QDir(w.absoluteFilePath()).entryInfoList(QDir::Files, QDir::Name)) {
+            if (!isRecordFileName(f.fileName()) || f.size() <= 2048)
+                continue;
+            const QByteArray path = f.absoluteFilePath().toLocal8Bit();
+            if (path.size() >= int(sizeof(RecordFileEntry::FilePath)))
+                continue;
+            {
+                QMutexLocker locker(&m_dbLock);
+                QSqlQuery q(connection());
+                q.prepare(QStringLiteral("SELECT COUNT(*) FROM ManualRecord WHERE FilePath = ?"));
+                q.addBindValue(text(QString::fromLocal8Bit(path)));
+                if (!execOrLog(q, "CStorageManager::indexLeftFiles") || !q.next() || q.value(0).toInt() > 0)
+                    continue;
+            }
+            const QDateTime begin =
+                QDateTime::fromString(f.fileName().left(14), QStringLiteral("yyyyMMddhhmmss"));
+            if (!begin.isValid())
+                continue;
+            RecordFileEntry e;
+            std::memset(&e, 0, sizeof e);
+            e.DeviceID = device;
+            e.Channel = uint8_t(channel);
+            e.RecordType = uint8_t(type);
+            e.WndIndex = window;
+            e.BeginTime = int32_t(begin.toSecsSinceEpoch());
+            e.EndTime = int32_t(qMax(begin.toSecsSinceEpoch(), f.lastModified().toSecsSinceEpoch()));
+            std::memcpy(e.FilePath, path.constData(), size_t(path.size()));
+            e.FileSize = int32_t(f.size() / 1024);
+            e.Provider = vendor;
+            if (addRecordFile(e)) {
+                KESSA_DEBUG() << "indexed a recording left unclosed" << f.absoluteFilePath();
+                ++added;
+            }
+        }
+    }
+    return added;
+}
+
 void CStorageManager::removeFile()
 {
     removeFileOn(configuredRoots());

@@ -55,6 +55,15 @@ bool removeUnattached(const QString& keyFile)
 
 } // namespace
 
+bool CSingleInstance::isRunning(const QString& applicationName)
+{
+    const QSharedMemory probe(segmentKey(applicationName));
+    const key_t key = ::ftok(QFile::encodeName(probe.nativeKey()).constData(), 'Q');
+    const int id = key == -1 ? -1 : ::shmget(key, 0, 0);
+    struct shmid_ds info {};
+    return id != -1 && ::shmctl(id, IPC_STAT, &info) == 0 && info.shm_nattch > 0;
+}
+
 CSingleInstance::CSingleInstance(const QString& applicationName)
     : m_name(applicationName)
 {

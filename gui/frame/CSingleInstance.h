@@ -30,6 +30,9 @@ public:
     void release();
 
     static QString segmentKey(const QString& applicationName);
+    // Whether a live copy of the program holds its segment now (a killed
+    // copy's segment has no process attached). Changes nothing.
+    static bool isRunning(const QString& applicationName);
 
 private:
     QString m_name;

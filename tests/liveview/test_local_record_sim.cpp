@@ -152,7 +152,8 @@ TEST_F(LocalRecordSim, DiskThreadPublishesTheFolderAndAFullDiskStopsEveryRecordi
     openAndShow(dev, 0);
     CMonitorHandle::Instance()->startWindowRecord(0, m_records.toLocal8Bit().constData());
     ASSERT_EQ(Kessa_Client_StartManualRecord(0, 0, (m_records + QStringLiteral("/manual")).toLocal8Bit().constData()), 1);
-    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_STARTED) == 1; }));
+    // The stream file's start and the manual file's.
+    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_STARTED) == 2; }));
     ASSERT_TRUE(eventually([&] { return CMessageBroker::Instance()->getWindow(0)->manualRecording() == 1; }));
     growingFile(0);
     growingFile(0, QStringLiteral("/manual"));

@@ -279,6 +279,51 @@ private slots:
         QVERIFY2(videoPackets(file) > 25, qPrintable(file));
         QTRY_VERIFY_WITH_TIMEOUT(indexRows(folder, file) >= 1, 10000);
     }
+
+    // Calendo killed with SIGKILL while it records (after the plan above):
+    // the key keeps its 5, the page shows it not started and unlocks its
+    // tabs, and the next start indexes the file the killed one left open.
+    void aKilledCalendoShowsStoppedAndItsOpenFileIsIndexedAtTheNextStart()
+    {
+        if (!page)
+            openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 5000);
+        const QMap<QString, qint64> before = recordFiles(recordDisk.path());
+        QTest::mouseClick(page->runButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(status() == CalendoRunStatus::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->running(), 5000);
+        QString file;
+        QElapsedTimer waited;
+        waited.start();
+        while (file.isEmpty() && waited.elapsed() < 60000) {
+            const QMap<QString, qint64> now = recordFiles(recordDisk.path());
+            for (auto it = now.begin(); it != now.end(); ++it)
+                if (!before.contains(it.key()) && it.value() > 100 * 1024)
+                    file = it.key();
+            QTest::qWait(100);
+        }
+        QVERIFY2(!file.isEmpty(), "no new record file grows");
+        const QList<qint64> running = calendoProcesses(program);
+        QCOMPARE(running.size(), 1);
+        QCOMPARE(::kill(pid_t(running.first()), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(calendoProcesses(program).isEmpty(), 10000);
+        QCOMPARE(status(), int(CalendoRunStatus::Running));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 2000);
+        QCOMPARE(page->runLabel()->text(), QStringLiteral("Run status is not started"));
+        QVERIFY(page->tabs()->isEnabled() && page->diskSetTab()->isEnabled());
+        screenshot(page.get(), QStringLiteral("calendo_e2e_killed"));
+        QCOMPARE(indexRows(folder, file), 0);
+
+        // Started again: the left file is indexed, then the button stops it.
+        QTest::mouseClick(page->runButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(status() == CalendoRunStatus::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(indexRows(folder, file) == 1, 20000);
+        QVERIFY2(videoPackets(file) > 25, qPrintable(file));
+        QTRY_VERIFY_WITH_TIMEOUT(page->running(), 5000);
+        QTest::mouseClick(page->runButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), int(CalendoRunStatus::NotStarted), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(calendoProcesses(program).isEmpty(), 30000);
+    }
 };
 
 RECORDS_TEST_MAIN(CalendoEndToEnd)
