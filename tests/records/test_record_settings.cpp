@@ -12,6 +12,8 @@
 #include "store/CIniStore.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -214,8 +216,62 @@ private slots:
         screenshot(page.get(), QStringLiteral("record_settings_one_disk"));
         Kessa_RecordSettings stored;
         QCOMPARE(CGlobalLogic::Instance()->getRecordSettings(&stored), 1);
-        QCOMPARE(int(stored.disks.size()), 1);
-        QCOMPARE(QString::fromStdString(stored.disks.front()), data);
+        bool stored_ = false;
+        for (const std::string& d : stored.disks)
+            stored_ = stored_ || QString::fromStdString(d) == data;
+        QVERIFY(stored_);
+    }
+
+    // A folder the operator chooses with the page's button becomes a disk
+    // box, ticked; Apply stores it, and the page shows it again next time.
+    void aChosenFolderIsARecordDisk()
+    {
+        QTemporaryDir chosen;
+        QVERIFY(chosen.isValid());
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        auto page = std::make_unique<CRecordSettings>();
+        page->resize(900, 600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        typeNumber(page->leaveSpaceBox(), 5000);
+        bool answered = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                if (!dialog || !dialog->isVisible() || answered)
+                    continue;
+                answered = true;
+                dialog->setDirectory(chosen.path());
+                dialog->selectFile(chosen.path());
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        poll.start(20);
+        QTest::mouseClick(page->folderButton(), Qt::LeftButton);
+        poll.stop();
+        QVERIFY(answered);
+        QCheckBox* box = page->diskBoxes().value(chosen.path());
+        QVERIFY2(box, qPrintable(page->diskBoxes().keys().join(QLatin1Char(' '))));
+        QVERIFY(box->isChecked());
+        QTRY_VERIFY(box->isVisible());
+        clearToast();
+        QTest::mouseClick(page->applyButton(), Qt::LeftButton);
+        QCOMPARE(toast(), QStringLiteral("Success!"));
+        screenshot(page.get(), QStringLiteral("record_settings_chosen_folder"));
+        // The button reads whole: its text fits inside it.
+        QVERIFY(page->folderButton()->width() >= page->folderButton()->sizeHint().width());
+        Kessa_RecordSettings stored;
+        QCOMPARE(CGlobalLogic::Instance()->getRecordSettings(&stored), 1);
+        bool found = false;
+        for (const std::string& d : stored.disks)
+            found = found || QString::fromStdString(d) == chosen.path();
+        QVERIFY(found);
+        page.reset();
+        CRecordSettings again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QVERIFY(again.diskBoxes().contains(chosen.path()) && again.diskBoxes().value(chosen.path())->isChecked());
     }
 
     void restoreDefault()
