@@ -21,40 +21,36 @@ struct Decoded {
 Decoded decodeFile(const QString& path)
 {
     Decoded out;
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
-        return out;
-    avformat_find_stream_info(fmt, nullptr);
-    const int video = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const AVCodec* codec = video >= 0 ? avcodec_find_decoder(fmt->streams[video]->codecpar->codec_id) : nullptr;
-    AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!ctx || avcodec_parameters_to_context(ctx, fmt->streams[video]->codecpar) < 0 ||
-        (ctx->thread_count = 1, avcodec_open2(ctx, codec, nullptr)) < 0) {
-        avcodec_free_context(&ctx);
-        avformat_close_input(&fmt);
-        return out;
-    }
-    out.packets = 0;
-    AVPacket* pkt = av_packet_alloc();
+    AVCodecContext* ctx = nullptr;
     AVFrame* frame = av_frame_alloc();
     auto drain = [&] {
         while (avcodec_receive_frame(ctx, frame) == 0)
             ++out.pictures;
     };
-    while (av_read_frame(fmt, pkt) >= 0) {
-        if (pkt->stream_index == video) {
+    const bool read = kessa_test::readVideoPackets(
+        path.toLocal8Bit().toStdString(),
+        [&](AVFormatContext* fmt, int video) {
+            const AVCodec* codec = video >= 0 ? avcodec_find_decoder(fmt->streams[video]->codecpar->codec_id) : nullptr;
+            ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+            if (!ctx || avcodec_parameters_to_context(ctx, fmt->streams[video]->codecpar) < 0)
+                return false;
+            ctx->thread_count = 1;
+            if (avcodec_open2(ctx, codec, nullptr) != 0)
+                return false;
+            out.packets = 0;
+            return true;
+        },
+        [&](AVPacket* pkt) {
             ++out.packets;
             if (avcodec_send_packet(ctx, pkt) == 0)
                 drain();
-        }
-        av_packet_unref(pkt);
+        });
+    if (read) {
+        avcodec_send_packet(ctx, nullptr);
+        drain();
     }
-    avcodec_send_packet(ctx, nullptr);
-    drain();
     av_frame_free(&frame);
-    av_packet_free(&pkt);
     avcodec_free_context(&ctx);
-    avformat_close_input(&fmt);
     return out;
 }
 
@@ -184,10 +180,7 @@ TEST_F(LocalRecordSim, ManualRecordIsReportedAndItsFileDecodesFromTheStart)
     int window = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int dev = addOnline(c.address, c.port, c.vendor);
-        Kessa_Client_CreatePlayWindow(0, window, 0);
-        Kessa_Client_StartPreview(dev, window, 0, 0, 0);
-        ASSERT_TRUE(eventually([&] { return Kessa_Client_IsWindowPlaying(window) == 1; }));
+        const int dev = onlineInWindow(c.address, c.port, c.vendor, window);
         auto reported = [&](int kind, intptr_t result) {
             for (const roadtest::Event& e : sink.events())
                 if (e.type == KESSA_CLIENT_EVENT_MEDIA && e.kind == kind && e.v[0] == dev && e.v[2] == window &&

@@ -152,19 +152,17 @@ struct KeyFrameGroups {
 KeyFrameGroups keyFrameGroupsOf(const QString& path)
 {
     KeyFrameGroups out;
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.toLocal8Bit().constData(), nullptr, nullptr) != 0)
-        return out;
-    avformat_find_stream_info(fmt, nullptr);
-    const int video = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video >= 0)
-        out.frameRate = av_q2d(fmt->streams[video]->avg_frame_rate);
-    if (fmt->duration != AV_NOPTS_VALUE)
-        out.seconds = double(fmt->duration) / AV_TIME_BASE;
-    AVPacket* pkt = av_packet_alloc();
     bool first = true;
-    while (av_read_frame(fmt, pkt) >= 0) {
-        if (pkt->stream_index == video) {
+    kessa_test::readVideoPackets(
+        path.toLocal8Bit().toStdString(),
+        [&](AVFormatContext* fmt, int video) {
+            if (video >= 0)
+                out.frameRate = av_q2d(fmt->streams[video]->avg_frame_rate);
+            if (fmt->duration != AV_NOPTS_VALUE)
+                out.seconds = double(fmt->duration) / AV_TIME_BASE;
+            return video >= 0;
+        },
+        [&](AVPacket* pkt) {
             const bool key = pkt->flags & AV_PKT_FLAG_KEY;
             if (first)
                 out.startsWithKey = key;
@@ -172,11 +170,7 @@ KeyFrameGroups keyFrameGroupsOf(const QString& path)
             if (key || out.groups.isEmpty())
                 out.groups << 0;
             ++out.groups.last();
-        }
-        av_packet_unref(pkt);
-    }
-    av_packet_free(&pkt);
-    avformat_close_input(&fmt);
+        });
     return out;
 }
 
@@ -714,10 +708,7 @@ TEST_F(LocalRecordSim, ConvertedRawRecordingReadsBack)
     int window = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffix);
-        const int dev = addOnline(c.address, c.port, c.vendor);
-        Kessa_Client_CreatePlayWindow(0, window, 0);
-        Kessa_Client_StartPreview(dev, window, 0, 0, 0);
-        ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN) > window; }));
+        const int dev = onlineInWindow(c.address, c.port, c.vendor, window);
         const QString folder = m_records + QStringLiteral("/") + QString::number(window + 1);
         CMonitorHandle::Instance()->startWindowRecord(window, m_records.toLocal8Bit().constData());
         ASSERT_TRUE(grows(folder));

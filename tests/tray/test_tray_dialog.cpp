@@ -9,6 +9,7 @@
 #include "CTrayMenu.h"
 #include "Calendo.h"
 #include "CalendoRunStatus.h"
+#include "KessaEvents.h"
 #include "FancyMessageBox.h"
 #include "PasswordHex.h"
 #include "Skin.h"
@@ -198,6 +199,22 @@ private slots:
         dialog->reloadSettings();
         QCOMPARE(dialog->userNameEdit()->text(), keptUser);
         QCOMPARE(dialog->passwordEdit()->text(), keptPassword);
+    }
+
+    // The disks' state as the core reports it: the tip says what keeps the
+    // recorder from recording, and the state goes beside the run status.
+    void diskStateGoesToTheTipAndBesideTheRunStatus()
+    {
+        dialog->setAccount(QStringLiteral("admin"), QStringLiteral("qelto"));
+        QCOMPARE(dialog->login(), 1);
+        for (const int state : {KESSA_RECORD_DISK_FULL, KESSA_RECORD_DISK_LOW, KESSA_RECORD_DISK_NONE,
+                                KESSA_RECORD_DISK_USABLE}) {
+            emit CGlobalLogic::Instance()->recordDiskState(state, 0);
+            QTRY_COMPARE(CalendoRunStatus::readDisk(config), state);
+            const QString words = CalendoRunStatus::diskText(state);
+            QCOMPARE(dialog->trayIcon()->toolTip(), words.isEmpty() ? QStringLiteral("Norla-Calendo:Login Success")
+                                                                    : QStringLiteral("Norla-Calendo:Login Success\n") + words);
+        }
     }
 
     void undecipherablePasswordShowsEmpty()
