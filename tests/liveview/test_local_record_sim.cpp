@@ -215,9 +215,11 @@ TEST_F(LocalRecordSim, ManualRecordIsReportedAndItsFileDecodesFromTheStart)
     sink.clear();
     ASSERT_EQ(Kessa_Client_StartManualRecord(0, 0, nullptr), 1);
     ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_STARTED) == 1; }));
-    for (const roadtest::Event& e : sink.events())
-        if (e.type == KESSA_CLIENT_EVENT_MEDIA && e.kind == KESSA_MEDIA_RECORD_STARTED)
+    for (const roadtest::Event& e : sink.events()) {
+        if (e.type == KESSA_CLIENT_EVENT_MEDIA && e.kind == KESSA_MEDIA_RECORD_STARTED) {
             EXPECT_EQ(e.v[3], 0) << "the refused start";
+        }
+    }
     EXPECT_EQ(Kessa_Client_isRecording(0), 0);
     EXPECT_EQ(CMessageBroker::Instance()->getWindow(0)->manualRecording(), 0);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/1")));
