@@ -135,6 +135,9 @@ void Calendo::setupTray()
     });
     connect(this, &Calendo::closeAllWindows, this, &Calendo::onCloseAllWindows, Qt::QueuedConnection);
     m_settingsPath = CMainIni::applicationConfigPath();
+    // A state a former run left is no word about this one.
+    CalendoRunStatus::writeDisk(m_settingsPath, -1);
+    connect(CGlobalLogic::Instance(1), &CGlobalLogic::recordDiskState, this, &Calendo::onRecordDiskState);
     m_stop = false;
     m_watcher = new CMyThread;
     m_watcher->setRunFunction(&Calendo::watchRunStatus, this);
@@ -178,6 +181,23 @@ void Calendo::saveAccount()
                                              {QStringLiteral("Calendo/Password"), QString::fromLatin1(hex)}});
 }
 
+void Calendo::updateToolTip()
+{
+    QString tip = QStringLiteral("%1:%2").arg(tr("Norla-Calendo"), m_loginText);
+    const QString disk = CalendoRunStatus::diskText(m_diskState);
+    if (!disk.isEmpty())
+        tip += QLatin1Char('\n') + disk;
+    m_trayIcon->setToolTip(tip);
+}
+
+void Calendo::onRecordDiskState(int state, int)
+{
+    m_diskState = state;
+    CalendoRunStatus::writeDisk(m_settingsPath, state);
+    if (!m_loginText.isEmpty())
+        updateToolTip();
+}
+
 int Calendo::login()
 {
     CGlobalLogic* facade = CGlobalLogic::Instance(1);
@@ -198,8 +218,12 @@ int Calendo::login()
     } else {
         CalendoRunStatus::write(m_settingsPath, CalendoRunStatus::LoginFailed);
     }
-    saveAccount();
-    m_trayIcon->setToolTip(QStringLiteral("%1:%2").arg(tr("Norla-Calendo"), text));
+    // Only an account that logged in is remembered: a mistyped one would
+    // replace the working one for the next start.
+    if (result == 1)
+        saveAccount();
+    m_loginText = text;
+    updateToolTip();
     qDebug().noquote()
         << QStringLiteral("Calendo login %1 %2 state %3").arg(m_userName->text()).arg(result).arg(m_loginState);
     return result;

@@ -71,11 +71,16 @@ private:
     void stopWatcher();
     void saveAccount();
     void quit(int code);
+    // The tip: the login's words, and what keeps the disks from recording.
+    void updateToolTip();
+    void onRecordDiskState(int state, int marginMb);
 
     CMyThread* m_watcher = nullptr;
     std::atomic<bool> m_stop{false};
     QString m_settingsPath;
     int m_loginState = -1;
+    QString m_loginText;
+    int m_diskState = -1;
     QSystemTrayIcon* m_trayIcon = nullptr;
     CTrayMenu* m_trayMenu = nullptr;
     QLineEdit* m_userName = nullptr;

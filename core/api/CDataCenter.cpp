@@ -526,6 +526,13 @@ bool CDataCenter::loadSettings()
         download = base + QStringLiteral("/downloads");
         QDir().mkpath(download);
     }
+    // Manual recordings without a folder of their own go here, never to the
+    // root of the file system.
+    QString record = settings->value(QStringLiteral("Path/RecordPath")).toString();
+    if (record.isEmpty() || QDir::isRelativePath(record)) {
+        record = base + QStringLiteral("/records");
+        QDir().mkpath(record);
+    }
     RecordSettingsValues values;
     values.cover = settings->value(QStringLiteral("Record/IsCover"), false).toBool();
     values.leaveSpace = settings->value(QStringLiteral("Record/LeaveSpace"), 0).toInt();
@@ -537,6 +544,7 @@ bool CDataCenter::loadSettings()
         QMutexLocker locker(&m_userLock);
         m_capturePath = capture;
         m_downloadPath = download;
+        m_recordPath = record;
         m_recordValues = values;
         m_pathsKnown = true;
         m_pathsFolder = base;

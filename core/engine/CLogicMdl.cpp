@@ -236,7 +236,8 @@ void CLogicMdl::ReloginDevice(int deviceId)
 
 bool CLogicMdl::IsRecording(int deviceId, int channel)
 {
-    return m_monitorMdl && m_monitorMdl->isChannelRecording(deviceId, channel) == 1;
+    // A manual file records the channel as much as a stream file does.
+    return m_monitorMdl && (m_monitorMdl->sessionRecordings(deviceId, channel) & 3) != 0;
 }
 
 void CLogicMdl::EnableAutoModDeviceIP(bool enable)

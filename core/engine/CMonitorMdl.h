@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/CProcessBase.h"
+#include "media/CRealSession.h"
 
 #include "KessaCalendoRecords.h"
 
@@ -88,6 +89,11 @@ private:
     // Caller holds the session lock. Reports one closed file to the application.
     // recording: 0 manual, 1 stream, 2 motion, 3 alarm.
     void postRecordFile(CRealSession* s, int recording, int flag, int type);
+    void postRecordState(CRealSession* s, const CRealSession::RecordState& state, int recording, int flag, int type);
+    // A package cut whose switch is made: the closed file is reported.
+    void settleRoll(CRealSession* s);
+    // The stream recording stopped (a cut under way settled first).
+    bool stopStream(CRealSession* s);
     // Caller holds the session lock: stops all four recordings of a session
     // that is about to end and reports each file.
     void stopSessionRecordings(CRealSession* s);

@@ -108,7 +108,25 @@ int CMonitorMdl::sessionRecordings(int deviceId, int channel)
 
 void CMonitorMdl::postRecordFile(CRealSession* s, int recording, int flag, int type)
 {
-    const CRealSession::RecordState& state = stateOf(s, recording);
+    postRecordState(s, stateOf(s, recording), recording, flag, type);
+}
+
+void CMonitorMdl::settleRoll(CRealSession* s)
+{
+    CRealSession::RecordState closed;
+    if (s->TakeRolledRecord(&closed))
+        postRecordState(s, closed, Stream, 1, recordOnly() ? LOCAL_RECORD_PLAN : LOCAL_RECORD_MANUAL);
+}
+
+bool CMonitorMdl::stopStream(CRealSession* s)
+{
+    settleRoll(s);
+    return s->StopRecord();
+}
+
+void CMonitorMdl::postRecordState(CRealSession* s, const CRealSession::RecordState& state, int recording, int flag,
+                                  int type)
+{
     LogicMsgEnvelope out = MakeNotify(LOT_Notify_VideoClosed, s->m_deviceId, MODULE_LIVEVIEW, MODULE_APPLICATION);
     out.msg.param2 = s->m_keyWindow;
     out.msg.channel = s->m_channel;
@@ -137,7 +155,7 @@ void CMonitorMdl::stopSessionRecordings(CRealSession* s)
         s->StopManualRecord();
         postRecordFile(s, Manual, 0, LOCAL_RECORD_MANUAL);
     }
-    if (s->IsRecording() && s->StopRecord())
+    if (s->IsRecording() && stopStream(s))
         postRecordFile(s, Stream, 0, streamType);
     if (s->IsMotionRecording() && s->StopMotionRecord())
         postRecordFile(s, Motion, 1, LOCAL_RECORD_MOTION);
@@ -227,7 +245,7 @@ int CMonitorMdl::HandleStartScheduleRecord(const LogicMsgEnvelope& e)
         if (s->m_keyWindow == window)
             return -1;
         // The file of the other window is closed: it is reported like any other.
-        if (s->StopRecord())
+        if (stopStream(s))
             postRecordFile(s, Stream, 0, recordOnly() ? LOCAL_RECORD_PLAN : LOCAL_RECORD_MANUAL);
         s->m_keyWindow = window;
     }
@@ -247,7 +265,7 @@ int CMonitorMdl::HandleStopScheduleRecord(const LogicMsgEnvelope& e)
     CRealSession* s = findSession(keyOf(m.deviceId, m.channel));
     if (!s || !s->IsRecording())
         return -1;
-    s->StopRecord();
+    stopStream(s);
     CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_SCHEDULE_RECORD_STOPPED,
                                            m.deviceId, m.channel, -1, 0, 0, 0);
     answer(e, 0);
@@ -263,7 +281,7 @@ int CMonitorMdl::HandleStopAllRecord(const LogicMsgEnvelope&)
     for (auto& [key, s] : m_sessions) {
         if (!s)
             continue;
-        if (s->IsRecording() && s->StopRecord())
+        if (s->IsRecording() && stopStream(s))
             postRecordFile(s, Stream, 0, plan ? LOCAL_RECORD_PLAN : LOCAL_RECORD_MANUAL);
         if (!plan)
             continue;
@@ -375,11 +393,19 @@ void CMonitorMdl::RecordThreadStep()
             postRecordFile(s, Manual, 1, LOCAL_RECORD_MANUAL);
             s->StartManualRecord(folder, format);
         }
+        settleRoll(s);
         if (s->IsRecording()) {
             // A file that failed a write ends now; the next pass of its
             // schedule starts a new one.
-            if (s->RecordWriteFailed(0) || now - s->m_record.startTime >= packageSeconds) {
-                if (s->StopRecord())
+            if (s->RecordWriteFailed(0)) {
+                if (stopStream(s))
+                    postRecordFile(s, Stream, 1, streamType);
+            } else if (!s->RecordRolling() && now - s->m_record.startTime >= packageSeconds) {
+                // The next file continues it from the next key frame: a
+                // restart by the schedule's next pass would leave seconds
+                // unrecorded, and a plain restart loses the frames up to the
+                // next key frame.
+                if (!s->RollRecord() && stopStream(s))
                     postRecordFile(s, Stream, 1, streamType);
             }
         }

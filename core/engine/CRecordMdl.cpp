@@ -1,6 +1,8 @@
 #include "engine/CRecordMdl.h"
 #include "api/KessaLog.h"
 
+#include "KessaEvents.h"
+#include "KessaRecordFileRecords.h"
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 #include "api/CMonitorHandle.h"
@@ -68,6 +70,7 @@ void CRecordMdl::startRecordThread()
     if (m_diskThread.joinable())
         m_diskThread.join();
     m_recordStop = false;
+    m_diskState = -1;   // the new run reports its disks once
     m_diskThread = std::thread([this] { diskLoop(); });
 }
 
@@ -108,8 +111,46 @@ bool CRecordMdl::sleepFor(std::chrono::milliseconds time)
     return !m_wake.wait_for(lock, time, [this] { return m_recordStop.load(); });
 }
 
+void CRecordMdl::indexLeftRecordings()
+{
+    CStorageManager* store = CStorageManager::existingInstance();
+    if (!recordOnly() || !store)
+        return;
+    CRecordSettingManager* settings = CRecordSettingManager::Instance();
+    settings->loadCalendoSettings();
+    std::list<std::string> disks;
+    {
+        std::lock_guard<std::mutex> lock(settings->lock());
+        disks = settings->planDisks;
+    }
+    std::vector<Kessa_CalendoDeviceInfo> planSlots(36);
+    const int n = CCalendoManager::Instance()->getAllDevices(planSlots.data(), 0);
+    auto owner = [&](int window, int* device, int* channel, int* vendor) {
+        for (int i = 0; i < n; ++i) {
+            const Kessa_CalendoDeviceInfo& s = planSlots[size_t(i)];
+            if (s.ID == window + 1 && s.DeviceID > 0 && s.RecordChannel >= 0) {
+                *device = s.DeviceID;
+                *channel = s.RecordChannel;
+                *vendor = s.VendorType;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::string root : disks) {
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        const QString folder = QString::fromLocal8Bit(root + "/Records/RecordFiles");
+        store->indexLeftFiles(folder, LOCAL_RECORD_PLAN, owner);
+        store->indexLeftFiles(folder + QStringLiteral("/Motion"), LOCAL_RECORD_MOTION, owner);
+        store->indexLeftFiles(folder + QStringLiteral("/Alarm"), LOCAL_RECORD_ALARM, owner);
+    }
+}
+
 void CRecordMdl::diskLoop()
 {
+    // Before this run records anything: whatever lies unindexed was left.
+    indexLeftRecordings();
     while (!m_recordStop) {
         diskRound();
         const bool noDisks = [] {
@@ -129,6 +170,8 @@ void CRecordMdl::diskRound()
     if (plan)
         settings->loadCalendoSettings();
     bool stopAll = false, diskFull = false, recycle = false, startSchedule = false;
+    int state = KESSA_RECORD_DISK_NONE;
+    int64_t best = 0;
     {
         std::lock_guard<std::mutex> lock(settings->lock());
         const std::list<std::string> disks = plan ? settings->planDisks : settings->recordDisks;
@@ -156,6 +199,8 @@ void CRecordMdl::diskRound()
             }
             if (chosen.empty() && small > 0)
                 margin = small;
+            best = margin;
+            state = !chosen.empty() ? KESSA_RECORD_DISK_USABLE : margin > 0 ? KESSA_RECORD_DISK_LOW : KESSA_RECORD_DISK_FULL;
             if (margin <= 0) {
                 settings->folderReady = false;
                 stopAll = true;
@@ -179,6 +224,13 @@ void CRecordMdl::diskRound()
                 settings->recordFolder.clear();
             }
         }
+    }
+    // The programs show what the disks allow; the page and the tray tell it.
+    if (state != m_diskState) {
+        m_diskState = state;
+        KESSA_DEBUG() << "record disk state" << state << best;
+        CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_DISK_STATE, state,
+                                               intptr_t(best), 0, 0, 0, 0);
     }
     // Outside the settings lock: the live-view road takes it itself.
     if (stopAll)

@@ -30,6 +30,8 @@ public:
 
     // One disk round and one schedule pass (tests drive them).
     void diskRound();
+    // The record-plan program's files that a killed copy left unindexed.
+    void indexLeftRecordings();
     void schedulePass();
 
 private:
@@ -49,6 +51,7 @@ private:
     std::atomic<bool> m_scheduleRunning{false};
     std::atomic<bool> m_recycleRunning{false};
     bool m_examined = false;   // disk thread only
+    int m_diskState = -1;      // disk thread only: the state last reported
 };
 
 } // namespace kessa

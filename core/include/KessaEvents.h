@@ -81,7 +81,17 @@ enum Kessa_Client_MediaEventKind {
     KESSA_MEDIA_COLOR_CHANGED = 20,             /* device, channel, param1 */
     KESSA_MEDIA_STORES_LOADED = 21,             /* -1, -1, -1 */
     KESSA_MEDIA_VIEW_PROJECT_REMOVED = 22,      /* -1, -1, -1, the project's name text */
-    KESSA_MEDIA_VIDEO_PICTURE = 23              /* never raised by the core */
+    KESSA_MEDIA_VIDEO_PICTURE = 23,             /* never raised by the core */
+    KESSA_MEDIA_RECORD_DISK_STATE = 24          /* state (KessaRecordDiskState), the best margin above the
+                                                   reserve in MB; raised when the state changes */
+};
+
+/* The record disks as the record-plan threads find them. */
+enum KessaRecordDiskState {
+    KESSA_RECORD_DISK_USABLE = 0,     /* a disk has more than 1,024 MB above the reserve */
+    KESSA_RECORD_DISK_LOW = 1,        /* some room above the reserve, but no disk can be used */
+    KESSA_RECORD_DISK_FULL = 2,       /* no disk has room above the reserve: nothing records */
+    KESSA_RECORD_DISK_NONE = 3        /* no record disk is set */
 };
 
 /* Kinds of type 4. */

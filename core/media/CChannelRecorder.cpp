@@ -98,9 +98,42 @@ bool CChannelRecorder::start(Kind kind, const std::string& path)
     return true;
 }
 
+bool CChannelRecorder::roll(Kind kind, const std::string& path)
+{
+    if (kind < 0 || kind >= KindCount || path.empty() || path.size() >= kPathBytes)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Slot& slot = m_slots[kind];
+    if (slot.avi) {
+        slot.next = path;
+        return true;
+    }
+    if (slot.fd < 0)
+        return false;
+    // A raw file takes whole chunks: the next chunk begins the new file. A
+    // recording that became H.265 stays a raw ".h265" file.
+    const std::string target = isAviPath(path) ? h265PathOf(path) : path;
+    closeLocked(kind);
+    slot.path = target;
+    if (!openRawLocked(slot, target)) {
+        slot.failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool CChannelRecorder::rolling(Kind kind) const
+{
+    if (kind < 0 || kind >= KindCount)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_slots[kind].next.empty();
+}
+
 void CChannelRecorder::closeLocked(Kind kind)
 {
     Slot& slot = m_slots[kind];
+    slot.next.clear();
     if (slot.fd >= 0) {
         // Nothing is lost at stop: the held chunk goes in last.
         if (kind == Record && !m_held.empty() && !slot.failed && !writeAllFd(slot.fd, m_held.data(), m_held.size()))
@@ -179,6 +212,18 @@ bool CChannelRecorder::writeFrame(const uint8_t* data, uint32_t length, const Av
     for (Slot& s : m_slots) {
         if (!s.avi)
             continue;
+        if (!s.next.empty() && info.kind == 1 && info.subKind == 0) {
+            // The switch of a roll: the old file ends before this key frame.
+            CAviFileWriter::finish(s.avi);
+            s.path = s.next;
+            s.next.clear();
+            s.failed = false;
+            s.avi = CAviFileWriter::create(s.path);
+            if (!s.avi) {
+                KESSA_WARN() << "record file cannot be made" << s.path.c_str();
+                continue;
+            }
+        }
         any = true;
         const int r = CAviFileWriter::writeFrame(s.avi, data, int(length), info);
         if (r == CAviFileWriter::kFileFull) {
@@ -230,7 +275,9 @@ void CChannelRecorder::switchToH265()
         s.avi = nullptr;
         std::error_code ec;
         std::filesystem::remove(s.path, ec);
-        s.path = h265PathOf(s.path);
+        // A switch under way goes to its own ".h265" file.
+        s.path = h265PathOf(s.next.empty() ? s.path : s.next);
+        s.next.clear();
         if (!openRawLocked(s, s.path))
             s.failed = true;
     }

@@ -31,6 +31,12 @@ public:
     // Closes the kind's file (the held chunk written, the AVI finished);
     // *h265 tells whether the stream turned out to be H.265.
     bool stop(Kind kind, int codec, bool* h265);
+    // The kind's file goes on into a new file without a frame lost: an AVI
+    // file switches at the next key frame, a raw file at once. False when
+    // the kind does not record or the path does not fit its field.
+    bool roll(Kind kind, const std::string& path);
+    // True while a switch waits for its key frame.
+    bool rolling(Kind kind) const;
     bool isRecording(Kind kind) const;
     bool writeFailed(Kind kind) const;
     std::string path(Kind kind) const;
@@ -50,6 +56,7 @@ private:
         std::string path;
         CAviFileWriter* avi = nullptr;
         bool failed = false;
+        std::string next;   // the file an AVI recording switches to at the next key frame
     };
     bool openRawLocked(Slot& slot, const std::string& path);
     void writeRawLocked(Slot& slot, const uint8_t* data, size_t length);

@@ -3,6 +3,8 @@
 // only through CDecodeChannelRegistry::getChannel.
 #pragma once
 
+#include <string>
+
 #include <QObject>
 
 #include <atomic>
@@ -66,6 +68,10 @@ public:
     virtual bool StartRecord(const char*) { return false; }
     virtual bool StopRecord(bool* h265) { if (h265) *h265 = false; return false; }
     virtual bool IsRecording() { return false; }
+    // The record goes on into the path with no frame lost (at the next key
+    // frame of an AVI file); the pending test gives the file written now.
+    virtual bool RollRecord(const char*) { return false; }
+    virtual bool RecordRollPending(std::string* path) { if (path) path->clear(); return false; }
     virtual bool StartMotionRecord(const char*) { return false; }
     virtual bool StopMotionRecord(bool* h265) { if (h265) *h265 = false; return false; }
     virtual bool IsMotionRecording() { return false; }

@@ -701,6 +701,23 @@ bool CDecodeSoftChannel::StartRecord(const char* path)
 bool CDecodeSoftChannel::StopRecord(bool* h265) { return stopKind(m_recorder, CChannelRecorder::Record, m_mutex, m_codec, h265); }
 bool CDecodeSoftChannel::IsRecording() { return m_recorder.isRecording(CChannelRecorder::Record); }
 
+bool CDecodeSoftChannel::RollRecord(const char* path)
+{
+    if (!path)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_recorder.roll(CChannelRecorder::Record, path);
+}
+
+bool CDecodeSoftChannel::RecordRollPending(std::string* path)
+{
+    // Pending first: once the switch is made the path is the new file's.
+    const bool pending = m_recorder.rolling(CChannelRecorder::Record);
+    if (path)
+        *path = m_recorder.path(CChannelRecorder::Record);
+    return pending;
+}
+
 bool CDecodeSoftChannel::StartMotionRecord(const char* path)
 {
     if (!path)

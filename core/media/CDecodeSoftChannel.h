@@ -76,6 +76,8 @@ public:
     bool StartRecord(const char* path) override;
     bool StopRecord(bool* h265) override;
     bool IsRecording() override;
+    bool RollRecord(const char* path) override;
+    bool RecordRollPending(std::string* path) override;
     bool StartMotionRecord(const char* path) override;
     bool StopMotionRecord(bool* h265) override;
     bool IsMotionRecording() override;

@@ -309,7 +309,8 @@ CRealSession::RecordState& CRealSession::stateOf(RecordKind kind)
 bool CRealSession::startKind(RecordKind kind, const std::string& folder)
 {
     auto channel = channelOf(m_window);
-    if (!channel)
+    // A folder must be named: an empty one would put the files at the root.
+    if (!channel || folder.empty())
         return false;
     RecordState& state = stateOf(kind);
     state.folder = kind == RecordKind::Motion  ? folder + "/Motion"
@@ -353,6 +354,8 @@ bool CRealSession::stopKind(RecordKind kind)
     RecordState& state = stateOf(kind);
     state.on = false;
     state.stopTime = nowSeconds();
+    if (kind == RecordKind::Record)
+        m_rolling = false;   // the stop closes whichever file records now
     auto channel = channelOf(m_window);
     if (!channel)
         return false;
@@ -367,6 +370,50 @@ bool CRealSession::stopKind(RecordKind kind)
         CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_STOPPED, m_deviceId,
                                                m_channel, m_keyWindow, failed ? -1 : 1, 0, 0);
     return closed;
+}
+
+bool CRealSession::RollRecord()
+{
+    auto channel = channelOf(m_window);
+    Kessa_DeviceInfo device;
+    Kessa_InitDeviceInfo(&device);
+    if (!channel || m_rolling || m_record.folder.empty() || !channel->IsRecording() ||
+        !CDataCenter::Instance()->copyDeviceInfo(m_deviceId, &device))
+        return false;
+    const std::string dir = numberedFolder(m_record.folder, m_keyWindow);
+    const std::string name = freeRecordName(dir, isMakerVendor(device.Vendor) ? ".avi" : ".h264");
+    if (name.empty() || !channel->RollRecord((dir + "/" + name).c_str()))
+        return false;
+    m_rolling = true;
+    return true;
+}
+
+bool CRealSession::TakeRolledRecord(RecordState* closed)
+{
+    auto channel = channelOf(m_window);
+    std::string path;
+    if (!m_rolling || !channel || channel->RecordRollPending(&path))
+        return false;
+    m_rolling = false;
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (closed) {
+        *closed = m_record;
+        closed->stopTime = nowSeconds();
+        // The stream turned out H.265: the closed file is the raw ".h265" one too.
+        const std::string& old = closed->fileName;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, "h265") == 0 && old.size() >= 3 &&
+            old.compare(old.size() - 3, 3, "avi") == 0)
+            closed->fileName = old.substr(0, old.size() - 3) + "h265";
+    }
+    if (name.empty() || !channel->IsRecording()) {
+        // The new file could not be made: the recording has ended.
+        m_record.on = false;
+        return true;
+    }
+    m_record.fileName = name;
+    m_record.startTime = closed ? closed->stopTime : nowSeconds();
+    return true;
 }
 
 bool CRealSession::StartRecord(const std::string& folder) { return startKind(RecordKind::Record, folder); }
@@ -418,28 +465,39 @@ bool CRealSession::StartManualRecord(const std::string& folder, int format)
     m_dataRecord.format = format;
     const std::string dir = numberedFolder(folder, m_keyWindow);
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(dir), ec);
+    if (!folder.empty())
+        std::filesystem::create_directories(std::filesystem::path(dir), ec);
     Kessa_DeviceInfo device;
     Kessa_InitDeviceInfo(&device);
-    if (!CDataCenter::Instance()->copyDeviceInfo(m_deviceId, &device))
-        return false;
-    const std::string name = freeRecordName(dir, ".avi");
-    m_dataRecordOn = !name.empty() && channel->StartDataRecord((dir + "/" + name).c_str(), format);
-    m_dataRecord.on = m_dataRecordOn;
-    if (m_dataRecordOn) {
-        m_dataRecord.fileName = name;
-        m_dataRecord.startTime = nowSeconds();
+    bool result = false;
+    // A folder must be named: an empty one would put the files at the root.
+    if (!folder.empty() && CDataCenter::Instance()->copyDeviceInfo(m_deviceId, &device)) {
+        // The maker's player writes AVI; the other families' players the bare stream.
+        const std::string name = freeRecordName(dir, isMakerVendor(device.Vendor) ? ".avi" : ".h264");
+        result = !name.empty() && channel->StartDataRecord((dir + "/" + name).c_str(), format);
+        if (result) {
+            m_dataRecord.fileName = name;
+            m_dataRecord.startTime = nowSeconds();
+        }
     }
-    return m_dataRecordOn;
+    m_dataRecordOn = result;
+    m_dataRecord.on = result;
+    CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_STARTED, m_deviceId, m_channel,
+                                           m_keyWindow, result ? 1 : 0, 0, 0);
+    return result;
 }
 
 void CRealSession::StopManualRecord()
 {
+    const bool was = m_dataRecordOn;
     m_dataRecordOn = false;
     m_dataRecord.on = false;
     m_dataRecord.stopTime = nowSeconds();
     if (auto channel = channelOf(m_window))
         channel->StopDataRecord();
+    if (was)
+        CMessageBroker::Instance()->raiseEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_RECORD_STOPPED, m_deviceId,
+                                               m_channel, m_keyWindow, 1, 0, 0);
 }
 
 } // namespace kessa

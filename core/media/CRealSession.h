@@ -51,21 +51,6 @@ public:
     std::atomic<int32_t> m_window{-1};
     bool m_decodeFlag = false;
     bool m_soundOn = false;
-    // Local recordings: player-level data record, record, motion and alarm.
-    bool StartManualRecord(const std::string& folder, int format);
-    void StopManualRecord();
-    bool StartRecord(const std::string& folder);
-    bool StopRecord();
-    bool IsRecording();
-    bool StartMotionRecord(const std::string& folder);
-    bool StopMotionRecord();
-    bool IsMotionRecording();
-    bool StartAlarmRecord(const std::string& folder);
-    bool StopAlarmRecord();
-    bool IsAlarmRecording();
-    // The kind's file (0 record, 1 motion, 2 alarm) failed a write.
-    bool RecordWriteFailed(int kind);
-
     struct RecordState {
         bool on = false;
         int32_t startTime = 0;   // seconds since 1970
@@ -75,6 +60,28 @@ public:
         int triggerCount = 0;    // motion and alarm: triggers still running
         int format = 0;          // manual: the player's record format
     };
+    // Local recordings: player-level data record, record, motion and alarm.
+    bool StartManualRecord(const std::string& folder, int format);
+    void StopManualRecord();
+    bool StartRecord(const std::string& folder);
+    bool StopRecord();
+    bool IsRecording();
+    // A package cut of the stream recording with no frame lost: the next
+    // file is asked for now and begins at the stream's next key frame.
+    bool RollRecord();
+    // Once the switch is made: true with the closed file's state, the
+    // record state now the new file's; false while it waits or without a cut.
+    bool TakeRolledRecord(RecordState* closed);
+    bool RecordRolling() const { return m_rolling; }
+    bool StartMotionRecord(const std::string& folder);
+    bool StopMotionRecord();
+    bool IsMotionRecording();
+    bool StartAlarmRecord(const std::string& folder);
+    bool StopAlarmRecord();
+    bool IsAlarmRecording();
+    // The kind's file (0 record, 1 motion, 2 alarm) failed a write.
+    bool RecordWriteFailed(int kind);
+
     // Read and written by the live-view module (under its session lock).
     bool m_dataRecordOn = false;
     RecordState m_dataRecord;
@@ -83,6 +90,7 @@ public:
     RecordState m_alarmRecord;
 
 private:
+    bool m_rolling = false;   // a package cut waits for its key frame
     void keepStream(ISocketInterFace* connection, int32_t loginHandle, int32_t realHandle);
     enum class RecordKind { Record, Motion, Alarm };
     bool startKind(RecordKind kind, const std::string& folder);

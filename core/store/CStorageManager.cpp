@@ -1,5 +1,7 @@
 #include "store/CStorageManager.h"
 
+#include "engine/DiskSpace.h"
+
 #include "api/KessaLog.h"
 #include "store/CRecordSettingManager.h"
 
@@ -414,7 +416,10 @@ int CStorageManager::selectRecycleCandidates(QList<RecordFileEntry>* out, const 
     for (int i = 0; i < drivers.size(); ++i)
         holes << QStringLiteral("FileDriver = ?");
     const QString typeCondition = storeClientKind() == 1 ? QStringLiteral("Type <> 4") : QStringLiteral("Type = 4");
-    q.prepare(QStringLiteral("SELECT %1, FileDriver FROM ManualRecord WHERE (%2) AND %3 ORDER BY ID")
+    // Each channel keeps its last closed file: a disk filled by something
+    // else must never cost a channel all of its recordings.
+    q.prepare(QStringLiteral("SELECT %1, FileDriver FROM ManualRecord WHERE (%2) AND %3 AND ID NOT IN "
+                             "(SELECT MAX(ID) FROM ManualRecord WHERE %3 GROUP BY DevID, Channel) ORDER BY ID")
                   .arg(QLatin1String(kColumns), holes.join(QStringLiteral(" OR ")), typeCondition));
     for (const QString& d : drivers)
         q.addBindValue(text(d));
@@ -442,13 +447,92 @@ bool CStorageManager::safeToDelete(const QString& path, const QString& root) con
     return canonical.startsWith(records + QLatin1Char('/')) && isRecordFileName(file.fileName());
 }
 
+int CStorageManager::indexLeftFiles(const QString& folder, int type, const WindowOwner& owner)
+{
+    int added = 0;
+    const QFileInfoList windows = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& w : windows) {
+        bool number = false;
+        const int window = w.fileName().toInt(&number) - 1;
+        int device = 0, channel = 0, vendor = 0;
+        if (!number || window < 0 || window > 255 || !owner(window, &device, &channel, &vendor))
+            continue;
+        for (const QFileInfo& f : QDir(w.absoluteFilePath()).entryInfoList(QDir::Files, QDir::Name)) {
+            if (!isRecordFileName(f.fileName()) || f.size() <= 2048)
+                continue;
+            const QByteArray path = f.absoluteFilePath().toLocal8Bit();
+            if (path.size() >= int(sizeof(RecordFileEntry::FilePath)))
+                continue;
+            {
+                QMutexLocker locker(&m_dbLock);
+                QSqlQuery q(connection());
+                q.prepare(QStringLiteral("SELECT COUNT(*) FROM ManualRecord WHERE FilePath = ?"));
+                q.addBindValue(text(QString::fromLocal8Bit(path)));
+                if (!execOrLog(q, "CStorageManager::indexLeftFiles") || !q.next() || q.value(0).toInt() > 0)
+                    continue;
+            }
+            const QDateTime begin =
+                QDateTime::fromString(f.fileName().left(14), QStringLiteral("yyyyMMddhhmmss"));
+            if (!begin.isValid())
+                continue;
+            RecordFileEntry e;
+            std::memset(&e, 0, sizeof e);
+            e.DeviceID = device;
+            e.Channel = uint8_t(channel);
+            e.RecordType = uint8_t(type);
+            e.WndIndex = window;
+            e.BeginTime = int32_t(begin.toSecsSinceEpoch());
+            e.EndTime = int32_t(qMax(begin.toSecsSinceEpoch(), f.lastModified().toSecsSinceEpoch()));
+            std::memcpy(e.FilePath, path.constData(), size_t(path.size()));
+            e.FileSize = int32_t(f.size() / 1024);
+            e.Provider = vendor;
+            if (addRecordFile(e)) {
+                KESSA_DEBUG() << "indexed a recording left unclosed" << f.absoluteFilePath();
+                ++added;
+            }
+        }
+    }
+    return added;
+}
+
 void CStorageManager::removeFile()
 {
     removeFileOn(configuredRoots());
 }
 
+int64_t CStorageManager::deletableMegabytes(const QString& root)
+{
+    const QString typeCondition = storeClientKind() == 1 ? QStringLiteral("Type <> 4") : QStringLiteral("Type = 4");
+    QMutexLocker locker(&m_dbLock);
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("SELECT SUM(FileSize) FROM ManualRecord WHERE FileDriver = ? AND %1 AND ID NOT IN "
+                             "(SELECT MAX(ID) FROM ManualRecord WHERE %1 GROUP BY DevID, Channel)")
+                  .arg(typeCondition));
+    q.addBindValue(text(trimmedRoot(root)));
+    if (!execOrLog(q, "CStorageManager::deletableMegabytes") || !q.next())
+        return 0;
+    return q.value(0).toLongLong() / 1024;
+}
+
 void CStorageManager::removeFileOn(const QStringList& roots)
 {
+    // Deleting only helps where what may go frees the margin above the
+    // reserve; otherwise recordings would be lost for nothing.
+    int64_t reserve = 0;
+    {
+        CRecordSettingManager* settings = CRecordSettingManager::Instance();
+        std::lock_guard<std::mutex> lock(settings->lock());
+        reserve = storeClientKind() == 1 ? int64_t(settings->planReserveSpace) * 1024 : settings->reserveSpace;
+    }
+    bool helps = false;
+    for (const QString& root : roots)
+        helps = helps || diskFreeMegabytes(trimmedRoot(root).toLocal8Bit().toStdString()) + deletableMegabytes(root) >
+                             reserve + kRecycleMarginMb;
+    m_recycleInVain = !helps;
+    if (!helps) {
+        KESSA_WARN() << "RemoveFile()" << "the recordings that may go cannot free the margin; nothing deleted";
+        return;
+    }
     QList<RecordFileEntry> candidates;
     selectRecycleCandidates(&candidates, roots);
     for (const RecordFileEntry& e : candidates) {

@@ -18,8 +18,11 @@
 #include <QStringList>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -59,6 +62,17 @@ public:
     void removeFile();
     // The same over given roots (the run above takes the settings' list).
     void removeFileOn(const QStringList& roots);
+    // Record files in folder/<window + 1>/ that no row names, left by a
+    // program killed while it wrote them: each gets a row of the type, its
+    // window from the folder's number, the begin from its name and the end
+    // from its last write. owner gives the device, channel and vendor type
+    // of a window (false: not one of ours, left alone). Returns the rows added.
+    using WindowOwner = std::function<bool(int window, int* device, int* channel, int* vendor)>;
+    int indexLeftFiles(const QString& folder, int type, const WindowOwner& owner);
+    // The last recycle run found that what it may delete cannot free the
+    // margin above the reserve, and deleted nothing.
+    bool recycleInVain() const { return m_recycleInVain.load(); }
+    static constexpr int64_t kRecycleMarginMb = 1024;
 
     // The Plan table.
     bool insertPlan(const Kessa_WindowRecordSchedule& schedule);
@@ -92,6 +106,8 @@ private:
     // Record folders as the last search listed them, kept while a folder's
     // modification time says it is unchanged (under m_dbLock).
     std::unordered_map<std::string, std::unique_ptr<FolderListing>> m_listings;
+    std::atomic<bool> m_recycleInVain{false};
+    int64_t deletableMegabytes(const QString& root);
 };
 
 } // namespace kessa

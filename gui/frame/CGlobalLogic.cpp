@@ -327,6 +327,7 @@ void CGlobalLogic::deliver(const ClientEvent& e)
     case 321: writeLoginLog(); break;
     case 322: writeViewRemovedLog(QString::fromLocal8Bit(e.payload)); break;
     case 323: emit showVideoPicture(int(dev), e.payload, ch, int(data2), value); break;
+    case 324: emit recordDiskState(int(dev), ch); break;
     case 400:
         emit deviceConfigUpdated(dev, ch, value, reinterpret_cast<const char*>(data), int(data2), extra);
         break;

@@ -309,6 +309,8 @@ signals:
     void capturePictureByDeviceConfig(long, int, int, QString);
     void capturePicture(long, int, int, QString);
     void updateRecordStatus(long, int, int, bool);
+    // The record disks' state (KessaRecordDiskState) and the best margin in MB.
+    void recordDiskState(int state, int marginMb);
     void resolutionChanged(int, int, int);
     void openPlaybackRsp(int, long);
     void closePlayBackRsp(int);

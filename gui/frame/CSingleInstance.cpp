@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 CSingleInstance::CSingleInstance(const QString& applicationName, const QString& applicationFolder)
@@ -38,6 +39,30 @@ QString CSingleInstance::segmentKey(const QString& applicationName, const QStrin
     QString name = applicationName;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     return QStringLiteral("SystemObject_%1.%2.%3").arg(name).arg(user).arg(QLatin1String(folderHash));
+}
+
+bool CSingleInstance::isRunning(const QString& applicationName, const QString& applicationFolder)
+{
+    QString folder = applicationFolder;
+    if (folder.isEmpty() && QCoreApplication::instance())
+        folder = QCoreApplication::applicationDirPath();
+    const QByteArray path = "/dev/shm/" + QFile::encodeName(segmentKey(applicationName, folder, uint(::geteuid())));
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    // Read from the kernel's table of locks rather than by taking the lock:
+    // a probe that held it for a moment could turn a starting copy away.
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray id = QByteArray::asprintf("%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                                               static_cast<unsigned long long>(st.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields.at(1) == "FLOCK" && fields.at(5) == id)
+            return true;
+    }
+    return false;
 }
 
 bool CSingleInstance::tryLock()

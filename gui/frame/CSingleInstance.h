@@ -27,6 +27,10 @@ public:
 
     // The segment's name for that program, user and folder.
     static QString segmentKey(const QString& applicationName, const QString& applicationFolder, uint user);
+    // Whether a running copy of that program of this user and installation
+    // (the application's folder when none is given) holds its guard now; a
+    // killed copy holds none. Changes nothing.
+    static bool isRunning(const QString& applicationName, const QString& applicationFolder = QString());
 
 private:
     QString m_key;

@@ -110,7 +110,38 @@ CCalendoDiskSetWidget::CCalendoDiskSetWidget(QWidget* parent)
     bottom->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
     outer->addLayout(bottom, 2, 0);
 
+    // Under the table: the chosen disks Calendo could not record on.
+    m_warning = new QLabel(this);
+    m_warning->setObjectName(QStringLiteral("labelDiskWarning"));
+    m_warning->setWordWrap(true);
+    m_warning->hide();
+    outer->addWidget(m_warning, 3, 0);
+
     connect(m_ok, &QToolButton::clicked, this, &CCalendoDiskSetWidget::onBtnSave);
+    connect(m_model, &QStandardItemModel::itemChanged, this, [this] { updateWarning(); });
+    connect(m_reserve, &QLineEdit::textChanged, this, [this] { updateWarning(); });
+}
+
+void CCalendoDiskSetWidget::updateWarning()
+{
+    // As the recorder counts: more than 1,024 MB above the reserve, or the disk is not used.
+    const qint64 reserveMb = qint64(qMax(0, numberOf(m_reserve))) * 1024;
+    QStringList low;
+    for (int row = 0; row < m_model->rowCount() && row < m_disks.size(); ++row) {
+        const QStandardItem* check = m_model->item(row, 0);
+        if (!check || check->checkState() != Qt::Checked)
+            continue;
+        const QString path = QString::fromLocal8Bit(m_disks[row].path);
+        quint64 total = 0, freeBytes = 0;
+        RecordDisks::space(path, &total, &freeBytes);
+        if (qint64(freeBytes >> 20) - reserveMb <= 1024)
+            low << path;
+    }
+    const QString text = low.isEmpty() ? QString()
+                                       : tr("Less than 1 GB free above the reserve, Calendo cannot record on: %1")
+                                             .arg(low.join(QStringLiteral(", ")));
+    m_warning->setText(text);
+    m_warning->setVisible(!text.isEmpty());
 }
 
 void CCalendoDiskSetWidget::showEvent(QShowEvent* event)
@@ -203,6 +234,7 @@ void CCalendoDiskSetWidget::loadSettings()
         m_model->appendRow({check, cell(path), cell(QString::number(d.totalGB)), cell(QString::number(d.usedGB)),
                             cell(QString::number(d.freeGB)), cell(percent)});
     }
+    updateWarning();
 }
 
 bool CCalendoDiskSetWidget::isDiskSelected(const QString& path) const

@@ -11,6 +11,7 @@ class QCheckBox;
 class QLineEdit;
 class QStandardItemModel;
 class QTableView;
+class QLabel;
 class QToolButton;
 
 struct CalendoDiskInfo {
@@ -44,6 +45,7 @@ public:
     QLineEdit* alarmEdit() const { return m_alarm; }
     QCheckBox* overwriteBox() const { return m_overwrite; }
     QToolButton* okButton() const { return m_ok; }
+    QLabel* warningLabel() const { return m_warning; }
 
 public slots:
     void onBtnSave();
@@ -64,4 +66,6 @@ private:
     QLineEdit* m_alarm = nullptr;
     QCheckBox* m_overwrite = nullptr;
     QToolButton* m_ok = nullptr;
+    QLabel* m_warning = nullptr;
+    void updateWarning();
 };

@@ -1,5 +1,7 @@
 #include "CCalendoWidget.h"
 
+#include "CSingleInstance.h"
+
 #include "CCalendoDeviceSetWidget.h"
 #include "CCalendoDiskSetWidget.h"
 #include "CCalendoTimeSetWidget.h"
@@ -106,6 +108,19 @@ CCalendoWidget::CCalendoWidget(QWidget* parent)
     header->addWidget(group);
     header->addWidget(filler());
     outer->addLayout(header);
+    // The operator's identity goes to the tray program, which keeps it.
+    m_accountNote = new QLabel(tr("The tray program remembers the account it last logged in with, and logs in with it "
+                                  "when it starts on its own."),
+                               this);
+    m_accountNote->setObjectName(QStringLiteral("labelAccountNote"));
+    m_accountNote->setWordWrap(true);
+    outer->addWidget(m_accountNote);
+    // What keeps a running Calendo from recording (a full or too small disk).
+    m_diskNote = new QLabel(this);
+    m_diskNote->setObjectName(QStringLiteral("labelDiskState"));
+    m_diskNote->setWordWrap(true);
+    m_diskNote->hide();
+    outer->addWidget(m_diskNote);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -142,16 +157,27 @@ void CCalendoWidget::pollRunStatus(void* object)
     auto* self = static_cast<CCalendoWidget*>(object);
     const QString path = self->m_configPath;
     while (!self->m_stopRequested.load() && !CMyThread::stopRequested()) {
-        const int s = CalendoRunStatus::read(path, CalendoRunStatus::NotStarted);
-        emit self->setRecordStatus(0, s);
+        int s = CalendoRunStatus::read(path, CalendoRunStatus::NotStarted);
+        // A killed Calendo leaves its last word in the key; without a live
+        // copy holding its single-instance guard it does not run.
+        if (s >= CalendoRunStatus::LoggingIn && s <= CalendoRunStatus::Running &&
+            !CSingleInstance::isRunning(QStringLiteral("Calendo")))
+            s = CalendoRunStatus::NotStarted;
+        // What keeps a running Calendo from recording goes with its status.
+        const int disk = s == CalendoRunStatus::Running || s == CalendoRunStatus::NoPower ? CalendoRunStatus::readDisk(path) : -1;
+        emit self->setRecordStatus(disk, s);
         emit self->setRunStatusStyle(CalendoRunStatus::isRunning(s));
         CMyThread::sleepMs(50);
     }
 }
 
-void CCalendoWidget::onSetRecordStatus(int, int status)
+void CCalendoWidget::onSetRecordStatus(int disk, int status)
 {
     emit setRunText(CalendoRunStatus::text(status));
+    const QString words = CalendoRunStatus::diskText(disk);
+    if (m_diskNote->text() != words)
+        m_diskNote->setText(words);
+    m_diskNote->setVisible(!words.isEmpty());
 }
 
 void CCalendoWidget::onSetRunStatusStyle(bool on)

@@ -33,6 +33,8 @@ public:
     CCalendoVersionWidget* versionTab() const { return m_versionTab; }
     QToolButton* runButton() const { return m_runButton; }
     QLabel* runLabel() const { return m_runLabel; }
+    QLabel* accountNote() const { return m_accountNote; }
+    QLabel* diskNote() const { return m_diskNote; }
     bool running() const { return m_running; }
 
     // The program the button starts (tests point it elsewhere).
@@ -62,6 +64,8 @@ private:
     CCalendoVersionWidget* m_versionTab = nullptr;
     QToolButton* m_runButton = nullptr;
     QLabel* m_runLabel = nullptr;
+    QLabel* m_accountNote = nullptr;
+    QLabel* m_diskNote = nullptr;
     bool m_running = false;
     CMyThread* m_poller = nullptr;
     std::atomic<bool> m_stopRequested{false};

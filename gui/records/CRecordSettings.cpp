@@ -9,6 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -80,18 +83,24 @@ CRecordSettings::CRecordSettings(QWidget* parent)
     auto* storage = new QGroupBox(tr("Storage Setting"), this);
     storage->setObjectName(QStringLiteral("ButtonPanelGroup"));
     auto* storageLayout = new QGridLayout(storage);
-    auto* diskGrid = new QGridLayout;
-    int n = 0;
+    m_diskGrid = new QGridLayout;
+    m_storage = storage;
     for (const RecordDisk& d : RecordDisks::list()) {
         // The system volume never records.
-        if (d.systemDisk)
-            continue;
-        auto* box = new QCheckBox(d.root, storage);
-        diskGrid->addWidget(box, n / 9, n % 9);
-        m_diskBoxes.insert(d.root, box);
-        ++n;
+        if (!d.systemDisk)
+            addDiskBox(d.root);
     }
-    storageLayout->addLayout(diskGrid, 0, 0, 1, 4);
+    storageLayout->addLayout(m_diskGrid, 0, 0, 1, 4);
+    // A disk may be a folder of the operator's choice (a second file system
+    // mounted below another, or a folder on the only one).
+    m_btnFolder = new QToolButton(storage);
+    m_btnFolder->setObjectName(QStringLiteral("CommonToolButton"));
+    m_btnFolder->setText(tr("Choose Folder"));
+    // Wide enough for its text under the style sheet's padding.
+    m_btnFolder->ensurePolished();
+    m_btnFolder->setMinimumWidth(m_btnFolder->sizeHint().width() + 16);
+    storageLayout->addWidget(m_btnFolder, 0, 4);
+    connect(m_btnFolder, &QToolButton::clicked, this, &CRecordSettings::onChooseFolder);
     storageLayout->addWidget(new QLabel(tr("Disk Reserve Space:"), storage), 1, 0);
     m_sbLeaveSpace = new QSpinBox(storage);
     m_sbLeaveSpace->setObjectName(QStringLiteral("m_sbLeaveSpace"));
@@ -172,6 +181,32 @@ CRecordSettings::CRecordSettings(QWidget* parent)
     connect(m_btnDefault, &QToolButton::clicked, this, &CRecordSettings::onDefault);
 }
 
+QCheckBox* CRecordSettings::addDiskBox(const QString& root)
+{
+    if (QCheckBox* known = m_diskBoxes.value(root))
+        return known;
+    const int n = int(m_diskBoxes.size());
+    auto* box = new QCheckBox(root, m_storage);
+    m_diskGrid->addWidget(box, n / 9, n % 9);
+    m_diskBoxes.insert(root, box);
+    return box;
+}
+
+void CRecordSettings::onChooseFolder()
+{
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, tr("Choose Folder"), QString(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    const QString root = QDir::cleanPath(folder);
+    // The disk keys join roots with ",": such a folder cannot be stored.
+    if (root.contains(QLatin1Char(',')) || root == QLatin1String("/")) {
+        FancyMessageBox::showMessage(tr("This folder can not be a record disk!"));
+        return;
+    }
+    addDiskBox(root)->setChecked(true);
+}
+
 CRecordSettings::~CRecordSettings()
 {
     qDeleteAll(m_cache);
@@ -199,6 +234,12 @@ void CRecordSettings::loadStorage()
     m_sbPackageTime->setValue(settings.packageTime);
     m_rbRecover->setChecked(settings.isCover);
     m_rbStopRec->setChecked(!settings.isCover);
+    // A folder chosen earlier keeps its box.
+    for (const std::string& d : settings.disks) {
+        const QString root = QString::fromLocal8Bit(d.c_str());
+        if (!m_diskBoxes.contains(root) && QFileInfo(root).isDir())
+            addDiskBox(root);
+    }
     for (auto it = m_diskBoxes.begin(); it != m_diskBoxes.end(); ++it) {
         bool on = false;
         for (const std::string& d : settings.disks)

@@ -37,6 +37,7 @@ public:
     QComboBox* windowList() const { return m_window; }
     QToolButton* applyButton() const { return m_btnApply; }
     QToolButton* defaultButton() const { return m_btnDefault; }
+    QToolButton* folderButton() const { return m_btnFolder; }
     const QMap<QString, QCheckBox*>& diskBoxes() const { return m_diskBoxes; }
     int currentWindow() const { return m_currentWindow; }
 
@@ -65,6 +66,11 @@ private:
     QToolButton* m_btnApply = nullptr;
     QToolButton* m_btnDefault = nullptr;
     QMap<QString, QCheckBox*> m_diskBoxes;
+    QGridLayout* m_diskGrid = nullptr;
+    QWidget* m_storage = nullptr;
+    QToolButton* m_btnFolder = nullptr;
+    QCheckBox* addDiskBox(const QString& root);
+    void onChooseFolder();
     QMap<int, Kessa_WindowRecordSchedule*> m_cache;
     int m_currentWindow = -1;
     uint8_t m_dayFlags[7] = {1, 1, 1, 1, 1, 1, 1};

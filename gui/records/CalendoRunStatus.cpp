@@ -37,4 +37,28 @@ QString text(int value)
     return tr("Run status") + QLatin1Char(' ') + word;
 }
 
+int readDisk(const QString& path)
+{
+    const kessa::CIniStore store(path);
+    bool ok = false;
+    const int v = store.value(QLatin1String(kDiskKey)).toString().trimmed().toInt(&ok);
+    return ok ? v : -1;
+}
+
+bool writeDisk(const QString& path, int state)
+{
+    return kessa::CIniStore::write(path, {{QLatin1String(kDiskKey), state}});
+}
+
+QString diskText(int state)
+{
+    auto tr = [](const char* s) { return QCoreApplication::translate("CCalendoWidget", s); };
+    switch (state) {
+    case 1: return tr("no record disk has more than 1 GB free above the reserve, nothing records");
+    case 2: return tr("the record disks are full, nothing records");
+    case 3: return tr("no record disk is set, nothing records");
+    default: return QString();
+    }
+}
+
 } // namespace CalendoRunStatus

@@ -23,4 +23,12 @@ inline bool isRunning(int value) { return value != NotStarted && value != Stoppe
 // "Run status" and the value's word, each translated on its own.
 QString text(int value);
 
+// What the running Calendo found of its record disks (KessaRecordDiskState),
+// the key "Calendo/DiskState" beside the run status; -1 not known yet.
+constexpr const char* kDiskKey = "Calendo/DiskState";
+int readDisk(const QString& path);
+bool writeDisk(const QString& path, int state);
+// The words for a disk state that keeps Calendo from recording; empty for a usable disk.
+QString diskText(int state);
+
 } // namespace CalendoRunStatus

@@ -1,5 +1,8 @@
 #include "RecordDisks.h"
 
+#include "CMainIni.h"
+
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -139,6 +142,18 @@ QList<RecordDisk> list()
         p = provider();
     }
     QList<RecordDisk> disks = p ? p() : fromMountTable();
+    if (!p) {
+        // One file system only: its volume is offered through the
+        // application's data folder, never through "/" itself.
+        bool other = false;
+        for (const RecordDisk& d : disks)
+            other = other || !d.systemDisk;
+        if (!other) {
+            const QString data = CMainIni::applicationFolder() + QStringLiteral("/data");
+            if (QDir().mkpath(data) && ::access(QFile::encodeName(data).constData(), W_OK | X_OK) == 0)
+                disks.append(folderDisk(data, false));
+        }
+    }
     for (int i = disks.size() - 1; i >= 0; --i)
         if (disks[i].root.contains(QLatin1Char(',')))
             disks.removeAt(i);

@@ -1,7 +1,8 @@
 // The record disks both record pages offer: mount points of mounted, real
 // file systems this user may write to, checked without writing anything.
-// The system disk is the volume mounted on "/". A root holding "," is never
-// offered (the disk keys join roots with it). Tests replace the list.
+// The system disk is the volume mounted on "/"; on a machine with no other
+// disk the application's data folder stands for that volume. A root holding
+// "," is never offered (the disk keys join roots with it). Tests replace the list.
 #pragma once
 
 #include <QList>

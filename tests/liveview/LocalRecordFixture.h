@@ -141,6 +141,16 @@ protected:
         EXPECT_TRUE(eventually([&] { return CDataCenter::Instance()->getDeviceStatus(id) == 2; })) << address;
         return id;
     }
+    // The device online and its channel 0 shown in the window (windows
+    // opened in order from 0, each shown once).
+    int onlineInWindow(const char* address, int port, int vendor, int window)
+    {
+        const int dev = addOnline(address, port, vendor);
+        Kessa_Client_CreatePlayWindow(0, window, 0);
+        Kessa_Client_StartPreview(dev, window, 0, 0, 0);
+        EXPECT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN) > window; }));
+        return dev;
+    }
     void openAndShow(int device, int window)
     {
         Kessa_Client_CreatePlayWindow(0, window, 0);

@@ -139,6 +139,41 @@ int videoPacketsFromKeyFrame(const QString& path)
     return packets;
 }
 
+// The key-frame groups of a recording as libavformat reads it (the video
+// packets from each key frame up to the next), whether its first packet is
+// a key frame, and its duration in seconds.
+struct KeyFrameGroups {
+    QList<int> groups;
+    bool startsWithKey = false;
+    double seconds = 0;
+    double frameRate = 0;
+};
+
+KeyFrameGroups keyFrameGroupsOf(const QString& path)
+{
+    KeyFrameGroups out;
+    bool first = true;
+    kessa_test::readVideoPackets(
+        path.toLocal8Bit().toStdString(),
+        [&](AVFormatContext* fmt, int video) {
+            if (video >= 0)
+                out.frameRate = av_q2d(fmt->streams[video]->avg_frame_rate);
+            if (fmt->duration != AV_NOPTS_VALUE)
+                out.seconds = double(fmt->duration) / AV_TIME_BASE;
+            return video >= 0;
+        },
+        [&](AVPacket* pkt) {
+            const bool key = pkt->flags & AV_PKT_FLAG_KEY;
+            if (first)
+                out.startsWithKey = key;
+            first = false;
+            if (key || out.groups.isEmpty())
+                out.groups << 0;
+            ++out.groups.last();
+        });
+    return out;
+}
+
 class PlanRecordSim : public LocalRecordSim
 {
 protected:
@@ -308,14 +343,16 @@ TEST_F(LocalRecordSim, PackagesAreCutAtTheirLength)
         EXPECT_EQ(row.RecordType, LOCAL_RECORD_MANUAL);
         EXPECT_EQ(row.BeginTime, start.toSecsSinceEpoch());
         EXPECT_EQ(row.EndTime, start.addSecs(c.length).toSecsSinceEpoch());
+        EXPECT_TRUE(grows(folder, 2)) << "a new file starts at once";
+        EXPECT_EQ(Kessa_Client_isRecording(0), 1);
         if (c.manual) {
-            EXPECT_TRUE(grows(folder, 2)) << "a new manual file starts at once";
             EXPECT_EQ(CMessageBroker::Instance()->getWindow(0)->manualRecording(), 1);
             ASSERT_EQ(Kessa_Client_StopManualRecord(0), 1);
         } else {
-            EXPECT_EQ(Kessa_Client_isRecording(0), 0) << "the schedule's next pass restarts it";
+            CMonitorHandle::Instance()->stopWindowRecord(0);
         }
-        ASSERT_TRUE(eventually([&] { return size_t(rows(dev).size()) == before + (c.manual ? 2 : 1); }));
+        ASSERT_TRUE(eventually([&] { return size_t(rows(dev).size()) == before + 2; }));
+        EXPECT_EQ(rows(dev).last().BeginTime, start.addSecs(c.length).toSecsSinceEpoch()) << "the next file begins there";
     }
 }
 
@@ -450,54 +487,76 @@ TEST_F(LocalRecordSim, DiskChoiceByFreeSpace)
 // the record-plan program, nor a file that is not a recording.
 TEST_F(LocalRecordSim, RecycleRemovesOnlyTheOldestOwnFiles)
 {
-    const QString root = m_dir.path();
-    const QString folder = root + QStringLiteral("/Records/1");
-    QDir().mkpath(folder);
-    auto addFile = [&](const QString& name, int type, int64_t begin) {
-        const QString path = folder + QStringLiteral("/") + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
-        f.close();
-        RecordFileEntry e;
-        std::memset(&e, 0, sizeof e);
-        e.DeviceID = 1;
-        e.RecordType = uint8_t(type);
-        e.BeginTime = begin;
-        e.EndTime = begin + 60;
-        const QByteArray bytes = path.toLocal8Bit();
-        std::memcpy(e.FilePath, bytes.constData(), size_t(bytes.size()));
-        e.FileSize = 4;
-        EXPECT_TRUE(CStorageManager::Instance()->addRecordFile(e));
-        return path;
+    // The index's sizes decide whether deleting frees the margin: 5,500 MB
+    // free over a 5,000 MB reserve needs 525 MB more.
+    struct Case { const char* what; int ownKiB; int deleted; };
+    const Case cases[] = {
+        {"deleting frees the margin", 300 * 1024, 2},
+        {"deleting cannot free it", 4, 0},
     };
-    const QString plan = addFile(QStringLiteral("20261201000000000.avi"), LOCAL_RECORD_PLAN, 1000);
-    const QString notOurs = addFile(QStringLiteral("notes.txt"), LOCAL_RECORD_MANUAL, 1100);
-    QStringList own;
-    for (int i = 0; i < 3; ++i)
-        own << addFile(QStringLiteral("202612021000%1.avi").arg(i, 5, 10, QLatin1Char('0')), LOCAL_RECORD_MANUAL, 2000 + i);
-    const QString unindexed = folder + QStringLiteral("/20261203000000000.avi");
-    {
-        QFile f(unindexed);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = m_dir.path() + QStringLiteral("/disk%1").arg(round);
+        const QString folder = root + QStringLiteral("/Records/1");
+        QDir().mkpath(folder);
+        // The disk first: an indexed file carries the root it lies under.
+        CRecordSettingManager* settings = CRecordSettingManager::Instance();
+        {
+            std::lock_guard<std::mutex> lock(settings->lock());
+            settings->recordDisks = {root.toStdString()};
+            settings->overwrite = true;
+        }
+        auto addFile = [&](const QString& name, int type, int64_t begin, int kib, int channel = 0) {
+            const QString path = folder + QStringLiteral("/") + name;
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+            f.close();
+            RecordFileEntry e;
+            std::memset(&e, 0, sizeof e);
+            e.DeviceID = 1 + round;
+            e.Channel = uint8_t(channel);
+            e.RecordType = uint8_t(type);
+            e.BeginTime = begin;
+            e.EndTime = begin + 60;
+            const QByteArray bytes = path.toLocal8Bit();
+            std::memcpy(e.FilePath, bytes.constData(), size_t(bytes.size()));
+            e.FileSize = kib;
+            EXPECT_TRUE(CStorageManager::Instance()->addRecordFile(e));
+            return path;
+        };
+        const QString plan = addFile(QStringLiteral("20261201000000000.avi"), LOCAL_RECORD_PLAN, 1000, c.ownKiB);
+        const QString notOurs = addFile(QStringLiteral("notes.txt"), LOCAL_RECORD_MANUAL, 1100, 4);
+        QStringList own;
+        for (int i = 0; i < 3; ++i)
+            own << addFile(QStringLiteral("202612021000%1.avi").arg(i, 5, 10, QLatin1Char('0')), LOCAL_RECORD_MANUAL,
+                           2000 + i, c.ownKiB);
+        const QString otherChannel = addFile(QStringLiteral("20261202110000000.avi"), LOCAL_RECORD_MANUAL, 1500, 4, 1);
+        const QString unindexed = folder + QStringLiteral("/20261203000000000.avi");
+        {
+            QFile f(unindexed);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        setDiskSpaceProvider([](const std::string&) { return int64_t(5500); });
+        if (c.deleted > 0) {
+            EXPECT_TRUE(eventually([&] { return !QFile::exists(own[0]) && !QFile::exists(own[1]); }))
+                << "the oldest own recordings are recycled";
+        } else {
+            EXPECT_TRUE(eventually([&] { return CStorageManager::Instance()->recycleInVain(); }))
+                << "the run says it cannot free the margin";
+        }
+        for (int i = c.deleted; i < 3; ++i)
+            EXPECT_TRUE(QFile::exists(own[i])) << "own file " << i << " stays";
+        EXPECT_TRUE(QFile::exists(own[2])) << "the channel's last closed file stays";
+        EXPECT_TRUE(QFile::exists(otherChannel)) << "another channel's only file stays";
+        EXPECT_TRUE(QFile::exists(plan)) << "the record-plan program's file stays";
+        EXPECT_TRUE(QFile::exists(notOurs));
+        EXPECT_TRUE(QFile::exists(unindexed));
+        setDiskSpaceProvider([](const std::string&) { return int64_t(100000); });
+        ++round;
     }
-    CRecordSettingManager* settings = CRecordSettingManager::Instance();
-    {
-        std::lock_guard<std::mutex> lock(settings->lock());
-        settings->recordDisks = {root.toStdString()};
-        settings->overwrite = true;
-    }
-    setDiskSpaceProvider([](const std::string&) { return int64_t(5500); });
-    EXPECT_TRUE(eventually([&] {
-        for (const QString& f : own)
-            if (QFile::exists(f))
-                return false;
-        return true;
-    })) << "the own recordings are recycled";
-    EXPECT_TRUE(QFile::exists(plan)) << "the record-plan program's file stays";
-    EXPECT_TRUE(QFile::exists(notOurs));
-    EXPECT_TRUE(QFile::exists(unindexed));
 }
 
 // The record settings by their arguments, and a package time below a
@@ -649,10 +708,7 @@ TEST_F(LocalRecordSim, ConvertedRawRecordingReadsBack)
     int window = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffix);
-        const int dev = addOnline(c.address, c.port, c.vendor);
-        Kessa_Client_CreatePlayWindow(0, window, 0);
-        Kessa_Client_StartPreview(dev, window, 0, 0, 0);
-        ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN) > window; }));
+        const int dev = onlineInWindow(c.address, c.port, c.vendor, window);
         const QString folder = m_records + QStringLiteral("/") + QString::number(window + 1);
         CMonitorHandle::Instance()->startWindowRecord(window, m_records.toLocal8Bit().constData());
         ASSERT_TRUE(grows(folder));
@@ -884,4 +940,46 @@ TEST_F(PlanRecordSim, ThirtySixWindowsFollowTheirPlansOnTheRealThreads)
         EXPECT_EQ(found[0].BeginTime - midnight, periodOf(c).first);
         EXPECT_EQ(found[0].EndTime - midnight, periodOf(c).second);
     }
+}
+
+// A planned file cut at its length goes on in the next file without a
+// frame lost: the closed file ends with a whole key-frame group and the
+// next begins with the key frame that follows, one frame interval later;
+// each file's duration is its frames at the stream's rate.
+TEST_F(PlanRecordSim, PlanFileCutLeavesNoGap)
+{
+    const QDateTime start = wednesdayAt(10 * 3600);
+    TestClock clock(start);
+    const int dev = plannedOnline("127.0.0.13", CALENDO_RECORD_NORMAL, 0, 86399);
+    waitFolderReady();
+    const QString folder = m_records + QStringLiteral("/1");
+    ASSERT_TRUE(grows(folder)) << "the plan's pass starts the file";
+    ASSERT_TRUE(eventually([&] { return filesIn(folder).first().size() > 600 * 1024; }));
+    clock.set(start.addSecs(60 * 60));   // the default file length of the record-plan program
+    ASSERT_TRUE(eventually([&] { return rowsOfType(dev, LOCAL_RECORD_PLAN) == 1; })) << "the first file is reported";
+    EXPECT_EQ(Kessa_Client_isRecording(0), 1);
+    ASSERT_TRUE(grows(folder, 2));
+    ASSERT_TRUE(eventually([&] { return filesIn(folder).last().size() > 600 * 1024; }));
+    uninit();   // the shutdown closes and indexes the second file
+    startClient();
+    QList<RecordFileEntry> files;
+    CStorageManager::Instance()->queryRecordFiles(dev, 0, 0, INT32_MAX, &files, LOCAL_RECORD_PLAN);
+    ASSERT_GE(files.size(), 2);
+    EXPECT_EQ(files[0].EndTime, files[1].BeginTime);
+    const KeyFrameGroups a = keyFrameGroupsOf(QString::fromLocal8Bit(files[0].FilePath));
+    const KeyFrameGroups b = keyFrameGroupsOf(QString::fromLocal8Bit(files[1].FilePath));
+    ASSERT_GE(a.groups.size(), 3);
+    ASSERT_GE(b.groups.size(), 2);
+    EXPECT_TRUE(a.startsWithKey);
+    EXPECT_TRUE(b.startsWithKey) << "the next file begins at a key frame";
+    const int group = a.groups.first();
+    EXPECT_EQ(group, int(a.frameRate + 0.5)) << "one key frame a second";
+    for (int i = 0; i < a.groups.size(); ++i)
+        EXPECT_EQ(a.groups[i], group) << "group " << i << " of the closed file, the last one too";
+    for (int i = 0; i + 1 < b.groups.size(); ++i)
+        EXPECT_EQ(b.groups[i], group) << "group " << i << " of the next file";
+    int frames = 0;
+    for (int n : a.groups)
+        frames += n;
+    EXPECT_NEAR(a.seconds, frames / a.frameRate, 1.0 / a.frameRate) << "its duration is its frames";
 }

@@ -305,8 +305,9 @@ TEST_F(RecordIndex, RecycleTakesTheOldestOwnRecordingsOfTheRoots)
 
     // The next run passes the stuck file over and goes on with the rest.
     index()->removeFile();
-    for (int i = 8; i < 12; ++i)
+    for (int i = 8; i < 11; ++i)
         EXPECT_FALSE(QFile::exists(manual[size_t(i)])) << i;
+    EXPECT_TRUE(QFile::exists(manual[11])) << "the channel's last closed file stays";
     EXPECT_TRUE(QFile::exists(m_files + QStringLiteral("/Records")));
     QList<RecordFileEntry> none;
     EXPECT_EQ(index()->selectRecycleCandidates(&none, {}), 0) << "no root, nothing";

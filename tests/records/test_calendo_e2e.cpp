@@ -5,6 +5,7 @@
 // and a record file on the disk grows. A new page shows Calendo running,
 // its button stops it, and the file is whole and in the record index.
 #include "RecordsTestSupport.h"
+#include "KessaEvents.h"
 
 #include "CCalendoDeviceSetWidget.h"
 #include "CCalendoDiskSetWidget.h"
@@ -278,6 +279,130 @@ private slots:
         // The file is whole and indexed.
         QVERIFY2(videoPackets(file) > 25, qPrintable(file));
         QTRY_VERIFY_WITH_TIMEOUT(indexRows(folder, file) >= 1, 10000);
+    }
+
+    // Calendo killed with SIGKILL while it records (after the plan above):
+    // the key keeps its 5, the page shows it not started and unlocks its
+    // tabs, and the next start indexes the file the killed one left open.
+    void aKilledCalendoShowsStoppedAndItsOpenFileIsIndexedAtTheNextStart()
+    {
+        if (!page)
+            openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 5000);
+        const QMap<QString, qint64> before = recordFiles(recordDisk.path());
+        QTest::mouseClick(page->runButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(status() == CalendoRunStatus::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->running(), 5000);
+        QString file;
+        QElapsedTimer waited;
+        waited.start();
+        while (file.isEmpty() && waited.elapsed() < 60000) {
+            const QMap<QString, qint64> now = recordFiles(recordDisk.path());
+            for (auto it = now.begin(); it != now.end(); ++it)
+                if (!before.contains(it.key()) && it.value() > 100 * 1024)
+                    file = it.key();
+            QTest::qWait(100);
+        }
+        QVERIFY2(!file.isEmpty(), "no new record file grows");
+        const QList<qint64> running = calendoProcesses(program);
+        QCOMPARE(running.size(), 1);
+        QCOMPARE(::kill(pid_t(running.first()), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(calendoProcesses(program).isEmpty(), 10000);
+        QCOMPARE(status(), int(CalendoRunStatus::Running));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 2000);
+        QCOMPARE(page->runLabel()->text(), QStringLiteral("Run status is not started"));
+        QVERIFY(page->tabs()->isEnabled() && page->diskSetTab()->isEnabled());
+        screenshot(page.get(), QStringLiteral("calendo_e2e_killed"));
+        QCOMPARE(indexRows(folder, file), 0);
+
+        // Started again: the left file is indexed, then the button stops it.
+        QTest::mouseClick(page->runButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(status() == CalendoRunStatus::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(indexRows(folder, file) == 1, 20000);
+        QVERIFY2(videoPackets(file) > 25, qPrintable(file));
+        QTRY_VERIFY_WITH_TIMEOUT(page->running(), 5000);
+        QTest::mouseClick(page->runButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), int(CalendoRunStatus::NotStarted), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(calendoProcesses(program).isEmpty(), 30000);
+    }
+
+    // A record disk that is a real small file system (tmpfs of 64 MB, which
+    // statvfs reports as such): the Disk Set tab warns that Calendo cannot
+    // record on it, and a running Calendo says so on the page, first as too
+    // small, then, filled up, as full.
+    void aSmallThenFullDiskIsShownOnThePageAndTheDiskTab()
+    {
+        QTemporaryDir mountPoint;
+        QVERIFY(mountPoint.isValid());
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=64m"), QStringLiteral("tmpfs"), mountPoint.path()});
+        if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("no small file system can be mounted here, the full-disk case is NOT tested: %1")
+                                 .arg(QString::fromLocal8Bit(mount.readAllStandardError()))));
+        struct Unmount {
+            QString path;
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path}); }
+        } unmount{mountPoint.path()};
+        quint64 total = 0, freeBytes = 0;
+        QVERIFY(RecordDisks::volumeSpace(mountPoint.path(), &total, &freeBytes));
+        QVERIFY2(total <= 64ull << 20 && freeBytes > 32ull << 20, "statvfs reports the small file system");
+        RecordDisks::setProvider([this, root = mountPoint.path()] {
+            return QList<RecordDisk>{RecordDisks::folderDisk(systemDisk.path(), true),
+                                     RecordDisks::folderDisk(recordDisk.path(), false),
+                                     RecordDisks::folderDisk(root, false)};
+        });
+        struct Disks {
+            CalendoEndToEnd* t;
+            ~Disks()
+            {
+                RecordDisks::setProvider([t = t] {
+                    return QList<RecordDisk>{RecordDisks::folderDisk(t->systemDisk.path(), true),
+                                             RecordDisks::folderDisk(t->recordDisk.path(), false)};
+                });
+            }
+        } disks{this};
+
+        if (!page)
+            openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 5000);
+        CMainIni::setDiskNo(mountPoint.path());
+        CMainIni::setDiskReserveSpace(0);
+        page->tabs()->setCurrentIndex(0);
+        page->tabs()->setCurrentIndex(1);
+        CCalendoDiskSetWidget* d = page->diskSetTab();
+        QTRY_COMPARE(d->model()->rowCount(), 3);
+        QCOMPARE(d->model()->item(2, 0)->checkState(), Qt::Checked);
+        QTRY_VERIFY(d->warningLabel()->isVisible());
+        QVERIFY(d->warningLabel()->text().contains(mountPoint.path()));
+        screenshot(page.get(), QStringLiteral("calendo_e2e_small_disk_tab"));
+
+        QTest::mouseClick(page->runButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(status() == CalendoRunStatus::Running, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(CalendoRunStatus::readDisk(CMainIni::applicationConfigPath()),
+                                  int(KESSA_RECORD_DISK_LOW), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->diskNote()->isVisible(), 2000);
+        QCOMPARE(page->diskNote()->text(), CalendoRunStatus::diskText(KESSA_RECORD_DISK_LOW));
+        screenshot(page.get(), QStringLiteral("calendo_e2e_small_disk"));
+
+        // Filled by something else: the file system has no byte left.
+        QFile filler(mountPoint.path() + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {}
+        filler.close();
+        QVERIFY(RecordDisks::volumeSpace(mountPoint.path(), &total, &freeBytes));
+        QVERIFY2(freeBytes < (1ull << 20), "statvfs reports it full");
+        QTRY_COMPARE_WITH_TIMEOUT(CalendoRunStatus::readDisk(CMainIni::applicationConfigPath()),
+                                  int(KESSA_RECORD_DISK_FULL), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->diskNote()->text(), CalendoRunStatus::diskText(KESSA_RECORD_DISK_FULL), 2000);
+        screenshot(page.get(), QStringLiteral("calendo_e2e_full_disk"));
+
+        QTest::mouseClick(page->runButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), int(CalendoRunStatus::NotStarted), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(calendoProcesses(program).isEmpty(), 30000);
+        QTRY_VERIFY(!page->diskNote()->isVisible());
+        CMainIni::setDiskNo(recordDisk.path());
     }
 };
 

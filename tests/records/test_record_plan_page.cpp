@@ -9,6 +9,7 @@
 #include "CCalendoVersionWidget.h"
 #include "CCalendoWidget.h"
 #include "CMainIni.h"
+#include "CSingleInstance.h"
 #include "Skin.h"
 #include "store/CIniStore.h"
 
@@ -31,6 +32,9 @@ class RecordPlanPage : public QObject
 
     std::unique_ptr<CCalendoWidget> page;
     QString config;
+    // Held as a running Calendo holds it: the page believes the key only
+    // while some copy holds the guard.
+    std::unique_ptr<CSingleInstance> calendoGuard;
 
     void setStatus(const QVariant& value)
     {
@@ -61,6 +65,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(startClient());
+        calendoGuard = std::make_unique<CSingleInstance>(QStringLiteral("Calendo"));
+        QVERIFY(calendoGuard->tryLock());
         config = CMainIni::applicationConfigPath();
         QFile version(CMainIni::applicationFolder() + QStringLiteral("/version.txt"));
         QVERIFY(version.open(QIODevice::WriteOnly));
@@ -118,6 +124,20 @@ private slots:
         if (value == QVariant(0))
             screenshot(page.get(), QStringLiteral("record_plan_not_started"));
         kessa::CIniStore::write(config, {{QStringLiteral("Login/username"), QStringLiteral("admin")}});
+    }
+
+    // What a Calendo killed with SIGKILL leaves: its last word in the key and
+    // no copy holding the guard. The page shows it not started, tabs open.
+    void aStatusNoCopyHoldsReadsNotStarted()
+    {
+        calendoGuard->release();
+        for (const int left : {2, 3, 4, 5}) {
+            setStatus(left);
+            QVERIFY2(shows(QStringLiteral("Run status is not started"), false, 2000), qPrintable(QString::number(left)));
+        }
+        QVERIFY(calendoGuard->tryLock());
+        QVERIFY(shows(QStringLiteral("Run status is running"), true, 2000));
+        setStatus(0);
     }
 
     void buttonStopsARunningCalendoWithSeven()
@@ -181,6 +201,19 @@ private slots:
         page->tabs()->setCurrentIndex(3);
         screenshot(page.get(), QStringLiteral("record_plan_version_tab"));
         page->tabs()->setCurrentIndex(0);
+    }
+
+    // The page tells the operator that the tray program keeps the account
+    // it is started with, in words on the page itself, above the tabs.
+    void pageSaysTheTrayProgramKeepsTheAccount()
+    {
+        QLabel* note = page->accountNote();
+        QVERIFY(note && note->isVisible());
+        QVERIFY(note->text().contains(QStringLiteral("tray program remembers the account")));
+        const QRect onPage(note->mapTo(page.get(), QPoint(0, 0)), note->size());
+        QVERIFY(page->rect().contains(onPage));
+        QVERIFY(onPage.bottom() <= page->tabs()->mapTo(page.get(), QPoint(0, 0)).y());
+        screenshot(page.get(), QStringLiteral("record_plan_account_note"));
     }
 
     void destructionEndsThePoller()

@@ -12,6 +12,8 @@
 #include "store/CIniStore.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -65,11 +67,8 @@ class RecordSettingsPage : public QObject
 
     QTemporaryDir system, disk, small;
 
-private slots:
-    void initTestCase()
+    void useOwnDisks()
     {
-        QVERIFY(startClient());
-        QVERIFY(system.isValid() && disk.isValid() && small.isValid());
         // Sizes of their own: 100 GiB free on one, 4 GiB on the other.
         RecordDisks::setProvider([this] {
             RecordDisk big;
@@ -82,6 +81,14 @@ private slots:
             little.freeBytes = 4ull << 30;
             return QList<RecordDisk>{RecordDisks::folderDisk(system.path(), true), big, little};
         });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(startClient());
+        QVERIFY(system.isValid() && disk.isValid() && small.isValid());
+        useOwnDisks();
         const QString user = UserPaths::userConfigPath(CMainIni::applicationFolder(), QStringLiteral("admin"));
         kessa::CIniStore::write(user, {{QStringLiteral("Record/MinPackageTime"), 10},
                                        {QStringLiteral("Record/MaxPackageTime"), 60}});
@@ -174,6 +181,97 @@ private slots:
         QCOMPARE(back.isCover, true);
         QCOMPARE(int(back.disks.size()), 1);
         QCOMPARE(QString::fromStdString(back.disks.front()), disk.path());
+    }
+
+    // The machine's own disk list: where "/" is the only file system (as on
+    // this machine), its volume is offered through the application's data
+    // folder, a click ticks it and Apply stores it as the record disk.
+    void oneDiskMachineRecordsIntoTheDataFolder()
+    {
+        RecordDisks::setProvider({});
+        struct Back {
+            RecordSettingsPage* t;
+            ~Back() { t->useOwnDisks(); }
+        } back{this};
+        bool otherDisk = false;
+        for (const RecordDisk& d : RecordDisks::list())
+            otherDisk = otherDisk || (d.systemDisk == false && !d.root.startsWith(CMainIni::applicationFolder()));
+        if (otherDisk)
+            QSKIP("this machine has a record disk besides its system volume: the one-disk case does not arise");
+        const QString data = CMainIni::applicationFolder() + QStringLiteral("/data");
+        auto page = std::make_unique<CRecordSettings>();
+        page->resize(900, 600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QVERIFY2(page->diskBoxes().contains(data), qPrintable(page->diskBoxes().keys().join(QLatin1Char(' '))));
+        QVERIFY(!page->diskBoxes().contains(QStringLiteral("/")));
+        QCheckBox* box = page->diskBoxes().value(data);
+        QVERIFY(box->isEnabled());
+        typeNumber(page->leaveSpaceBox(), 5000);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QVERIFY(box->isChecked());
+        clearToast();
+        QTest::mouseClick(page->applyButton(), Qt::LeftButton);
+        QCOMPARE(toast(), QStringLiteral("Success!"));
+        screenshot(page.get(), QStringLiteral("record_settings_one_disk"));
+        Kessa_RecordSettings stored;
+        QCOMPARE(CGlobalLogic::Instance()->getRecordSettings(&stored), 1);
+        bool stored_ = false;
+        for (const std::string& d : stored.disks)
+            stored_ = stored_ || QString::fromStdString(d) == data;
+        QVERIFY(stored_);
+    }
+
+    // A folder the operator chooses with the page's button becomes a disk
+    // box, ticked; Apply stores it, and the page shows it again next time.
+    void aChosenFolderIsARecordDisk()
+    {
+        QTemporaryDir chosen;
+        QVERIFY(chosen.isValid());
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        auto page = std::make_unique<CRecordSettings>();
+        page->resize(900, 600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        typeNumber(page->leaveSpaceBox(), 5000);
+        bool answered = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                if (!dialog || !dialog->isVisible() || answered)
+                    continue;
+                answered = true;
+                dialog->setDirectory(chosen.path());
+                dialog->selectFile(chosen.path());
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        poll.start(20);
+        QTest::mouseClick(page->folderButton(), Qt::LeftButton);
+        poll.stop();
+        QVERIFY(answered);
+        QCheckBox* box = page->diskBoxes().value(chosen.path());
+        QVERIFY2(box, qPrintable(page->diskBoxes().keys().join(QLatin1Char(' '))));
+        QVERIFY(box->isChecked());
+        QTRY_VERIFY(box->isVisible());
+        clearToast();
+        QTest::mouseClick(page->applyButton(), Qt::LeftButton);
+        QCOMPARE(toast(), QStringLiteral("Success!"));
+        screenshot(page.get(), QStringLiteral("record_settings_chosen_folder"));
+        // The button reads whole: its text fits inside it.
+        QVERIFY(page->folderButton()->width() >= page->folderButton()->sizeHint().width());
+        Kessa_RecordSettings stored;
+        QCOMPARE(CGlobalLogic::Instance()->getRecordSettings(&stored), 1);
+        bool found = false;
+        for (const std::string& d : stored.disks)
+            found = found || QString::fromStdString(d) == chosen.path();
+        QVERIFY(found);
+        page.reset();
+        CRecordSettings again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QVERIFY(again.diskBoxes().contains(chosen.path()) && again.diskBoxes().value(chosen.path())->isChecked());
     }
 
     void restoreDefault()

@@ -9,6 +9,7 @@
 #include "CTrayMenu.h"
 #include "Calendo.h"
 #include "CalendoRunStatus.h"
+#include "KessaEvents.h"
 #include "FancyMessageBox.h"
 #include "PasswordHex.h"
 #include "Skin.h"
@@ -175,6 +176,8 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, tooltip);
         QFETCH(bool, recording);
+        const QString rememberedUser = kessa::CIniStore(config).value("Calendo/UserName").toString();
+        const QString rememberedPassword = remembered();
         dialog->setAccount(user, password);
         const int got = dialog->login();
         if (result == 1)
@@ -185,14 +188,33 @@ private slots:
         QCOMPARE(dialog->loginState(), state);
         QCOMPARE(dialog->trayIcon()->toolTip(), tooltip);
         QCOMPARE(CGlobalLogic::Instance()->trayAlarmRecording, recording);
-        // The account typed in is remembered, enciphered.
-        QCOMPARE(kessa::CIniStore(config).value("Calendo/UserName").toString(), user);
-        QVERIFY(kessa::CIniStore(config).value("Calendo/Password").toString() != password);
-        QCOMPARE(remembered(), password);
+        // An account that logged in is remembered, enciphered; a failed one
+        // leaves the remembered account as it was.
+        const QString keptUser = result == 1 ? user : rememberedUser;
+        const QString keptPassword = result == 1 ? password : rememberedPassword;
+        QCOMPARE(kessa::CIniStore(config).value("Calendo/UserName").toString(), keptUser);
+        QVERIFY(kessa::CIniStore(config).value("Calendo/Password").toString() != keptPassword);
+        QCOMPARE(remembered(), keptPassword);
         // The dialog shows the remembered account.
         dialog->reloadSettings();
-        QCOMPARE(dialog->userNameEdit()->text(), user);
-        QCOMPARE(dialog->passwordEdit()->text(), password);
+        QCOMPARE(dialog->userNameEdit()->text(), keptUser);
+        QCOMPARE(dialog->passwordEdit()->text(), keptPassword);
+    }
+
+    // The disks' state as the core reports it: the tip says what keeps the
+    // recorder from recording, and the state goes beside the run status.
+    void diskStateGoesToTheTipAndBesideTheRunStatus()
+    {
+        dialog->setAccount(QStringLiteral("admin"), QStringLiteral("qelto"));
+        QCOMPARE(dialog->login(), 1);
+        for (const int state : {KESSA_RECORD_DISK_FULL, KESSA_RECORD_DISK_LOW, KESSA_RECORD_DISK_NONE,
+                                KESSA_RECORD_DISK_USABLE}) {
+            emit CGlobalLogic::Instance()->recordDiskState(state, 0);
+            QTRY_COMPARE(CalendoRunStatus::readDisk(config), state);
+            const QString words = CalendoRunStatus::diskText(state);
+            QCOMPARE(dialog->trayIcon()->toolTip(), words.isEmpty() ? QStringLiteral("Norla-Calendo:Login Success")
+                                                                    : QStringLiteral("Norla-Calendo:Login Success\n") + words);
+        }
     }
 
     void undecipherablePasswordShowsEmpty()

@@ -163,7 +163,8 @@ MIRELA_API int32_t MIRELA_SetInfoFrameCallBack_V2(int32_t port, MIRELA_InfoFrame
 MIRELA_API int32_t MIRELA_SetFileEndCallBack(int32_t port, MIRELA_FileEndCallBack callback, void *user);
 
 /* Recording, capture, conversion and errors. The data record holds the
- * stream as put in (private frames); a path ending in ".avi" gets an AVI
+ * stream as put in (private frames; a bare stream from its first
+ * parameter sets on); a path ending in ".avi" gets an AVI
  * file of the video frames from the next key frame on (H.264 or H.265).
  * format is kept but not interpreted. */
 MIRELA_API int32_t MIRELA_StartDataRecord(int32_t port, const char *path, uint32_t format);

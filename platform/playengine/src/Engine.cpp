@@ -541,6 +541,7 @@ bool Engine::startRecord(int32_t port, const char *path)
         return true;
     }
     p->record = std::fopen(path, "wb");
+    p->recordKeyed = false;
     return p->record || fail(port, kErrFile);
 }
 

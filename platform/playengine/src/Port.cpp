@@ -147,12 +147,6 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
         error = kErrOrder;
         return false;
     }
-    if (queuedBytes + scanner.pending() + length > capacity) {
-        error = kErrBufferFull;
-        return false;
-    }
-    if (record && !recordAvi)
-        std::fwrite(data, 1, length, record);
     if (form == Form::Unknown && length >= 4) {
         form = Form::Private;
         bool sawPrivate = false;
@@ -161,6 +155,30 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
         if (!sawPrivate && data[0] == 0 && data[1] == 0 &&
             ((data[2] == 1 && !(data[3] & 0x80)) || (data[2] == 0 && length > 4 && data[3] == 1)))
             form = Form::Raw;
+    }
+    if (record && !recordAvi) {
+        uint32_t from = 0;
+        if (form == Form::Raw && !recordKeyed) {
+            from = length;
+            for (uint32_t i = 0; i + 4 < length; ++i) {
+                // H.264 SPS (forbidden bit 0, type 7), or H.265 VPS (0x40 0x01:
+                // type 32, layer 0; an H.264 header never reads 0x40).
+                if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 &&
+                    ((data[i + 3] & 0x9f) == 0x07 || (data[i + 3] == 0x40 && data[i + 4] == 0x01))) {
+                    from = i > 0 && data[i - 1] == 0 ? i - 1 : i;
+                    recordKeyed = true;
+                    break;
+                }
+            }
+        }
+        if (from < length)
+            std::fwrite(data + from, 1, length - from, record);
+    }
+    // A full decoder queue refuses the chunk for the picture only: the data
+    // record above has it already.
+    if (queuedBytes + scanner.pending() + length > capacity) {
+        error = kErrBufferFull;
+        return false;
     }
     if (form == Form::Raw) {
         Packet p;

@@ -108,8 +108,10 @@ public:
     int64_t seekTo = -1;
     bool fileEnded = false;
 
-    // Data record.
+    // Data record. A bare stream's record begins at its parameter sets, so
+    // that the file decodes from its first frame.
     std::FILE *record = nullptr;
+    bool recordKeyed = false;
     std::unique_ptr<AviWriter> recordAvi;
 
     // Results of decoding, read by control calls.
