@@ -35,6 +35,8 @@ QPushButton:hover, QToolButton#CommonToolButton:hover, QPushButton#PushButtonMes
 QPushButton:pressed, QToolButton#CommonToolButton:pressed, QPushButton#PushButtonMessage:pressed { background-color: #PressedBack; }
 QPushButton:focus, QPushButton#PushButtonMessage:focus { border: 1px solid #HighlightColor; }
 QPushButton:disabled, QToolButton#CommonToolButton:disabled { color: #DisabledText; }
+/* The device manager's row of buttons has fixed widths: less padding keeps their texts whole. */
+QPushButton#CommonToolButton { padding: 0px 2px; }
 QCheckBox#CommonCheckButton { color: #StaticText; background: transparent; }
 
 /* Main window and its tab bar */
@@ -46,6 +48,9 @@ QToolButton#MainTab, QToolButton#MainTapButton {
     border: none;
     border-radius: 4px;
 }
+/* A tab is as wide as the tab-width setting: its name is set a point
+   smaller so that a one-line name of 15 characters fits it. */
+QToolButton#MainTapButton { font-size: 9pt; }
 QToolButton#MainTab:hover, QToolButton#MainTapButton:hover { background-color: #HoverBack; }
 QToolButton#MainTab:checked, QToolButton#MainTapButton:checked { background-color: #PressedBack; }
 QToolButton#TabCloseButton { border: none; background: transparent; image: url(@skinpath/buttons/sys_cls.png); }

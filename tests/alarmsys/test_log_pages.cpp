@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -106,6 +107,8 @@ private slots:
     void clientTab();
     void clientTabCells();
     void badInput();
+    void timeColumnShownWhole_data();
+    void timeColumnShownWhole();
     void deviceListDropsLoggedOut();
 
 private:
@@ -572,4 +575,51 @@ void LogPages::deviceListDropsLoggedOut()
 }
 
 ALARMSYS_TEST_MAIN(LogPages)
+// ---------------------------------------------------------------- texts
+
+void LogPages::timeColumnShownWhole_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("client") << 0;
+    QTest::newRow("device") << 1;
+}
+
+// Each row's date and time, and the column's header, fit the Time column
+// with the style's margins.
+void LogPages::timeColumnShownWhole()
+{
+    QFETCH(int, tab);
+    showPage(tab);
+    QTableView* table = nullptr;
+    QStandardItemModel* m = nullptr;
+    if (tab == 0) {
+        CLogInfoClient* c = m_page->clientTab();
+        c->kindBox()->setCurrentIndex(0);
+        c->beginEdit()->setDateTime(QDateTime(m_day, QTime(12, 59, 0)));
+        c->endEdit()->setDateTime(QDateTime(m_day, QTime(23, 59, 59)));
+        click(c->searchButton());
+        table = c->table();
+        m = c->model();
+    } else {
+        CLogInfoDevice* d = m_page->deviceTab();
+        d->deviceBox()->setCurrentIndex(d->deviceBox()->findText(QStringLiteral("Zeta cam")));
+        QVERIFY(devicePage(d->searchButton(), 128, false, true));
+        table = d->table();
+        m = d->model();
+    }
+    QVERIFY(m->rowCount() > 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    screenshot(m_page, QStringLiteral("log_time_%1").arg(QLatin1String(QTest::currentDataTag())));
+    QHeaderView* header = table->horizontalHeader();
+    const int width = header->sectionSize(1);
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    QVERIFY2(header->sectionSizeHint(1) <= width, qPrintable(QString::number(width)));
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QString text = m->item(r, 1)->text();
+        const int needed = table->fontMetrics().horizontalAdvance(text) + margins;
+        QVERIFY2(needed <= width, qPrintable(QStringLiteral("\"%1\" needs %2 px, the Time column is %3")
+                                                 .arg(text).arg(needed).arg(width)));
+    }
+}
+
 #include "test_log_pages.moc"

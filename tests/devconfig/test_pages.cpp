@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 
 #include "CAlarmOutputConfig.h"
@@ -95,6 +96,8 @@ private slots:
     void allColumn();
     void countsOutOfRange();
     void unknownModeGoesBackAsReceived();
+    void columnsBesideTheirLabels_data();
+    void columnsBesideTheirLabels();
     void serialRoundTripByKeys();
 };
 
@@ -186,6 +189,46 @@ void PagesTest::unknownModeGoesBackAsReceived()
     QCOMPARE(saved->outputs[1].mode, 7);
     QCOMPARE(saved->outputs[0].mode, 0);
     QCOMPARE(saved->outputs[2].mode, 2);
+}
+
+void PagesTest::columnsBesideTheirLabels_data()
+{
+    QTest::addColumn<int>("outputs");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1 output, configuration window") << 1 << QSize(1100, 750);
+    QTest::newRow("1 output, maximised") << 1 << QSize(1920, 1010);
+    QTest::newRow("3 outputs, maximised") << 3 << QSize(1920, 1010);
+    QTest::newRow("8 outputs, maximised") << 8 << QSize(1920, 1010);
+}
+
+// The mode buttons stand beside the row labels that name them, column after
+// column, however wide the window: the room left over stays on the right.
+void PagesTest::columnsBesideTheirLabels()
+{
+    QFETCH(int, outputs);
+    QFETCH(QSize, size);
+    Fixture f(outputs);
+    f.window.resize(size);
+    ALARM_OUT_CONFIG_INFO record = threeOutputs();
+    record.count = outputs;
+    f.load(record);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::qWait(20);
+    int labelsRight = 0;
+    for (const char* name : {"labelAlarmMode", "labelAuto", "labelManual", "labelClosed", "labelStatus"}) {
+        auto* label = f.page->findChild<QLabel*>(QLatin1String(name));
+        labelsRight = std::max(labelsRight, label->x() + label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    // The "All" column first when there is one, then the outputs.
+    int left = labelsRight;
+    for (int n = outputs > 1 ? 0 : 1; n <= outputs; ++n) {
+        QRadioButton* b = radio(f.page, n, 1);
+        QVERIFY(b->isVisible());
+        const int gap = b->x() - left;
+        QVERIFY2(gap >= 0 && gap <= 60, qPrintable(QStringLiteral("column %1 starts %2 px right of what stands before it")
+                                                         .arg(n).arg(gap)));
+        left = b->x() + b->sizeHint().width();
+    }
 }
 
 void PagesTest::serialRoundTripByKeys()

@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -295,6 +296,8 @@ private slots:
         QTest::newRow("count-down text") << "countdown" << "labelContent";
         for (const char* name : {"m_brightness", "m_hue", "m_contrast", "m_saturation"})
             QTest::newRow(name) << "colour" << name;
+        QTest::newRow("manager Add Group") << "manager" << "AddGroupBtn";
+        QTest::newRow("manager Manual Add") << "manager" << "AddManualBtn";
     }
     void textFits()
     {
@@ -307,9 +310,34 @@ private slots:
             wizard->waitingWidget()->show();
             QVERIFY(QTest::qWaitForWindowExposed(wizard->waitingWidget()));
         } else {
-            top = std::make_unique<CColorControlWidget>(nullptr);
+            if (window == "manager") {
+                top = std::make_unique<CDeviceManagerWidget>();
+                top->resize(1115, 578);
+            } else {
+                top = std::make_unique<CColorControlWidget>(nullptr);
+            }
             top->show();
             QVERIFY(QTest::qWaitForWindowExposed(top.get()));
+        }
+        QPushButton* button = nullptr;
+        if (auto* manager = qobject_cast<CDeviceManagerWidget*>(top.get()))   // its buttons are renamed for the skin
+            button = label == "AddGroupBtn" ? manager->form()->AddGroupBtn : manager->form()->AddManualBtn;
+        if (button) {
+            // A push button draws its text inside its border and padding.
+            QVERIFY(button->isVisible());
+            settle(50);
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            screenshot(button, QStringLiteral("text_%1_%2").arg(CMainIni::getTheme(), label));
+            const int needed = button->fontMetrics().horizontalAdvance(button->text());
+            QVERIFY2(needed <= room.width(), qPrintable(QStringLiteral("\"%1\" needs %2 px, drawn in %3 of the button's %4")
+                                                            .arg(button->text())
+                                                            .arg(needed)
+                                                            .arg(room.width())
+                                                            .arg(button->width())));
+            return;
         }
         auto* shown = top->findChild<QLabel*>(label);
         QVERIFY(shown && shown->isVisible());

@@ -13,6 +13,7 @@
 #include "ui_CDiskConfig.h"
 #include "ui_CDiskPartitionWidget.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -108,6 +109,7 @@ private slots:
     }
 
     void rowsOfTheDevice();
+    void textsShownWhole();
     void roleAndRecoverRoundTrip();
     void badInput();
     void partitionAndFormatReboot();
@@ -131,6 +133,37 @@ void DiskPageTest::rowsOfTheDevice()
     QVERIFY(page->form()->toolButtonSnapshotDisk->isVisible());
     QVERIFY(page->form()->toolButtonFormat->isEnabled());
     screenshot(page, QStringLiteral("disk_page"));
+}
+
+// Sizes and dates as the operator reads them: every header and cell text,
+// with the style's margins, fits its column; the columns keep at least their
+// own widths.
+void DiskPageTest::textsShownWhole()
+{
+    CDiskConfig* page = open();
+    QVERIFY(page);
+    QStandardItemModel* m = page->model();
+    QVERIFY(m->rowCount() > 1);
+    QTableView* table = page->form()->tableViewDisk;
+    QHeaderView* header = table->horizontalHeader();
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const int least[7] = {60, 80, 80, 70, 70, 130, 130};
+    screenshot(page, QStringLiteral("disk_page_texts"));
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const int width = header->sectionSize(c);
+        QVERIFY2(width >= least[c], qPrintable(QString::number(c)));
+        QVERIFY2(header->sectionSizeHint(c) <= width,
+                 qPrintable(QStringLiteral("header \"%1\" needs %2 px, its column is %3")
+                                .arg(m->headerData(c, Qt::Horizontal).toString())
+                                .arg(header->sectionSizeHint(c))
+                                .arg(width)));
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->index(r, c).data().toString();
+            const int needed = table->fontMetrics().horizontalAdvance(text) + margins;
+            QVERIFY2(needed <= width, qPrintable(QStringLiteral("\"%1\" needs %2 px, its column is %3")
+                                                     .arg(text).arg(needed).arg(width)));
+        }
+    }
 }
 
 void DiskPageTest::roleAndRecoverRoundTrip()

@@ -82,6 +82,7 @@ void prepareApplicationFolder()
     kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{QStringLiteral("GUI/theme"), QStringLiteral("default")}});
     CMainIni::resetCache();
     applySkin();
+    applyApplicationFont();   // as start-up does
 }
 
 void whenModal(std::function<void(QWidget*)> action, int timeoutMs)

@@ -15,6 +15,7 @@
 #include "CFuncWidgetManager.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
+#include "CMainTab.h"
 #include "CMainTabBar.h"
 #include "CMessageBox.h"
 #include "CModelManager.h"
@@ -35,6 +36,8 @@
 #include <QStackedLayout>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QStyleOptionToolButton>
 
 #include <cstdio>
 #include <cstdlib>
@@ -286,6 +289,39 @@ private slots:
         QCOMPARE(window.size(), QSize(1920, 1080));
         QTRY_COMPARE(m_window->geometry(), window);
         showEveryPage(window, QStringLiteral("maximised"), true);
+    }
+
+    // The tabs the pages opened, in the maximised window: each line of a
+    // tab's name fits the label rectangle its tool button draws it in.
+    void tabTextsFit_data()
+    {
+        QTest::addColumn<int>("id");
+        for (const Page& p : kPages)
+            if (p.id != 0)
+                QTest::newRow(p.name) << p.id;
+    }
+    void tabTextsFit()
+    {
+        QFETCH(int, id);
+        auto* bar = m_window->findChild<CMainTabBar*>();
+        m_window->onSelectedFuction(id);
+        settle();
+        CMainTab* tab = bar->tab(id);
+        QVERIFY(tab && tab->isVisible());
+        QToolButton* button = tab->button();
+        QStyleOptionToolButton option;
+        option.initFrom(button);
+        option.subControls = QStyle::SC_ToolButton;
+        const QRect label = button->style()
+                                ->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, button);
+        const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+        const int room = label.width() - 2 * frame;
+        screenshot(bar, QStringLiteral("pages/tab-%1").arg(QLatin1String(QTest::currentDataTag())));
+        for (const QString& line : button->text().split(QLatin1Char('\n'))) {
+            const int needed = button->fontMetrics().horizontalAdvance(line);
+            QVERIFY2(needed <= room, qPrintable(QStringLiteral("\"%1\" needs %2 px, the tab draws it in %3")
+                                                    .arg(line).arg(needed).arg(room)));
+        }
     }
 };
 

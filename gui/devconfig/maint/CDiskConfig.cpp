@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,9 @@
 #include "ui_CDiskConfig.h"
 
 namespace {
+
+// The columns' own widths: No., Type, Status, Total Size, Free Size, the two record times.
+const int kColumnWidths[7] = {60, 80, 80, 70, 70, 130, 130};
 
 constexpr int kRoleDisk = Qt::UserRole + 1;        // 33: the disk's block index
 constexpr int kRolePartition = Qt::UserRole + 2;   // 34
@@ -87,9 +91,8 @@ CDiskConfig::CDiskConfig(QWidget* parent)
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     table->verticalScrollBar()->setObjectName(QStringLiteral("VerticalScrollBar"));
     table->horizontalScrollBar()->setObjectName(QStringLiteral("HorizontalScrollBar"));
-    const int widths[7] = {60, 80, 80, 70, 70, 130, 130};
     for (int c = 0; c < 7; ++c)
-        table->setColumnWidth(c, widths[c]);
+        table->setColumnWidth(c, kColumnWidths[c]);
 
     for (QToolButton* b : {ui->toolButtonRWDisk, ui->toolButtonSnapshotDisk, ui->toolButtonReadOnlyDisk,
                            ui->toolButtonRedundantDisk, ui->toolButtonFormat, ui->toolButtonRecover,
@@ -168,6 +171,12 @@ void CDiskConfig::onUpdateConfig(int type, long deviceId, int channel, char* dat
     }
     summary[3]->setText(sizeText(total));
     summary[4]->setText(sizeText(free));
+    // Sizes and dates are read whole: a column widens to its texts.
+    QTableView* table = ui->tableViewDisk;
+    for (int c = 0; c < 7; ++c) {
+        table->resizeColumnToContents(c);
+        table->setColumnWidth(c, std::max(kColumnWidths[c], table->columnWidth(c)));
+    }
     m_selDiskNo = m_selPartition = m_selDiskIndex = -1;
     ui->toolButtonSnapshotDisk->setVisible(m_storageInfo->snapshotSupported != 0);
     updateActions();
