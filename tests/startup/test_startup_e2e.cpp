@@ -14,10 +14,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <signal.h>
 #include <cstdio>
@@ -500,17 +502,32 @@ void StartupEndToEnd::firstRunWizardAddsTheLanDevicesOnline()
         }
         QVERIFY2(added.size() == rows, qPrintable(QStringLiteral("%1 of %2 rows added\n").arg(added.size()).arg(rows) +
                                                   run.output().right(4000)));
-        int online = 0;
-        QString refused;
-        for (const QString& id : added) {
-            if (run.waitForLine(QStringLiteral("updateDeviceStatus %1 1").arg(id), 90000))
-                ++online;
-            else
-                refused += id + QLatin1Char(' ');
+        // Each row's login ends online (1) or refused with "Invalid Password" (-7); a row that
+        // came online stays counted as online.
+        QMap<QString, QString> status;
+        const auto settled = [&] {
+            return status.size() == added.size() &&
+                   std::all_of(status.cbegin(), status.cend(), [](const QString& v) { return v == "1" || v == "-7"; });
+        };
+        QDeadlineTimer deadlineLogins(90000);
+        while (!settled() && !deadlineLogins.hasExpired()) {
+            for (const QString& line : run.lines()) {
+                const QStringList w = line.trimmed().split(QLatin1Char(' '));
+                if (w.size() == 3 && w[0] == QLatin1String("updateDeviceStatus") && added.contains(w[1]) &&
+                    status.value(w[1]) != QLatin1String("1"))
+                    status.insert(w[1], w[2]);
+            }
+            if (!settled())
+                run.waitForLine(QStringLiteral("updateDeviceStatus "), 1000, run.lines().size());
         }
         QVERIFY(screenshot(QStringLiteral("startup_wizard_devices")));
-        QVERIFY2(online == added.size() - 1,
-                 qPrintable(QStringLiteral("%1 of %2 online; not: %3").arg(online).arg(added.size()).arg(refused)));
+        QStringList statuses;
+        for (auto it = status.cbegin(); it != status.cend(); ++it)
+            statuses << it.key() + QLatin1Char(':') + it.value();
+        // Camera A alone has a changed password.
+        QVERIFY2(status.values().count(QStringLiteral("1")) == added.size() - 1 &&
+                     status.values().count(QStringLiteral("-7")) == 1,
+                 qPrintable(QStringLiteral("%1 rows: %2").arg(added.size()).arg(statuses.join(QLatin1Char(' ')))));
         run.kill(SIGTERM);
         QVERIFY(run.waitForExit());
     }
