@@ -155,7 +155,8 @@ void BM_IdleSevenDevicesOnline(benchmark::State& state)
                                : s.family == devsim::Family::HcNet ? KESSA_VENDOR_HCNET
                                : s.family == devsim::Family::DhNet ? KESSA_VENDOR_DHNET
                                                                    : KESSA_VENDOR_ZEPH;
-            Kessa_Client_AddDeviceByIP(s.address.c_str(), s.port, "admin", "admin", vendor, s.name.c_str(), 0);
+            Kessa_Client_AddDeviceByIP(s.address.c_str(), s.port, s.user.c_str(), s.password.c_str(), vendor,
+                                       s.name.c_str(), 0);
         }
         const auto deadline = Clock::now() + std::chrono::seconds(120);
         while (onlineCount() < set.size() && Clock::now() < deadline)

@@ -139,7 +139,7 @@ void BM_SixteenChannelsRecording(benchmark::State& state)
             file->sync();
         }
         startClient(kind);
-        const int dev = Kessa_Client_AddDeviceByIP("127.0.0.11", 34567, "admin", "admin", 0, "recorder", 0);
+        const int dev = Kessa_Client_AddDeviceByIP("127.0.0.11", 34567, "admin", devsim::kFactoryPassword, 0, "recorder", 0);
         if (kind == 1) {
             // Only planned devices log in: plan the channels outside the
             // current time and start again, as the program starts.

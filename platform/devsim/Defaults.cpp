@@ -5,7 +5,7 @@
 // { "devices": [ { "family": "maker" | "onvif" | "hcnet" | "dhnet",
 //     "name": "...", "address": "127.0.0.x", "port": 34567,
 //     "serial": "...", "uuid": "...", "cloudSerial": "...", "mac": "...",
-//     "user": "admin", "password": "...", "deviceType": 0,
+//     "user": "admin", "password": "", "deviceType": 0,   (user and password: the factory account when absent)
 //     "analog": 4, "digital": 0, "alarmIn": 4, "alarmOut": 1, "audio": true,
 //     "main": { "width": 704, "height": 576, "codec": "h264" | "h265", "fps": 25 },
 //     "sub":  { ... }, "recordDays": 3, "recordFileSeconds": 3600,
@@ -97,6 +97,11 @@ std::vector<DeviceSpec> Simulator::builtInSet()
             set.back().channels.back().name = "D" + std::to_string(i + 1);
         }
     }
+    // Fresh from the box: every device carries the factory account (admin
+    // without a password), the account a LAN search's rows carry. Camera A's
+    // owner has changed its password, so a refused login stays one add away.
+    for (DeviceSpec& s : set)
+        s.password = s.serial == kChangedPasswordSerial ? kChangedPassword : kFactoryPassword;
     return set;
 }
 
@@ -132,7 +137,7 @@ bool Simulator::readSetFile(const std::string& path, std::vector<DeviceSpec>* ou
         s.cloudSerial = o.value("cloudSerial").toString().toStdString();
         s.mac = o.value("mac").toString().toStdString();
         s.user = o.value("user").toString(QString::fromStdString(s.user)).toStdString();
-        s.password = o.value("password").toString(QString::fromStdString(s.password)).toStdString();
+        s.password = o.value("password").toString(QString::fromLatin1(kFactoryPassword)).toStdString();
         s.deviceType = o.value("deviceType").toInt(s.deviceType);
         s.analog = o.value("analog").toInt(s.analog);
         s.digital = o.value("digital").toInt(s.digital);

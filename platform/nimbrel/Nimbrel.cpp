@@ -63,8 +63,9 @@ std::string appFile()
 
 void builtIn(State& s)
 {
-    // A demonstration account holding the simulator's cloud devices.
-    s.accounts = {{"demo", "demo", {{"sim-cloud-nvr16", "Recorder 16", "admin", "admin"},
+    // A demonstration account holding the simulator's cloud devices, each with
+    // its own account: Recorder 16's factory one (no password), Camera A's changed one.
+    s.accounts = {{"demo", "demo", {{"sim-cloud-nvr16", "Recorder 16", "admin", ""},
                                     {"sim-cloud-ipc01", "Camera A", "admin", "admin"}}}};
     s.updateResult = 0;
     s.version = "";

@@ -96,7 +96,8 @@ protected:
     {
         ARDEVA_DEVICEINFO local{};
         int32_t err = 1;
-        const int32_t h = Ardeva_Login(addr, 34567, "admin", "admin", info ? info : &local, &err, 0);
+        const char* password = std::string(addr) == "127.0.0.13" ? devsim::kChangedPassword : devsim::kFactoryPassword;
+        const int32_t h = Ardeva_Login(addr, 34567, "admin", password, info ? info : &local, &err, 0);
         EXPECT_GT(h, 0) << addr << " error " << err;
         return h;
     }
@@ -124,16 +125,16 @@ TEST_F(ArdevaTest, LoginAnswers)
         int32_t kind;
         int32_t error;   // 0: success
     } cases[] = {
-        {"127.0.0.11", 34567, "admin", "admin", 0, 0},
+        {"127.0.0.11", 34567, "admin", devsim::kFactoryPassword, 0, 0},
         {"127.0.0.11", 34567, "admin", "nope", 0, ARDEVA_ERR_PASSWORD},
-        {"127.0.0.11", 34567, "guest", "admin", 0, ARDEVA_ERR_NO_USER},
+        {"127.0.0.11", 34567, "guest", devsim::kFactoryPassword, 0, ARDEVA_ERR_NO_USER},
         {"127.0.0.99", 34567, "admin", "admin", 0, ARDEVA_ERR_OFFLINE},
-        {"127.0.0.11", 1, "admin", "admin", 0, ARDEVA_ERR_OFFLINE},
-        {"sim-cloud-nvr16", 0, "admin", "admin", ARDEVA_LOGIN_CLOUD_SN, 0},
-        {"SIMUUID-NVR16-0001", 0, "admin", "admin", ARDEVA_LOGIN_UUID, 0},
+        {"127.0.0.11", 1, "admin", devsim::kFactoryPassword, 0, ARDEVA_ERR_OFFLINE},
+        {"sim-cloud-nvr16", 0, "admin", devsim::kFactoryPassword, ARDEVA_LOGIN_CLOUD_SN, 0},
+        {"SIMUUID-NVR16-0001", 0, "admin", devsim::kFactoryPassword, ARDEVA_LOGIN_UUID, 0},
         {"no-such-cloud", 0, "admin", "admin", ARDEVA_LOGIN_CLOUD_SN, ARDEVA_ERR_NOT_FOUND},
         {"127.0.0.11", 34567, "admin", nullptr, 0, ARDEVA_ERR_PARAM},
-        {"127.0.0.15", 80, "admin", "admin", 0, ARDEVA_ERR_OFFLINE},   // the ONVIF camera does not speak it
+        {"127.0.0.15", 80, "admin", devsim::kFactoryPassword, 0, ARDEVA_ERR_OFFLINE},   // the ONVIF camera does not speak it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -167,7 +168,7 @@ TEST_F(ArdevaTest, LoginAnswers)
     int32_t err = 0;
     for (int i = 0; i < 5; ++i)
         Ardeva_Login("127.0.0.12", 34567, "admin", "bad", &info, &err, 0);
-    EXPECT_EQ(Ardeva_Login("127.0.0.12", 34567, "admin", "admin", &info, &err, 0), 0);
+    EXPECT_EQ(Ardeva_Login("127.0.0.12", 34567, "admin", devsim::kFactoryPassword, &info, &err, 0), 0);
     EXPECT_EQ(err, ARDEVA_ERR_USER_LOCKED);
     // The upgrade login.
     const int32_t ex = Ardeva_LoginEx("127.0.0.13", 34567, "admin", "admin", &err, 1, &info);
@@ -306,7 +307,7 @@ TEST_F(ArdevaTest, OfflineMidStreamDisconnectsAndStopsData)
     EXPECT_EQ(got.count, after);
     ARDEVA_DEVICEINFO info{};
     int32_t err = 0;
-    EXPECT_EQ(Ardeva_Login("127.0.0.11", 34567, "admin", "admin", &info, &err, 0), 0);
+    EXPECT_EQ(Ardeva_Login("127.0.0.11", 34567, "admin", devsim::kFactoryPassword, &info, &err, 0), 0);
     EXPECT_EQ(err, ARDEVA_ERR_OFFLINE);
     EXPECT_EQ(Ardeva_StopRealPlay(rp, nullptr), 1) << "the handle is still the caller's to stop";
     sim().setOnline(id, true);
@@ -318,7 +319,7 @@ TEST_F(ArdevaTest, ScriptedErrorsDelaysAndJournal)
     sim().failNext("Ardeva_Login", -11700);
     ARDEVA_DEVICEINFO info{};
     int32_t err = 0;
-    EXPECT_EQ(Ardeva_Login("127.0.0.11", 34567, "admin", "admin", &info, &err, 0), 0);
+    EXPECT_EQ(Ardeva_Login("127.0.0.11", 34567, "admin", devsim::kFactoryPassword, &info, &err, 0), 0);
     EXPECT_EQ(err, -11700);
     const int32_t h = login();
 
@@ -382,12 +383,12 @@ TEST_F(ArdevaTest, ConfigurationAbilitiesAndAddressChange)
     net.TCPPort = 34568;
     net.nMode = 1;
     EXPECT_EQ(Ardeva_SetNetCommand(1, ARDEVA_CMD_NET_CHANGE, -1, &net, sizeof net, 7000), ARDEVA_ERR_NET_PASSWORD);
-    std::snprintf(net.Password, sizeof net.Password, "admin");
+    std::snprintf(net.Password, sizeof net.Password, "%s", devsim::kFactoryPassword);
     EXPECT_EQ(Ardeva_SetNetCommand(1, ARDEVA_CMD_NET_CHANGE, -1, &net, 399, 7000), ARDEVA_ERR_PARAM);
     EXPECT_EQ(Ardeva_SetNetCommand(1, ARDEVA_CMD_NET_CHANGE, -1, &net, sizeof net, 7000), 1);
     ARDEVA_DEVICEINFO info{};
     int32_t err = 0;
-    const int32_t moved = Ardeva_Login("127.0.0.99", 34568, "admin", "admin", &info, &err, 0);
+    const int32_t moved = Ardeva_Login("127.0.0.99", 34568, "admin", devsim::kFactoryPassword, &info, &err, 0);
     EXPECT_GT(moved, 0);
     Ardeva_Logout(moved);
 }
@@ -651,9 +652,9 @@ TEST_F(ArdevaTest, PtzTalkClockAlarmsAndReboot)
     ASSERT_TRUE(waitFor([&] { return disconnectCount() == 1; }));
     ARDEVA_DEVICEINFO info{};
     int32_t err = 0;
-    EXPECT_EQ(Ardeva_Login("127.0.0.11", 34567, "admin", "admin", &info, &err, 0), 0);
+    EXPECT_EQ(Ardeva_Login("127.0.0.11", 34567, "admin", devsim::kFactoryPassword, &info, &err, 0), 0);
     ASSERT_TRUE(waitFor([&] {
-        return Ardeva_Login("127.0.0.11", 34567, "admin", "admin", &info, &err, 0) > 0;
+        return Ardeva_Login("127.0.0.11", 34567, "admin", devsim::kFactoryPassword, &info, &err, 0) > 0;
     }));
 }
 
@@ -759,9 +760,9 @@ TEST_F(ArdevaTest, FirmwareUpgradeProgressSequence)
     ASSERT_TRUE(waitFor([&] { return disconnectCount() >= 1; }));
 
     ASSERT_TRUE(waitFor([&] {
-        return Ardeva_LoginEx("127.0.0.14", 34567, "admin", "admin", &err, 1, &info) > 0;
+        return Ardeva_LoginEx("127.0.0.14", 34567, "admin", devsim::kFactoryPassword, &err, 1, &info) > 0;
     }));
-    const int32_t up2 = Ardeva_LoginEx("127.0.0.14", 34567, "admin", "admin", &err, 1, &info);
+    const int32_t up2 = Ardeva_LoginEx("127.0.0.14", 34567, "admin", devsim::kFactoryPassword, &err, 1, &info);
     UpgradeLog bad;
     const int32_t uh2 = Ardeva_UpgradeEx(up2, "/no/such/firmware.bin", 1, onUpgrade, &bad);
     ASSERT_GT(uh2, 0);

@@ -126,7 +126,8 @@ protected:
     // Adds a stored device and waits for its login (vendor 0, the maker's protocol).
     int addOnline(const char* address, int port = 34567, int vendor = 0)
     {
-        const int id = Kessa_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, nullptr, 0);
+        const char* password = std::string(address) == "127.0.0.13" ? devsim::kChangedPassword : devsim::kFactoryPassword;
+        const int id = Kessa_Client_AddDeviceByIP(address, port, "admin", password, vendor, nullptr, 0);
         EXPECT_GT(id, 0) << address;
         EXPECT_TRUE(waitCount(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_ONLINE, id, 1, 2, 1)) << address;
         return id;

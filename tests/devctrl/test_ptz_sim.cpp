@@ -64,7 +64,8 @@ protected:
     // A stored device, logged in, shown in live window `window` (channel 0).
     int addPlaying(const char* address, int port, int vendor, devsim::Family family, int window = 0)
     {
-        const int id = Kessa_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, nullptr, 0);
+        const char* password = std::string(address) == "127.0.0.13" ? devsim::kChangedPassword : devsim::kFactoryPassword;
+        const int id = Kessa_Client_AddDeviceByIP(address, port, "admin", password, vendor, nullptr, 0);
         EXPECT_GT(id, 0) << address;
         EXPECT_TRUE(roadtest::waitDeviceOnline(sink, id)) << address;
         m_sim = sim().findDevice(family, address, port);

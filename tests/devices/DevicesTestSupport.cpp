@@ -64,8 +64,13 @@ int simulatorId(const char* address, int port)
 
 int addByAddress(const QString& name, const QString& address, int group, int port)
 {
+    // The account of the simulated device there: the built-in set's factory one (Camera A's changed one), or a
+    // test's own device's.
+    devsim::DeviceView device;
+    const bool known = devsim::Simulator::instance().device(simulatorId(address.toLatin1().constData(), port), &device);
     return CGlobalLogic::Instance()->addDevice(group, 0, address, port, QString(), QStringLiteral("admin"),
-                                               QStringLiteral("admin"), name, 0);
+                                               known ? QString::fromStdString(device.profile.password)
+                                                     : QStringLiteral("admin"), name, 0);
 }
 
 bool waitConnected(long deviceId, bool connected, int timeoutMs)

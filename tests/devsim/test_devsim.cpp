@@ -28,6 +28,8 @@ TEST(DevSim, BuiltInSetAndSetFile)
         EXPECT_EQ(d.profile.address.rfind("127.", 0), 0u);
         EXPECT_EQ(d.profile.channels.size(), size_t(d.profile.analog + d.profile.digital));
         EXPECT_FALSE(d.profile.mac.empty());
+        EXPECT_EQ(d.profile.password, d.profile.address == "127.0.0.13" ? devsim::kChangedPassword
+                                                                         : devsim::kFactoryPassword) << d.profile.name;
     }
     EXPECT_EQ(sim.search(devsim::Family::Onvif).size(), 1u);
 
@@ -41,6 +43,7 @@ TEST(DevSim, BuiltInSetAndSetFile)
     EXPECT_EQ(set[0].channels.size(), 2u);
     EXPECT_EQ(set[0].channels[1].main.codec, devsim::Codec::H265);
     EXPECT_EQ(set[0].channels[1].main.width, 640);
+    EXPECT_EQ(set[0].password, devsim::kFactoryPassword) << "no password given: the factory account";
     std::ofstream(path) << "{ not json";
     EXPECT_FALSE(Simulator::readSetFile(path.string(), &set));
     std::filesystem::remove(path);
@@ -55,7 +58,7 @@ TEST(DevSim, ClearingTheSinkAndClosingAreSynchronous)
     Simulator& sim = Simulator::instance();
     sim.reset(true);
     devsim::Err err;
-    const int s = sim.login(devsim::Family::HcNet, devsim::LoginBy::Address, "127.0.0.16", 8000, "admin", "admin",
+    const int s = sim.login(devsim::Family::HcNet, devsim::LoginBy::Address, "127.0.0.16", 8000, "admin", devsim::kFactoryPassword,
                             {}, nullptr, &err);
     ASSERT_GT(s, 0);
     std::atomic<int> frames{0};
@@ -88,7 +91,7 @@ TEST(DevSim, DisconnectHookFiresOnceWhenTheDeviceGoesOffline)
     devsim::SessionHooks hooks;
     hooks.onDisconnect = [&](int) { ++drops; };
     devsim::Err err;
-    const int s = sim.login(devsim::Family::Onvif, devsim::LoginBy::Address, "127.0.0.15", 80, "admin", "admin",
+    const int s = sim.login(devsim::Family::Onvif, devsim::LoginBy::Address, "127.0.0.15", 80, "admin", devsim::kFactoryPassword,
                             hooks, nullptr, &err);
     ASSERT_GT(s, 0);
     const int dev = sim.sessionDevice(s);
@@ -96,7 +99,7 @@ TEST(DevSim, DisconnectHookFiresOnceWhenTheDeviceGoesOffline)
     ASSERT_TRUE(waitFor([&] { return drops == 1; }));
     EXPECT_EQ(sim.sessionDevice(s), 0);
     sim.setOnline(dev, true);
-    EXPECT_GT(sim.login(devsim::Family::Onvif, devsim::LoginBy::Address, "127.0.0.15", 80, "admin", "admin", {},
+    EXPECT_GT(sim.login(devsim::Family::Onvif, devsim::LoginBy::Address, "127.0.0.15", 80, "admin", devsim::kFactoryPassword, {},
                         nullptr, &err), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(drops, 1);
@@ -111,7 +114,7 @@ TEST(DevSim, ARebootStartsTheRunTimeAgain)
     sim.setRebootMs(100);
     devsim::Err err;
     auto login = [&] {
-        return sim.login(devsim::Family::HcNet, devsim::LoginBy::Address, "127.0.0.16", 8000, "admin", "admin", {},
+        return sim.login(devsim::Family::HcNet, devsim::LoginBy::Address, "127.0.0.16", 8000, "admin", devsim::kFactoryPassword, {},
                          nullptr, &err);
     };
     auto runTime = [&](int session) {

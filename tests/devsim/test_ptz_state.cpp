@@ -20,7 +20,7 @@ protected:
     {
         sim.reset(true);
         device = sim.findDevice(devsim::Family::Maker, "127.0.0.11", 34567);   // 16 channels
-        session = sim.login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.0.11", 34567, "admin", "admin",
+        session = sim.login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.0.11", 34567, "admin", devsim::kFactoryPassword,
                             {}, nullptr, nullptr);
         ASSERT_GT(session, 0);
     }

@@ -80,7 +80,7 @@ protected:
 TEST_F(SwitchLiveView, LeavingOperatorsVideoAndSessionsClose)
 {
     devsim::Simulator& sim = devsim::Simulator::instance();
-    const int dev = Kessa_Client_AddDeviceByIP("127.0.0.11", 34567, "admin", "admin", 0, nullptr, 0);
+    const int dev = Kessa_Client_AddDeviceByIP("127.0.0.11", 34567, "admin", devsim::kFactoryPassword, 0, nullptr, 0);
     ASSERT_GT(dev, 0);
     ASSERT_GT(Kessa_Client_AddUser("second", "pw", 0xFFFF), 0);
     Kessa_Client_CreatePlayWindow(0, 0, 0);

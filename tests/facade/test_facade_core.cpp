@@ -187,13 +187,13 @@ void FacadeCore::addDeviceByEachTypeAndOnlineState()
     QCOMPARE(QByteArray(a.Name), QByteArray("Camera A"));
     // Add type 4: by UUID; add type 2: by serial and MAC.
     const int byUuid = f->addDevice(0, 4, QString(), 0, QStringLiteral("SIMUUID-NVR04-0001"),
-                                    QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Recorder 4"), 0);
+                                    QStringLiteral("admin"), QLatin1String(devsim::kFactoryPassword), QStringLiteral("Recorder 4"), 0);
     QVERIFY2(byUuid > 0, qPrintable(QString::number(byUuid)));
     recorder4 = byUuid;
     QCOMPARE(added.count(), 2);
     QCOMPARE(added.at(1).at(0).value<Kessa_DeviceInfo>().LoginType, 4);
     const int bySerial = f->addDevice(0, 2, QString(), 0, QStringLiteral("SIMIPC020000001_00:00:00:00:00:02"),
-                                      QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Camera B"), 0);
+                                      QStringLiteral("admin"), QLatin1String(devsim::kFactoryPassword), QStringLiteral("Camera B"), 0);
     QVERIFY2(bySerial > 0, qPrintable(QString::number(bySerial)));
     QCOMPARE(added.count(), 3);
     QCOMPARE(added.at(2).at(0).value<Kessa_DeviceInfo>().LoginType, 2);
@@ -399,7 +399,7 @@ void FacadeCore::resumedWindowOpensOnceAtFirstOnline()
     devsim::Simulator& sim = devsim::Simulator::instance();
     QVERIFY(sim.setOnline(simulatorId("127.0.0.14"), false));
     const int cameraB = f->addDevice(0, 0, QStringLiteral("127.0.0.14"), 34567, QString(), QStringLiteral("admin"),
-                                     QStringLiteral("admin"), QStringLiteral("Camera B again"), 0);
+                                     QLatin1String(devsim::kFactoryPassword), QStringLiteral("Camera B again"), 0);
     QVERIFY(cameraB > 0);
     QTemporaryDir user;
     CGlobalData* data = CGlobalData::Instance();

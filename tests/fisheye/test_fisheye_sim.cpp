@@ -65,7 +65,7 @@ TEST(FisheyeSim, PreviewOfTheFisheyeCameraDrawsDewarped)
     devsim::Simulator::instance().reset(true);
     roadtest::EventSink sink;
     ASSERT_NO_FATAL_FAILURE(roadtest::startClient(sink));
-    const int dev = Kessa_Client_AddDeviceByIP("127.0.0.18", 34567, "admin", "admin", 0, nullptr, 0);
+    const int dev = Kessa_Client_AddDeviceByIP("127.0.0.18", 34567, "admin", devsim::kFactoryPassword, 0, nullptr, 0);
     ASSERT_GT(dev, 0);
     ASSERT_TRUE(roadtest::waitDeviceOnline(sink, dev));
     Orbisk_TestClearJournal();

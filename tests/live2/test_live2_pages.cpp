@@ -358,7 +358,7 @@ private slots:
         door = f->addDevice(0, 0, QStringLiteral("127.0.0.72"), 34567, QString(), QStringLiteral("admin"),
                             QStringLiteral("admin"), QStringLiteral("Door"), 0);
         fish = f->addDevice(0, 0, QStringLiteral("127.0.0.18"), 34567, QString(), QStringLiteral("admin"),
-                            QStringLiteral("admin"), QStringLiteral("Fisheye"), 0);
+                            QLatin1String(devsim::kFactoryPassword), QStringLiteral("Fisheye"), 0);
         QVERIFY(gate > 0 && door > 0 && fish > 0);
         f->loadDevices();
         models->startRefresh();

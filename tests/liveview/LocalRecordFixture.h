@@ -136,7 +136,8 @@ protected:
     }
     int addOnline(const char* address, int port = 34567, int vendor = 0)
     {
-        const int id = Kessa_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, nullptr, 0);
+        const char* password = std::string(address) == "127.0.0.13" ? devsim::kChangedPassword : devsim::kFactoryPassword;
+        const int id = Kessa_Client_AddDeviceByIP(address, port, "admin", password, vendor, nullptr, 0);
         EXPECT_GT(id, 0) << address;
         EXPECT_TRUE(eventually([&] { return CDataCenter::Instance()->getDeviceStatus(id) == 2; })) << address;
         return id;

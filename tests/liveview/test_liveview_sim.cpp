@@ -143,7 +143,10 @@ protected:
     // Adds a device and waits for its login.
     int addOnline(const char* address)
     {
-        const int id = Kessa_Client_AddDeviceByIP(address, 34567, "admin", "admin", 0, nullptr, 0);
+        // The built-in devices (127.0.0.x) but Camera A have the factory account; this test's own the default one.
+        const std::string at(address);
+        const char* password = at.rfind("127.0.0.", 0) == 0 && at != "127.0.0.13" ? devsim::kFactoryPassword : "admin";
+        const int id = Kessa_Client_AddDeviceByIP(address, 34567, "admin", password, 0, nullptr, 0);
         EXPECT_GT(id, 0) << address;
         EXPECT_TRUE(roadtest::waitDeviceOnline(sink, id)) << address;
         return id;
@@ -340,7 +343,7 @@ TEST_F(LiveViewSim, OpenOfARemovedDeviceFailsAndLeavesTheWindowIdle)
 TEST_F(LiveViewSim, HcNetDeviceOfflineMidPreviewIsNoticed)
 {
     CHKConnect::setWatchTiming(100, 100);
-    const int dev = Kessa_Client_AddDeviceByIP("127.0.0.16", 8000, "admin", "admin", KESSA_VENDOR_HCNET, nullptr, 0);
+    const int dev = Kessa_Client_AddDeviceByIP("127.0.0.16", 8000, "admin", devsim::kFactoryPassword, KESSA_VENDOR_HCNET, nullptr, 0);
     ASSERT_GT(dev, 0);
     auto onlineEvents = [&] {
         int n = 0;

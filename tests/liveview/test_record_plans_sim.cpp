@@ -204,7 +204,8 @@ protected:
     // added, planned, and the client started again as the program starts.
     int plannedOnline(const char* address, int recordType, int start, int end)
     {
-        const int dev = Kessa_Client_AddDeviceByIP(address, 34567, "admin", "admin", 0, nullptr, 0);
+        const char* password = std::string(address) == "127.0.0.13" ? devsim::kChangedPassword : devsim::kFactoryPassword;
+        const int dev = Kessa_Client_AddDeviceByIP(address, 34567, "admin", password, 0, nullptr, 0);
         EXPECT_GT(dev, 0);
         planChannel(dev, recordType, start, end);
         uninit();

@@ -91,12 +91,12 @@ void KESSA_CALL PlaybackSim::onPosition(int window, int position, int low, int h
 int PlaybackSim::addDevice(const devsim::DeviceSpec& profile, int vendor)
 {
     EXPECT_GT(devsim::Simulator::instance().addDevice(profile), 0);
-    return addDevice(profile.address.c_str(), profile.port, vendor);
+    return addDevice(profile.address.c_str(), profile.port, vendor, profile.password.c_str());
 }
 
-int PlaybackSim::addDevice(const char* address, int port, int vendor)
+int PlaybackSim::addDevice(const char* address, int port, int vendor, const char* password)
 {
-    const int id = Kessa_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, nullptr, 0);
+    const int id = Kessa_Client_AddDeviceByIP(address, port, "admin", password, vendor, nullptr, 0);
     EXPECT_GT(id, 0) << address;
     EXPECT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_ONLINE, 1,
                            [&](const Event& e) { return e.v[0] == id && e.v[2] == 1; }))

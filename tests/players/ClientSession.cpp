@@ -74,8 +74,14 @@ int simulate(const char* name, const char* address, int analog, int digital, int
 
 int addByAddress(const QString& name, const QString& address)
 {
+    // The account of the simulated device there: the built-in set's factory one (Camera A's changed one), or a
+    // test's own device's.
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    devsim::DeviceView device;
+    const bool known = sim.device(sim.findDevice(devsim::Family::Maker, address.toStdString(), 34567), &device);
     return CGlobalLogic::Instance()->addDevice(0, 0, address, 34567, QString(), QStringLiteral("admin"),
-                                               QStringLiteral("admin"), name, 0);
+                                               known ? QString::fromStdString(device.profile.password)
+                                                     : QStringLiteral("admin"), name, 0);
 }
 
 bool waitLoggedIn(long deviceId, bool loggedIn, int timeoutMs)

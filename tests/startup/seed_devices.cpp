@@ -65,8 +65,8 @@ int main(int argc, char** argv)
                                : s.family == devsim::Family::HcNet ? KESSA_VENDOR_HCNET
                                : s.family == devsim::Family::DhNet ? KESSA_VENDOR_DHNET
                                                                    : KESSA_VENDOR_ZEPH;
-            if (Kessa_Client_AddDeviceByIP(s.address.c_str(), s.port, "admin", "admin", vendor, s.name.c_str(),
-                                           group) > 0)
+            if (Kessa_Client_AddDeviceByIP(s.address.c_str(), s.port, s.user.c_str(), s.password.c_str(), vendor,
+                                           s.name.c_str(), group) > 0)
                 ++stored;
         }
     } else {

@@ -8,14 +8,19 @@
 #include "XvfbServer.h"
 #include "store/CIniStore.h"
 
+#include <DevSim.h>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <signal.h>
 #include <cstdio>
@@ -143,6 +148,7 @@ private slots:
     void loginShowsTheMainWindowAndCloseShutsDown();
     void crashLeavesTheDumpAndStartsTheReporter();
     void skinChangeRestartsOneNewProcess();
+    void firstRunWizardAddsTheLanDevicesOnline();
 
 private:
     std::unique_ptr<AppFolder> m_folder;
@@ -424,3 +430,117 @@ int main(int argc, char** argv)
 }
 
 #include "test_startup_e2e.moc"
+
+// A new site: no device stored. The wizard's automatic adding stores the
+// devices the main window's LAN search found, with the account a LAN row
+// carries, and they log in; the one whose password was changed is refused.
+// The wizard comes again at the next start, devices stored or not, until
+// its box is ticked.
+void StartupEndToEnd::firstRunWizardAddsTheLanDevicesOnline()
+{
+    AppFolder folder;
+    QVERIFY(folder.ok());
+    {
+        NorlaRun run(folder);
+        QVERIFY(run.start());
+        QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
+        QVERIFY(loginByKeys(run));
+        QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 23: wizard")), qPrintable(run.output().right(3000)));
+        const QString wizard = run.waitForWindow(QStringLiteral("Wizard"));
+        QVERIFY(!wizard.isEmpty());
+        QVERIFY(screenshot(QStringLiteral("startup_wizard")));
+        // "Add devices automatically" is chosen; Tab leads past the box and
+        // "Cancel" to "Ok".
+        const QStringList before = run.windows();
+        QVERIFY(run.focus(wizard));
+        QVERIFY(run.keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}));
+        // The address question: "Yes".
+        QString question;
+        QDeadlineTimer deadline(30000);
+        while (question.isEmpty() && !deadline.hasExpired()) {
+            for (const QString& w : run.windows())
+                if (!before.contains(w))
+                    question = w;
+            if (question.isEmpty())
+                QTest::qWait(50);
+        }
+        QVERIFY2(!question.isEmpty(), qPrintable(run.output().right(3000)));
+        QVERIFY(screenshot(QStringLiteral("startup_wizard_question")));
+        QVERIFY(run.focus(question));
+        QVERIFY(run.keys({QStringLiteral("Return")}));
+        // After the count-down every LAN row is stored and logs in.
+        QVERIFY2(run.waitForLine(QStringLiteral("deviceAdded "), 60000), qPrintable(run.output().right(3000)));
+        QVERIFY(screenshot(QStringLiteral("startup_wizard_countdown")));
+        // One row per device the search reaches: the families the LAN search asks.
+        int rows = 0;
+        for (const devsim::DeviceSpec& d : devsim::Simulator::builtInSet())
+            rows += d.family != devsim::Family::HcNet ? 1 : 0;
+        QSet<QString> added;
+        QDeadlineTimer deadlineAdds(60000);
+        while (added.size() < rows && !deadlineAdds.hasExpired()) {
+            for (const QString& line : run.lines())
+                if (line.startsWith(QStringLiteral("deviceAdded ")))
+                    added << line.mid(12).trimmed();
+            if (added.size() < rows)
+                run.waitForLine(QStringLiteral("deviceAdded "), 1000, run.lines().size());
+        }
+        QVERIFY2(added.size() == rows, qPrintable(QStringLiteral("%1 of %2 rows added\n").arg(added.size()).arg(rows) +
+                                                  run.output().right(4000)));
+        // Each row's login ends online (1) or refused with "Invalid Password" (-7); a row that
+        // came online stays counted as online.
+        QMap<QString, QString> status;
+        const auto settled = [&] {
+            return status.size() == added.size() &&
+                   std::all_of(status.cbegin(), status.cend(), [](const QString& v) { return v == "1" || v == "-7"; });
+        };
+        QDeadlineTimer deadlineLogins(90000);
+        while (!settled() && !deadlineLogins.hasExpired()) {
+            for (const QString& line : run.lines()) {
+                const QStringList w = line.trimmed().split(QLatin1Char(' '));
+                if (w.size() == 3 && w[0] == QLatin1String("updateDeviceStatus") && added.contains(w[1]) &&
+                    status.value(w[1]) != QLatin1String("1"))
+                    status.insert(w[1], w[2]);
+            }
+            if (!settled())
+                run.waitForLine(QStringLiteral("updateDeviceStatus "), 1000, run.lines().size());
+        }
+        QVERIFY(screenshot(QStringLiteral("startup_wizard_devices")));
+        QStringList statuses;
+        for (auto it = status.cbegin(); it != status.cend(); ++it)
+            statuses << it.key() + QLatin1Char(':') + it.value();
+        // Camera A alone has a changed password.
+        QVERIFY2(status.values().count(QStringLiteral("1")) == added.size() - 1 &&
+                     status.values().count(QStringLiteral("-7")) == 1,
+                 qPrintable(QStringLiteral("%1 rows: %2").arg(added.size()).arg(statuses.join(QLatin1Char(' ')))));
+        run.kill(SIGTERM);
+        QVERIFY(run.waitForExit());
+    }
+    // The next start, with the devices stored: the wizard again; its box
+    // ticked and "Cancel" keep it away from the start after that.
+    for (const bool tick : {true, false}) {
+        NorlaRun run(folder);
+        QVERIFY(run.start());
+        QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
+        QVERIFY(loginByKeys(run));
+        QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 25: event loop")), qPrintable(run.output().right(3000)));
+        if (tick) {
+            const QString wizard = run.waitForWindow(QStringLiteral("Wizard"));
+            QVERIFY(!wizard.isEmpty());
+            QVERIFY(run.focus(wizard));
+            QVERIFY(run.keys({QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("Tab"),
+                              QStringLiteral("space")}));
+            QDeadlineTimer gone(30000);
+            while (!run.windows(QStringLiteral("Wizard")).isEmpty() && !gone.hasExpired())
+                QTest::qWait(50);
+            QVERIFY(screenshot(QStringLiteral("startup_wizard_ticked")));
+            QVERIFY(run.windows(QStringLiteral("Wizard")).isEmpty());
+            QCOMPARE(kessa::CIniStore(folder.path() + QStringLiteral("/config.ini")).value("GUI/showwizard").toBool(),
+                     false);
+        } else {
+            QVERIFY(!run.waitForLargestWindow(QStringLiteral("Norla")).isEmpty());
+            QVERIFY(run.waitForWindow(QStringLiteral("Wizard"), 3000).isEmpty());
+        }
+        run.kill(SIGTERM);
+        QVERIFY(run.waitForExit());
+    }
+}

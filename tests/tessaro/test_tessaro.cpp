@@ -60,7 +60,7 @@ protected:
         devsim::Simulator::instance().setConnectTimeoutMs(100);   // silent devices fail fast here
         ARDEVA_DEVICEINFO info{};
         int32_t err = 0;
-        ctx.login = Ardeva_Login("127.0.0.12", 34567, "admin", "admin", &info, &err, 0);
+        ctx.login = Ardeva_Login("127.0.0.12", 34567, "admin", devsim::kFactoryPassword, &info, &err, 0);
         ASSERT_GT(ctx.login, 0);
         ASSERT_EQ(Tessaro_init(onGet, onSave, &ctx, kDevice), 1);
     }
@@ -132,8 +132,8 @@ TEST_F(TessaroTest, EveryTypedOperationGoesThroughTheCallbacks)
              // admin's password, admin again: the device checks the present one.
              _CONF_MODIFY_PSW p{};
              std::strcpy(p.userName, "admin");
-             std::strcpy(p.oldPassword, "admin");
-             std::strcpy(p.newPassword, "admin");
+             std::strcpy(p.oldPassword, devsim::kFactoryPassword);
+             std::strcpy(p.newPassword, devsim::kFactoryPassword);
              int32_t w[24];
              std::memcpy(w, &p, sizeof w);
              return Tessaro_ModifyPassword(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11],

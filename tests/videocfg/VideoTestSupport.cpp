@@ -50,10 +50,14 @@ QModelIndex findIndex(const QAbstractItemModel* m, const QModelIndex& parent, lo
 
 int session(const char* address)
 {
+    devsim::Simulator& sim = devsim::Simulator::instance();
     devsim::DeviceView view;
     devsim::Err err = devsim::Err::Ok;
-    return devsim::Simulator::instance().login(devsim::Family::Maker, devsim::LoginBy::Address, address, 34567,
-                                               "admin", "admin", {}, &view, &err);
+    // The device's own account: the built-in set's factory one (Camera A's changed one), or a test's own device's.
+    const std::string password = sim.device(sim.findDevice(devsim::Family::Maker, address, 34567), &view)
+                                     ? view.profile.password : std::string("admin");
+    return sim.login(devsim::Family::Maker, devsim::LoginBy::Address, address, 34567, "admin", password, {}, &view,
+                     &err);
 }
 
 }   // namespace

@@ -345,13 +345,13 @@ void DigitalEndToEnd::aCameraFoundByMacMovedAndConnected()
         picked = child<QLineEdit>(dlg, "lineEditIPAddress")->text();
         pickedLabel = child<QLabel>(dlg, "labelIPAddress")->text();
         move(QString::fromLatin1(kMovedToB), QStringLiteral("wrong"));
-        move(QString::fromLatin1(kMovedToB), QStringLiteral("admin"));
+        move(QString::fromLatin1(kMovedToB), QLatin1String(devsim::kFactoryPassword));
         if (dlg->model()->item(row, 3)->text() != QString::fromLatin1(kMovedToB))
             return cancel("the moved camera's row");
         // Picked again: the channel names the camera by its MAC.
         clickCell(dlg->table(), row, 3);
         stored = child<QLineEdit>(dlg, "lineEditIPAddress")->text();
-        typeInto(child<QLineEdit>(dlg, "lineEditPassword"), QStringLiteral("admin"));
+        typeInto(child<QLineEdit>(dlg, "lineEditPassword"), QLatin1String(devsim::kFactoryPassword));
         shot(dlg, QStringLiteral("e2e_mac_remote_channel"));
         QTest::mouseClick(button(dlg, QStringLiteral("OK")), Qt::LeftButton);
     });

@@ -62,6 +62,13 @@ struct ChannelSpec {
     int32_t fisheye[6] = {0, 0, 0, 0, 0, 0};
 };
 
+// The default set's accounts: a device fresh from the box has user "admin"
+// and no password (as the rows of a LAN search carry); Camera A
+// (127.0.0.13) has had its password changed.
+inline constexpr const char kFactoryPassword[] = "";
+inline constexpr const char kChangedPassword[] = "admin";
+inline constexpr const char kChangedPasswordSerial[] = "SIMIPC010000001";
+
 struct DeviceSpec {
     Family family = Family::Maker;
     std::string name;
@@ -226,6 +233,9 @@ public:
     // with loadDefaults the default set is loaded again.
     void reset(bool loadDefaults);
 
+    // The built-in set: each device with the factory account (user "admin",
+    // kFactoryPassword), except the one of kChangedPasswordSerial (Camera A,
+    // 127.0.0.13), whose password is kChangedPassword.
     static std::vector<DeviceSpec> builtInSet();
     static std::string defaultSetPath();          // "<application folder>/devsim.json"
     // Reads a default-set file; false (and nothing) when it is missing or bad.
