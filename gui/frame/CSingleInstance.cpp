@@ -55,8 +55,9 @@ bool CSingleInstance::isRunning(const QString& applicationName, const QString& a
     QFile locks(QStringLiteral("/proc/locks"));
     if (!locks.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray id = QByteArray::asprintf("%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
-                                               static_cast<unsigned long long>(st.st_ino));
+    const QByteArray id = QString::asprintf("%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                                            static_cast<unsigned long long>(st.st_ino))
+                              .toLatin1();
     for (const QByteArray& line : locks.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() > 5 && fields.at(1) == "FLOCK" && fields.at(5) == id)
