@@ -141,7 +141,13 @@ private:
         return broker ? broker->existingRouter() : nullptr;
     }
 };
-CRouterLinks g_routerLinks;
+// Never destroyed: core threads still running while a host's exit handlers
+// run may reach it.
+CRouterLinks& routerLinks()
+{
+    static CRouterLinks* links = new CRouterLinks;
+    return *links;
+}
 
 constexpr int kLoaderShutdownWaitMs = 1000;
 constexpr int kMaxDecoderInfos = 1000;
@@ -231,7 +237,7 @@ CDataCenter::~CDataCenter()
 IDeviceEngineLinks& CDataCenter::links()
 {
     IDeviceEngineLinks* links = m_links.load();
-    return links ? *links : g_routerLinks;
+    return links ? *links : routerLinks();
 }
 
 void CDataCenter::setEngineLinks(IDeviceEngineLinks* links)
@@ -398,7 +404,7 @@ void CDataCenter::setLoadObserver(std::function<void(LoadStep)> observer)
 void CDataCenter::startLoadThread()
 {
     std::lock_guard<std::mutex> locker(m_loaderLock);
-    if (m_loading)
+    if (m_loading || m_loaderStopped)
         return;
     if (m_loader.joinable())
         m_loader.join();  // the last load has ended
@@ -428,6 +434,10 @@ bool CDataCenter::waitForLoader(int timeoutMs)
 
 void CDataCenter::stopLoader()
 {
+    {
+        std::lock_guard<std::mutex> locker(m_loaderLock);
+        m_loaderStopped = true;
+    }
     m_cancelLoad = true;
     if (!waitForLoader(kLoaderShutdownWaitMs)) {
         KESSA_WARN() << "CDataCenter: the loader has not ended after" << kLoaderShutdownWaitMs << "ms; waiting for it";

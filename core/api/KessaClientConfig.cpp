@@ -5,6 +5,7 @@
 #include "KessaConfigRecords.h"
 #include "api/CConfigureHandle.h"
 #include "api/CDataCenter.h"
+#include "api/ExportGate.h"
 #include "engine/CConfigureMdl.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "engine/ISocketInterFace.h"
@@ -36,6 +37,9 @@ int rawTarget(int deviceId, Kessa_DeviceInfo* d, ISocketInterFace** connection)
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig(int deviceId, int channel, int type, void* buffer,
                                                                       int length, int flag)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!buffer || length < 0)
         return -1;
     handle()->getConfig(deviceId, channel, type, buffer, length, flag);
@@ -45,6 +49,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig(int deviceI
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig(int deviceId, int channel, int type, void* buffer,
                                                                       int length)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!buffer || length < 0)
         return -1;
     // The caller may reuse its buffer as soon as this returns.
@@ -55,17 +62,26 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig(int deviceI
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig_V2(int deviceId, int, int type, void* record,
                                                                          int length, int)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     return handle()->getConfigV2(deviceId, type, record, length);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig_V2(int deviceId, int, int type, void* record,
                                                                          int length)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     return handle()->setConfigV2(deviceId, type, record, length);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DevGetConfig(int deviceId, int command, void* buffer, int length)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!buffer || length < 0)
         return -1;
     Kessa_DeviceInfo d;
@@ -80,6 +96,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DevGetConfig(int deviceId, 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DevSetConfig(int deviceId, int command, const void* buffer,
                                                                    int length)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!buffer || length < 0)
         return -1;
     Kessa_DeviceInfo d;
@@ -95,6 +114,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceEncodeConfigBitRat
                                                                                         int channel, int stream,
                                                                                         void* rateRecord)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!encodeRecord || stream < 0 || stream > 1)
         return -1;
     handle()->getBitRate(deviceId, encodeRecord, channel, stream, rateRecord);
@@ -104,6 +126,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceEncodeConfigBitRat
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
     int deviceId, intptr_t, void* encodeRecord, int channel, const void* videoFormat, int stream, int)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!encodeRecord || !videoFormat || stream < 0 || stream > 1)
         return -1;
     handle()->getBitRateByFrame(deviceId, encodeRecord, channel, videoFormat, stream);
@@ -112,6 +137,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceEncodeConfigBitRat
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SearchWifiDevices(int deviceId, int channel, void* buffer)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!buffer)
         return -1;
     handle()->searchWifiDevices(deviceId, channel, buffer);
@@ -120,6 +148,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SearchWifiDevices(int devic
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetChannelName(int deviceId, void* buffer)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!buffer)
         return -1;
     handle()->getChannelName(deviceId, buffer);
@@ -128,6 +159,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetChannelName(int deviceId
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDecoderStatus(int deviceId, void* buffer)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!buffer)
         return -1;
     handle()->getDecoderStatus(deviceId, buffer);
@@ -136,12 +170,18 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDecoderStatus(int device
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetFishEyeMode(int deviceId, int channel, int mode)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     return handle()->setFishEyeMode(deviceId, channel, mode);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SearchDevice(Kessa_LanDeviceInfo* devices, int* count,
                                                                    unsigned char all, int timeoutMs, int mode)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!devices || !count)
         return -1;
     if (*count < 0 || timeoutMs < 0) {
@@ -154,6 +194,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SearchDevice(Kessa_LanDevic
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetAutoGetAddress(int deviceId, Kessa_ModifyIPInfo* record)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!record)
         return -1;
     return handle()->getAutoAddress(deviceId, record);
@@ -161,6 +204,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetAutoGetAddress(int devic
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ModifyDeviceIP(int deviceId, Kessa_ModifyIPInfo* record)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!record)
         return -1;
     return handle()->modifyDeviceIP(deviceId, record);
@@ -171,6 +217,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ModifyIPWithoutLogin(const 
                                                                            const char* gateway, const char* user,
                                                                            const char* password)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!key || !address || port <= 0 || port > 65535 || !IsDottedIPv4(address))
         return -1;
     const QString cacheKey = QString::fromLocal8Bit(key);
@@ -198,6 +247,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ModifyIPWithoutLogin(const 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartDeviceUpgrade(int deviceId, const char* path, int selector,
                                                                          int mode)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!path || !*path || std::strlen(path) >= size_t(LogicMsg::kPayloadSize))
         return -1;
     return handle()->startUpgrade(deviceId, path, selector, mode);
@@ -206,6 +258,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartDeviceUpgrade(int devi
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartDeviceBatchUpgrade(const char* path, int selector,
                                                                               const int* deviceIds, int count)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!path || !*path || !deviceIds || count < 1)
         return -1;
     return handle()->startBatchUpgrade(path, selector, deviceIds, count);
@@ -214,6 +269,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartDeviceBatchUpgrade(con
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceLogInfo(QString device, int reserved, int type,
                                                                     int64_t begin, int64_t end, int direction)
 {
+    auto call = ExportGate::enter(USER_RIGHT_LOG_AND_SYSTEM);
+    if (!call)
+        return call.refusal();
     int deviceId = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(CDeviceInfoManager::Instance()->deviceLock());

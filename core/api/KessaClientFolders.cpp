@@ -4,6 +4,7 @@
 #include "KessaClient.h"
 
 #include "api/CDataCenter.h"
+#include "api/ExportGate.h"
 
 #include <cstring>
 
@@ -26,6 +27,9 @@ int copyFolder(const QString& folder, char* buffer, int length)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetCapturePath(const char* folder)
 {
+    auto call = ExportGate::write(USER_RIGHT_CLIENT_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!folder)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     CDataCenter* center = CDataCenter::Instance();
@@ -36,6 +40,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetCapturePath(const char* 
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCapturePath(char* buffer, int length)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!buffer || length <= 0)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     return copyFolder(CDataCenter::Instance()->getCapturePath(), buffer, length);
@@ -43,6 +50,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCapturePath(char* buffer
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RecordPath(char* folder, unsigned char set)
 {
+    auto call = set ? ExportGate::write(USER_RIGHT_CLIENT_CONFIG) : ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!folder)
         return 0;
     CDataCenter* center = CDataCenter::Instance();

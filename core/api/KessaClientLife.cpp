@@ -7,7 +7,9 @@
 #include "api/CAppThread.h"
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
+#include "api/ExportGate.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <unistd.h>
@@ -51,7 +53,12 @@ void registerExitHandler()
         (void)&guard;
     }
     static std::once_flag once;
-    std::call_once(once, [] { std::atexit(&uninitAtExit); });
+    std::call_once(once, [] {
+        std::atexit(&uninitAtExit);
+        // A host's own application object may go first, at the end of main:
+        // the core's threads end before it takes the Qt state they use.
+        qAddPostRoutine(&uninitAtExit);
+    });
 }
 }
 
@@ -60,6 +67,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_Init(int, Kessa_Client_Even
 {
     registerExitHandler();
     std::lock_guard<std::mutex> lock(g_lifeMutex);
+    ExportGate::open();
     CMessageBroker::Instance()->setEventCallback(callback, user);
     CNetManager::Instance()->setCallback(callback, user);
     if (!CAppThread::current())
@@ -71,6 +79,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_Init(int, Kessa_Client_Even
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_UnInit(void)
 {
     std::lock_guard<std::mutex> lock(g_lifeMutex);
+    // From here on every export answers at once and touches nothing; the
+    // teardown starts once the calls already inside have left.
+    ExportGate::close();
     CNetManager::Instance()->setCallback(nullptr, nullptr);
     if (CAppThread* dispatcher = CAppThread::current()) {
         dispatcher->stopAndWait();

@@ -326,8 +326,8 @@ void CSysBaseConfig::onApply()
 
     QString picture = m_picturePath->text();
     picture.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    logic->setCapturePath(picture);
-    logic->setDownloadPath(download);
+    const int pictureSet = logic->setCapturePath(picture);
+    const int downloadSet = logic->setDownloadPath(download);
 
     writeUserKeys({{QStringLiteral("Monitor/AutoStream"), m_autoStream->isChecked()}});
 
@@ -346,6 +346,9 @@ void CSysBaseConfig::onApply()
         CMainIni::setLoginInfo(held.userName, QString(), held.type);
     }
 
+    // The folders are client configuration: without that right they stay.
+    if (FancyMessageBox::showIfNoPower(pictureSet) || FancyMessageBox::showIfNoPower(downloadSet))
+        return;
     const QString language = m_language->currentData().toString();
     if (language == CMainIni::getLanguage()) {
         FancyMessageBox::showMessage(tr("Success!"));
