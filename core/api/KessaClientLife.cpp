@@ -53,12 +53,7 @@ void registerExitHandler()
         (void)&guard;
     }
     static std::once_flag once;
-    std::call_once(once, [] {
-        std::atexit(&uninitAtExit);
-        // A host's own application object may go first, at the end of main:
-        // the core's threads end before it takes the Qt state they use.
-        qAddPostRoutine(&uninitAtExit);
-    });
+    std::call_once(once, [] { std::atexit(&uninitAtExit); });
 }
 }
 
@@ -73,6 +68,12 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_Init(int, Kessa_Client_Even
     if (!CAppThread::current())
         CAppThread::setCurrent(new CAppThread());
     CDataCenter::Instance()->setClientKind(clientKind);
+    // A host's own application object may go first, at the end of main: the
+    // core ends before it. Qt's own clean-ups of that moment (the database
+    // drivers' among them, added once the core opened its first store) run
+    // in the reverse order of their adding, so this one is added last.
+    qRemovePostRoutine(&uninitAtExit);
+    qAddPostRoutine(&uninitAtExit);
     return 0;
 }
 
