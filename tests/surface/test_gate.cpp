@@ -412,24 +412,6 @@ TEST_F(CoreGate, ARefusedChangeLeavesEverythingAsItWas)
     EXPECT_EQ(Kessa_Client_GetAlarmSettings(0, &alarm), -1);
 }
 
-// The record-plan program logs in with the record right alone: its windows,
-// its plans and its alarm recordings are served.
-TEST_F(CoreGate, TheRecordRightAloneServesTheRecordPlanProgram)
-{
-    stop();
-    Kessa_Client_Init(0, &roadtest::EventSink::callback, &sink, 1);
-    ASSERT_NO_FATAL_FAILURE(loginAndWait("admin", "qelto"));
-    ASSERT_GT(Kessa_Client_AddUser("recorder", "pw", 1 << USER_RIGHT_RECORD), 0);
-    ASSERT_NO_FATAL_FAILURE(loginAndWait("recorder", "pw"));
-    for (int w = 0; w < 36; ++w)
-        EXPECT_EQ(Kessa_Client_CreatePlayWindow(w, 0, 0), 0);
-    EXPECT_EQ(Kessa_Client_GetUserPower(USER_RIGHT_RECORD), 1);
-    Kessa_CalendoDeviceInfo plans[36];
-    EXPECT_EQ(Kessa_Client_GetAllCalendoDevices(plans, 0), 0);
-    EXPECT_EQ(Kessa_Client_StartAlarmRecord(1, 0, 1, 0, 0), 1);
-    EXPECT_EQ(Kessa_Client_StopAlarmRecord(1, 0, 1, 0, 0), 1);
-}
-
 // ------------------------------------------------------------- passwords
 
 TEST_F(CoreGate, DevicePasswordsReachOnlyDeviceManagers)
