@@ -42,7 +42,7 @@ ExportCall ExportGate::enter(int right)
     return admit(right, false);
 }
 
-ExportCall ExportGate::write(int right)
+ExportCall ExportGate::afterLoad(int right)
 {
     return admit(right, true);
 }

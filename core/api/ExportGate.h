@@ -40,9 +40,10 @@ public:
     static ExportCall enter() { return enter(kNoRight); }
     // A call that acts for right `right` (a UserRight bit).
     static ExportCall enter(int right);
-    // A change of stored data: it waits for a load after a login to end
-    // (the operator's stores are open by then), then checks the right.
-    static ExportCall write(int right = kNoRight);
+    // A change of stored data, or a listing of it: checks the right, then
+    // waits for a load after a login to end (the operator's stores are open
+    // and read by then).
+    static ExportCall afterLoad(int right = kNoRight);
 
     // UnInit: refuse every new call, then wait for those inside (a call on
     // the closing thread itself excepted). open() lets calls in again (Init).

@@ -25,7 +25,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ExportDevicesDB(QString fol
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ImportDevicesDB(QString file)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     CDataCenter* center = CDataCenter::Instance();

@@ -83,7 +83,7 @@ bool tooLong(const char* text) { return text && strnlen(text, 64) == 64; }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetGroupList(Kessa_DeviceGroupInfo* groups, int* count)
 {
-    auto call = ExportGate::enter();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (!groups || !count || *count < 1)
@@ -100,7 +100,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetGroupList(Kessa_DeviceGr
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddGroup(const char* name)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noDevicePower())
@@ -117,7 +117,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddGroup(const char* name)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveGroup(int groupId)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noDevicePower())
@@ -155,7 +155,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveGroupByName(intptr_t)
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetLocalDeviceList(int groupId, Kessa_DeviceInfo* devices,
                                                                          int* count)
 {
-    auto call = ExportGate::enter();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (!devices || !count || *count <= 0) {
@@ -238,7 +238,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetNextDevice(Kessa_DeviceI
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveDeviceByID(const char* serial)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noDevicePower())
@@ -250,7 +250,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveDeviceByID(const char
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveAllDevice(void)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noDevicePower())
@@ -332,7 +332,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByIP(const char* a
                                                                     const char* password, int vendor,
                                                                     const char* name, int groupId)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noDevicePower())
@@ -361,7 +361,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByUUID(const char*
                                                                       const char* password, intptr_t,
                                                                       const char* name, int groupId)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noDevicePower())
@@ -383,7 +383,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByID(const char* i
                                                                     const char* password, int vendor,
                                                                     const char* name, int groupId)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noDevicePower())
@@ -427,7 +427,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDeviceByID(const char* 
                                                                      const char* password, const char* name,
                                                                      intptr_t)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noDevicePower())
@@ -452,7 +452,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDeviceByID(const char* 
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, const Kessa_DeviceInfo* device)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noDevicePower())
@@ -486,7 +486,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, co
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveDevice(int deviceId)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noDevicePower())

@@ -27,7 +27,7 @@ int copyFolder(const QString& folder, char* buffer, int length)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetCapturePath(const char* folder)
 {
-    auto call = ExportGate::write(USER_RIGHT_CLIENT_CONFIG);
+    auto call = ExportGate::afterLoad(USER_RIGHT_CLIENT_CONFIG);
     if (!call)
         return call.refusal();
     if (!folder)
@@ -50,7 +50,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCapturePath(char* buffer
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RecordPath(char* folder, unsigned char set)
 {
-    auto call = set ? ExportGate::write(USER_RIGHT_CLIENT_CONFIG) : ExportGate::enter();
+    auto call = set ? ExportGate::afterLoad(USER_RIGHT_CLIENT_CONFIG) : ExportGate::enter();
     if (!call)
         return call.refusal();
     if (!folder)

@@ -50,7 +50,7 @@ int keepSecrets(Kessa_CalendoDeviceInfo* plans, int n)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddCalendoDevice(Kessa_CalendoDeviceInfo device)
 {
-    auto call = ExportGate::write(USER_RIGHT_RECORD);
+    auto call = ExportGate::afterLoad(USER_RIGHT_RECORD);
     if (!call)
         return call.refusal();
     return CDataCenter::Instance()->addCalendoDevice(device);
@@ -69,7 +69,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetAllCalendoDevices(Kessa_
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddCalendoTime(const Kessa_CalendoTimeInfo* plan)
 {
-    auto call = ExportGate::write(USER_RIGHT_RECORD);
+    auto call = ExportGate::afterLoad(USER_RIGHT_RECORD);
     if (!call)
         return call.refusal();
     if (!plan)
@@ -79,7 +79,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddCalendoTime(const Kessa_
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveCalendoTime(int deviceId, int channel)
 {
-    auto call = ExportGate::write(USER_RIGHT_RECORD);
+    auto call = ExportGate::afterLoad(USER_RIGHT_RECORD);
     if (!call)
         return call.refusal();
     return CDataCenter::Instance()->removeCalendoTime(deviceId, channel);
@@ -98,7 +98,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCalendoTimeByIDandChanne
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetCalendo(const Kessa_WindowRecordSchedule* schedule)
 {
-    auto call = ExportGate::write(USER_RIGHT_RECORD);
+    auto call = ExportGate::afterLoad(USER_RIGHT_RECORD);
     if (!call)
         return call.refusal();
     if (!schedule || !isLiveWindow(schedule->Wnd))
@@ -137,7 +137,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCalendo(int window, Kess
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetRecordSettings(const Kessa_RecordSettings* values)
 {
-    auto call = ExportGate::write(USER_RIGHT_RECORD);
+    auto call = ExportGate::afterLoad(USER_RIGHT_RECORD);
     if (!call)
         return call.refusal();
     // Below a minute a file would be cut on every record pass; a record root
@@ -187,7 +187,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetRecordSettings(Kessa_Rec
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetAlarmSettings(int window, Kessa_AlarmSettingInfo* given)
 {
-    auto call = ExportGate::write(USER_RIGHT_ALARM_CONFIG);
+    auto call = ExportGate::afterLoad(USER_RIGHT_ALARM_CONFIG);
     if (!call)
         return call.refusal();
     int32_t deviceId = 0, channel = 0;

@@ -293,7 +293,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ChangedRecordFormatFromH264
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDownloadPath(const char* folder)
 {
-    auto call = ExportGate::write(USER_RIGHT_CLIENT_CONFIG);
+    auto call = ExportGate::afterLoad(USER_RIGHT_CLIENT_CONFIG);
     if (!call)
         return call.refusal();
     if (!folder || !*folder || std::strlen(folder) > size_t(kMaxDownloadFolder))

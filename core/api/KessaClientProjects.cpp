@@ -88,7 +88,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetTourProject(int tourInde
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AppendTourProject(const Kessa_ProjectInfo* project)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (!project || !nameFits(project->Name))
@@ -99,7 +99,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AppendTourProject(const Kes
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditTourProject(int tourIndex, const Kessa_ProjectInfo* project)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (!project || !nameFits(project->Name))
@@ -109,7 +109,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditTourProject(int tourInd
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveTourProject(int tourIndex)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     return CDataCenter::Instance()->removeTourProject(tourIndex);
@@ -141,7 +141,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetViewProject(int projectI
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveViewProject(int projectId)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     return CDataCenter::Instance()->removeViewProject(projectId) ? 1 : 0;
@@ -149,7 +149,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveViewProject(int proje
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CreateViewProject(const char* name, int firstWindow, int count)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     // The record holds 64 panes: a larger count would write past it.

@@ -45,7 +45,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetNextUser(Kessa_UserInfo*
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddUser(const char* name, const char* password, int rights)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noAccountPower())
@@ -57,7 +57,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddUser(const char* name, c
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveUser(const char* name)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noAccountPower())
@@ -77,7 +77,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveUser(const char* name
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditUser(const char* name, const char* newName,
                                                                const char* newPassword, int rights)
 {
-    auto call = ExportGate::write();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (noAccountPower())
