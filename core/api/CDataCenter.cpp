@@ -409,6 +409,7 @@ void CDataCenter::startLoadThread()
     if (m_loader.joinable())
         m_loader.join();  // the last load has ended
     m_loading = true;
+    m_storesLoading = true;
     m_cancelLoad = false;
     m_loader = std::thread([this] {
         init();
@@ -418,6 +419,14 @@ void CDataCenter::startLoadThread()
         }
         m_loaderDone.notify_all();
     });
+}
+
+void CDataCenter::waitForStores()
+{
+    std::unique_lock<std::mutex> locker(m_loaderLock);
+    if (m_loader.get_id() == std::this_thread::get_id())
+        return;
+    m_loaderDone.wait(locker, [this] { return !m_storesLoading; });
 }
 
 bool CDataCenter::waitForLoader(int timeoutMs)
@@ -464,8 +473,22 @@ bool CDataCenter::step(LoadStep s)
 
 void CDataCenter::init()
 {
+    // Given up between the data lock and the deferred events: changes and
+    // listings waiting for the stores go on then (see waitForStores).
+    struct StoresRead {
+        CDataCenter* dc;
+        ~StoresRead()
+        {
+            {
+                std::lock_guard<std::mutex> locker(dc->m_loaderLock);
+                dc->m_storesLoading = false;
+            }
+            dc->m_loaderDone.notify_all();
+        }
+    };
     {
         CDatabaseErrorDeferral deferral;  // raised once the data lock is given up
+        StoresRead storesRead{this};
         QMutexLocker data(&m_dataLock);
         // Stores opened for another folder (or none) follow the logged-in user.
         const QString folder = currentDataFolder();

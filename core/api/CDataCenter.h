@@ -68,6 +68,10 @@ public:
     void init();
     // True when no load runs (after waiting up to timeoutMs; -1 waits forever).
     bool waitForLoader(int timeoutMs);
+    // Returns once a load under way has read the stores (its data lock is
+    // given up; its events, (3,21) among them, may still be on their way).
+    // At once on the loader thread itself.
+    void waitForStores();
     // Cancels a running load and joins the loader: its steps reach the
     // broker and the router, so the shutdown stops it before they go. No
     // load starts afterwards.
@@ -362,6 +366,7 @@ private:
     std::condition_variable m_loaderDone;
     std::thread m_loader;
     bool m_loading = false;
+    bool m_storesLoading = false;  // from the start of a load until its data lock is given up
     bool m_loaderStopped = false;
     std::atomic<bool> m_cancelLoad{false};
     std::function<void(LoadStep)> m_observer;

@@ -62,7 +62,7 @@ ExportCall ExportGate::admit(int right, bool waitForLoad)
     // A load under way is about to replace the stores a change goes to; it
     // always ends (a shutdown stops it only after this call has left).
     if (waitForLoad)
-        CDataCenter::Instance()->waitForLoader(-1);
+        CDataCenter::Instance()->waitForStores();
     return ExportCall(0, true);
 }
 
