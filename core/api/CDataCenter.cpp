@@ -142,7 +142,13 @@ private:
         return broker ? broker->existingRouter() : nullptr;
     }
 };
-CRouterLinks g_routerLinks;
+// Never destroyed: core threads still running while a host's exit handlers
+// run may reach it.
+CRouterLinks& routerLinks()
+{
+    static CRouterLinks* links = new CRouterLinks;
+    return *links;
+}
 
 constexpr int kLoaderShutdownWaitMs = 1000;
 constexpr int kMaxDecoderInfos = 1000;
@@ -225,7 +231,7 @@ CDataCenter::~CDataCenter()
 IDeviceEngineLinks& CDataCenter::links()
 {
     IDeviceEngineLinks* links = m_links.load();
-    return links ? *links : g_routerLinks;
+    return links ? *links : routerLinks();
 }
 
 void CDataCenter::setEngineLinks(IDeviceEngineLinks* links)
@@ -392,11 +398,12 @@ void CDataCenter::setLoadObserver(std::function<void(LoadStep)> observer)
 void CDataCenter::startLoadThread()
 {
     std::lock_guard<std::mutex> locker(m_loaderLock);
-    if (m_loading)
+    if (m_loading || m_loaderStopped)
         return;
     if (m_loader.joinable())
         m_loader.join();  // the last load has ended
     m_loading = true;
+    m_storesLoading = true;
     m_cancelLoad = false;
     m_loader = std::thread([this] {
         init();
@@ -406,6 +413,14 @@ void CDataCenter::startLoadThread()
         }
         m_loaderDone.notify_all();
     });
+}
+
+void CDataCenter::waitForStores()
+{
+    std::unique_lock<std::mutex> locker(m_loaderLock);
+    if (m_loader.get_id() == std::this_thread::get_id())
+        return;
+    m_loaderDone.wait(locker, [this] { return !m_storesLoading; });
 }
 
 bool CDataCenter::waitForLoader(int timeoutMs)
@@ -422,6 +437,10 @@ bool CDataCenter::waitForLoader(int timeoutMs)
 
 void CDataCenter::stopLoader()
 {
+    {
+        std::lock_guard<std::mutex> locker(m_loaderLock);
+        m_loaderStopped = true;
+    }
     m_cancelLoad = true;
     if (!waitForLoader(kLoaderShutdownWaitMs)) {
         KESSA_WARN() << "CDataCenter: the loader has not ended after" << kLoaderShutdownWaitMs << "ms; waiting for it";
@@ -448,8 +467,22 @@ bool CDataCenter::step(LoadStep s)
 
 void CDataCenter::init()
 {
+    // Given up between the data lock and the deferred events: changes and
+    // listings waiting for the stores go on then (see waitForStores).
+    struct StoresRead {
+        CDataCenter* dc;
+        ~StoresRead()
+        {
+            {
+                std::lock_guard<std::mutex> locker(dc->m_loaderLock);
+                dc->m_storesLoading = false;
+            }
+            dc->m_loaderDone.notify_all();
+        }
+    };
     {
         CDatabaseErrorDeferral deferral;  // raised once the data lock is given up
+        StoresRead storesRead{this};
         QMutexLocker data(&m_dataLock);
         // Stores opened for another folder (or none) follow the logged-in user.
         const QString folder = currentDataFolder();

@@ -61,14 +61,20 @@ public:
     // state registry and the alarm settings are emptied, and the per-user
     // stores are reopened in the new folder.
     void setUserFolder(Kessa_UserInfo user);
-    // Starts the loader; nothing when a load is running.
+    // Starts the loader; nothing when a load is running or the loader has
+    // been stopped for the shutdown.
     void startLoadThread();
     // The loader's body (loader thread only).
     void init();
     // True when no load runs (after waiting up to timeoutMs; -1 waits forever).
     bool waitForLoader(int timeoutMs);
+    // Returns once a load under way has read the stores (its data lock is
+    // given up; its events, (3,21) among them, may still be on their way).
+    // At once on the loader thread itself.
+    void waitForStores();
     // Cancels a running load and joins the loader: its steps reach the
-    // broker and the router, so the shutdown stops it before they go.
+    // broker and the router, so the shutdown stops it before they go. No
+    // load starts afterwards.
     void stopLoader();
     // Set from the cancel until the next load starts (a step's observer sees it).
     bool loadCancelled() const { return m_cancelLoad; }
@@ -360,6 +366,8 @@ private:
     std::condition_variable m_loaderDone;
     std::thread m_loader;
     bool m_loading = false;
+    bool m_storesLoading = false;  // from the start of a load until its data lock is given up
+    bool m_loaderStopped = false;
     std::atomic<bool> m_cancelLoad{false};
     std::function<void(LoadStep)> m_observer;
     std::atomic<IDeviceEngineLinks*> m_links{nullptr};

@@ -5,6 +5,7 @@
 #include "KessaConfigRecords.h"
 #include "api/CConfigureHandle.h"
 #include "api/CDataCenter.h"
+#include "api/ExportGate.h"
 #include "engine/CConfigureMdl.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "engine/ISocketInterFace.h"
@@ -36,6 +37,9 @@ int rawTarget(int deviceId, Kessa_DeviceInfo* d, ISocketInterFace** connection)
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig(int deviceId, int channel, int type, void* buffer,
                                                                       int length, int flag)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!buffer || length < 0)
         return -1;
     handle()->getConfig(deviceId, channel, type, buffer, length, flag);
@@ -45,6 +49,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig(int deviceI
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig(int deviceId, int channel, int type, void* buffer,
                                                                       int length)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!buffer || length < 0)
         return -1;
     if (length > CConfigureMdl::saveLimit(type))
@@ -57,17 +64,26 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig(int deviceI
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig_V2(int deviceId, int, int type, void* record,
                                                                          int length, int)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     return handle()->getConfigV2(deviceId, type, record, length);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig_V2(int deviceId, int, int type, void* record,
                                                                          int length)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     return handle()->setConfigV2(deviceId, type, record, length);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DevGetConfig(int deviceId, int command, void* buffer, int length)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!buffer || length < 0)
         return -1;
     Kessa_DeviceInfo d;
@@ -82,6 +98,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DevGetConfig(int deviceId, 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DevSetConfig(int deviceId, int command, const void* buffer,
                                                                    int length)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!buffer || length < 0)
         return -1;
     Kessa_DeviceInfo d;
@@ -97,6 +116,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceEncodeConfigBitRat
                                                                                         int channel, int stream,
                                                                                         void* rateRecord)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!encodeRecord || stream < 0 || stream > 1)
         return -1;
     handle()->getBitRate(deviceId, encodeRecord, channel, stream, rateRecord);
@@ -106,6 +128,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceEncodeConfigBitRat
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
     int deviceId, intptr_t, void* encodeRecord, int channel, const void* videoFormat, int stream, int)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!encodeRecord || !videoFormat || stream < 0 || stream > 1)
         return -1;
     handle()->getBitRateByFrame(deviceId, encodeRecord, channel, videoFormat, stream);
@@ -114,6 +139,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceEncodeConfigBitRat
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SearchWifiDevices(int deviceId, int channel, void* buffer)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!buffer)
         return -1;
     handle()->searchWifiDevices(deviceId, channel, buffer);
@@ -122,6 +150,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SearchWifiDevices(int devic
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetChannelName(int deviceId, void* buffer)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!buffer)
         return -1;
     handle()->getChannelName(deviceId, buffer);
@@ -130,6 +161,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetChannelName(int deviceId
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDecoderStatus(int deviceId, void* buffer)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!buffer)
         return -1;
     handle()->getDecoderStatus(deviceId, buffer);
@@ -138,12 +172,18 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDecoderStatus(int device
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetFishEyeMode(int deviceId, int channel, int mode)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     return handle()->setFishEyeMode(deviceId, channel, mode);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SearchDevice(Kessa_LanDeviceInfo* devices, int* count,
                                                                    unsigned char all, int timeoutMs, int mode)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!devices || !count)
         return -1;
     if (*count < 0 || timeoutMs < 0) {
@@ -156,6 +196,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SearchDevice(Kessa_LanDevic
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetAutoGetAddress(int deviceId, Kessa_ModifyIPInfo* record)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!record)
         return -1;
     return handle()->getAutoAddress(deviceId, record);
@@ -163,6 +206,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetAutoGetAddress(int devic
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ModifyDeviceIP(int deviceId, Kessa_ModifyIPInfo* record)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!record)
         return -1;
     return handle()->modifyDeviceIP(deviceId, record);
@@ -173,6 +219,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ModifyIPWithoutLogin(const 
                                                                            const char* gateway, const char* user,
                                                                            const char* password)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!key || !address || port <= 0 || port > 65535 || !IsDottedIPv4(address))
         return -1;
     const QString cacheKey = QString::fromLocal8Bit(key);
@@ -200,6 +249,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ModifyIPWithoutLogin(const 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartDeviceUpgrade(int deviceId, const char* path, int selector,
                                                                          int mode)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!path || !*path || std::strlen(path) >= size_t(LogicMsg::kPayloadSize))
         return -1;
     return handle()->startUpgrade(deviceId, path, selector, mode);
@@ -208,6 +260,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartDeviceUpgrade(int devi
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartDeviceBatchUpgrade(const char* path, int selector,
                                                                               const int* deviceIds, int count)
 {
+    auto call = ExportGate::enter(USER_RIGHT_DEVICE_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!path || !*path || !deviceIds || count < 1)
         return -1;
     return handle()->startBatchUpgrade(path, selector, deviceIds, count);
@@ -216,6 +271,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartDeviceBatchUpgrade(con
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceLogInfo(QString device, int reserved, int type,
                                                                     int64_t begin, int64_t end, int direction)
 {
+    auto call = ExportGate::enter(USER_RIGHT_LOG_AND_SYSTEM);
+    if (!call)
+        return call.refusal();
     int deviceId = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(CDeviceInfoManager::Instance()->deviceLock());

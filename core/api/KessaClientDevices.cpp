@@ -6,6 +6,7 @@
 #include "api/CCloudClient.h"
 #include "api/CDataCenter.h"
 #include "api/CWriteLogThread.h"
+#include "api/ExportGate.h"
 #include "store/CCoreSettings.h"
 #include "store/CDeviceInfoManager.h"
 #include "store/CoreHelpers.h"
@@ -25,16 +26,29 @@ CDataCenter* dc() { return CDataCenter::Instance(); }
 
 std::recursive_mutex& deviceLock() { return CDeviceInfoManager::Instance()->deviceLock(); }
 
+// A device's password leaves the core only for a device manager (bit 4),
+// whose edit dialog shows it; everyone else gets the field empty.
+void keepSecrets(Kessa_DeviceInfo* devices, int n)
+{
+    if (CDataCenter::Instance()->getUserPower(USER_RIGHT_DEVICE_MANAGER))
+        return;
+    for (int i = 0; i < n; ++i)
+        std::memset(devices[i].Password, 0, sizeof devices[i].Password);
+}
+
 // A cached record copied out under the device lock, so the caller never
 // sees one half-written.
 template <class Find>
 int copyFound(Find find, Kessa_DeviceInfo* out)
 {
-    std::lock_guard<std::recursive_mutex> lock(deviceLock());
-    const Kessa_DeviceInfo* found = find();
-    if (!found)
-        return 0;
-    *out = *found;
+    {
+        std::lock_guard<std::recursive_mutex> lock(deviceLock());
+        const Kessa_DeviceInfo* found = find();
+        if (!found)
+            return 0;
+        *out = *found;
+    }
+    keepSecrets(out, 1);
     return 1;
 }
 
@@ -69,6 +83,9 @@ bool tooLong(const char* text) { return text && strnlen(text, 64) == 64; }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetGroupList(Kessa_DeviceGroupInfo* groups, int* count)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (!groups || !count || *count < 1)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     const int capacity = *count;
@@ -83,6 +100,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetGroupList(Kessa_DeviceGr
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddGroup(const char* name)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noDevicePower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     if (tooLong(name))
@@ -97,6 +117,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddGroup(const char* name)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveGroup(int groupId)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noDevicePower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     if (groupId == 0)
@@ -106,19 +129,37 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveGroup(int groupId)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetGroupInfo(int groupId, Kessa_DeviceGroupInfo* group)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!group)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     return CDeviceInfoManager::Instance()->copyGroup(groupId, group) ? 1 : 0;
 }
 
-KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditGroup(intptr_t, intptr_t) { return 0; }
-KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveGroupByName(intptr_t) { return 0; }
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditGroup(intptr_t, intptr_t)
+{
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
+    return 0;
+}
+KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveGroupByName(intptr_t)
+{
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
+    return 0;
+}
 
 // ----------------------------------------------------------------- devices
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetLocalDeviceList(int groupId, Kessa_DeviceInfo* devices,
                                                                          int* count)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (!devices || !count || *count <= 0) {
         CWriteLogThread::Instance()->addLine(QStringLiteral("Kessa_Client_GetLocalDeviceList failed, invalid param"));
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
@@ -134,19 +175,29 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetLocalDeviceList(int grou
         if (d->GroupID == groupId)
             devices[n++] = *d;
     }
+    keepSecrets(devices, n);
     *count = n;
     return n;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceInfo(int deviceId, Kessa_DeviceInfo* device)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!device)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
-    return dc()->copyDeviceInfo(deviceId, device) ? 1 : KESSA_CLIENT_ERROR_DEVICE_NOTEXIST;
+    if (!dc()->copyDeviceInfo(deviceId, device))
+        return KESSA_CLIENT_ERROR_DEVICE_NOTEXIST;
+    keepSecrets(device, 1);
+    return 1;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceByID(const char* serial, Kessa_DeviceInfo* device)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!serial || !device)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     QString text = QString::fromLocal8Bit(serial);
@@ -158,6 +209,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceByID(const char* s
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceByCloudID(const char* cloudId, Kessa_DeviceInfo* device)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!cloudId || !device)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     const QString text = QString::fromLocal8Bit(cloudId);
@@ -166,6 +220,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDeviceByCloudID(const ch
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetFirstDevice(Kessa_DeviceInfo* device, intptr_t)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!device)
         return 0;
     return copyFound([] { return dc()->getFirstDevice(); }, device);
@@ -173,6 +230,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetFirstDevice(Kessa_Device
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetNextDevice(Kessa_DeviceInfo* device, intptr_t)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!device)
         return 0;
     return copyFound([] { return dc()->getNextDevice(); }, device);
@@ -180,6 +240,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetNextDevice(Kessa_DeviceI
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveDeviceByID(const char* serial)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noDevicePower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     if (!serial)
@@ -189,6 +252,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveDeviceByID(const char
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveAllDevice(void)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noDevicePower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     return dc()->removeAllDevices() ? 1 : 0;
@@ -196,6 +262,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveAllDevice(void)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetAutoModifyIP(int on)
 {
+    auto call = ExportGate::enter(USER_RIGHT_CLIENT_CONFIG);
+    if (!call)
+        return call.refusal();
     dc()->setAutoModifyIP(on);
     return 1;
 }
@@ -265,6 +334,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByIP(const char* a
                                                                     const char* password, int vendor,
                                                                     const char* name, int groupId)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noDevicePower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     Kessa_DeviceInfo d;
@@ -291,6 +363,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByUUID(const char*
                                                                       const char* password, intptr_t,
                                                                       const char* name, int groupId)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noDevicePower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     Kessa_DeviceInfo d;
@@ -310,6 +385,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByID(const char* i
                                                                     const char* password, int vendor,
                                                                     const char* name, int groupId)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noDevicePower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     if (dc()->getDeviceCount() >= CDataCenter::kMaxDevices)
@@ -351,6 +429,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDeviceByID(const char* 
                                                                      const char* password, const char* name,
                                                                      intptr_t)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noDevicePower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     if (tooLong(name) || tooLong(user) || tooLong(password))
@@ -373,6 +454,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDeviceByID(const char* 
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, const Kessa_DeviceInfo* device)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noDevicePower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     if (!device)
@@ -404,6 +488,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, co
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveDevice(int deviceId)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noDevicePower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     const CloudAccount account = cloudAccount();

@@ -4,6 +4,7 @@
 #include "KessaClient.h"
 
 #include "api/CDataCenter.h"
+#include "api/ExportGate.h"
 #include "store/NameRule.h"
 
 #include <cstring>
@@ -27,6 +28,9 @@ int copyFolder(const QString& folder, char* buffer, int length)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetCapturePath(const char* folder)
 {
+    auto call = ExportGate::afterLoad(USER_RIGHT_CLIENT_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!folder)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     if (!isUsableFolder(folder))
@@ -39,6 +43,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetCapturePath(const char* 
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCapturePath(char* buffer, int length)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!buffer || length <= 0)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     return copyFolder(CDataCenter::Instance()->getCapturePath(), buffer, length);
@@ -46,6 +53,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCapturePath(char* buffer
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RecordPath(char* folder, unsigned char set)
 {
+    auto call = set ? ExportGate::afterLoad(USER_RIGHT_CLIENT_CONFIG) : ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!folder)
         return 0;
     CDataCenter* center = CDataCenter::Instance();

@@ -7,7 +7,9 @@
 #include "api/CAppThread.h"
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
+#include "api/ExportGate.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <unistd.h>
@@ -60,17 +62,27 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_Init(int, Kessa_Client_Even
 {
     registerExitHandler();
     std::lock_guard<std::mutex> lock(g_lifeMutex);
+    ExportGate::open();
     CMessageBroker::Instance()->setEventCallback(callback, user);
     CNetManager::Instance()->setCallback(callback, user);
     if (!CAppThread::current())
         CAppThread::setCurrent(new CAppThread());
     CDataCenter::Instance()->setClientKind(clientKind);
+    // A host's own application object may go first, at the end of main: the
+    // core ends before it. Qt's own clean-ups of that moment (the database
+    // drivers' among them, added once the core opened its first store) run
+    // in the reverse order of their adding, so this one is added last.
+    qRemovePostRoutine(&uninitAtExit);
+    qAddPostRoutine(&uninitAtExit);
     return 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_UnInit(void)
 {
     std::lock_guard<std::mutex> lock(g_lifeMutex);
+    // From here on every export answers at once and touches nothing; the
+    // teardown starts once the calls already inside have left.
+    ExportGate::close();
     CNetManager::Instance()->setCallback(nullptr, nullptr);
     if (CAppThread* dispatcher = CAppThread::current()) {
         dispatcher->stopAndWait();

@@ -7,6 +7,7 @@
 #include "api/CMonitorHandle.h"
 #include "api/CPlaybackHandle.h"
 #include "api/CPlayWindowInfo.h"
+#include "api/ExportGate.h"
 #include "store/CDeviceInfoManager.h"
 
 
@@ -45,6 +46,9 @@ void switchSound(int window, uint8_t from, Switch change)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CreatePlayWindow(int window, uintptr_t nativeWindow, int mode)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     // Live windows are 0-255; the indices above belong to playback and the
     // snapshot channel.
     if (mode == 0 && window >= 0 && window < kFirstPlaybackWindow)
@@ -57,6 +61,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CreatePlayWindow(int window
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartPreview(int deviceId, int window, int channel, int stream,
                                                                    uint8_t keep)
 {
+    auto call = ExportGate::enter(USER_RIGHT_LIVE_VIEW);
+    if (!call)
+        return call.refusal();
     if (window >= 0 && window < kFirstPlaybackWindow)
         handle()->openVideo(deviceId, channel, window, stream, 1, 0, false, keep == 0);
     return 1;
@@ -64,18 +71,27 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartPreview(int deviceId, 
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopPreviewByWnd(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     handle()->stopPreviewByWindow(window, 0);
     return 1;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopPreview(int deviceId, int channel)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     handle()->stopPreviewByCamera(deviceId, channel);
     return 1;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartPreviewAll(int stream)
 {
+    auto call = ExportGate::enter(USER_RIGHT_LIVE_VIEW);
+    if (!call)
+        return call.refusal();
     std::vector<int> ids;
     {
         std::lock_guard<std::recursive_mutex> lock(CDeviceInfoManager::Instance()->deviceLock());
@@ -91,12 +107,18 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartPreviewAll(int stream)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_IsWindowPlaying(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     CPlayWindowInfo* w = broker()->getWindow(window);
     return w && (w->state() != 0 || w->pendingOpen() != 0) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetWndChannelInfo(int window, int* deviceId, int* channel)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!deviceId || !channel)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     CPlayWindowInfo* w = broker()->getWindow(window);
@@ -111,6 +133,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DisplayRegion(int window, i
                                                                     int bottom, int value1, int value2, void*,
                                                                     int enable)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (window >= kFirstPlaybackWindow)
         return CPlaybackHandle::Instance()->DisplayRegion(window, left, top, right, bottom, value1, value2, enable != 0)
                    ? 1 : 0;
@@ -121,6 +146,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DisplayRegion(int window, i
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetVideoSize(int window, int* width, int* height)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (window >= kFirstPlaybackWindow)
         return CPlaybackHandle::Instance()->GetVideoSize(window, width, height) ? 1 : 0;
     if (window < 0)
@@ -130,6 +158,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetVideoSize(int window, in
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetPlayRenderStatus(int window, int value, int on)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     // The range is the live and playback windows: a first window outside
     // it, or an end below -1, is refused; an end beyond it is cut to it.
     if (window < 0 || window >= kRenderWindows || value < -1)
@@ -143,11 +174,17 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetPlayRenderStatus(int win
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetFluencylevel(int level)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return handle()->setFluencyLevel(level);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_IsSupportOpenGL(void)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     CDataCenter* dc = CDataCenter::Instance();
     if (dc->getOpenGLState() == -1) {
         if (!handle()->isSupportOpenGL())
@@ -160,22 +197,34 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_IsSupportOpenGL(void)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_IsTouring(void)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return broker()->touring() == 1 ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CaptureByWnd(int window, intptr_t, const char* path)
 {
+    auto call = ExportGate::enter(USER_RIGHT_LIVE_VIEW);
+    if (!call)
+        return call.refusal();
     return handle()->captureByWindow(window, path) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CaptureByChannel(int deviceId, int channel, intptr_t,
                                                                        const char* path)
 {
+    auto call = ExportGate::enter(USER_RIGHT_LIVE_VIEW);
+    if (!call)
+        return call.refusal();
     return handle()->captureByChannel(deviceId, channel, path) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_OpenSound(int window)
 {
+    auto call = ExportGate::enter(USER_RIGHT_LIVE_VIEW);
+    if (!call)
+        return call.refusal();
     if (window >= kFirstPlaybackWindow) {
         if (!broker()->getPlaybackWindow(window))
             return KESSA_CLIENT_ERROR_WINDOW_NOTEXIST;
@@ -189,6 +238,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_OpenSound(int window)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CloseSound(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (window >= kFirstPlaybackWindow) {
         if (!broker()->getPlaybackWindow(window))
             return KESSA_CLIENT_ERROR_WINDOW_NOTEXIST;
@@ -206,12 +258,18 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CloseSound(int window)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_isSounding(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     CPlayWindowInfo* w = broker()->getWindow(window);
     return w ? w->sound() : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetColorInfo(int window, int* colors)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (colors)
         handle()->getColorInfo(window, &colors[0], &colors[1], &colors[2], &colors[3]);
     return 0;
@@ -219,6 +277,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetColorInfo(int window, in
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetColorInfo(int window, const int* colors)
 {
+    auto call = ExportGate::enter(USER_RIGHT_LIVE_VIEW);
+    if (!call)
+        return call.refusal();
     if (colors)
         handle()->setColorInfo(window, colors[0], colors[1], colors[2], colors[3]);
     return 0;

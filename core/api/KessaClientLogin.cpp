@@ -4,6 +4,7 @@
 
 #include "api/CCloudClient.h"
 #include "api/CDataCenter.h"
+#include "api/ExportGate.h"
 #include "store/CCoreSettings.h"
 #include "store/CoreHelpers.h"
 #include "store/NameRule.h"
@@ -109,6 +110,9 @@ int cloudLogin(CDataCenter* dc, const char* user, const char* password, const ch
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_UserLogin(const char* user, const char* password, int kind,
                                                                const char* server)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (kind != 0 && kind != 1)
         return kind == 2 ? KESSA_CLIENT_ERROR_NOT_SUPPORT : 0;
     if (!user || !password)

@@ -5,6 +5,7 @@
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 #include "api/CPlayWindowInfo.h"
+#include "api/ExportGate.h"
 #include "store/CAlarmManager.h"
 #include "store/CAlarmSettingMap.h"
 #include "store/CCoreSettings.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QStringList>
 
+#include <cstring>
 #include <mutex>
 
 using namespace kessa;
@@ -34,23 +36,42 @@ bool windowChannel(int window, int32_t* deviceId, int32_t* channel)
     return true;
 }
 
+// A plan channel carries its device's password: it leaves the core only for
+// a device manager (bit 4), as the device records do.
+int keepSecrets(Kessa_CalendoDeviceInfo* plans, int n)
+{
+    if (!CDataCenter::Instance()->getUserPower(USER_RIGHT_DEVICE_MANAGER))
+        for (int i = 0; i < n; ++i)
+            std::memset(plans[i].Password, 0, sizeof plans[i].Password);
+    return n;
+}
+
 } // namespace
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddCalendoDevice(Kessa_CalendoDeviceInfo device)
 {
+    auto call = ExportGate::afterLoad(USER_RIGHT_RECORD);
+    if (!call)
+        return call.refusal();
     return CDataCenter::Instance()->addCalendoDevice(device);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetAllCalendoDevices(Kessa_CalendoDeviceInfo* devices,
                                                                            intptr_t reserved)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!devices)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
-    return CDataCenter::Instance()->getAllCalendoDevices(devices, int(reserved));
+    return keepSecrets(devices, CDataCenter::Instance()->getAllCalendoDevices(devices, int(reserved)));
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddCalendoTime(const Kessa_CalendoTimeInfo* plan)
 {
+    auto call = ExportGate::afterLoad(USER_RIGHT_RECORD);
+    if (!call)
+        return call.refusal();
     if (!plan)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     return CDataCenter::Instance()->addCalendoTime(*plan);
@@ -58,12 +79,18 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddCalendoTime(const Kessa_
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveCalendoTime(int deviceId, int channel)
 {
+    auto call = ExportGate::afterLoad(USER_RIGHT_RECORD);
+    if (!call)
+        return call.refusal();
     return CDataCenter::Instance()->removeCalendoTime(deviceId, channel);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCalendoTimeByIDandChannel(Kessa_CalendoTimeInfo* plan,
                                                                                    int deviceId, int channel)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!plan)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     return CDataCenter::Instance()->getCalendoTime(plan, deviceId, channel, 0);
@@ -71,6 +98,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCalendoTimeByIDandChanne
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetCalendo(const Kessa_WindowRecordSchedule* schedule)
 {
+    auto call = ExportGate::afterLoad(USER_RIGHT_RECORD);
+    if (!call)
+        return call.refusal();
     if (!schedule || !isLiveWindow(schedule->Wnd))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     CRecordSettingManager* settings = CRecordSettingManager::Instance();
@@ -87,6 +117,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetCalendo(const Kessa_Wind
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCalendo(int window, Kessa_WindowRecordSchedule* schedule)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!schedule || !isLiveWindow(window))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     CRecordSettingManager* settings = CRecordSettingManager::Instance();
@@ -104,6 +137,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCalendo(int window, Kess
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetRecordSettings(const Kessa_RecordSettings* values)
 {
+    auto call = ExportGate::afterLoad(USER_RIGHT_RECORD);
+    if (!call)
+        return call.refusal();
     // Below a minute a file would be cut on every record pass; a record root
     // is an absolute folder, never a path relative to wherever we run.
     if (!values || values->packageTime < 1 || values->leaveSpace < 0)
@@ -135,6 +171,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetRecordSettings(const Kes
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetRecordSettings(Kessa_RecordSettings* values)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!values)
         return 0;
     CRecordSettingManager* settings = CRecordSettingManager::Instance();
@@ -148,6 +187,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetRecordSettings(Kessa_Rec
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetAlarmSettings(int window, Kessa_AlarmSettingInfo* given)
 {
+    auto call = ExportGate::afterLoad(USER_RIGHT_ALARM_CONFIG);
+    if (!call)
+        return call.refusal();
     int32_t deviceId = 0, channel = 0;
     if (!given || !windowChannel(window, &deviceId, &channel))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
@@ -165,6 +207,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetAlarmSettings(int window
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetAlarmSettings(int window, Kessa_AlarmSettingInfo* out)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     int32_t deviceId = 0, channel = 0;
     if (!out || !windowChannel(window, &deviceId, &channel))
         return -2;

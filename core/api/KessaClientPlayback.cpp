@@ -8,6 +8,7 @@
 #include "api/CPlaybackHandle.h"
 #include "api/CPlaybackRegistry.h"
 #include "api/CPlayWindowInfo.h"
+#include "api/ExportGate.h"
 #include "store/CStorageManager.h"
 #include "store/NameRule.h"
 
@@ -55,6 +56,9 @@ bool downloadFolder(QByteArray* out)
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceRecord(int deviceId, int channel, int64_t begin,
                                                                         int64_t end, int recordType, int extra)
 {
+    auto call = ExportGate::enter(USER_RIGHT_PLAYBACK);
+    if (!call)
+        return call.refusal();
     NetQueryRecord q;
     q.deviceId = deviceId;
     q.recordType = uint8_t(recordType);
@@ -69,6 +73,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByChannel(i
                                                                                 int recordType,
                                                                                 Kessa_RecordInfo* records, int* count)
 {
+    auto call = ExportGate::enter(USER_RIGHT_PLAYBACK);
+    if (!call)
+        return call.refusal();
     if (!records || !count)
         return -1;
     QList<RecordFileEntry> found;
@@ -101,6 +108,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_PlaybackByFile(int window, 
                                                                      Kessa_Client_PlaybackPosCallback callback,
                                                                      void* user)
 {
+    auto call = ExportGate::enter(USER_RIGHT_PLAYBACK);
+    if (!call)
+        return call.refusal();
     if (!records || count < 1)
         return -1;
     if (count > KESSA_PLAYBACK_MAX_FILES)
@@ -130,12 +140,18 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_PlaybackByFile(int window, 
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopPlayback(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     handle()->StopPlayback(window);
     return 1;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetPlayStatus(int window, int* state)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!state)
         return -1;
     CPlayWindowInfo* w = CMessageBroker::Instance()->getPlaybackWindow(window);
@@ -147,32 +163,50 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetPlayStatus(int window, i
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetPlaySpeed(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     CPlayWindowInfo* w = CMessageBroker::Instance()->getPlaybackWindow(window);
     return w && w->state() == 3 ? w->speed() : KESSA_CLIENT_ERROR_WINDOW_NOT_PLAYING;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetPlaybackStatus(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return handle()->GetPlaybackStatus(window);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_PasuePlayback(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return handle()->Pause(window) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_FastPlayback(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return handle()->Fast(window) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SlowPlayback(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return handle()->Slow(window) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SeekPlayback(int window, int position)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (position < 0 || position > 1000)
         return 0;
     return handle()->Seek(window, position) ? 1 : 0;
@@ -180,11 +214,17 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SeekPlayback(int window, in
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_PlaybackNextFrame(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return handle()->NextFrame(window) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_PlaybackPreFrame(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return handle()->PrevFrame(window) ? 1 : 0;
 }
 
@@ -192,6 +232,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartDownloadRecordFile(con
                                                                               Kessa_Client_PlaybackPosCallback callback,
                                                                               void* user)
 {
+    auto call = ExportGate::enter(USER_RIGHT_PLAYBACK);
+    if (!call)
+        return call.refusal();
     QByteArray folder;
     if (!record || record->Source == 0 || !downloadFolder(&folder))
         return -1;
@@ -211,6 +254,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DownloadByTime(const Kessa_
                                                                      Kessa_Client_PlaybackPosCallback callback,
                                                                      void* user)
 {
+    auto call = ExportGate::enter(USER_RIGHT_PLAYBACK);
+    if (!call)
+        return call.refusal();
     QByteArray folder;
     if (!info || info->EndTime <= info->BeginTime || !downloadFolder(&folder))
         return -1;
@@ -229,12 +275,18 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_DownloadByTime(const Kessa_
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopDownloadRecordFile(int downloadId)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     handle()->StopDownloadRecordFile(downloadId);
     return 1;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString source, QString target)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (source.isEmpty() || target.isEmpty() || source == target)
         return -1;
     return handle()->ConvertToAvi(source.toLocal8Bit(), target.toLocal8Bit()) ? 1 : 0;
@@ -242,6 +294,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_ChangedRecordFormatFromH264
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDownloadPath(const char* folder)
 {
+    auto call = ExportGate::afterLoad(USER_RIGHT_CLIENT_CONFIG);
+    if (!call)
+        return call.refusal();
     if (!folder || !*folder || std::strlen(folder) > size_t(kMaxDownloadFolder))
         return -1;
     if (!isUsableFolder(folder))
@@ -254,6 +309,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDownloadPath(const char*
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDownloadPath(char* buffer, int length)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!buffer || length <= 0)
         return -1;
     const QByteArray folder = CDataCenter::Instance()->getDownloadPath().toLocal8Bit();
@@ -269,12 +327,18 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDownloadPath(char* buffe
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByWnd(int, int64_t, int64_t, int,
                                                                              Kessa_RecordInfo*, int*)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QureyLocalRecordByWnd(int, int64_t, int64_t, int,
                                                                             Kessa_RecordInfo*, int*)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return 0;
 }
 
@@ -282,5 +346,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_QureyDeviceRecordByChannel(
                                                                                  Kessa_RecordInfo* records,
                                                                                  int* count)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return records && count ? 0 : -1;
 }

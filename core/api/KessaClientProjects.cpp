@@ -6,6 +6,7 @@
 #include "api/CDataCenter.h"
 #include "api/CMessageBroker.h"
 #include "api/CPlayWindowInfo.h"
+#include "api/ExportGate.h"
 #include "store/CTourInfoManager.h"
 #include "store/CViewProjectInfoManager.h"
 
@@ -55,26 +56,41 @@ bool viewNameFits(const char* name) { return strnlen(name, 65) <= 64; }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetTourProjectsCount(void)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return CDataCenter::Instance()->getTourProjectsCount();
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetFirstTourProject(Kessa_ProjectInfo* project)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return copyTour(project, [](CTourInfoManager* t) { return t->getFirstProject(); }, -2);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetNextTourProject(Kessa_ProjectInfo* project)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return copyTour(project, [](CTourInfoManager* t) { return t->getNextProject(); }, -2);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetTourProject(int tourIndex, Kessa_ProjectInfo* project)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return copyTour(project, [tourIndex](CTourInfoManager* t) { return t->getProject(tourIndex); }, 0);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AppendTourProject(const Kessa_ProjectInfo* project)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (!project || !nameFits(project->Name))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     Kessa_ProjectInfo record = *project;
@@ -83,6 +99,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AppendTourProject(const Kes
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditTourProject(int tourIndex, const Kessa_ProjectInfo* project)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (!project || !nameFits(project->Name))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     return CDataCenter::Instance()->editTourProject(tourIndex, *project);
@@ -90,31 +109,49 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditTourProject(int tourInd
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveTourProject(int tourIndex)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     return CDataCenter::Instance()->removeTourProject(tourIndex);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetFirstViewProject(Kessa_ViewProjectInfo* project)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return copyView(project, [](CViewProjectInfoManager* v) { return v->getFirstProject(); }, -2);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetNextViewProject(Kessa_ViewProjectInfo* project)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return copyView(project, [](CViewProjectInfoManager* v) { return v->getNextProject(); }, -2);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetViewProject(int projectId, Kessa_ViewProjectInfo* project)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return copyView(project, [projectId](CViewProjectInfoManager* v) { return v->getProject(projectId); }, 0);
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveViewProject(int projectId)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     return CDataCenter::Instance()->removeViewProject(projectId) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CreateViewProject(const char* name, int firstWindow, int count)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     // The record holds 64 panes: a larger count would write past it.
     if (!name || !viewNameFits(name) || firstWindow < 0 || count < 0 || count > KESSA_PROJECT_WINDOWS ||
         firstWindow + count >= kViewWindowSpan)

@@ -5,6 +5,7 @@
 #include "api/CMessageBroker.h"
 #include "api/CMonitorHandle.h"
 #include "api/CPlayWindowInfo.h"
+#include "api/ExportGate.h"
 #include "engine/CLogicMdl.h"
 
 using namespace kessa;
@@ -26,6 +27,9 @@ bool triggerKind(int kind) { return kind == 1 || kind == 2; }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartManualRecord(int window, int, const char* folder)
 {
+    auto call = ExportGate::enter(USER_RIGHT_RECORD);
+    if (!call)
+        return call.refusal();
     CMonitorHandle* handle = CMonitorHandle::Instance();
     if (window >= 0) {
         CPlayWindowInfo* w = liveRecord(window);
@@ -47,6 +51,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartManualRecord(int windo
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopManualRecord(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     CMonitorHandle* handle = CMonitorHandle::Instance();
     for (int i = window < 0 ? 0 : window; i < (window < 0 ? kLiveWindows : window + 1); ++i) {
         CPlayWindowInfo* w = liveRecord(i);
@@ -58,6 +65,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopManualRecord(int window
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_isRecording(int window)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     CPlayWindowInfo* w = liveRecord(window);
     if (!w)
         return 0;
@@ -68,6 +78,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_isRecording(int window)
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartAlarmRecord(int deviceId, int channel, int kind, int value,
                                                                        int time)
 {
+    auto call = ExportGate::enter(USER_RIGHT_RECORD);
+    if (!call)
+        return call.refusal();
     if (!triggerKind(kind))
         return -1;
     CMonitorHandle::Instance()->startAlarmRecord(deviceId, channel, kind, value, time);
@@ -77,6 +90,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StartAlarmRecord(int device
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopAlarmRecord(int deviceId, int channel, int kind, int value,
                                                                       int time)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!triggerKind(kind))
         return -1;
     CMonitorHandle::Instance()->stopAlarmRecord(deviceId, channel, kind, value, time);
@@ -85,6 +101,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopAlarmRecord(int deviceI
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_StopAllRecord(void)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     CMonitorHandle::Instance()->stopAllRecord();
     return 1;
 }

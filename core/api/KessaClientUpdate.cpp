@@ -5,6 +5,7 @@
 
 #include "api/CCloudClient.h"
 #include "api/CWriteLogThread.h"
+#include "api/ExportGate.h"
 #include "store/CCoreSettings.h"
 
 #include <QUrl>
@@ -46,6 +47,9 @@ bool trustedAddress(const QByteArray& address, const QString& server)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CheckAppUpdate(char* buffer)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!buffer)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     const QString server = CCoreSettings::openApplication()

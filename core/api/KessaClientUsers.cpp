@@ -2,6 +2,7 @@
 #include "KessaClient.h"
 
 #include "api/CDataCenter.h"
+#include "api/ExportGate.h"
 
 #include <cstring>
 
@@ -28,16 +29,25 @@ int listed(Kessa_UserInfo* user, bool copied)
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetFirstUser(Kessa_UserInfo* user)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return user ? listed(user, CDataCenter::Instance()->copyFirstUser(user)) : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetNextUser(Kessa_UserInfo* user)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return user ? listed(user, CDataCenter::Instance()->copyNextUser(user)) : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddUser(const char* name, const char* password, int rights)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noAccountPower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     if (!name || !password || tooLong(name) || tooLong(password))
@@ -47,6 +57,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddUser(const char* name, c
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveUser(const char* name)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noAccountPower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     if (!name)
@@ -64,6 +77,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveUser(const char* name
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditUser(const char* name, const char* newName,
                                                                const char* newPassword, int rights)
 {
+    auto call = ExportGate::afterLoad();
+    if (!call)
+        return call.refusal();
     if (noAccountPower())
         return KESSA_CLIENT_ERROR_NO_POWER;
     if (!name || !newName || !newPassword || tooLong(newName) || tooLong(newPassword))
@@ -84,16 +100,25 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_EditUser(const char* name, 
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_CheckUserExist(const char* name)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return name && CDataCenter::Instance()->findUser(name) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetUserPower(int bit)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return CDataCenter::Instance()->getUserPower(bit) ? 1 : 0;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetLoginedUser(Kessa_UserInfo* user)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     if (!user)
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
     *user = CDataCenter::Instance()->getUserInfo();
@@ -102,15 +127,24 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetLoginedUser(Kessa_UserIn
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceToUser(intptr_t, intptr_t)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return KESSA_CLIENT_ERROR_NOT_SUPPORT;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RemoveDeviceFromUser(intptr_t, intptr_t)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return KESSA_CLIENT_ERROR_NOT_SUPPORT;
 }
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCloudDeviceList(intptr_t, intptr_t)
 {
+    auto call = ExportGate::enter();
+    if (!call)
+        return call.refusal();
     return KESSA_CLIENT_ERROR_NOT_SUPPORT;
 }

@@ -6,12 +6,14 @@
 #include "api/CPlaybackRegistry.h"
 #include "api/KessaLog.h"
 #include "engine/ISocketInterFace.h"
+#include "store/CDeviceInfoManager.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
 #include <cstring>
+#include <mutex>
 #include <set>
 
 namespace kessa {
@@ -279,6 +281,9 @@ void CPlayBackMdl::onQueryResult(int32_t loginHandle, const RecordFileItem* item
     t_queryReported = true;
     int deviceId = 0;
     {
+        // The cached record is read under the store's lock: an operator
+        // switch may empty the cache meanwhile.
+        std::lock_guard<std::recursive_mutex> records(CDeviceInfoManager::Instance()->deviceLock());
         const Kessa_DeviceInfo* d = CDataCenter::Instance()->getDeviceByLoginHandle(loginHandle);
         deviceId = d ? d->ID : 0;
     }

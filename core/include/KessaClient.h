@@ -24,20 +24,37 @@
 KESSA_BEGIN_DECLS
 
 /* Life cycle. Both always return 0. clientKind: 0 the main program,
-   1 the record-plan tray program. */
+   1 the record-plan tray program.
+   Once Kessa_Client_UnInit has begun, every other export returns -25
+   (KESSA_CLIENT_ERROR_NOT_SUPPORT) at once and touches nothing, until the
+   next Kessa_Client_Init; UnInit waits for the calls already inside before
+   it tears the core down. A host may therefore keep calling from worker
+   threads or late timers: they get -25, never a freed object. UnInit must
+   not be called from the event callback. A host that returns from main
+   without UnInit gets it run for it at the exit.
+   Rights: an export that acts for an operator's right (a UserRight bit of
+   the logged-in operator) answers -15 (KESSA_CLIENT_ERROR_NO_POWER) without
+   it, with nothing changed; the family comments below name the bits. Reads,
+   stops and closes need no right. */
 KESSA_API int KESSA_CALL Kessa_Client_Init(int reserved, Kessa_Client_EventCallback callback, void* user, int clientKind);
 KESSA_API int KESSA_CALL Kessa_Client_UnInit(void);
 
 /* Operator login. kind 0 a local account, 1 a cloud account on the cloud
    server given (used for kind 1 only), 2 not supported (-25); any other
    kind returns 0. 1 on success, else a negative result code; -1 for a
-   name that breaks the account name rule (see Kessa_Client_AddUser). */
+   name that breaks the account name rule (see Kessa_Client_AddUser).
+   A login that switches operator returns before the operator's stores are
+   loaded; event (3,21) (KESSA_MEDIA_STORES_LOADED) ends the load. Listings
+   made meanwhile wait for the load, and so does every change of stored data
+   (devices, groups, accounts, tours, views, plans, settings), so a host may
+   log in and add its devices at once; a host that wants the full lists
+   waits for (3,21). */
 KESSA_API int KESSA_CALL Kessa_Client_UserLogin(const char* user, const char* password, int kind,
                                                 const char* server);
 /* ---- Local operator accounts ----
    Results: 1 (or an id) success, 0 none or nothing done, negative a
-   KESSA_CLIENT_ERROR_* code. Adding, editing and removing accounts needs
-   right bit 10 (USER_RIGHT_AUTHORITY), else -15 and nothing changes. */
+   KESSA_CLIENT_ERROR_* code.
+   Rights: AddUser, RemoveUser, EditUser need bit 10 (USER_RIGHT_AUTHORITY). */
 /* 1 and the first or next account, 0 at the end or for a null buffer; the
    password is filled in only for a holder of bit 10. */
 KESSA_API int KESSA_CALL Kessa_Client_GetFirstUser(Kessa_UserInfo* user);
@@ -65,9 +82,14 @@ KESSA_API int KESSA_CALL Kessa_Client_GetCloudDeviceList(intptr_t reserved1, int
 
 /* ---- Devices and groups ----
    List calls take the array's capacity in *count and return the number
-   copied (also written to *count). Adding, editing and removing devices
-   and groups needs right bit 4 (USER_RIGHT_DEVICE_MANAGER), else -15 and
-   nothing changes. */
+   copied (also written to *count).
+   Rights: adding, editing and removing devices and groups, RemoveDeviceByID,
+   RemoveAllDevice and the device list file (ExportDevicesDB,
+   ImportDevicesDB) need bit 4 (USER_RIGHT_DEVICE_MANAGER); SetAutoModifyIP
+   needs bit 8 (USER_RIGHT_CLIENT_CONFIG). The device records returned
+   (GetLocalDeviceList, GetDeviceInfo, GetDeviceByID, GetDeviceByCloudID,
+   GetFirstDevice, GetNextDevice) carry the device's password only for a
+   holder of bit 4; for others the Password field is empty. */
 KESSA_API int KESSA_CALL Kessa_Client_GetGroupList(Kessa_DeviceGroupInfo* groups, int* count);
 /* The new group id, or a negative code: -1 for a null, empty or over-long
    name or one with a control character. */
@@ -112,7 +134,10 @@ KESSA_API int KESSA_CALL Kessa_Client_EditDevice(int deviceId, const Kessa_Devic
 KESSA_API int KESSA_CALL Kessa_Client_RemoveDevice(int deviceId);
 
 /* ---- Play windows and live view ----
-   Window indices: live windows 0-255, playback windows 256 and up. */
+   Window indices: live windows 0-255, playback windows 256 and up.
+   Rights: StartPreview, StartPreviewAll, CaptureByWnd, CaptureByChannel,
+   OpenSound, SetColorInfo, StartTour and StartTalk need bit 0
+   (USER_RIGHT_LIVE_VIEW); SendPTZCommand needs bit 2 (USER_RIGHT_PTZ). */
 /* mode 0 a live window, 1 a playback window; returns 0. */
 KESSA_API int KESSA_CALL Kessa_Client_CreatePlayWindow(int window, uintptr_t nativeWindow, int mode);
 /* stream 0 main, 1 sub; keep 0 closes what the window showed first.
@@ -161,7 +186,13 @@ KESSA_API int KESSA_CALL Kessa_Client_SetColorInfo(int window, const int* colors
    buffer stays valid until its event); -1 for a null buffer or a negative
    length, and nothing is posted. A save longer than its type's record
    (KessaConfigTypeInfo.size; for type 93 the largest record of the table)
-   is refused the same way, before anything is copied. */
+   is refused the same way, before anything is copied.
+   Rights: bit 3 (USER_RIGHT_DEVICE_CONFIG) for GetDeviceConfig,
+   SetDeviceConfig, both _V2 calls, DevGetConfig, DevSetConfig, the two
+   bit-rate calls, SearchWifiDevices, SetFishEyeMode, GetAutoGetAddress,
+   ModifyDeviceIP, ModifyIPWithoutLogin, StartDeviceUpgrade,
+   StartDeviceBatchUpgrade, RebootDevice and SycDeviceTime. GetChannelName,
+   GetDecoderStatus (the device tree's) and SearchDevice need none. */
 KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig(int deviceId, int channel, int type, void* buffer, int length,
                                                       int flag);
 KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig(int deviceId, int channel, int type, void* buffer, int length);
@@ -209,7 +240,10 @@ KESSA_API int KESSA_CALL Kessa_Client_StartDeviceBatchUpgrade(const char* path, 
 
 /* ---- Record search, playback and download ----
    Playback windows are 256 and up (registered with Kessa_Client_CreatePlayWindow
-   mode 1). Positions are per mille; speeds 1024 = normal. */
+   mode 1). Positions are per mille; speeds 1024 = normal.
+   Rights: QueryDeviceRecord, QureyLocalRecordByChannel, PlaybackByFile,
+   StartDownloadRecordFile and DownloadByTime need bit 1 (USER_RIGHT_PLAYBACK);
+   SetDownloadPath needs bit 8 (USER_RIGHT_CLIENT_CONFIG). */
 /* Posts the search and returns 0; each file found arrives as (1,12), a
    failed, empty or refused search as one (1,12) with a negative value. */
 KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceRecord(int deviceId, int channel, int64_t begin, int64_t end,
@@ -284,7 +318,10 @@ KESSA_API int KESSA_CALL Kessa_Client_RemoveViewProject(int projectId);
    -33 the name exists; -23 count 0 or no playing window. */
 KESSA_API int KESSA_CALL Kessa_Client_CreateViewProject(const char* name, int firstWindow, int count);
 
-/* ---- Record plans and window recording schedules ---- */
+/* ---- Record plans and window recording schedules ----
+   Rights: AddCalendoDevice, AddCalendoTime, RemoveCalendoTime, SetCalendo
+   and SetRecordSettings need bit 9 (USER_RIGHT_RECORD); SetAlarmSettings
+   needs bit 6 (USER_RIGHT_ALARM_CONFIG). */
 /* The store's result; -1 for a text field without terminator. */
 KESSA_API int KESSA_CALL Kessa_Client_AddCalendoDevice(Kessa_CalendoDeviceInfo device);
 /* devices: room for 36 records; the number copied, -1 null. */
@@ -301,7 +338,9 @@ KESSA_API int KESSA_CALL Kessa_Client_SetCalendo(const Kessa_WindowRecordSchedul
 KESSA_API int KESSA_CALL Kessa_Client_GetCalendo(int window, Kessa_WindowRecordSchedule* schedule);
 
 /* ---- Folders ----
-   Returned texts are terminated; one that does not fit gives an empty text and -1. */
+   Returned texts are terminated; one that does not fit gives an empty text and -1.
+   Rights: SetCapturePath and RecordPath with set need bit 8
+   (USER_RIGHT_CLIENT_CONFIG). */
 /* 1; -1 null, empty, over 170 bytes or with a control character. */
 KESSA_API int KESSA_CALL Kessa_Client_SetCapturePath(const char* folder);
 /* 1; -1 null buffer, length below 1 or a folder that does not fit. */
@@ -312,7 +351,8 @@ KESSA_API int KESSA_CALL Kessa_Client_GetCapturePath(char* buffer, int length);
 #define KESSA_RECORD_PATH_LENGTH 260
 KESSA_API int KESSA_CALL Kessa_Client_RecordPath(char* folder, unsigned char set);
 
-/* ---- Address correction and update check ---- */
+/* ---- Address correction and update check ----
+   Rights: EnableAutoModDeviceIP needs bit 8 (USER_RIGHT_CLIENT_CONFIG). */
 /* 0 without a router; else 1: both the router's and the data centre's flag. */
 KESSA_API int KESSA_CALL Kessa_Client_EnableAutoModDeviceIP(int on);
 /* buffer: KESSA_UPDATE_BUFFER_SIZE bytes, +0 in: the current version text;
@@ -342,7 +382,10 @@ KESSA_API int KESSA_CALL Kessa_Client_QueryCaptureInfo(intptr_t, intptr_t, intpt
 
 /* ---- Device control ----
    Each returns 1; the outcome arrives as events: talk (1,5) started and
-   (1,6) stopped, reboot (1,7) and clock (1,9) with the device's result. */
+   (1,6) stopped, reboot (1,7) and clock (1,9) with the device's result.
+   Rights: StartTalk bit 0 (USER_RIGHT_LIVE_VIEW); RebootDevice and
+   SycDeviceTime bit 3 (USER_RIGHT_DEVICE_CONFIG); SendPTZCommand bit 2
+   (USER_RIGHT_PTZ); StartTour bit 0. */
 KESSA_API int KESSA_CALL Kessa_Client_StartTalk(int deviceId);
 KESSA_API int KESSA_CALL Kessa_Client_StopTalk(int deviceId);
 KESSA_API int KESSA_CALL Kessa_Client_RebootDevice(int deviceId);
@@ -357,7 +400,9 @@ KESSA_API int KESSA_CALL Kessa_Client_SendPTZCommand(int window, int command, in
 /* ---- Local recording ----
    Manual recording of a live window (below 0: every playing window); -1 for
    a window that records already or has no live record (0-255), else 1. The
-   outcome arrives as events (3,3) and (3,4). */
+   outcome arrives as events (3,3) and (3,4).
+   Rights: StartManualRecord and StartAlarmRecord need bit 9
+   (USER_RIGHT_RECORD). */
 KESSA_API int KESSA_CALL Kessa_Client_StartManualRecord(int window, int reserved, const char* folder);
 KESSA_API int KESSA_CALL Kessa_Client_StopManualRecord(int window);
 /* 1 when the device channel the window shows records locally, else 0. */
@@ -381,7 +426,7 @@ KESSA_END_DECLS
 /* Reads a device's log page by page: device found by its name (else the
    text is taken as its serial); direction 0 first page, 1 previous, 2 next;
    begin and end in seconds since 1970. Entries by events (1,10), paging
-   by (1,11). Returns 0. */
+   by (1,11). Returns 0; -15 without bit 5 (USER_RIGHT_LOG_AND_SYSTEM). */
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceLogInfo(QString device, int reserved, int type,
                                                                     int64_t begin, int64_t end, int direction);
 /* A recorded stream file converted into an AVI file; -1 for an empty path

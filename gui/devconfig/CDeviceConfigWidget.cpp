@@ -430,7 +430,7 @@ void CDeviceConfigWidget::onClearPboneInfoNum(int type, char* buffer, int length
 void CDeviceConfigWidget::onCatchPicture()
 {
     if (CGlobalLogic* logic = CGlobalLogic::existing())
-        logic->captureByChannel(m_deviceId, m_channel < 0 ? 0 : m_channel, nullptr);
+        FancyMessageBox::showIfNoPower(logic->captureByChannel(m_deviceId, m_channel < 0 ? 0 : m_channel, nullptr));
 }
 
 void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long, int, int, QString path)

@@ -17,6 +17,7 @@
 #include "Skin.h"
 #include "UserPaths.h"
 
+#include <QSignalBlocker>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
@@ -549,7 +550,14 @@ void CDeviceManagerWidget::onIPSaved(int row, QString address, int port, QString
 
 void CDeviceManagerWidget::onEnableAutoModDeviceIP(int state)
 {
-    CGlobalLogic::Instance()->enableAutoModDeviceIP(state != 0 ? 1 : 0);
+    const int set = CGlobalLogic::Instance()->enableAutoModDeviceIP(state != 0 ? 1 : 0);
+    if (FancyMessageBox::showIfNoPower(set)) {
+        // Client configuration is not this operator's: the box and the
+        // setting stay as they were.
+        const QSignalBlocker blocker(ui->checkBoxAutoModIP);
+        ui->checkBoxAutoModIP->setChecked(state == 0);
+        return;
+    }
     const QString path = userSettingsPath();
     if (path.isEmpty())
         return;

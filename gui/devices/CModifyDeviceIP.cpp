@@ -162,11 +162,13 @@ void CModifyDeviceIP::onbtnAutoGetAddress()
     std::memset(m_answer.get(), 0, sizeof(Kessa_ModifyIPInfo));
     m_autoDevice = id;
     ui->toolButtonAutoGetAddress->setEnabled(false);
-    if (CGlobalLogic::Instance()->getAutoGetAddress(id, m_answer.get()) < 0) {
+    const int asked = CGlobalLogic::Instance()->getAutoGetAddress(id, m_answer.get());
+    if (asked < 0) {
         // Refused at once: no answer will come.
         m_autoDevice = -1;
         ui->toolButtonAutoGetAddress->setEnabled(true);
-        FancyMessageBox::showMessage(tr("Get ip failed!"));
+        if (!FancyMessageBox::showIfNoPower(asked))
+            FancyMessageBox::showMessage(tr("Get ip failed!"));
     }
 }
 
@@ -275,9 +277,11 @@ void CModifyDeviceIP::onbtnModifyIPAddress()
     keepUntilCoreStops(std::move(m_request));
     m_request = std::move(record);
     m_modifyDevice = id;
-    if (CGlobalLogic::Instance()->modifyDeviceIP(id, m_request.get()) < 0) {
+    const int asked = CGlobalLogic::Instance()->modifyDeviceIP(id, m_request.get());
+    if (asked < 0) {
         m_modifyDevice = -1;
-        FancyMessageBox::showMessage(tr("Modify device's IP failed!The device isn't existing!"));
+        if (!FancyMessageBox::showIfNoPower(asked))
+            FancyMessageBox::showMessage(tr("Modify device's IP failed!The device isn't existing!"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "FancyMessageBox.h"
 
+#include "KessaResult.h"
+
 #include "ScreenGeometry.h"
 #include "Skin.h"
 
@@ -48,6 +50,14 @@ FancyMessageBox* FancyMessageBox::Instance()
     toast = new FancyMessageBox;
     s_instance.store(toast);
     return toast;
+}
+
+bool FancyMessageBox::showIfNoPower(int result)
+{
+    if (result != KESSA_CLIENT_ERROR_NO_POWER)
+        return false;
+    showMessage(tr("No Power!"));
+    return true;
 }
 
 void FancyMessageBox::showMessage(const QString& text)

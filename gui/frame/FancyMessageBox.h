@@ -23,6 +23,9 @@ public:
     // Shows the text now on the GUI thread; from any other thread it is
     // posted to the GUI thread.
     static void showMessage(const QString& text);
+    // A core call refused for the operator's rights is shown as the pages
+    // show a right they hide: "No Power!". True when the result was that.
+    static bool showIfNoPower(int result);
     // Posts the text to the GUI thread (the core's event callback).
     void postMessage(const QString& text);
 

@@ -209,6 +209,7 @@ int CCalendoDeviceSetWidget::buildPlanRecord(int slot, long deviceId, int channe
     }
     std::memset(&device, 0, sizeof device);
     const int result = CGlobalLogic::Instance()->addCalendoDevice(r);
+    FancyMessageBox::showIfNoPower(result);
     std::memcpy(out, &r, sizeof r);
     std::memset(&r, 0, sizeof r);
     return result > 0 ? 1 : -1;

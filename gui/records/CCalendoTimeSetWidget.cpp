@@ -308,7 +308,10 @@ void CCalendoTimeSetWidget::onBtnSave()
 {
     if (m_currentIndex < 0)
         return;
-    const bool first = CGlobalLogic::Instance()->addCalendoTime(&m_editTime) == 1;
+    const int stored = CGlobalLogic::Instance()->addCalendoTime(&m_editTime);
+    if (FancyMessageBox::showIfNoPower(stored))
+        return;
+    const bool first = stored == 1;
     const bool targets = writeTargets();
     if (!first || !targets)
         return;

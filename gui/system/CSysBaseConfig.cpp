@@ -333,8 +333,8 @@ void CSysBaseConfig::onApply()
 
     QString picture = m_picturePath->text();
     picture.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    logic->setCapturePath(picture);
-    logic->setDownloadPath(download);
+    const int pictureSet = logic->setCapturePath(picture);
+    const int downloadSet = logic->setDownloadPath(download);
 
     writeUserKeys({{QStringLiteral("Monitor/AutoStream"), m_autoStream->isChecked()}});
 
@@ -353,6 +353,15 @@ void CSysBaseConfig::onApply()
         CMainIni::setLoginInfo(held.userName, QString(), held.type);
     }
 
+    // The folders are client configuration: without that right they stay.
+    if (FancyMessageBox::showIfNoPower(pictureSet) || FancyMessageBox::showIfNoPower(downloadSet))
+        return;
+    // The core refuses an empty or over-long folder, or one with control
+    // characters: "Success!" never stands for a folder it did not take.
+    if (pictureSet < 0) {
+        FancyMessageBox::showMessage(tr("Picture path is invalid, please reset the picture path"));
+        return;
+    }
     // Only a language the operator chose is stored and asks for a restart.
     const QString language = m_language->currentData().toString();
     if (language == CMainIni::getLanguage() || language == m_shownLanguage) {

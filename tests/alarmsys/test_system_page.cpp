@@ -1,8 +1,9 @@
 // The local settings page over the real core: every control round trip
 // through both "config.ini", the autostart entry (a temporary
 // XDG_CONFIG_HOME) and the core's folders; the check-box rules, Default,
-// the language list and the restart; bad input storing nothing. Also the
-// autostart helper's Exec quoting.
+// the language list and the restart; bad input storing nothing; the
+// folders refused by the core to an operator without the client
+// configuration right. Also the autostart helper's Exec quoting.
 #include "AlarmsysTestSupport.h"
 
 #include "CAutoStart.h"
@@ -96,6 +97,7 @@ private slots:
     void languageNo();
     void languageYesRestarts_data();
     void languageYesRestarts();
+    void foldersNeedTheClientRight();
 
 private:
     void showPage();
@@ -523,6 +525,30 @@ void SystemPage::languageYesRestarts()
     QCOMPARE(code, 799);
     QCOMPARE(appKey(QStringLiteral("Local/language")).toString(), language);
     QCOMPARE(QFile::exists(preview), resume);
+}
+
+// The page is the log-and-system right's; its folders are client
+// configuration, which the core refuses without that right: "No Power!",
+// and the core's folders stay.
+void SystemPage::foldersNeedTheClientRight()
+{
+    CGlobalLogic* logic = CGlobalLogic::Instance();
+    QVERIFY(logic->addUser(QStringLiteral("clerk"), QStringLiteral("pw"), 1 << 5) > 0);
+    QCOMPARE(logic->userLogin(QStringLiteral("clerk"), QStringLiteral("pw"), 0, QString()), 1);
+    const QString before = logic->getCapturePath();
+    showPage();
+    CSysBaseConfig* f = form();
+    const QString pictures = m_folders.path() + QStringLiteral("/clerk pictures");
+    QVERIFY(QDir().mkpath(pictures));
+    g_folder = pictures;
+    click(f->pictureBrowseButton());
+    QCOMPARE(f->picturePathEdit()->text(), pictures);
+    clearToast();
+    click(f->applyButton());
+    QCOMPARE(toast(), QStringLiteral("No Power!"));
+    QCOMPARE(logic->getCapturePath(), before);
+    screenshot(m_page, QStringLiteral("system_folders_refused"));
+    QCOMPARE(logic->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()), 1);
 }
 
 ALARMSYS_TEST_MAIN(SystemPage)

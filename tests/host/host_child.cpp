@@ -2,14 +2,22 @@
 // libKessacore.so, run by the host tests as a child process:
 // logs in, adds a simulated camera, waits for it online and opens and
 // closes its live video in a window without a native window. Mode "uninit" ends with Kessa_Client_UnInit, mode
-// "forget" returns from main without it. Writes nothing itself; exit 0 when
-// every step was seen, 3 when one was not.
+// "forget" returns from main without it. Mode "exit <ms> app|bare" logs in
+// (under an application object of its own, or none) and returns from main
+// that many milliseconds later, while the load and the stored devices'
+// logins run. Writes nothing itself; exit 0 when every step was seen, 3 when
+// one was not.
 #include "KessaClient.h"
+
+#include <QCoreApplication>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,6 +52,17 @@ int main(int argc, char** argv)
     // The core keeps its accounts and settings beside the program.
     if (argc < 2)
         return 2;
+    if (std::strcmp(argv[1], "exit") == 0 && argc == 4) {
+        std::unique_ptr<QCoreApplication> app;
+        if (std::strcmp(argv[3], "app") == 0)
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        if (Kessa_Client_Init(0, &onEvent, nullptr, 0) != 0)
+            return 3;
+        if (Kessa_Client_UserLogin("admin", "qelto", 0, nullptr) != 1)
+            return 3;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+        return 0;
+    }
     const bool forget = std::strncmp(argv[1], "forget", 6) == 0;
     const bool early = std::strcmp(argv[1], "forget-early") == 0;
     const bool live = std::strcmp(argv[1], "forget-live") == 0;

@@ -22,7 +22,8 @@ struct ChildRun {
     QByteArray out, err;
 };
 
-ChildRun runChild(const QString& folder, const char* mode, const QString& loggingRules)
+ChildRun runChild(const QString& folder, const char* mode, const QString& loggingRules,
+                  const QStringList& more = {})
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -34,7 +35,7 @@ ChildRun runChild(const QString& folder, const char* mode, const QString& loggin
     const QString program = folder + QStringLiteral("/host_child");
     if (!QFile::exists(program) && !QFile::copy(QStringLiteral(KESSA_HOST_CHILD), program))
         return {};
-    child.start(program, {QString::fromLatin1(mode)});
+    child.start(program, QStringList{QString::fromLatin1(mode)} + more);
     ChildRun run;
     if (!child.waitForStarted(10000) || !child.waitForFinished(150000)) {
         child.kill();
@@ -102,4 +103,33 @@ TEST(HostProcess, ExitsNormallyAndWritesNothingToItsStandardOutput)
             EXPECT_EQ(storedDeviceNames(dir.path() + "/data/users/admin/devices.db"), QStringList{"Camera A"});
         }
     }
+}
+
+// A host that returns from main without UnInit, with and without an
+// application object of its own, 0 to 1,000 ms after its login while its
+// stored camera logs in: none of fifty exits fails.
+TEST(HostProcess, ReturningFromMainWithoutUnInitNeverFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ChildRun first = runChild(dir.path(), "uninit", QStringLiteral("kessa.core.debug=false"));
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const int delaysMs[] = {0, 10, 40, 150, 1000};
+    int failed = 0;
+    for (int i = 0; i < 50; ++i) {
+        const QString delay = QString::number(delaysMs[i % 5]);
+        const QString app = (i / 5) % 2 ? QStringLiteral("bare") : QStringLiteral("app");
+        const ChildRun run = runChild(dir.path(), "exit", QStringLiteral("kessa.core.debug=false"), {delay, app});
+        const bool bad = run.crashed || run.exitCode != 0 || run.err.contains("ERROR: ") ||
+                         run.err.contains("runtime error") || run.err.contains("WARNING: ThreadSanitizer");
+        if (bad) {
+            ++failed;
+            ADD_FAILURE() << "exit " << i << " after " << delay.toStdString() << " ms, " << app.toStdString()
+                          << ": crashed " << run.crashed << " code " << run.exitCode << "\n"
+                          << run.err.right(4000).toStdString();
+        }
+    }
+    EXPECT_EQ(failed, 0);
+    // What the first run committed is still there.
+    EXPECT_EQ(storedDeviceNames(dir.path() + "/data/users/admin/devices.db"), QStringList{"Camera A"});
 }

@@ -87,7 +87,8 @@ protected:
     void SetUp() override
     {
         storetest::StoreTest::SetUp();
-        login("op");
+        // Live view and playback, and the client configuration of the folders.
+        login("op", 0, true, 0x3 | (1 << USER_RIGHT_CLIENT_CONFIG));
         Kessa_DeviceInfo d = storetest::deviceRecord("cam", "127.0.0.1");
         m_device = dc()->addDevice(&d);
         ASSERT_GT(m_device, 0);

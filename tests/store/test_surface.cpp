@@ -410,6 +410,7 @@ TEST_F(Surface, UpdateCheckPassesOnlyTrustedAddresses)
 
 TEST_F(Surface, AddressCorrectionSwitchSetsTheRouterAndTheDataCentre)
 {
+    loginAs(kAccounts[3]);
     EXPECT_EQ(Kessa_Client_EnableAutoModDeviceIP(1), 0) << "no router";
     EXPECT_EQ(dc()->getAutoModifyIP(), 0);
     ASSERT_NE(CMessageBroker::Instance()->getRouter(), nullptr);

@@ -2,8 +2,9 @@
    sees the core: KessaClient.h and libKessacore.so only. Each row gives a
    call, with valid arguments or one of the bad forms it allows (null, zero
    or negative length, out-of-range index, unknown device, over-long text),
-   and its result before login and as the administrator. Exit 0 when every
-   row gives its result. */
+   and its result before login and as the administrator. Before login the
+   operator holds no right: every export that acts for one answers -15
+   whatever its arguments. Exit 0 when every row gives its result. */
 #include "KessaClient.h"
 
 #include <stdio.h>
@@ -150,7 +151,7 @@ static void sweep(int phase)
     ROW(-15, -1, Kessa_Client_RemoveDeviceByID(NULL));
     ROW(-15, 0, Kessa_Client_RemoveDeviceByID("NOSUCH_AA"));
     ROW(-15, 1, Kessa_Client_RemoveAllDevice());
-    SAME(1, Kessa_Client_SetAutoModifyIP(0));
+    ROW(-15, 1, Kessa_Client_SetAutoModifyIP(0));
     ROW(-15, -1, Kessa_Client_AddDeviceByIP(NULL, 34567, "u", "p", 0, "n", 0));
     ROW(-15, -1, Kessa_Client_AddDeviceByIP("10.0.0.1", 34567, longText, "p", 0, "n", 0));
     ROW(-15, -1, Kessa_Client_AddDeviceByUUID(NULL, "u", "p", 0, "n", 0));
@@ -165,10 +166,10 @@ static void sweep(int phase)
 
     /* Play windows and live view: unknown devices and windows are told by events. */
     SAME(0, Kessa_Client_CreatePlayWindow(BAD_WINDOW, 0, 7));
-    SAME(1, Kessa_Client_StartPreview(UNKNOWN, 0, 0, 0, 0));
+    ROW(-15, 1, Kessa_Client_StartPreview(UNKNOWN, 0, 0, 0, 0));
     SAME(1, Kessa_Client_StopPreviewByWnd(BAD_WINDOW));
     SAME(1, Kessa_Client_StopPreview(UNKNOWN, 0));
-    SAME(1, Kessa_Client_StartPreviewAll(0));
+    ROW(-15, 1, Kessa_Client_StartPreviewAll(0));
     SAME(0, Kessa_Client_IsWindowPlaying(BAD_WINDOW));
     SAME(-1, Kessa_Client_GetWndChannelInfo(0, NULL, &channel));
     SAME(-37, Kessa_Client_GetWndChannelInfo(BAD_WINDOW, &device, &channel));
@@ -181,54 +182,54 @@ static void sweep(int phase)
     SAME(0, Kessa_Client_DisplayRegion(0, 10, 10, 5, 5, 0, 0, NULL, 0));
     SAME(0, Kessa_Client_SetPlayRenderStatus(10, 5, 0));
     SAME(0, Kessa_Client_IsTouring());
-    SAME(0, Kessa_Client_CaptureByWnd(BAD_WINDOW, 0, NULL));
-    SAME(1, Kessa_Client_CaptureByChannel(UNKNOWN, 0, 0, NULL));
-    SAME(-37, Kessa_Client_OpenSound(BAD_WINDOW));
+    ROW(-15, 0, Kessa_Client_CaptureByWnd(BAD_WINDOW, 0, NULL));
+    ROW(-15, 1, Kessa_Client_CaptureByChannel(UNKNOWN, 0, 0, NULL));
+    ROW(-15, -37, Kessa_Client_OpenSound(BAD_WINDOW));
     SAME(-37, Kessa_Client_CloseSound(BAD_WINDOW));
     SAME(0, Kessa_Client_isSounding(BAD_WINDOW));
     SAME(0, Kessa_Client_GetColorInfo(BAD_WINDOW, colors));
-    SAME(0, Kessa_Client_SetColorInfo(BAD_WINDOW, colors));
+    ROW(-15, 0, Kessa_Client_SetColorInfo(BAD_WINDOW, colors));
     SAME(0, Kessa_Client_GetColorInfo(0, NULL));
-    SAME(0, Kessa_Client_SetColorInfo(0, NULL));
+    ROW(-15, 0, Kessa_Client_SetColorInfo(0, NULL));
 
     /* Configuration. */
-    SAME(-1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, NULL, 4, 0));
-    SAME(-1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, buffer, -1, 0));
-    SAME(1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, g_config_answer, (int)sizeof g_config_answer, 0));
-    SAME(-1, Kessa_Client_SetDeviceConfig(UNKNOWN, 0, 1, NULL, 4));
+    ROW(-15, -1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, NULL, 4, 0));
+    ROW(-15, -1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, buffer, -1, 0));
+    ROW(-15, 1, Kessa_Client_GetDeviceConfig(UNKNOWN, 0, 1, g_config_answer, (int)sizeof g_config_answer, 0));
+    ROW(-15, -1, Kessa_Client_SetDeviceConfig(UNKNOWN, 0, 1, NULL, 4));
     ADMIN(-1, Kessa_Client_SetDeviceConfig(UNKNOWN, 0, 2, g_long_record, 2981));
     ADMIN(-1, Kessa_Client_SetDeviceConfig(UNKNOWN, 0, 2, g_long_record, 0x7FFFFFFF));
-    SAME(-1, Kessa_Client_GetDeviceConfig_V2(UNKNOWN, 0, 1, buffer, (int)sizeof buffer, 0));
-    SAME(-1, Kessa_Client_SetDeviceConfig_V2(UNKNOWN, 0, 63, NULL, 0));
-    SAME(-1, Kessa_Client_DevGetConfig(UNKNOWN, 1, NULL, 4));
-    SAME(-2, Kessa_Client_DevGetConfig(UNKNOWN, 1, buffer, 4));
-    SAME(-2, Kessa_Client_DevSetConfig(UNKNOWN, 1, buffer, 4));
-    SAME(-1, Kessa_Client_GetDeviceEncodeConfigBitRateValue(UNKNOWN, 0, NULL, 0, 0, NULL));
-    SAME(-1, Kessa_Client_GetDeviceEncodeConfigBitRateValue(UNKNOWN, 0, buffer, 0, 2, NULL));
-    SAME(-1, Kessa_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(UNKNOWN, 0, buffer, 0, NULL, 0, 0));
-    SAME(-1, Kessa_Client_SearchWifiDevices(UNKNOWN, 0, NULL));
+    ROW(-15, -1, Kessa_Client_GetDeviceConfig_V2(UNKNOWN, 0, 1, buffer, (int)sizeof buffer, 0));
+    ROW(-15, -1, Kessa_Client_SetDeviceConfig_V2(UNKNOWN, 0, 63, NULL, 0));
+    ROW(-15, -1, Kessa_Client_DevGetConfig(UNKNOWN, 1, NULL, 4));
+    ROW(-15, -2, Kessa_Client_DevGetConfig(UNKNOWN, 1, buffer, 4));
+    ROW(-15, -2, Kessa_Client_DevSetConfig(UNKNOWN, 1, buffer, 4));
+    ROW(-15, -1, Kessa_Client_GetDeviceEncodeConfigBitRateValue(UNKNOWN, 0, NULL, 0, 0, NULL));
+    ROW(-15, -1, Kessa_Client_GetDeviceEncodeConfigBitRateValue(UNKNOWN, 0, buffer, 0, 2, NULL));
+    ROW(-15, -1, Kessa_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(UNKNOWN, 0, buffer, 0, NULL, 0, 0));
+    ROW(-15, -1, Kessa_Client_SearchWifiDevices(UNKNOWN, 0, NULL));
     SAME(-1, Kessa_Client_GetChannelName(UNKNOWN, NULL));
     SAME(-1, Kessa_Client_GetDecoderStatus(UNKNOWN, NULL));
-    SAME(1, Kessa_Client_SetFishEyeMode(UNKNOWN, 0, 0));
+    ROW(-15, 1, Kessa_Client_SetFishEyeMode(UNKNOWN, 0, 0));
     SAME(-1, Kessa_Client_SearchDevice(NULL, &count, 0, 10, 0));
     count = -1;
     SAME(-1, Kessa_Client_SearchDevice(lan, &count, 0, 10, 0));
-    SAME(-1, Kessa_Client_GetAutoGetAddress(UNKNOWN, NULL));
-    SAME(-1, Kessa_Client_ModifyDeviceIP(UNKNOWN, NULL));
-    SAME(-1, Kessa_Client_ModifyIPWithoutLogin(NULL, "10.0.0.2", 34567, "255.0.0.0", "10.0.0.1", "u", "p"));
-    SAME(-1, Kessa_Client_ModifyIPWithoutLogin("KEY", "10.0.0.2", 0, "255.0.0.0", "10.0.0.1", "u", "p"));
-    SAME(0, Kessa_Client_ModifyIPWithoutLogin("NOSUCHKEY", "10.0.0.2", 34567, "255.0.0.0", "10.0.0.1", "u", "p"));
-    SAME(-1, Kessa_Client_StartDeviceUpgrade(UNKNOWN, NULL, 0, 0));
-    SAME(-1, Kessa_Client_StartDeviceBatchUpgrade("/fw.bin", 0, ids, 0));
-    SAME(-1, Kessa_Client_StartDeviceBatchUpgrade(NULL, 0, ids, 1));
+    ROW(-15, -1, Kessa_Client_GetAutoGetAddress(UNKNOWN, NULL));
+    ROW(-15, -1, Kessa_Client_ModifyDeviceIP(UNKNOWN, NULL));
+    ROW(-15, -1, Kessa_Client_ModifyIPWithoutLogin(NULL, "10.0.0.2", 34567, "255.0.0.0", "10.0.0.1", "u", "p"));
+    ROW(-15, -1, Kessa_Client_ModifyIPWithoutLogin("KEY", "10.0.0.2", 0, "255.0.0.0", "10.0.0.1", "u", "p"));
+    ROW(-15, 0, Kessa_Client_ModifyIPWithoutLogin("NOSUCHKEY", "10.0.0.2", 34567, "255.0.0.0", "10.0.0.1", "u", "p"));
+    ROW(-15, -1, Kessa_Client_StartDeviceUpgrade(UNKNOWN, NULL, 0, 0));
+    ROW(-15, -1, Kessa_Client_StartDeviceBatchUpgrade("/fw.bin", 0, ids, 0));
+    ROW(-15, -1, Kessa_Client_StartDeviceBatchUpgrade(NULL, 0, ids, 1));
 
     /* Record search, playback and download. */
-    SAME(0, Kessa_Client_QueryDeviceRecord(UNKNOWN, 0, 0, 100, 0, 0));
-    SAME(-1, Kessa_Client_QureyLocalRecordByChannel(UNKNOWN, 0, 0, 100, 0, NULL, &count));
-    SAME(-1, Kessa_Client_QureyLocalRecordByChannel(UNKNOWN, 0, 0, 100, 0, records, NULL));
-    SAME(-1, Kessa_Client_PlaybackByFile(256, NULL, 1, 0, 0, NULL, NULL));
-    SAME(-1, Kessa_Client_PlaybackByFile(256, records, 0, 0, 0, NULL, NULL));
-    SAME(-37, Kessa_Client_PlaybackByFile(BAD_WINDOW, records, 1, 0, 0, NULL, NULL));
+    ROW(-15, 0, Kessa_Client_QueryDeviceRecord(UNKNOWN, 0, 0, 100, 0, 0));
+    ROW(-15, -1, Kessa_Client_QureyLocalRecordByChannel(UNKNOWN, 0, 0, 100, 0, NULL, &count));
+    ROW(-15, -1, Kessa_Client_QureyLocalRecordByChannel(UNKNOWN, 0, 0, 100, 0, records, NULL));
+    ROW(-15, -1, Kessa_Client_PlaybackByFile(256, NULL, 1, 0, 0, NULL, NULL));
+    ROW(-15, -1, Kessa_Client_PlaybackByFile(256, records, 0, 0, 0, NULL, NULL));
+    ROW(-15, -37, Kessa_Client_PlaybackByFile(BAD_WINDOW, records, 1, 0, 0, NULL, NULL));
     ADMIN(-1, Kessa_Client_PlaybackByFile(BAD_WINDOW, records, KESSA_PLAYBACK_MAX_FILES + 1, 0, 0, NULL, NULL));
     ADMIN(-1, Kessa_Client_PlaybackByFile(BAD_WINDOW, records, 0x7FFFFFFF, 0, 0, NULL, NULL));
     SAME(1, Kessa_Client_StopPlayback(BAD_WINDOW) >= 0);
@@ -242,12 +243,12 @@ static void sweep(int phase)
     SAME(0, Kessa_Client_SeekPlayback(256, 1001));
     SAME(1, Kessa_Client_PlaybackNextFrame(BAD_WINDOW));
     SAME(1, Kessa_Client_PlaybackPreFrame(BAD_WINDOW));
-    SAME(-1, Kessa_Client_StartDownloadRecordFile(NULL, NULL, NULL));
-    SAME(-1, Kessa_Client_DownloadByTime(NULL, NULL, NULL));
-    SAME(-1, Kessa_Client_DownloadByTime(&byTime, NULL, NULL));
+    ROW(-15, -1, Kessa_Client_StartDownloadRecordFile(NULL, NULL, NULL));
+    ROW(-15, -1, Kessa_Client_DownloadByTime(NULL, NULL, NULL));
+    ROW(-15, -1, Kessa_Client_DownloadByTime(&byTime, NULL, NULL));
     SAME(1, Kessa_Client_StopDownloadRecordFile(UNKNOWN));
-    SAME(-1, Kessa_Client_SetDownloadPath(NULL));
-    SAME(-1, Kessa_Client_SetDownloadPath(""));
+    ROW(-15, -1, Kessa_Client_SetDownloadPath(NULL));
+    ROW(-15, -1, Kessa_Client_SetDownloadPath(""));
     for (i = 0; i < COUNT_OF(g_bad_folders); ++i) {
         ADMIN(-1, Kessa_Client_SetDownloadPath(g_bad_folders[i]));
         ADMIN(-1, Kessa_Client_SetCapturePath(g_bad_folders[i]));
@@ -299,7 +300,7 @@ static void sweep(int phase)
     SAME(-23, Kessa_Client_CreateViewProject("v", 10, 4));
 
     /* Record plans and schedules. */
-    SAME(1, Kessa_Client_AddCalendoDevice(plans[0]) != -15);
+    ROW(0, 1, Kessa_Client_AddCalendoDevice(plans[0]) != -15);
     memset(plans[1].Name, 'n', sizeof plans[1].Name);
     ADMIN(-1, Kessa_Client_AddCalendoDevice(plans[1]));
     memset(&plans[1], 0, sizeof plans[1]);
@@ -308,37 +309,38 @@ static void sweep(int phase)
     memset(&plans[1], 0, sizeof plans[1]);
     SAME(-1, Kessa_Client_GetAllCalendoDevices(NULL, 0));
     SAME(0, Kessa_Client_GetAllCalendoDevices(plans, 0));
-    SAME(-1, Kessa_Client_AddCalendoTime(NULL));
-    SAME(1, Kessa_Client_RemoveCalendoTime(UNKNOWN, 0) != -15);
+    ROW(-15, -1, Kessa_Client_AddCalendoTime(NULL));
+    ROW(0, 1, Kessa_Client_RemoveCalendoTime(UNKNOWN, 0) != -15);
     planTime.DeviceID = -1;
     ADMIN(-1, Kessa_Client_AddCalendoTime(&planTime));
     planTime.DeviceID = 0;
     ADMIN(0, Kessa_Client_RemoveCalendoTime(-1, -1));
     SAME(-1, Kessa_Client_GetCalendoTimeByIDandChannel(NULL, UNKNOWN, 0));
     SAME(1, Kessa_Client_GetCalendoTimeByIDandChannel(&planTime, UNKNOWN, 0) <= 0);
-    SAME(-1, Kessa_Client_SetCalendo(NULL));
+    ROW(-15, -1, Kessa_Client_SetCalendo(NULL));
     schedule.Wnd = BAD_WINDOW;
-    SAME(-1, Kessa_Client_SetCalendo(&schedule));
+    ROW(-15, -1, Kessa_Client_SetCalendo(&schedule));
     SAME(-1, Kessa_Client_GetCalendo(BAD_WINDOW, &schedule));
     SAME(-1, Kessa_Client_GetCalendo(0, NULL));
 
     /* Folders. */
-    SAME(-1, Kessa_Client_SetCapturePath(NULL));
+    ROW(-15, -1, Kessa_Client_SetCapturePath(NULL));
     SAME(-1, Kessa_Client_GetCapturePath(NULL, 8));
     SAME(-1, Kessa_Client_GetCapturePath(buffer, 0));
     SAME(-1, Kessa_Client_GetCapturePath(buffer, -4));
-    SAME(1, Kessa_Client_SetCapturePath("/tmp/a-long-capture-folder"));
-    SAME(-1, Kessa_Client_GetCapturePath(small, (int)sizeof small));
+    ROW(-15, 1, Kessa_Client_SetCapturePath("/tmp/a-long-capture-folder"));
+    /* Before login the folder was refused above: an empty text fits. */
+    ROW(1, -1, Kessa_Client_GetCapturePath(small, (int)sizeof small));
     SAME(0, small[0]);
     SAME(0, Kessa_Client_RecordPath(NULL, 0));
     memset(record_path, 'r', sizeof record_path);
-    SAME(-1, Kessa_Client_RecordPath(record_path, 1));
+    ROW(-15, -1, Kessa_Client_RecordPath(record_path, 1));
     record_path[0] = '\0';
-    SAME(0, Kessa_Client_RecordPath(record_path, 1));
+    ROW(-15, 0, Kessa_Client_RecordPath(record_path, 1));
     SAME(1, Kessa_Client_RecordPath(record_path, 0));
 
     /* Address correction, update check, constants and stubs. */
-    SAME(1, Kessa_Client_EnableAutoModDeviceIP(0) >= 0);
+    ROW(0, 1, Kessa_Client_EnableAutoModDeviceIP(0) >= 0);
     SAME(-1, Kessa_Client_CheckAppUpdate(NULL));
     memset(update, 0, sizeof update);
     SAME(1, Kessa_Client_CheckAppUpdate(update) <= 1);
@@ -355,23 +357,23 @@ static void sweep(int phase)
     SAME(1, Kessa_Client_UserLogin(NULL, "pw", 0, NULL) < 0);
 
     /* Device control: handle-based, outcome by event, also for unknown ids. */
-    SAME(1, Kessa_Client_StartTalk(UNKNOWN));
+    ROW(-15, 1, Kessa_Client_StartTalk(UNKNOWN));
     SAME(1, Kessa_Client_StopTalk(UNKNOWN));
-    SAME(1, Kessa_Client_RebootDevice(UNKNOWN));
-    SAME(1, Kessa_Client_SycDeviceTime(UNKNOWN));
-    SAME(1, Kessa_Client_SendPTZCommand(-1, 0, 0, 0));
-    SAME(1, Kessa_Client_SendPTZCommand(BAD_WINDOW, 0, 0, 0));
-    SAME(0, Kessa_Client_StartTour(-1));
-    SAME(0, Kessa_Client_StartTour(256));
+    ROW(-15, 1, Kessa_Client_RebootDevice(UNKNOWN));
+    ROW(-15, 1, Kessa_Client_SycDeviceTime(UNKNOWN));
+    ROW(-15, 1, Kessa_Client_SendPTZCommand(-1, 0, 0, 0));
+    ROW(-15, 1, Kessa_Client_SendPTZCommand(BAD_WINDOW, 0, 0, 0));
+    ROW(-15, 0, Kessa_Client_StartTour(-1));
+    ROW(-15, 0, Kessa_Client_StartTour(256));
     SAME(1, Kessa_Client_StopTour() >= 0);
 
     /* Local recording: windows outside 0-255 and unknown trigger kinds. */
-    SAME(-1, Kessa_Client_StartManualRecord(256, 0, NULL));
-    SAME(1, Kessa_Client_StartManualRecord(-1, 0, NULL));
+    ROW(-15, -1, Kessa_Client_StartManualRecord(256, 0, NULL));
+    ROW(-15, 1, Kessa_Client_StartManualRecord(-1, 0, NULL));
     SAME(1, Kessa_Client_StopManualRecord(BAD_WINDOW));
     SAME(0, Kessa_Client_isRecording(-1));
     SAME(0, Kessa_Client_isRecording(256));
-    SAME(-1, Kessa_Client_StartAlarmRecord(UNKNOWN, 0, 0, 0, 0));
+    ROW(-15, -1, Kessa_Client_StartAlarmRecord(UNKNOWN, 0, 0, 0, 0));
     SAME(-1, Kessa_Client_StopAlarmRecord(UNKNOWN, 0, 3, 0, 0));
     SAME(1, Kessa_Client_StopAllRecord());
 
