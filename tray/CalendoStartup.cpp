@@ -97,7 +97,7 @@ int run()
     const bool identity = parseIdentity(handed, &user, &password);
     zero(handed);
 
-    auto guard = std::make_unique<CSingleInstance>(QStringLiteral("Calendo"));
+    auto guard = std::make_unique<CSingleInstance>(QStringLiteral("Calendo"), folder);
     if (!guard->tryLock()) {
         step("second instance");
         if (!identity) {

@@ -561,6 +561,19 @@ void CModelManager::onDeviceAdded(Kessa_DeviceInfo device)
     state->deviceId = device.ID;
     state->talking = 0;
     CGlobalData::Instance()->addDeviceState(state);
+
+    // A device may have logged in (or failed to) before its rows existed:
+    // the core logs the stored devices in while the operator's login goes
+    // on, before the main window loads the list, and those reports found no
+    // row. The new rows take the state the core holds now.
+    if (check.LoginHandle > 0) {
+        onDeviceConnected(device.ID);
+        onDeviceStatusChanged(device.ID, 1);
+    } else if (check.LoginResult < 0) {
+        onDeviceStatusChanged(device.ID, check.LoginResult);
+    } else if (check.LoginResult >= 1) {
+        onDeviceStatusChanged(device.ID, 0);   // was online, the connection is gone
+    }
 }
 
 void CModelManager::onUpdateDeviceInfo(Kessa_DeviceInfo device)

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStyle>
@@ -174,6 +175,18 @@ void CMessageBox::reject()
 
 void CMessageBox::showEvent(QShowEvent* event)
 {
+    // Without a compositing manager the half-transparent backdrop would hide
+    // the window behind it: the backdrop draws that window itself, dimmed,
+    // from the screen as it was before the box appeared.
+    m_behind = QPixmap();
+    if (!compositingActive(this)) {
+        if (QScreen* s = screen()) {
+            const QRect g = geometry().translated(-s->geometry().topLeft());
+            m_behind = s->grabWindow(0, g.x(), g.y(), g.width(), g.height());
+            if (!m_behind.isNull())
+                setWindowOpacity(1.0);
+        }
+    }
     QDialog::showEvent(event);
     centreBox();
     m_box->show();
@@ -207,7 +220,15 @@ void CMessageBox::centreBox()
 void CMessageBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), skinColor(MessageBoxBack));
+    if (m_behind.isNull()) {
+        painter.fillRect(rect(), skinColor(MessageBoxBack));
+        return;
+    }
+    // The look of the backdrop at opacity 0.5 over what it covers.
+    painter.drawPixmap(rect(), m_behind);
+    QColor dim = skinColor(MessageBoxBack);
+    dim.setAlphaF(0.5);
+    painter.fillRect(rect(), dim);
 }
 
 bool CMessageBox::eventFilter(QObject* watched, QEvent* event)

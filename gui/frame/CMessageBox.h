@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QList>
+#include <QPixmap>
 
 class QAbstractButton;
 class QFrame;
@@ -69,4 +70,7 @@ private:
     QDialogButtonBox* m_buttons = nullptr;
     QList<QPushButton*> m_custom;
     QAbstractButton* m_clicked = nullptr;
+    // What the backdrop covered as it opened, drawn under the dimming where
+    // no compositing manager shows the windows below through it.
+    QPixmap m_behind;
 };

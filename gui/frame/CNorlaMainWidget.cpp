@@ -67,9 +67,12 @@ QIcon skinIcon(const char* file)
     return QIcon(skinPath() + QLatin1String(file));
 }
 
+// The name the version file gives, else the program's own (without a
+// version file the close question would read "Do you want to close ?").
 QString versionAppName()
 {
-    return CAppVersionInfo::Instance()->mainVersion().appName;
+    const QString name = CAppVersionInfo::Instance()->mainVersion().appName;
+    return name.isEmpty() ? QCoreApplication::applicationName() : name;
 }
 
 } // namespace
@@ -102,12 +105,15 @@ CNorlaMainWidget::CNorlaMainWidget(QWidget* parent, Qt::WindowFlags flags, int t
     m_tabBar->setTitle(QString());
     m_tabBar->setFixedHeight(70);
     topLayout->addWidget(m_tabBar);
+    // The bar keeps its height: every pixel the window has beyond it goes to
+    // the pages (a frame that grew would push the bar and the page down).
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(top);
     connect(m_tabBar, &CMainTabBar::dropWidget, this, &CNorlaMainWidget::onDropWidget);
 
     m_stack = new QStackedLayout;
     m_stack->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_stack);
+    layout->addLayout(m_stack, 1);
 
     m_bottom = new CBottomWidget(this);
     layout->addWidget(m_bottom);
@@ -117,6 +123,7 @@ CNorlaMainWidget::CNorlaMainWidget(QWidget* parent, Qt::WindowFlags flags, int t
     m_licence->setObjectName(QStringLiteral("Licence"));
     m_licence->setAlignment(Qt::AlignRight);
     m_licence->setText(CMainIni::getMainLicence() + QStringLiteral("   "));
+    m_licence->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(m_licence);
 
     m_home = new CHomeWidget(this);

@@ -1,39 +1,34 @@
-// One running copy of a program: a system semaphore named after the
-// program serialises the check, and a one-byte shared-memory segment
-// "SystemObject_<name>" marks the running copy. A segment that a crashed or
-// killed copy left behind has no process attached; it is removed before the
-// check, so it never blocks the next start.
+// One running copy of a program per user and installation: a one-byte
+// named shared-memory segment "SystemObject_<name>" + the user and the
+// application folder marks the running copy, which holds an exclusive lock
+// on it for as long as it runs. The kernel drops the lock when the process
+// ends, however it ends, so a crashed or killed copy never blocks the next
+// start; two installations, or two users, each run their own copy. Taking
+// the lock never waits: a second start learns at once that a copy runs.
 #pragma once
 
 #include <QString>
 
-#include <memory>
-
-class QSharedMemory;
-class QSystemSemaphore;
-
 class CSingleInstance
 {
 public:
-    explicit CSingleInstance(const QString& applicationName);
+    // applicationFolder: the folder the program runs from (empty: the
+    // running program's folder).
+    explicit CSingleInstance(const QString& applicationName, const QString& applicationFolder = QString());
     ~CSingleInstance();
     CSingleInstance(const CSingleInstance&) = delete;
     CSingleInstance& operator=(const CSingleInstance&) = delete;
 
-    // Acquires the semaphore and tries to create the segment. True: this is
-    // the only copy (the semaphore is released again). False: another copy
-    // runs; the semaphore stays acquired until release() so that a third
-    // start waits while the caller tells the operator.
+    // True: this is the only copy of this user and installation, and holds
+    // the guard until release(). False: another copy holds it.
     bool tryLock();
-    // Releases what tryLock left acquired and detaches the segment, so a
-    // new copy can start at once (restart).
+    // Gives the guard up, so a new copy can start at once (restart).
     void release();
 
-    static QString segmentKey(const QString& applicationName);
+    // The segment's name for that program, user and folder.
+    static QString segmentKey(const QString& applicationName, const QString& applicationFolder, uint user);
 
 private:
-    QString m_name;
-    std::unique_ptr<QSystemSemaphore> m_semaphore;
-    std::unique_ptr<QSharedMemory> m_segment;
-    bool m_semaphoreHeld = false;
+    QString m_key;
+    int m_fd = -1;
 };

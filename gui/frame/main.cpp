@@ -129,7 +129,10 @@ int main(int argc, char* argv[])
     const QString language = CMainIni::getLanguage();
     auto translator = std::make_unique<QTranslator>();
     auto qtTranslator = std::make_unique<QTranslator>();
-    if (translator->load(folder + QStringLiteral("/translations/") + language + QStringLiteral(".qm")))
+    // A language without a translation here (the C locale's "C", one nobody
+    // translated) reads as English, as the local settings page shows it.
+    if (translator->load(folder + QStringLiteral("/translations/") + language + QStringLiteral(".qm")) ||
+        translator->load(folder + QStringLiteral("/translations/en_US.qm")))
         QCoreApplication::installTranslator(translator.get());
     if (qtTranslator->load(folder + QStringLiteral("/translations/") + language + QStringLiteral("_Qt.qm")))
         QCoreApplication::installTranslator(qtTranslator.get());
@@ -153,7 +156,7 @@ int main(int argc, char* argv[])
     step(8, "font");
 
     // 9.
-    auto instance = std::make_unique<CSingleInstance>(appName);
+    auto instance = std::make_unique<CSingleInstance>(appName, folder);
     if (!instance->tryLock()) {
         const QString text = QStringLiteral("%1 %2").arg(appName, QCoreApplication::translate("main", "is running"));
         step(9, text);

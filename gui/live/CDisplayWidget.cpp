@@ -15,6 +15,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QMenu>
 
 namespace {
@@ -174,7 +177,19 @@ void CDisplayWidget::onCloseVideo(int window)
 void CDisplayWidget::onShowFullScreen(bool on)
 {
     if (on) {
+        // The screen the grid is on now; once a window of its own, the grid
+        // is placed over that whole screen first: without a window manager
+        // nobody else makes a full-screen window fill it, and with one it
+        // goes full screen on that screen.
+        QScreen* screen = QGuiApplication::screenAt(m_container->mapToGlobal(m_container->rect().center()));
+        if (!screen)
+            screen = m_container->screen();
         m_container->setWindowFlags(Qt::Window);
+        if (screen) {
+            m_container->setGeometry(screen->geometry());
+            if (QWindow* window = m_container->windowHandle())
+                window->setScreen(screen);
+        }
         m_container->showFullScreen();
         m_container->raise();
         m_container->activateWindow();

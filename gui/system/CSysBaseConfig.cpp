@@ -248,9 +248,16 @@ void CSysBaseConfig::showEvent(QShowEvent* event)
 
 void CSysBaseConfig::load()
 {
-    const int language = m_language->findData(CMainIni::getLanguage());
+    // A language without a translation here (the C locale's "C", a locale
+    // nobody translated) is what the program shows: English.
+    int language = m_language->findData(CMainIni::getLanguage());
+    if (language < 0)
+        language = m_language->findData(QStringLiteral("en_US"));
+    if (language < 0)
+        language = m_language->findData(QStringLiteral("English"));
     if (language >= 0)
         m_language->setCurrentIndex(language);
+    m_shownLanguage = m_language->currentData().toString();
     const int days = userKey(QStringLiteral("System/LogSavingdays"), 30).toInt();
     m_logDays->setCurrentIndex(days == 60 ? 1 : days == 90 ? 2 : 0);
     const int alarms = CMainIni::getMaxAlarmInfoNum();
@@ -346,12 +353,14 @@ void CSysBaseConfig::onApply()
         CMainIni::setLoginInfo(held.userName, QString(), held.type);
     }
 
+    // Only a language the operator chose is stored and asks for a restart.
     const QString language = m_language->currentData().toString();
-    if (language == CMainIni::getLanguage()) {
+    if (language == CMainIni::getLanguage() || language == m_shownLanguage) {
         FancyMessageBox::showMessage(tr("Success!"));
         return;
     }
     CMainIni::setLanguage(language);
+    m_shownLanguage = language;
     const int answer = CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
                                              tr("Do you want to restart this application immediately?"), tr("Yes"),
                                              tr("No"));

@@ -77,6 +77,8 @@ private:
     QComboBox* m_logDays = nullptr;
     QComboBox* m_alarmNum = nullptr;
     QComboBox* m_language = nullptr;
+    // The language the page showed when it was loaded.
+    QString m_shownLanguage;
     QComboBox* m_fluency = nullptr;
     QCheckBox* m_autoCapture = nullptr;
     QLineEdit* m_interval = nullptr;

@@ -79,4 +79,18 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>CTourProjectConfig</name>
+    <message>
+        <source>stay time max more than</source>
+        <translation>The stay time must be at least</translation>
+    </message>
+</context>
+<context>
+    <name>CWizardDlg</name>
+    <message>
+        <source>This operation may modify the device&apos;s IP address,whether to continue?</source>
+        <translation>This operation may change the devices&apos; IP addresses. Do you want to continue?</translation>
+    </message>
+</context>
 </TS>

@@ -91,6 +91,8 @@ private slots:
     void badInterval();
     void downloadFolderLimit();
     void defaults();
+    void unknownLanguageShowsEnglishAndApplyKeepsIt_data();
+    void unknownLanguageShowsEnglishAndApplyKeepsIt();
     void languageNo();
     void languageYesRestarts_data();
     void languageYesRestarts();
@@ -418,6 +420,56 @@ void SystemPage::defaults()
     QVERIFY(f->resumePreviewBox()->isChecked());
     QCOMPARE(f->logDaysBox()->currentIndex(), 0);
     QCOMPARE(f->fluencyBox()->currentData().toInt(), 4);
+}
+
+void SystemPage::unknownLanguageShowsEnglishAndApplyKeepsIt_data()
+{
+    QTest::addColumn<QString>("stored");   // empty: no "Local/language" at all
+    QTest::newRow("no language stored (the system locale's)") << QString();
+    QTest::newRow("the C locale") << "C";
+    QTest::newRow("a locale without a translation") << "xx_YY";
+}
+
+// The page shows English for a language nobody translated, and an Apply of
+// another setting neither stores a language nor asks for a restart.
+void SystemPage::unknownLanguageShowsEnglishAndApplyKeepsIt()
+{
+    QFETCH(QString, stored);
+    const QString path = CMainIni::applicationConfigPath();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        file.close();
+        lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("language="), Qt::CaseInsensitive); });
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join(QLatin1Char('\n')).toUtf8());
+    }
+    if (!stored.isEmpty())
+        QVERIFY(kessa::CIniStore::write(path, {{QStringLiteral("Local/language"), stored}}));
+    CMainIni::resetCache();
+    const QVariant before = appKey(QStringLiteral("Local/language"));
+    QCOMPARE(before.isValid(), !stored.isEmpty());
+
+    CSystemConfigWidget page(nullptr);
+    page.resize(1100, 640);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CSysBaseConfig* f = page.baseConfig();
+    QCOMPARE(f->languageBox()->currentData().toString(), QStringLiteral("English"));
+    f->logDaysBox()->setCurrentIndex(f->logDaysBox()->currentIndex() == 1 ? 2 : 1);
+    int asked = 0;
+    g_answer = [&asked](CMessageBox* box) {
+        ++asked;
+        QTest::mouseClick(box->customButtons().at(1), Qt::LeftButton);
+    };
+    clearToast();
+    click(f->applyButton());
+    g_answer = nullptr;
+    QCOMPARE(asked, 0);
+    QCOMPARE(toast(), QStringLiteral("Success!"));
+    QCOMPARE(appKey(QStringLiteral("Local/language")), before);
+    CMainIni::setLanguage(QStringLiteral("English"));
 }
 
 void SystemPage::languageNo()

@@ -12,6 +12,7 @@
 #include "Skin.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -327,6 +328,21 @@ void DeviceModels::channelItemsAtLoadAndConnect()
     Kessa_DeviceInfo d;
     QVERIFY(f->getDeviceInfo(m_recorder, &d) > 0);
     QCOMPARE(d.AnalogChan + d.DigitalChan, 8);
+    // The rows of a device the core holds logged in take its connect state:
+    // the load-made items are those of a device that is not online.
+    const int sim = simulatorId("127.0.2.10");
+    auto loggedIn = [this] {
+        Kessa_DeviceInfo now;
+        return f->getDeviceInfo(m_recorder, &now) > 0 && now.LoginHandle > 0;
+    };
+    if (!connected) {
+        QVERIFY(devsim::Simulator::instance().setOnline(sim, false));
+        QTRY_VERIFY_WITH_TIMEOUT(!loggedIn(), 90000);
+    }
+    auto backOnline = qScopeGuard([&] {
+        if (!connected && devsim::Simulator::instance().setOnline(sim, true))
+            QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), 90000);
+    });
     // loaded anew, as at start-up: the stored record knows its 8 channels
     CModelManager::UnInstance();
     m = CModelManager::Instance();

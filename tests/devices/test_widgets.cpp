@@ -12,6 +12,7 @@
 #include "CDeviceTree.h"
 #include "CDeviceTreeView.h"
 #include "CDeviceTreeWidget.h"
+#include "CFuncWidgetManager.h"
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
 #include "CItemProcessbarDelegate.h"
@@ -46,8 +47,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <cstring>
 #include <functional>
@@ -199,6 +202,7 @@ private slots:
     void endToEnd();
     void upgradeInputsAndCap();
     void cjkNameReadsBackAfterRestart();
+    void devicesOnlineBeforeTheListLoadsShowInEveryTree();
 
 private:
     CModelManager* m = nullptr;
@@ -1432,6 +1436,108 @@ void DeviceWidgets::cjkNameReadsBackAfterRestart()
     for (int r = 0; r < tree->rowCount(); ++r)
         found = found || tree->item(r)->text() == name;
     QVERIFY(found);
+}
+
+
+namespace {
+
+// What a view shows of a device: found, connected, its channel rows and the
+// model kind the row came from.
+struct ShownDevice {
+    bool found = false;
+    int connected = 0;
+    int channels = 0;
+    int kind = -1;
+};
+
+ShownDevice shownDevice(const QAbstractItemModel* model, long deviceId, const QModelIndex& parent = QModelIndex())
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex i = model->index(r, 0, parent);
+        if (i.data(RoleNodeKind).toInt() == NodeDevice && i.data(RoleId).toLongLong() == deviceId)
+            return {true, i.data(RoleConnected).toInt(), model->rowCount(i), i.data(RoleOrigin).toInt()};
+        const ShownDevice below = shownDevice(model, deviceId, i);
+        if (below.found)
+            return below;
+    }
+    return {};
+}
+
+} // namespace
+
+// The core logs the stored devices in while the operator's login goes on,
+// before the main window loads the list: their reports arrive before any row
+// exists. After the restart every page's tree and the device manager's table
+// must still show them connected, with their channels.
+void DeviceWidgets::devicesOnlineBeforeTheListLoadsShowInEveryTree()
+{
+    delete m_page;
+    m_page = nullptr;
+    stopClient();
+
+    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
+    CMainIni::resetCache();
+    m = CModelManager::Instance();
+    f = CGlobalLogic::Instance();
+    QSignalSpy connected(f, &CGlobalLogic::deviceConnected);
+    QVERIFY(kessa_test::loginAdmin());
+    auto reported = [&connected](long id) {
+        for (const QList<QVariant>& args : connected) {
+            if (args.at(0).toLongLong() == id)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reported(m_recorder) && reported(m_camera), 60000);
+    QVERIFY(m->findDeviceItem(ModelDeviceTree, m_recorder) == nullptr);   // the reports found no row
+    f->loadDevices();
+    m->startRefresh();
+
+    struct PageCase {
+        int function;
+        const char* name;
+    };
+    const PageCase pages[] = {{2, "live"}, {6, "device manager"}, {45, "e-map"}, {44, "record plan"}, {42, "TV wall"}};
+    CFuncWidgetManager* manager = CFuncWidgetManager::Instance();
+    for (const PageCase& p : pages) {
+        QWidget* page = manager->getWidget(p.function);
+        QVERIFY2(page, p.name);
+        int treesShowingTheRecorder = 0;
+        for (QTreeView* view : page->findChildren<QTreeView*>()) {
+            if (!view->model())
+                continue;
+            for (long id : {m_recorder, m_camera}) {
+                const ShownDevice d = shownDevice(view->model(), id);
+                if (!d.found)
+                    continue;
+                const QString where = QStringLiteral("%1, tree of kind %2, device %3").arg(QLatin1String(p.name)).arg(d.kind).arg(id);
+                QVERIFY2(d.connected > 0, qPrintable(where));
+                // Channels in the trees that list them once connected.
+                if (id == m_recorder && (d.kind == ModelDeviceTree || d.kind == ModelCheckTree))
+                    QVERIFY2(d.channels == 4, qPrintable(where));
+                if (id == m_recorder && d.kind == ModelSourceTree)
+                    QVERIFY2(d.channels == 2, qPrintable(where));
+                if (id == m_recorder)
+                    ++treesShowingTheRecorder;
+            }
+        }
+        for (QTableView* table : page->findChildren<QTableView*>()) {
+            if (table->model() != m->getModel(ModelAddedDevices))
+                continue;
+            for (long id : {m_recorder, m_camera}) {
+                int row = -1;
+                for (int r = 0; r < table->model()->rowCount() && row < 0; ++r) {
+                    if (table->model()->index(r, 0).data(RoleId).toLongLong() == id)
+                        row = r;
+                }
+                QVERIFY2(row >= 0, p.name);
+                QCOMPARE(table->model()->index(row, 5).data().toString(), QStringLiteral("Connected"));
+                ++treesShowingTheRecorder;
+            }
+        }
+        QVERIFY2(treesShowingTheRecorder > 0, p.name);
+    }
+    CFuncWidgetManager::UnInstance();
 }
 
 DEVICES_TEST_MAIN(DeviceWidgets)

@@ -105,6 +105,21 @@ private slots:
             const QString language = QFileInfo(qm).completeBaseName();
             if (language == "de_DE")
                 QCOMPARE(translator.translate("CMainIni", "CloudID"), QString("Cloud-ID"));
+            // The English of the texts whose source reads wrong.
+            struct Mended {
+                const char* context;
+                const char* source;
+                const char* english;
+            };
+            const Mended mended[] = {
+                {"CWizardDlg", "This operation may modify the device's IP address,whether to continue?",
+                 "This operation may change the devices' IP addresses. Do you want to continue?"},
+                {"CTourProjectConfig", "stay time max more than", "The stay time must be at least"},
+            };
+            for (const Mended& m : mended) {
+                if (language == "en_US")
+                    QCOMPARE(translator.translate(m.context, m.source), QString::fromUtf8(m.english));
+            }
             // Each language shipped has its alarm sounds: 16-bit PCM WAV files.
             for (const char* sound : {"lost.wav", "outAlarm.wav", "motion.wav", "cover.wav"}) {
                 QFile wav(app + "/sound/" + language + "/" + sound);

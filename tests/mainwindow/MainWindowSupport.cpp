@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -122,6 +123,7 @@ QString screenshotArea(const QRect& area, const QString& name)
     QScreen* screen = QGuiApplication::primaryScreen();
     const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const QString path = QStringLiteral(KESSA_TEST_OUTPUT "/%1.png").arg(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());   // a name may hold a folder
     shot.save(path);
     return path;
 }

@@ -206,13 +206,30 @@ void StartupEndToEnd::secondStartSaysRunningAndAKilledFirstNeverBlocks()
     const QString box = second.waitForWindow();
     QVERIFY(!box.isEmpty());
     QVERIFY(screenshot(QStringLiteral("startup_is_running")));
+    {
+        // While that box is open a further start is told at once, too.
+        NorlaRun more(*m_folder);
+        QVERIFY(more.start());
+        QVERIFY2(more.waitForLine(QStringLiteral("Norla start-up 9: Norla is running"), 30000), qPrintable(more.output()));
+        more.kill(SIGTERM);
+        QVERIFY(more.waitForExit());
+        // Another installation runs a copy of its own.
+        AppFolder otherFolder;
+        QVERIFY(otherFolder.ok());
+        NorlaRun other(otherFolder);
+        QVERIFY(other.start());
+        QVERIFY2(other.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(other.output()));
+        QVERIFY(other.indexOf(QStringLiteral("is running")) < 0);
+        other.kill(SIGTERM);
+        QVERIFY(other.waitForExit());
+    }
     QVERIFY(second.focus(box));
     QVERIFY(second.keys({QStringLiteral("Return")}));
     QVERIFY(second.waitForExit());
     QVERIFY2(endedWith(second, 0, QStringLiteral("startup_second")), "see test-output/startup_second.log");
     QVERIFY(first.running());
 
-    // A killed first instance leaves its segment; the next start removes it.
+    // A killed first instance leaves its segment, which never blocks the next start.
     first.kill(SIGKILL);
     QVERIFY(first.waitForExit());
     NorlaRun third(*m_folder);

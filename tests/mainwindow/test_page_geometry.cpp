@@ -1,0 +1,309 @@
+// Where the function pages sit in the real main window: sized and shown as
+// start-up does, on an Xvfb of 1920x1080 of the test's own, maximised and at
+// the default size, over the real core and the simulator. Every page must
+// take all the height between the fixed tab bar and the licence line, and
+// showing a page must move neither the bar nor the window. Screenshots of
+// the maximised window on every page go to test-output/pages/. With no
+// window manager or compositor on that X server, a message box must still
+// show the window behind it, and full screen must fill the screen.
+#include "MainWindowSupport.h"
+
+#include "CDeviceConfigWidget.h"
+#include "CDisplayWidget.h"
+#include "CRealPlayWidget.h"
+#include "CVideoWnd.h"
+#include "CFuncWidgetManager.h"
+#include "CGlobalLogic.h"
+#include "CMainIni.h"
+#include "CMainTabBar.h"
+#include "CMessageBox.h"
+#include "CModelManager.h"
+#include "CNorlaMainWidget.h"
+#include "ClientSession.h"
+#include "DeviceTreeDefs.h"
+#include "Skin.h"
+#include "XvfbServer.h"
+
+#include <DevSim.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace mainwindow_test;
+
+namespace {
+
+// The functions of the main window's table, with a file name each.
+struct Page {
+    int id;
+    const char* name;
+};
+const Page kPages[] = {{0, "home"},           {2, "monitor"},        {6, "device-manager"}, {7, "playback"},
+                       {8, "record-settings"}, {9, "log"},            {12, "alarm-info"},    {13, "device-config"},
+                       {14, "alarm-config"},   {10, "tour-config"},   {15, "user-manager"},  {11, "system-config"},
+                       {45, "map"},            {42, "decoder"},       {41, "backup"},        {43, "batch-upgrade"},
+                       {44, "record-plan"}};
+
+void closeEveryBox(CMessageBox* box)
+{
+    QTimer::singleShot(0, box, [box] { box->done(-99); });
+}
+
+QImage g_during;   // the screen while the box was open
+QRect g_inner;     // where its inner box was
+QString g_text;    // and what it asked
+
+QImage grabScreen(const QRect& area)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// Lets pending layout requests and resizes run.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::qWait(20);
+    }
+}
+
+} // namespace
+
+class PageGeometryTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CNorlaMainWidget> m_window;
+    long m_device = 0;
+
+    QLabel* licence() const { return m_window->findChild<QLabel*>(QStringLiteral("Licence")); }
+    QWidget* currentPage() const
+    {
+        auto* stack = m_window->findChild<QStackedLayout*>();
+        return stack ? stack->currentWidget() : nullptr;
+    }
+
+    // The window stays where it is; the bar keeps the top 70 px; the page
+    // fills the rest down to the licence line, over the whole width.
+    void checkGeometry(const QRect& window, const QString& where)
+    {
+        settle();
+        QVERIFY2(m_window->geometry() == window,
+                 qPrintable(where + QStringLiteral(": window moved to %1,%2 %3x%4")
+                                        .arg(m_window->x()).arg(m_window->y()).arg(m_window->width()).arg(m_window->height())));
+        CMainTabBar* bar = m_window->findChild<CMainTabBar*>();
+        QVERIFY(bar);
+        const QRect barRect(bar->mapTo(m_window.get(), QPoint(0, 0)), bar->size());
+        QVERIFY2(barRect == QRect(0, 0, window.width(), 70),
+                 qPrintable(where + QStringLiteral(": tab bar at %1,%2 %3x%4")
+                                        .arg(barRect.x()).arg(barRect.y()).arg(barRect.width()).arg(barRect.height())));
+        QWidget* page = currentPage();
+        QVERIFY(page);
+        const QRect pageRect(page->mapTo(m_window.get(), QPoint(0, 0)), page->size());
+        const int bottom = licence()->isVisible() ? licence()->mapTo(m_window.get(), QPoint(0, 0)).y() : window.height();
+        const QRect expected(0, 70, window.width(), bottom - 70);
+        QVERIFY2(pageRect == expected,
+                 qPrintable(where + QStringLiteral(": page at %1,%2 %3x%4, the space below the bar is %5,%6 %7x%8")
+                                        .arg(pageRect.x()).arg(pageRect.y()).arg(pageRect.width()).arg(pageRect.height())
+                                        .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())));
+        // The licence line is one line of text, not a share of the height.
+        QVERIFY2(window.height() - bottom <= 2 * licence()->fontMetrics().height(), qPrintable(where));
+    }
+
+    void showEveryPage(const QRect& window, const QString& mode, bool screenshots)
+    {
+        // Twice: a page shown later must not move the ones shown before.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const Page& p : kPages) {
+                const QString where = QStringLiteral("%1, pass %2, %3").arg(mode).arg(pass + 1).arg(QLatin1String(p.name));
+                m_window->onSelectedFuction(p.id);
+                checkGeometry(window, where);
+                if (QTest::currentTestFailed())
+                    return;
+                if (p.id == 13)
+                    checkDeviceConfigViews(window, where);
+                if (QTest::currentTestFailed())
+                    return;
+                if (screenshots && pass == 0)
+                    screenshot(m_window.get(), QStringLiteral("pages/%1").arg(QLatin1String(p.name)));
+            }
+        }
+    }
+
+    // The configuration page's device view and channel view.
+    void checkDeviceConfigViews(const QRect& window, const QString& where)
+    {
+        auto* config = qobject_cast<CDeviceConfigWidget*>(currentPage());
+        QVERIFY(config);
+        for (int channel : {-1, 0, -1, 1}) {
+            emit config->bindDeviceChannel(m_device, channel);
+            checkGeometry(window, where + QStringLiteral(", channel %1").arg(channel));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prepareApplicationFolder();
+        CMessageBox::setOpenHook(closeEveryBox);
+        CModelManager::Instance();
+        CGlobalLogic* f = CGlobalLogic::Instance(0);
+        QVERIFY(kessa_test::loginAdmin());   // and the stores loaded
+        // A recorder of 4 channels, for the configuration page's views.
+        devsim::DeviceSpec spec;
+        spec.name = "Geometry recorder";
+        spec.address = "127.0.9.1";
+        spec.analog = 4;
+        spec.deviceType = 1;
+        spec.password = "admin";
+        QVERIFY(devsim::Simulator::instance().addDevice(spec) > 0);
+        m_device = f->addDevice(0, 0, QStringLiteral("127.0.9.1"), 34567, QString(), QStringLiteral("admin"),
+                                QStringLiteral("admin"), QStringLiteral("Geometry recorder"), 0);
+        QVERIFY2(m_device > 0, qPrintable(QString::number(m_device)));
+        CFuncWidgetManager::Instance();
+        // As start-up makes and sizes it.
+        m_window = std::make_unique<CNorlaMainWidget>(nullptr, CNorlaMainWidget::windowFlagsFromSettings(), 0);
+        f->loadDevices();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QCOMPARE(screen->geometry().size(), QSize(1920, 1080));
+        m_window->setMinimumSize(CMainIni::getMinimumSize());
+        m_window->setMaximumSize(screen->availableGeometry().size());
+        const QSize size = CMainIni::getWindowSize();
+        m_window->setGeometry((1920 - size.width()) / 2, (1080 - size.height()) / 2, size.width(), size.height());
+        m_window->setWindowStatus(CMainIni::getWindowStatus());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        CFuncWidgetManager::UnInstance();
+        CGlobalLogic::UnInstance();
+        CModelManager::UnInstance();
+    }
+
+    // The close question over the main window: the backdrop dims the window,
+    // it does not hide it. Each pixel outside the inner box must read as the
+    // window's pixel mixed half and half with the backdrop colour.
+    void theCloseQuestionLeavesTheWindowDrawn()
+    {
+        m_window->onSelectedFuction(2);
+        settle();
+        const QRect area = m_window->frameGeometry();
+        m_window->repaint();
+        const QImage before = grabScreen(area);
+        CMessageBox::setOpenHook([](CMessageBox* box) {
+            // What the X server shows once the box has been drawn.
+            QTest::qWaitForWindowExposed(box);
+            QTest::qWaitForWindowExposed(box->innerBox());
+            box->repaint();
+            box->innerBox()->repaint();
+            g_during = grabScreen(box->parentWidget()->window()->frameGeometry());
+            g_inner = QRect(box->innerBox()->mapToGlobal(QPoint(0, 0)), box->innerBox()->size());
+            g_text = box->textLabel()->text();
+            box->done(1);   // "No": the window stays
+        });
+        g_during = QImage();
+        m_window->close();
+        CMessageBox::setOpenHook(closeEveryBox);
+        const QImage during = g_during;
+        const QRect inner = g_inner.translated(-area.topLeft());
+        QVERIFY(m_window->isVisible());
+        // No version file here: the program's own name.
+        QCOMPARE(g_text, QStringLiteral("Do you want to close Norla?"));
+        QVERIFY(!during.isNull() && during.size() == before.size());
+        during.save(QStringLiteral(KESSA_TEST_OUTPUT "/pages/close-question.png"));
+        const QColor back = skinColor(MessageBoxBack);
+        int checked = 0, matching = 0;
+        for (int y = 0; y < before.height(); y += 7) {
+            for (int x = 0; x < before.width(); x += 7) {
+                if (inner.adjusted(-2, -2, 2, 2).contains(x, y))
+                    continue;
+                const QColor a = before.pixelColor(x, y), b = during.pixelColor(x, y);
+                // Only where the window reads apart from the backdrop colour.
+                if (std::abs(a.red() - back.red()) + std::abs(a.green() - back.green()) +
+                        std::abs(a.blue() - back.blue()) < 60)
+                    continue;
+                auto mixed = [](int window, int backdrop) { return (window + backdrop) / 2; };
+                ++checked;
+                if (std::abs(b.red() - mixed(a.red(), back.red())) <= 12 &&
+                    std::abs(b.green() - mixed(a.green(), back.green())) <= 12 &&
+                    std::abs(b.blue() - mixed(a.blue(), back.blue())) <= 12)
+                    ++matching;
+            }
+        }
+        QVERIFY2(checked > 300, qPrintable(QString::number(checked)));
+        QVERIFY2(matching >= checked * 95 / 100, qPrintable(QStringLiteral("%1 of %2 pixels show the window dimmed").arg(matching).arg(checked)));
+    }
+
+    // Full screen on an X server without a window manager: the grid fills
+    // the screen it is on, and Escape brings it back into the page.
+    void fullScreenFillsTheScreen()
+    {
+        m_window->onSelectedFuction(2);
+        settle();
+        auto* live = qobject_cast<CRealPlayWidget*>(currentPage());
+        QVERIFY(live);
+        CVideoWnd* grid = live->display()->videoWnd();
+        const QRect inPage = grid->geometry();
+        live->display()->onShowFullScreen(true);
+        QVERIFY(QTest::qWaitForWindowExposed(grid));
+        QTRY_COMPARE(grid->frameGeometry(), QRect(0, 0, 1920, 1080));
+        QTRY_COMPARE(grid->windowHandle()->geometry(), QRect(0, 0, 1920, 1080));
+        screenshot(grid, QStringLiteral("pages/full-screen"));
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QTRY_VERIFY(!grid->isWindow());
+        settle();
+        QCOMPARE(grid->geometry(), inPage);
+    }
+
+    void pagesAtTheDefaultSize()
+    {
+        const QSize size = CMainIni::getWindowSize();
+        const QRect window((1920 - size.width()) / 2, (1080 - size.height()) / 2, size.width(), size.height());
+        QCOMPARE(m_window->geometry(), window);
+        showEveryPage(window, QStringLiteral("default size"), false);
+    }
+
+    void pagesMaximised()
+    {
+        m_window->findChild<CMainTabBar*>()->setMaximized(true);
+        const QRect window = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(window.size(), QSize(1920, 1080));
+        QTRY_COMPARE(m_window->geometry(), window);
+        showEveryPage(window, QStringLiteral("maximised"), true);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    const int status = runFromFreshFolder(argc, argv);
+    if (status >= 0)
+        return status;
+    kessa_test::XvfbServer xvfb("1920x1080x24");
+    if (!xvfb.running()) {
+        std::fprintf(stderr, "the page geometry tests need /usr/bin/Xvfb\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Norla"));
+    PageGeometryTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_page_geometry.moc"
