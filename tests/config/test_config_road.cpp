@@ -473,6 +473,16 @@ TEST_F(ConfigRoad, LanSearchSplitsTheCapacityAndMergesByIdentityAndAddress)
     Kessa_LanDeviceInfo cached;
     const QString key = QString::fromStdString(view.profile.serial + "_" + view.profile.mac);
     EXPECT_GT(CDataCenter::Instance()->getLanDeviceInfo(key, &cached), 0);
+
+    // With the all flag the stored device is returned too, once.
+    count = 12;
+    ASSERT_EQ(Kessa_Client_SearchDevice(out.data(), &count, 1, 600, 0), 0);
+    ASSERT_EQ(count, 2);
+    std::vector<std::string> addresses;
+    for (int i = 0; i < count; ++i)
+        addresses.emplace_back(out[size_t(i)].IPAddress);
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(addresses, (std::vector<std::string>{"127.0.7.1", "127.0.7.2"}));
 }
 
 TEST_F(ConfigRoad, AnAddressChangeWithoutLoginMovesTheDevice)

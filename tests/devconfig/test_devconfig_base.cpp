@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <utility>
 
 #include "CConfigPageBase.h"
 #include "CDeviceConfigWidget.h"
@@ -195,17 +196,24 @@ void DevConfigBaseTest::saveRefusedUntilRecordRead()
     page.onSaveConfig();
     QCOMPARE(saves.count(), 1);
 
-    // Another device clicked: the record read is not the target's.
-    DeviceConfigTarget::deviceId = 8;
-    page.onSaveConfig();
-    QCOMPARE(saves.count(), 1);
-    QCOMPARE(takeToast(), refused);
+    // Another device or another channel of it clicked: the record read is
+    // not the target's.
+    for (const auto& [device, channel] : {std::pair<long, int>{8, 2}, std::pair<long, int>{7, 3}}) {
+        DeviceConfigTarget::deviceId = device;
+        DeviceConfigTarget::channel = channel;
+        page.onSaveConfig();
+        QCOMPARE(saves.count(), 1);
+        QCOMPARE(takeToast(), refused);
+    }
     DeviceConfigTarget::deviceId = 7;
+    DeviceConfigTarget::channel = 2;
+    page.onSaveConfig();
+    QCOMPARE(saves.count(), 2);
 
     // A failed get clears it.
     window.onDeviceConfigUpdate(7, 2, KESSA_CONFIG_ALARM_OUT, nullptr, 0, -4);
     page.onSaveConfig();
-    QCOMPARE(saves.count(), 1);
+    QCOMPARE(saves.count(), 2);
     QCOMPARE(takeToast(), refused);
 }
 

@@ -64,6 +64,7 @@ int runOnScreen(int argc, char** argv, const char* what)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Norla"));
+    mainwindow_test::failUnansweredModals();
     Test test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -5,6 +5,10 @@
 #include "store/CIniStore.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -57,6 +62,8 @@ int runFromFreshFolder(int argc, char** argv)
     args.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        // A test killed at its time-out takes its copy with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         execv(copy.c_str(), args.data());
         _exit(127);
     }
@@ -100,6 +107,43 @@ void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act
             timer->deleteLater();
             delete clock;
         }
+    });
+    timer->start();
+}
+
+void failUnansweredModals(int timeoutMs)
+{
+    auto* timer = new QTimer(qApp);
+    auto* seen = new QPointer<QWidget>;
+    auto* clock = new QElapsedTimer;
+    QObject::connect(qApp, &QObject::destroyed, [seen, clock] {
+        delete seen;
+        delete clock;
+    });
+    timer->setInterval(500);
+    QObject::connect(timer, &QTimer::timeout, [seen, clock, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) {
+            *seen = nullptr;
+            return;
+        }
+        if (*seen != modal) {
+            *seen = modal;
+            clock->start();
+            return;
+        }
+        if (clock->elapsed() < timeoutMs)
+            return;
+        QString text = modal->windowTitle();
+        for (const QLabel* label : modal->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                text += QStringLiteral(" | ") + label->text();
+        *seen = nullptr;
+        QTest::qFail(qPrintable(QStringLiteral("a modal window nothing answered: %1").arg(text)), __FILE__, __LINE__);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
     });
     timer->start();
 }

@@ -26,6 +26,11 @@ void prepareApplicationFolder();
 // that never opens fails the check that follows).
 void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 10000);
 
+// A modal window that nothing answers within timeoutMs fails the running
+// test and is closed, so a fault that asks an unexpected question fails
+// within the test's bounds instead of holding it until it is killed.
+void failUnansweredModals(int timeoutMs = 45000);
+
 // Runs the action once find() answers a visible widget (bounded wait).
 void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> action, int timeoutMs = 10000);
 
