@@ -1,7 +1,5 @@
 #include "AlarmsysTestSupport.h"
 
-#include "WindowShot.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -45,32 +43,6 @@ QPoint cellPoint(QAbstractItemView* view, const QModelIndex& index)
 {
     view->scrollTo(index);
     return view->visualRect(index).center();
-}
-
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    bool ascii = true;
-    for (QChar c : text)
-        ascii = ascii && c.unicode() < 128;
-    if (ascii)
-        QTest::keyClicks(edit, text);
-    else
-        edit->insert(text);
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QString screenshot(QWidget* widget, const QString& name)
-{
-    return kessa_test::windowShot(widget, QStringLiteral(KESSA_TEST_OUTPUT "/alarmsys"), name);
 }
 
 } // namespace alarmsys_test

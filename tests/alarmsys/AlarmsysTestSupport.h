@@ -3,8 +3,7 @@
 // the toast's text, mouse and keyboard helpers and screenshots.
 #pragma once
 
-#include "ClientSession.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <QString>
 
@@ -37,11 +36,11 @@ void click(QWidget* w);
 void clickBox(QWidget* box);
 void doubleClick(QWidget* w, const QPoint& at);
 QPoint cellPoint(QAbstractItemView* view, const QModelIndex& index);
-void typeInto(QLineEdit* edit, const QString& text);
+using kessa_test::typeInto;
 
 // <build>/test-output/alarmsys/<name>.png of what the X server shows.
-QString screenshot(QWidget* widget, const QString& name);
-void settle(int ms = 50);
+using kessa_test::screenshot;
+using kessa_test::settle;
 
 } // namespace alarmsys_test
 

@@ -1,6 +1,5 @@
 #include "DevicesTestSupport.h"
 
-#include "WindowShot.h"
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
@@ -43,29 +42,9 @@ void stopClient()
     CGlobalData::UnInstance();
 }
 
-int simulate(const char* name, const char* address, int analog, int digital, int deviceType, int port,
-             const char* password)
-{
-    devsim::DeviceSpec s;
-    s.name = name;
-    s.address = address;
-    s.port = port;
-    s.analog = analog;
-    s.digital = digital;
-    s.deviceType = deviceType;
-    s.password = password;
-    return devsim::Simulator::instance().addDevice(s);
-}
-
 int simulatorId(const char* address, int port)
 {
     return devsim::Simulator::instance().findDevice(devsim::Family::Maker, address, port);
-}
-
-int addByAddress(const QString& name, const QString& address, int group, int port)
-{
-    return CGlobalLogic::Instance()->addDevice(group, 0, address, port, QString(), QStringLiteral("admin"),
-                                               QStringLiteral("admin"), name, 0);
 }
 
 bool waitConnected(long deviceId, bool connected, int timeoutMs)
@@ -78,18 +57,6 @@ bool waitConnected(long deviceId, bool connected, int timeoutMs)
         QTest::qWait(20);
     }
     return false;
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QString screenshot(QWidget* widget, const QString& name)
-{
-    return kessa_test::windowShot(widget, QStringLiteral(KESSA_TEST_OUTPUT "/devices"), name);
 }
 
 } // namespace devices_test

@@ -1,6 +1,5 @@
 #include "EmapTestSupport.h"
 
-#include "WindowShot.h"
 #include "CEditMapSources.h"
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
@@ -244,18 +243,6 @@ void addMapByRightClick(const QPoint& global, const QString& picture, const QStr
     QVERIFY(click(global, 3));
     QTRY_VERIFY_WITH_TIMEOUT(menuSeen && fileSeen && addSeen, 20000);
     QTRY_VERIFY(!QApplication::activeModalWidget());
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QString screenshot(QWidget* widget, const QString& name)
-{
-    return kessa_test::windowShot(widget, QStringLiteral(KESSA_TEST_OUTPUT "/emap"), name);
 }
 
 } // namespace emap_test

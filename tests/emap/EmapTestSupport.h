@@ -4,8 +4,7 @@
 // run inside modal loops, the toast and screenshots.
 #pragma once
 
-#include "ClientSession.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -58,8 +57,8 @@ void startWatchdog();
 // Every file below the folder with its bytes (to compare before and after).
 QMap<QString, QByteArray> snapshot(const QString& folder);
 
-QString screenshot(QWidget* widget, const QString& name);
-void settle(int ms = 50);
+using kessa_test::screenshot;
+using kessa_test::settle;
 
 } // namespace emap_test
 

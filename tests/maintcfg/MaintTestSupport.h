@@ -4,8 +4,7 @@
 // boxes answered; the toast; screenshots from the X server.
 #pragma once
 
-#include "ClientSession.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <DevSim.h>
 
@@ -83,11 +82,11 @@ void answerBoxes(const QString& button, QStringList* texts = nullptr, const QStr
 void stopAnswering();
 
 // Runs action once the next modal dialog is shown (bounded).
-void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 10000);
+using kessa_test::whenModal;
 
-QString screenshot(QWidget* widget, const QString& name);
+using kessa_test::screenshot;
 // Pumps events for a while.
-void settle(int ms = 50);
+using kessa_test::settle;
 
 // Journal entries of the simulator whose function name contains text.
 int journalCount(const char* text);

@@ -4,7 +4,7 @@
 // and journal, toasts and screenshots.
 #pragma once
 
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <DevSim.h>
 
@@ -63,8 +63,8 @@ void clickButton(QWidget* within, const QString& text);
 void typeInto(QLineEdit* edit, const QString& text);
 
 // <build>/test-output/netcfg/<name>.png of what the X server shows of the window.
-QString screenshot(QWidget* widget, const QString& name);
-void settle(int ms = 50);
+using kessa_test::screenshot;
+using kessa_test::settle;
 
 } // namespace netcfg_test
 

@@ -59,22 +59,23 @@ void stopClient()
     CGlobalData::UnInstance();
 }
 
-int simulate(const char* name, const char* address, int analog, int digital, int deviceType)
+int simulate(const char* name, const char* address, int analog, int digital, int deviceType, int port,
+             const char* password)
 {
     devsim::DeviceSpec s;
     s.name = name;
     s.address = address;
-    s.port = 34567;
+    s.port = port;
     s.analog = analog;
     s.digital = digital;
     s.deviceType = deviceType;
-    s.password = "admin";
+    s.password = password;
     return devsim::Simulator::instance().addDevice(s);
 }
 
-int addByAddress(const QString& name, const QString& address)
+int addByAddress(const QString& name, const QString& address, int group, int port)
 {
-    return CGlobalLogic::Instance()->addDevice(0, 0, address, 34567, QString(), QStringLiteral("admin"),
+    return CGlobalLogic::Instance()->addDevice(group, 0, address, port, QString(), QStringLiteral("admin"),
                                                QStringLiteral("admin"), name, 0);
 }
 
