@@ -31,14 +31,6 @@ void clickBox(QWidget* box)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
 }
 
-void doubleClick(QWidget* w, const QPoint& at)
-{
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mouseClick(w, Qt::LeftButton, {}, at, QApplication::doubleClickInterval() + 50);
-    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-}
-
 QPoint cellPoint(QAbstractItemView* view, const QModelIndex& index)
 {
     view->scrollTo(index);

@@ -34,7 +34,7 @@ void whenModal(std::function<void()> fn);
 void click(QWidget* w);
 // A check box is hit on its indicator and text, not on the rest of its cell.
 void clickBox(QWidget* box);
-void doubleClick(QWidget* w, const QPoint& at);
+using kessa_test::doubleClick;
 QPoint cellPoint(QAbstractItemView* view, const QModelIndex& index);
 using kessa_test::typeInto;
 
@@ -44,13 +44,5 @@ using kessa_test::settle;
 
 } // namespace alarmsys_test
 
-#define ALARMSYS_TEST_MAIN(TestClass)                                                                                \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        alarmsys_test::XvfbServer xvfb;                                                                              \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define ALARMSYS_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv); }

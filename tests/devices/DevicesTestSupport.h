@@ -45,13 +45,5 @@ using kessa_test::settle;
 } // namespace devices_test
 
 // main() with an Xvfb of the test's own before the application exists.
-#define DEVICES_TEST_MAIN(TestClass)                                                                                 \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        devices_test::XvfbServer xvfb;                                                                               \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define DEVICES_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv); }

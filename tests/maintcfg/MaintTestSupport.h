@@ -93,13 +93,5 @@ int journalCount(const char* text);
 
 } // namespace maint_test
 
-#define MAINT_TEST_MAIN(TestClass)                                                                                   \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        kessa_test::XvfbServer xvfb("1600x1000x24");                                                                  \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define MAINT_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv, "1600x1000x24"); }

@@ -68,13 +68,5 @@ using kessa_test::settle;
 
 } // namespace netcfg_test
 
-#define NETCFG_TEST_MAIN(TestClass)                                                                                  \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        netcfg_test::XvfbServer xvfb("1600x1200x24");                                                                \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define NETCFG_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv, "1600x1200x24"); }

@@ -38,14 +38,5 @@ using kessa_test::settle;
 
 } // namespace records_test
 
-#define RECORDS_TEST_MAIN(TestClass)                                                                                 \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        records_test::XvfbServer xvfb("1920x1080x24");                                                              \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        qputenv("QT_QPA_PLATFORM", "xcb");                                                                           \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define RECORDS_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv, "1920x1080x24", true); }

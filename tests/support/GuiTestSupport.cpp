@@ -146,6 +146,14 @@ void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act
     timer->start();
 }
 
+void doubleClick(QWidget* w, const QPoint& at)
+{
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(w, Qt::LeftButton, {}, at, QApplication::doubleClickInterval() + 50);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
 void typeInto(QLineEdit* edit, const QString& text)
 {
     edit->setFocus();

@@ -81,6 +81,10 @@ bool painted(const QImage& image);
 // bottom). Empty when it is.
 QString pageGeometryFault(QWidget* mainWindow);
 
+// A double click the application sees as one: well apart from the clicks
+// before (Qt Test's events, at the widget's point).
+void doubleClick(QWidget* widget, const QPoint& at);
+
 // Replaces the edit's text by typing (keys for plain ASCII, an input
 // method's insert for the rest, as the keyboard cannot type it).
 void typeInto(QLineEdit* edit, const QString& text);
@@ -96,4 +100,27 @@ bool pointerMove(const QPoint& global);
 // A key pressed and released (an X key symbol, e.g. 0xff0d for Return).
 bool keyTap(unsigned long keysym);
 
+// main() of a GUI test: an X server of its own (screen: Xvfb's geometry)
+// before the application exists, on the xcb platform when asked; 77 (a
+// skip) without Xvfb.
+template <typename Test>
+int runOnXvfb(int argc, char** argv, const char* screen = "1280x1024x24", bool xcb = false);
+
 } // namespace kessa_test
+
+#include <QApplication>
+#include <QTest>
+
+template <typename Test>
+int kessa_test::runOnXvfb(int argc, char** argv, const char* screen, bool xcb)
+{
+    XvfbServer xvfb(screen);
+    if (!xvfb.running())
+        return 77;
+    /* Real X windows: the pointer and the drags go through the server. */
+    if (xcb)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}

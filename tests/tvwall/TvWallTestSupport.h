@@ -50,15 +50,5 @@ using kessa_test::settle;
 
 } // namespace tvwall_test
 
-#define TVWALL_TEST_MAIN(TestClass)                                                                                  \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        tvwall_test::XvfbServer xvfb("1600x1000x24");                                                                \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        /* Real X windows: the pointer and the drags go through the server. */                                      \
-        qputenv("QT_QPA_PLATFORM", "xcb");                                                                           \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define TVWALL_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv, "1600x1000x24", true); }
