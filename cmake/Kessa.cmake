@@ -28,7 +28,9 @@ function(kessa_add_gtest name)
 endfunction()
 
 # kessa_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
-# One Qt Test program of widget tests, one ctest test with a time-out.
+# One Qt Test program of widget tests, one ctest test with a time-out. A
+# program of the GUI's widgets (NorlaFrame among its LIBS) has the GUI
+# tests' modal watchdog from its start, as every GUI test program.
 function(kessa_add_qtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -37,11 +39,27 @@ function(kessa_add_qtest name)
   add_executable(${name} ${T_SOURCES})
   find_package(Qt6 REQUIRED COMPONENTS Test)
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+  if(NorlaFrame IN_LIST T_LIBS)
+    kessa_gui_test_start(${name})
+  endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+endfunction()
+
+# kessa_gui_test_start(<target> [output folder])
+# The GUI tests' harness in a program: its screenshots' folder and the modal
+# watchdog from its application's start.
+function(kessa_gui_test_start name)
+  set(output ${CMAKE_BINARY_DIR}/test-output)
+  if(ARGV1)
+    set(output ${output}/${ARGV1})
+  endif()
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/GuiTestStart.cpp)
+  target_link_libraries(${name} PRIVATE KessaGuiTestSupport)
+  target_compile_definitions(${name} PRIVATE KESSA_GUI_TEST_OUTPUT="${output}")
 endfunction()
 
 # kessa_add_gui_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [OUTPUT subfolder]
@@ -69,14 +87,10 @@ function(kessa_add_gui_test name)
     # purpose (the X reply is not terminated): not ours to fix.
     set(T_ASAN_OPTIONS "detect_leaks=1:abort_on_error=1:strict_string_checks=0")
   endif()
-  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/GuiTestStart.cpp)
-  target_link_libraries(${name} PRIVATE KessaGuiTestSupport ${T_LIBS})
-  set(output ${CMAKE_BINARY_DIR}/test-output)
-  if(T_OUTPUT)
-    set(output ${output}/${T_OUTPUT})
-  endif()
-  target_compile_definitions(${name} PRIVATE KESSA_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output"
-    KESSA_GUI_TEST_OUTPUT="${output}")
+  add_executable(${name} ${T_SOURCES})
+  kessa_gui_test_start(${name} ${T_OUTPUT})
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE KESSA_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
   if(T_NO_TEST)
     return()
   endif()
