@@ -54,7 +54,8 @@ endfunction()
 # watchdog from its application's start.
 function(kessa_gui_test_start name)
   set(output ${CMAKE_BINARY_DIR}/test-output)
-  if(ARGV1)
+  # ARGC, not ARGV1: an unset ARGV1 reads the calling function's.
+  if(ARGC GREATER 1 AND NOT "${ARGV1}" STREQUAL "")
     set(output ${output}/${ARGV1})
   endif()
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/GuiTestStart.cpp)

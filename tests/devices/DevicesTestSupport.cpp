@@ -22,17 +22,7 @@ namespace devices_test {
 
 bool startClient()
 {
-    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
-    CMainIni::resetCache();
-    applySkin();
-    FancyMessageBox::Instance();
-    CModelManager* models = CModelManager::Instance();
-    CGlobalLogic* f = CGlobalLogic::Instance();
-    if (!kessa_test::loginAdmin())
-        return false;
-    f->loadDevices();
-    models->startRefresh();
-    return true;
+    return kessa_test::startRefreshingClient();
 }
 
 void stopClient()

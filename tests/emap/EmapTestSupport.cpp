@@ -37,19 +37,13 @@ namespace emap_test {
 
 bool startClient()
 {
-    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
-    CMainIni::resetCache();
-    kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{QStringLiteral("Login/username"), QStringLiteral("admin")}});
-    CMainIni::resetCache();
-    applySkin();
-    FancyMessageBox::Instance();
-    devsim::Simulator::instance().setConnectTimeoutMs(100);
-    CModelManager* models = CModelManager::Instance();
-    CGlobalLogic* f = CGlobalLogic::Instance();
-    if (!kessa_test::loginAdmin())
+    const bool started = kessa_test::startRefreshingClient([] {
+        kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{QStringLiteral("Login/username"), QStringLiteral("admin")}});
+        CMainIni::resetCache();
+        devsim::Simulator::instance().setConnectTimeoutMs(100);
+    });
+    if (!started)
         return false;
-    f->loadDevices();
-    models->startRefresh();
     // Motion alarms reach the pages only when the alarm settings enable them.
     CMainIni::setMotionDetect(true);
     return true;

@@ -30,22 +30,13 @@ namespace records_test {
 
 bool startClient()
 {
-    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
-    CMainIni::resetCache();
-    // The per-user keys go to the file of the operator logged in.
-    kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{QStringLiteral("Login/username"), QStringLiteral("admin")}});
-    CMainIni::resetCache();
-    applySkin();
-    FancyMessageBox::Instance();
-    kessa_test::answerBoxes();
-    devsim::Simulator::instance().setConnectTimeoutMs(100);
-    CModelManager* models = CModelManager::Instance();
-    CGlobalLogic* f = CGlobalLogic::Instance();
-    if (!kessa_test::loginAdmin())
-        return false;
-    f->loadDevices();
-    models->startRefresh();
-    return true;
+    return kessa_test::startRefreshingClient([] {
+        // The per-user keys go to the file of the operator logged in.
+        kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{QStringLiteral("Login/username"), QStringLiteral("admin")}});
+        CMainIni::resetCache();
+        kessa_test::answerBoxes();
+        devsim::Simulator::instance().setConnectTimeoutMs(100);
+    });
 }
 
 void stopClient()

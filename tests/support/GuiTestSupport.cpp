@@ -1,7 +1,10 @@
 #include "GuiTestSupport.h"
 
+#include "CGlobalLogic.h"
 #include "CMainIni.h"
 #include "CMessageBox.h"
+#include "CModelManager.h"
+#include "FancyMessageBox.h"
 #include "CMainTabBar.h"
 #include "Skin.h"
 #include "store/CIniStore.h"
@@ -99,6 +102,23 @@ void prepareApplicationFolder()
     kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{QStringLiteral("GUI/theme"), QStringLiteral("default")}});
     CMainIni::resetCache();
     applySkin();
+}
+
+bool startRefreshingClient(const std::function<void()>& prepare)
+{
+    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
+    CMainIni::resetCache();
+    if (prepare)
+        prepare();
+    applySkin();
+    FancyMessageBox::Instance();
+    CModelManager* models = CModelManager::Instance();
+    CGlobalLogic* f = CGlobalLogic::Instance();
+    if (!loginAdmin())
+        return false;
+    f->loadDevices();
+    models->startRefresh();
+    return true;
 }
 
 void settle(int ms)

@@ -33,6 +33,13 @@ int runFromFreshFolder(int argc, char** argv);
 // delivered default skin applied.
 void prepareApplicationFolder();
 
+// The client as the device pages meet it: the program's folder as the
+// application folder (prepare() runs then, before anything reads it), the
+// skin, the toast, the device model (and with it the facade and the core),
+// the built-in administrator logged in with the stores loaded, the devices
+// loaded and the trees refreshing. False when the login failed.
+bool startRefreshingClient(const std::function<void()>& prepare = {});
+
 // Waits until done() holds, letting events run; false when it still does
 // not after timeoutMs.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000);
