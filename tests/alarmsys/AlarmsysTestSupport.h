@@ -3,8 +3,7 @@
 // the toast's text, mouse and keyboard helpers and screenshots.
 #pragma once
 
-#include "ClientSession.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <QString>
 
@@ -35,23 +34,15 @@ void whenModal(std::function<void()> fn);
 void click(QWidget* w);
 // A check box is hit on its indicator and text, not on the rest of its cell.
 void clickBox(QWidget* box);
-void doubleClick(QWidget* w, const QPoint& at);
+using kessa_test::doubleClick;
 QPoint cellPoint(QAbstractItemView* view, const QModelIndex& index);
-void typeInto(QLineEdit* edit, const QString& text);
+using kessa_test::typeInto;
 
 // <build>/test-output/alarmsys/<name>.png of what the X server shows.
-QString screenshot(QWidget* widget, const QString& name);
-void settle(int ms = 50);
+using kessa_test::screenshot;
+using kessa_test::settle;
 
 } // namespace alarmsys_test
 
-#define ALARMSYS_TEST_MAIN(TestClass)                                                                                \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        alarmsys_test::XvfbServer xvfb;                                                                              \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define ALARMSYS_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv); }

@@ -3,8 +3,7 @@
 // and screenshots grabbed from the X server.
 #pragma once
 
-#include "ClientSession.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <DevSim.h>
 
@@ -24,12 +23,11 @@ void stopClient();
 
 // A simulated own-protocol device at a loopback address; its id in the simulator.
 // password: the device's admin password ("" as a device fresh from the box that a LAN add logs into).
-int simulate(const char* name, const char* address, int analog, int digital, int deviceType, int port = 34567,
-             const char* password = "admin");
+using kessa_test::simulate;
 int simulatorId(const char* address, int port = 34567);
 
 // Adds a device by address through the facade; the new id or the core's code.
-int addByAddress(const QString& name, const QString& address, int group = 0, int port = 34567);
+using kessa_test::addByAddress;
 
 // The toast's current text; clearToast() empties it before an action.
 using kessa_test::clearToast;
@@ -39,21 +37,13 @@ using kessa_test::toast;
 bool waitConnected(long deviceId, bool connected, int timeoutMs = 60000);
 
 // <build>/test-output/devices/<name>.png of what the X server shows of the window.
-QString screenshot(QWidget* widget, const QString& name);
+using kessa_test::screenshot;
 
 // Pumps events for a short while (lets queued signals arrive).
-void settle(int ms = 50);
+using kessa_test::settle;
 
 } // namespace devices_test
 
 // main() with an Xvfb of the test's own before the application exists.
-#define DEVICES_TEST_MAIN(TestClass)                                                                                 \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        devices_test::XvfbServer xvfb;                                                                               \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define DEVICES_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv); }

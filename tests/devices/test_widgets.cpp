@@ -75,27 +75,8 @@ void whenModal(std::function<void()> fn)
 }
 
 // A double click the application sees as one: well apart from the clicks before.
-void doubleClick(QWidget* w, const QPoint& at)
-{
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mouseClick(w, Qt::LeftButton, {}, at, QApplication::doubleClickInterval() + 50);
-    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-}
-
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    bool ascii = true;
-    for (QChar c : text)
-        ascii = ascii && c.unicode() < 128;
-    if (ascii)
-        QTest::keyClicks(edit, text);
-    else
-        edit->insert(text);  // as an input method commits it
-}
+using kessa_test::doubleClick;
+using kessa_test::typeInto;
 
 // One search, started by the button (or directly), waited for until its
 // last result has reached the LAN table on this thread.

@@ -1,6 +1,5 @@
 #include "EmapTestSupport.h"
 
-#include "WindowShot.h"
 #include "CEditMapSources.h"
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
@@ -38,19 +37,13 @@ namespace emap_test {
 
 bool startClient()
 {
-    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
-    CMainIni::resetCache();
-    kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{QStringLiteral("Login/username"), QStringLiteral("admin")}});
-    CMainIni::resetCache();
-    applySkin();
-    FancyMessageBox::Instance();
-    devsim::Simulator::instance().setConnectTimeoutMs(100);
-    CModelManager* models = CModelManager::Instance();
-    CGlobalLogic* f = CGlobalLogic::Instance();
-    if (!kessa_test::loginAdmin())
+    const bool started = kessa_test::startRefreshingClient([] {
+        kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{QStringLiteral("Login/username"), QStringLiteral("admin")}});
+        CMainIni::resetCache();
+        devsim::Simulator::instance().setConnectTimeoutMs(100);
+    });
+    if (!started)
         return false;
-    f->loadDevices();
-    models->startRefresh();
     // Motion alarms reach the pages only when the alarm settings enable them.
     CMainIni::setMotionDetect(true);
     return true;
@@ -254,18 +247,6 @@ void addMapByRightClick(const QPoint& global, const QString& picture, const QStr
                                 .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
         QVERIFY(qAbs(placed.center().x() - area.center().x()) <= 40 && qAbs(placed.center().y() - area.center().y()) <= 40);
     }
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QString screenshot(QWidget* widget, const QString& name)
-{
-    return kessa_test::windowShot(widget, QStringLiteral(KESSA_TEST_OUTPUT "/emap"), name);
 }
 
 } // namespace emap_test

@@ -4,8 +4,7 @@
 // run inside modal loops, the toast and screenshots.
 #pragma once
 
-#include "ClientSession.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -60,19 +59,10 @@ void startWatchdog();
 // Every file below the folder with its bytes (to compare before and after).
 QMap<QString, QByteArray> snapshot(const QString& folder);
 
-QString screenshot(QWidget* widget, const QString& name);
-void settle(int ms = 50);
+using kessa_test::screenshot;
+using kessa_test::settle;
 
 } // namespace emap_test
 
-#define EMAP_TEST_MAIN(TestClass)                                                                                    \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        emap_test::XvfbServer xvfb("1920x1080x24");                                                                 \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        qputenv("QT_QPA_PLATFORM", "xcb");                                                                           \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define EMAP_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv, "1920x1080x24", true); }

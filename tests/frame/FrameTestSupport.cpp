@@ -36,20 +36,7 @@ SkinnedApplicationFolder::~SkinnedApplicationFolder()
 
 QString screenshot(const QWidget* widget, const QString& name, const QString& theme)
 {
-    const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/") + theme;
-    QDir().mkpath(folder);
-    QWidget* window = const_cast<QWidget*>(widget->window());
-    // What the window shows now must have reached the X server.
-    window->repaint();
-    QEventLoop settle;
-    QTimer::singleShot(100, &settle, &QEventLoop::quit);
-    settle.exec();
-    const QRect area = window->frameGeometry();
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    shot.save(path);
-    return path;
+    return kessa_test::screenshot(const_cast<QWidget*>(widget), theme + QLatin1Char('/') + name);
 }
 
 } // namespace frame_test

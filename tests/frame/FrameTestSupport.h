@@ -3,7 +3,7 @@
 // the delivered skins, and screenshots grabbed from the X server.
 #pragma once
 
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <QString>
 #include <QTemporaryDir>

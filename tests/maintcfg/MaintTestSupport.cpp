@@ -1,6 +1,5 @@
 #include "MaintTestSupport.h"
 
-#include "WindowShot.h"
 #include "CButtonPanel.h"
 #include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
@@ -261,40 +260,6 @@ void stopAnswering()
     g_button.clear();
     g_texts = nullptr;
     g_shot.clear();
-}
-
-void whenModal(std::function<void(QWidget*)> action, int timeoutMs)
-{
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, action, timeoutMs] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            action(modal);
-        } else if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-        }
-    });
-    timer->start();
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QString screenshot(QWidget* widget, const QString& name)
-{
-    return kessa_test::windowShot(widget, QStringLiteral(KESSA_TEST_OUTPUT "/maintcfg"), name);
 }
 
 int journalCount(const char* text)

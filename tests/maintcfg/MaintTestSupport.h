@@ -4,8 +4,7 @@
 // boxes answered; the toast; screenshots from the X server.
 #pragma once
 
-#include "ClientSession.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <DevSim.h>
 
@@ -83,24 +82,16 @@ void answerBoxes(const QString& button, QStringList* texts = nullptr, const QStr
 void stopAnswering();
 
 // Runs action once the next modal dialog is shown (bounded).
-void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 10000);
+using kessa_test::whenModal;
 
-QString screenshot(QWidget* widget, const QString& name);
+using kessa_test::screenshot;
 // Pumps events for a while.
-void settle(int ms = 50);
+using kessa_test::settle;
 
 // Journal entries of the simulator whose function name contains text.
 int journalCount(const char* text);
 
 } // namespace maint_test
 
-#define MAINT_TEST_MAIN(TestClass)                                                                                   \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        kessa_test::XvfbServer xvfb("1600x1000x24");                                                                  \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define MAINT_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv, "1600x1000x24"); }

@@ -1,6 +1,5 @@
 #include "NetcfgSupport.h"
 
-#include "WindowShot.h"
 #include "CButtonPanel.h"
 #include "CConfigPageBase.h"
 #include "CDeviceConfigPanel.h"
@@ -285,18 +284,6 @@ void typeInto(QLineEdit* edit, const QString& text)
     if (!edit->inputMask().isEmpty())
         QTest::keyClick(edit, Qt::Key_Home);
     QTest::keyClicks(edit, text);
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QString screenshot(QWidget* widget, const QString& name)
-{
-    return kessa_test::windowShot(widget, QStringLiteral(KESSA_TEST_OUTPUT "/netcfg"), name);
 }
 
 } // namespace netcfg_test

@@ -4,7 +4,7 @@
 // and journal, toasts and screenshots.
 #pragma once
 
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <DevSim.h>
 
@@ -63,18 +63,10 @@ void clickButton(QWidget* within, const QString& text);
 void typeInto(QLineEdit* edit, const QString& text);
 
 // <build>/test-output/netcfg/<name>.png of what the X server shows of the window.
-QString screenshot(QWidget* widget, const QString& name);
-void settle(int ms = 50);
+using kessa_test::screenshot;
+using kessa_test::settle;
 
 } // namespace netcfg_test
 
-#define NETCFG_TEST_MAIN(TestClass)                                                                                  \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        netcfg_test::XvfbServer xvfb("1600x1200x24");                                                                \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define NETCFG_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv, "1600x1200x24"); }

@@ -1,7 +1,7 @@
 // Helpers of the playback page tests: bounded waits, clicks and the toast.
 #pragma once
 
-#include "FancyMessageBox.h"
+#include "GuiTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -15,23 +15,8 @@
 
 namespace playbackpage_test {
 
-inline void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        settle(20);
-    }
-    return done();
-}
+using kessa_test::settle;
+using kessa_test::waitFor;
 
 inline void layoutNow()
 {
@@ -45,7 +30,7 @@ inline void click(QWidget* w, QPoint at = QPoint(-1, -1))
     QTest::mouseClick(w, Qt::LeftButton, {}, at.x() < 0 ? w->rect().center() : at);
 }
 
-inline QString toast() { return FancyMessageBox::Instance()->text(); }
-inline void clearToast() { FancyMessageBox::Instance()->setText(QString()); }
+using kessa_test::clearToast;
+using kessa_test::toast;
 
 } // namespace playbackpage_test

@@ -59,27 +59,28 @@ void stopClient()
     CGlobalData::UnInstance();
 }
 
-int simulate(const char* name, const char* address, int analog, int digital, int deviceType)
+int simulate(const char* name, const char* address, int analog, int digital, int deviceType, int port,
+             const char* password)
 {
     devsim::DeviceSpec s;
     s.name = name;
     s.address = address;
-    s.port = 34567;
+    s.port = port;
     s.analog = analog;
     s.digital = digital;
     s.deviceType = deviceType;
-    s.password = "admin";
+    s.password = password;
     return devsim::Simulator::instance().addDevice(s);
 }
 
-int addByAddress(const QString& name, const QString& address)
+int addByAddress(const QString& name, const QString& address, int group, int port)
 {
     // The account of the simulated device there: the built-in set's factory one (Camera A's changed one), or a
     // test's own device's.
     devsim::Simulator& sim = devsim::Simulator::instance();
     devsim::DeviceView device;
-    const bool known = sim.device(sim.findDevice(devsim::Family::Maker, address.toStdString(), 34567), &device);
-    return CGlobalLogic::Instance()->addDevice(0, 0, address, 34567, QString(), QStringLiteral("admin"),
+    const bool known = sim.device(sim.findDevice(devsim::Family::Maker, address.toStdString(), port), &device);
+    return CGlobalLogic::Instance()->addDevice(group, 0, address, port, QString(), QStringLiteral("admin"),
                                                known ? QString::fromStdString(device.profile.password)
                                                      : QStringLiteral("admin"), name, 0);
 }

@@ -17,11 +17,13 @@ void stopClient();
 // probe group tells when they are loaded); false when either failed.
 bool loginAdmin();
 
-// A simulated own-protocol device on port 34567 (user and password
-// "admin"); its id in the simulator.
-int simulate(const char* name, const char* address, int analog, int digital = 0, int deviceType = 2);
-// Adds a device by address through the facade; the new id or the core's code.
-int addByAddress(const QString& name, const QString& address);
+// A simulated own-protocol device (user "admin"); its id in the simulator.
+// password: the device's admin password ("" as a device fresh from the box).
+int simulate(const char* name, const char* address, int analog, int digital = 0, int deviceType = 2, int port = 34567,
+             const char* password = "admin");
+// Adds a device by address through the facade (user and password "admin");
+// the new id or the core's code.
+int addByAddress(const QString& name, const QString& address, int group = 0, int port = 34567);
 // Waits until the core's device record shows the device logged in (or out).
 bool waitLoggedIn(long deviceId, bool loggedIn = true, int timeoutMs = 30000);
 

@@ -3,8 +3,7 @@
 // toast's last text, answers to message boxes and screenshots.
 #pragma once
 
-#include "ClientSession.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <QString>
 
@@ -28,25 +27,16 @@ using kessa_test::waitLoggedIn;
 
 // The next message box is handed to fn (which answers it by mouse);
 // a box left open is closed, so that a failure never hangs the test.
-void answerNextBox(std::function<void(CMessageBox*)> fn);
+using kessa_test::answerNextBox;
 // Presses the box button of that text; its text goes into *seen.
-std::function<void(CMessageBox*)> press(const QString& button, QString* seen = nullptr);
-int boxesShown();
+using kessa_test::press;
+using kessa_test::boxesShown;
 
 // <build>/test-output/records/<name>.png of what the X server shows.
-QString screenshot(QWidget* widget, const QString& name);
-void settle(int ms = 50);
+using kessa_test::screenshot;
+using kessa_test::settle;
 
 } // namespace records_test
 
-#define RECORDS_TEST_MAIN(TestClass)                                                                                 \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        records_test::XvfbServer xvfb("1920x1080x24");                                                              \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        qputenv("QT_QPA_PLATFORM", "xcb");                                                                           \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define RECORDS_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv, "1920x1080x24", true); }

@@ -4,8 +4,7 @@
 // double-clicks through the X server (XTest); screenshots.
 #pragma once
 
-#include "ClientSession.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <QPoint>
 #include <QString>
@@ -38,28 +37,18 @@ void answerNextBox(const QString& button, QString* asked = nullptr);
 void whenPopup(std::function<void(QWidget* menu)> fn);
 
 // The real pointer through the X server (XTest).
-bool pointerDrag(const QPoint& fromGlobal, const QPoint& toGlobal, bool viaDrag = true);
-bool pointerClick(const QPoint& global, int button = 1, int repeat = 1);
-bool pointerMove(const QPoint& global);
+using kessa_test::pointerDrag;
+using kessa_test::pointerClick;
+using kessa_test::pointerMove;
 QPoint centreOf(QAbstractItemView* view, const QModelIndex& index);
 // Clicks the popup menu's entry of that text through the X server, once the
 // menu's window is on the screen; false when there is no such entry.
 bool pointerChoose(QWidget* popup, const QString& text);
 
-QString screenshot(QWidget* widget, const QString& name);
-void settle(int ms = 50);
+using kessa_test::screenshot;
+using kessa_test::settle;
 
 } // namespace tvwall_test
 
-#define TVWALL_TEST_MAIN(TestClass)                                                                                  \
-    int main(int argc, char** argv)                                                                                  \
-    {                                                                                                                \
-        tvwall_test::XvfbServer xvfb("1600x1000x24");                                                                \
-        if (!xvfb.running())                                                                                         \
-            return 77;                                                                                               \
-        /* Real X windows: the pointer and the drags go through the server. */                                      \
-        qputenv("QT_QPA_PLATFORM", "xcb");                                                                           \
-        QApplication app(argc, argv);                                                                                \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+#define TVWALL_TEST_MAIN(TestClass) \
+    int main(int argc, char** argv) { return kessa_test::runOnXvfb<TestClass>(argc, argv, "1600x1000x24", true); }

@@ -153,16 +153,7 @@ QToolButton* button(QWidget* page, const QString& text)
 
 QString shot(QWidget* widget, const QString& name)
 {
-    const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/videocfg");
-    QDir().mkpath(folder);
-    QWidget* window = widget->window();
-    window->repaint();
-    settle(100);
-    const QRect area = window->frameGeometry();
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path);
-    return path;
+    return kessa_test::screenshot(widget, name);
 }
 
 void typeInto(QLineEdit* e, const QString& text)

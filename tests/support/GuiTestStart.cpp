@@ -1,0 +1,21 @@
+// Built into every GUI test program (kessa_add_gui_test): its screenshots'
+// folder, and the modal watchdog from the application's start.
+#include "GuiTestSupport.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace {
+
+[[maybe_unused]] const bool kFolderSet = (kessa_test::setOutputFolder(QStringLiteral(KESSA_GUI_TEST_OUTPUT)), true);
+
+void watchModals()
+{
+    // Once the application is whole (this runs inside its constructor).
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { kessa_test::failUnansweredModals(); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(watchModals)

@@ -1,0 +1,495 @@
+#include "GuiTestSupport.h"
+
+#include "CGlobalLogic.h"
+#include "CMainIni.h"
+#include "CMessageBox.h"
+#include "CModelManager.h"
+#include "FancyMessageBox.h"
+#include "CMainTabBar.h"
+#include "Skin.h"
+#include "store/CIniStore.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPair>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <memory>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kessa_test {
+
+namespace {
+const char* kFreshFolder = "KESSA_MAINWINDOW_FOLDER";
+
+QString& folderOfShots()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+int runFromFreshFolder(int argc, char** argv)
+{
+    if (std::getenv(kFreshFolder))
+        return -1;
+    char self[4096] = {0};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return 1;
+    const std::string program(self, size_t(n));
+    const std::string binFolder = program.substr(0, program.rfind('/'));
+    char pattern[] = "/tmp/kessa-mainwindow-XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    const std::string folder = pattern;
+    const std::string copy = folder + "/" + program.substr(program.rfind('/') + 1);
+    const std::string command = "cp '" + program + "' '" + copy + "' && ln -s '" + binFolder + "/skin' '" + folder
+                                + "/skin' && ln -s '" + binFolder + "/translations' '" + folder + "/translations'";
+    if (std::system(command.c_str()) != 0)
+        return 1;
+    setenv(kFreshFolder, folder.c_str(), 1);
+    const char* libraries = std::getenv("LD_LIBRARY_PATH");
+    const std::string path = binFolder + (libraries && *libraries ? std::string(":") + libraries : std::string());
+    setenv("LD_LIBRARY_PATH", path.c_str(), 1);
+    std::vector<char*> args{const_cast<char*>(copy.c_str())};
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // A test killed at its time-out takes its copy with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        execv(copy.c_str(), args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::system(("rm -rf '" + folder + "'").c_str());
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    std::fprintf(stderr, "the tests ended by signal %d\n", WTERMSIG(status));
+    return 1;
+}
+
+void prepareApplicationFolder()
+{
+    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
+    kessa::CIniStore::write(CMainIni::applicationConfigPath(), {{QStringLiteral("GUI/theme"), QStringLiteral("default")}});
+    CMainIni::resetCache();
+    applySkin();
+}
+
+bool startRefreshingClient(const std::function<void()>& prepare)
+{
+    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
+    CMainIni::resetCache();
+    if (prepare)
+        prepare();
+    applySkin();
+    FancyMessageBox::Instance();
+    CModelManager* models = CModelManager::Instance();
+    CGlobalLogic* f = CGlobalLogic::Instance();
+    if (!loginAdmin())
+        return false;
+    f->loadDevices();
+    models->startRefresh();
+    return true;
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        settle(20);
+    }
+    return done();
+}
+
+void whenModal(std::function<void(QWidget*)> action, int timeoutMs)
+{
+    whenShown([] { return QApplication::activeModalWidget(); }, std::move(action), timeoutMs);
+}
+
+void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> action, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, find, action, timeoutMs] {
+        QWidget* modal = find();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            action(modal);
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+        }
+    });
+    timer->start();
+}
+
+void doubleClick(QWidget* w, const QPoint& at)
+{
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(w, Qt::LeftButton, {}, at, QApplication::doubleClickInterval() + 50);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text);
+}
+
+namespace {
+
+std::function<void(CMessageBox*)> g_nextBox;
+int g_boxes = 0;
+
+void boxHook(CMessageBox* box)
+{
+    ++g_boxes;
+    std::function<void(CMessageBox*)> fn = std::move(g_nextBox);
+    g_nextBox = nullptr;
+    if (fn)
+        fn(box);
+    if (box->isVisible())
+        QTimer::singleShot(0, box, [box] { box->done(-99); });
+}
+
+} // namespace
+
+void answerBoxes()
+{
+    CMessageBox::setOpenHook(boxHook);
+}
+
+void answerNextBox(std::function<void(CMessageBox*)> fn)
+{
+    g_nextBox = std::move(fn);
+}
+
+int boxesShown()
+{
+    return g_boxes;
+}
+
+std::function<void(CMessageBox*)> press(const QString& button, QString* seen)
+{
+    return [button, seen](CMessageBox* box) {
+        // Checked after the press: a box left open would hold the test.
+        const bool exposed = QTest::qWaitForWindowExposed(box->innerBox());
+        if (seen)
+            *seen = box->textLabel()->text();
+        for (QPushButton* b : box->customButtons())
+            if (b->text() == button) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                break;
+            }
+        QVERIFY(exposed);
+    };
+}
+
+void failUnansweredModals(int timeoutMs)
+{
+    // One watchdog per application, however many starts ask for it.
+    const char* kInstalled = "kessaModalWatchdog";
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || qApp->property(kInstalled).toBool())
+        return;
+    qApp->setProperty(kInstalled, true);
+    auto* timer = new QTimer(qApp);
+    auto* seen = new QPointer<QWidget>;
+    auto* clock = new QElapsedTimer;
+    QObject::connect(qApp, &QObject::destroyed, [seen, clock] {
+        delete seen;
+        delete clock;
+    });
+    timer->setInterval(500);
+    QObject::connect(timer, &QTimer::timeout, [seen, clock, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) {
+            *seen = nullptr;
+            return;
+        }
+        if (*seen != modal) {
+            *seen = modal;
+            clock->start();
+            return;
+        }
+        if (clock->elapsed() < timeoutMs)
+            return;
+        QString text = modal->windowTitle();
+        for (const QLabel* label : modal->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                text += QStringLiteral(" | ") + label->text();
+        *seen = nullptr;
+        const QString message = QStringLiteral("a modal window nothing answered: %1").arg(text);
+        if (QTest::currentTestFunction()) {
+            QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+        } else {
+            // Outside a Qt Test function (set-up of a program of its own):
+            // the program fails.
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+            std::_Exit(1);
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    timer->start();
+}
+
+QString outputFolder()
+{
+    return folderOfShots();
+}
+
+void setOutputFolder(const QString& folder)
+{
+    folderOfShots() = folder;
+}
+
+bool painted(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+QString screenshot(QWidget* widget, const QString& name)
+{
+    QWidget* window = widget->window();
+    window->repaint();
+    return screenshotArea(window->frameGeometry(), name);
+}
+
+QString screenshotArea(const QRect& area, const QString& name)
+{
+    // What the windows show now must have reached the X server.
+    settle(150);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QString path = outputFolder() + QStringLiteral("/%1.png").arg(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());   // a name may hold a folder
+    shot.save(path);
+    if (!painted(shot.toImage()) && QTest::currentTestFunction())
+        QTest::qFail(qPrintable(QStringLiteral("%1 is one flat colour: nothing was drawn").arg(path)), __FILE__,
+                     __LINE__);
+    return path;
+}
+
+QString pageGeometryFault(QWidget* mainWindow)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    auto* bar = mainWindow->findChild<CMainTabBar*>();
+    auto* stack = mainWindow->findChild<QStackedLayout*>();
+    QWidget* page = stack ? stack->currentWidget() : nullptr;
+    if (!bar || !page)
+        return QStringLiteral("no tab bar or no page");
+    const QRect barRect(bar->mapTo(mainWindow, QPoint(0, 0)), bar->size());
+    if (barRect != QRect(0, 0, mainWindow->width(), barRect.height()))
+        return QStringLiteral("tab bar at %1,%2 %3x%4").arg(barRect.x()).arg(barRect.y()).arg(barRect.width()).arg(barRect.height());
+    auto* licence = mainWindow->findChild<QLabel*>(QStringLiteral("Licence"));
+    const int bottom = licence && licence->isVisible() ? licence->mapTo(mainWindow, QPoint(0, 0)).y() : mainWindow->height();
+    const QRect pageRect(page->mapTo(mainWindow, QPoint(0, 0)), page->size());
+    const QRect expected(0, barRect.bottom() + 1, mainWindow->width(), bottom - barRect.bottom() - 1);
+    if (pageRect != expected)
+        return QStringLiteral("page at %1,%2 %3x%4, the space below the bar is %5,%6 %7x%8")
+            .arg(pageRect.x()).arg(pageRect.y()).arg(pageRect.width()).arg(pageRect.height())
+            .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height());
+    return QString();
+}
+
+namespace {
+
+// XTest through the X library itself, loaded at run time (no XTest headers
+// on the build machine; the pointer warp of the command-line tool does not
+// move Xvfb's pointer).
+class XTest
+{
+public:
+    static XTest& instance()
+    {
+        static XTest x;
+        return x;
+    }
+    bool ok() const { return m_display != nullptr; }
+    void move(const QPoint& p)
+    {
+        m_motion(m_display, 0, p.x(), p.y(), 0);
+        m_flush(m_display);
+    }
+    void button(int b, bool down)
+    {
+        m_button(m_display, unsigned(b), down ? 1 : 0, 0);
+        m_flush(m_display);
+    }
+    bool key(unsigned long keysym, bool down)
+    {
+        const unsigned code = m_keycode(m_display, keysym);
+        if (code == 0)
+            return false;
+        m_key(m_display, code, down ? 1 : 0, 0);
+        m_flush(m_display);
+        return true;
+    }
+
+private:
+    using OpenFn = void* (*)(const char*);
+    using FlushFn = int (*)(void*);
+    using MotionFn = int (*)(void*, int, int, int, unsigned long);
+    using ButtonFn = int (*)(void*, unsigned, int, unsigned long);
+    using KeyFn = int (*)(void*, unsigned, int, unsigned long);
+    using KeycodeFn = unsigned char (*)(void*, unsigned long);
+    XTest()
+    {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+        void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!x11 || !xtst)
+            return;
+        auto open = reinterpret_cast<OpenFn>(dlsym(x11, "XOpenDisplay"));
+        m_flush = reinterpret_cast<FlushFn>(dlsym(x11, "XFlush"));
+        m_keycode = reinterpret_cast<KeycodeFn>(dlsym(x11, "XKeysymToKeycode"));
+        m_motion = reinterpret_cast<MotionFn>(dlsym(xtst, "XTestFakeMotionEvent"));
+        m_button = reinterpret_cast<ButtonFn>(dlsym(xtst, "XTestFakeButtonEvent"));
+        m_key = reinterpret_cast<KeyFn>(dlsym(xtst, "XTestFakeKeyEvent"));
+        if (open && m_flush && m_keycode && m_motion && m_button && m_key)
+            m_display = open(nullptr);
+    }
+    void* m_display = nullptr;
+    FlushFn m_flush = nullptr;
+    KeycodeFn m_keycode = nullptr;
+    MotionFn m_motion = nullptr;
+    ButtonFn m_button = nullptr;
+    KeyFn m_key = nullptr;
+};
+
+// Steps played by timers, so they go on inside a drag's own event loop.
+bool play(const QList<QPair<int, std::function<void()>>>& steps)
+{
+    if (!XTest::instance().ok())
+        return false;
+    auto done = std::make_shared<bool>(false);
+    int at = 0;
+    for (const auto& step : steps) {
+        at += step.first;
+        QTimer::singleShot(at, qApp, step.second);
+    }
+    QTimer::singleShot(at + 100, qApp, [done] { *done = true; });
+    QDeadlineTimer deadline(at + 20000);
+    while (!*done && !deadline.hasExpired())
+        QTest::qWait(10);
+    return *done;
+}
+
+} // namespace
+
+bool pointerDrag(const QPoint& from, const QPoint& to, bool viaDrag)
+{
+    XTest& x = XTest::instance();
+    QList<QPair<int, std::function<void()>>> steps;
+    steps << qMakePair(0, std::function<void()>([&x, from] { x.move(from); }));
+    steps << qMakePair(200, std::function<void()>([&x] { x.button(1, true); }));
+    // Past the start distance first, then on to the target in steps, so the
+    // toolkit sees a drag begin and the target sees it move.
+    const QPoint start = viaDrag ? from + QPoint(20, 0) : from;
+    if (viaDrag)
+        steps << qMakePair(200, std::function<void()>([&x, start] { x.move(start); }));
+    const int count = 4;
+    for (int i = 1; i <= count; ++i) {
+        const QPoint p = start + (to - start) * i / count;
+        steps << qMakePair(viaDrag ? 200 : 80, std::function<void()>([&x, p] { x.move(p); }));
+    }
+    steps << qMakePair(300, std::function<void()>([&x] { x.button(1, false); }));
+    steps << qMakePair(200, std::function<void()>([] {}));
+    return play(steps);
+}
+
+bool pointerClick(const QPoint& global, int button, int repeat)
+{
+    XTest& x = XTest::instance();
+    QList<QPair<int, std::function<void()>>> steps;
+    steps << qMakePair(QApplication::doubleClickInterval() + 50, std::function<void()>([&x, global] { x.move(global); }));
+    for (int i = 0; i < repeat; ++i) {
+        steps << qMakePair(i == 0 ? 100 : 60, std::function<void()>([&x, button] { x.button(button, true); }));
+        steps << qMakePair(20, std::function<void()>([&x, button] { x.button(button, false); }));
+    }
+    steps << qMakePair(100, std::function<void()>([] {}));
+    return play(steps);
+}
+
+bool pointerMove(const QPoint& global)
+{
+    XTest& x = XTest::instance();
+    return play({qMakePair(0, std::function<void()>([&x, global] { x.move(global); })),
+                 qMakePair(50, std::function<void()>([] {}))});
+}
+
+bool keyTap(unsigned long keysym)
+{
+    XTest& x = XTest::instance();
+    auto taken = std::make_shared<bool>(true);
+    const bool played = play({qMakePair(0, std::function<void()>([&x, keysym, taken] { *taken = x.key(keysym, true); })),
+                              qMakePair(30, std::function<void()>([&x, keysym, taken] {
+                                  if (*taken)
+                                      x.key(keysym, false);
+                              })),
+                              qMakePair(50, std::function<void()>([] {}))});
+    return played && *taken;
+}
+
+} // namespace kessa_test

@@ -1,0 +1,133 @@
+// What every GUI test shares: the program run from a fresh folder of its
+// own, an X server of its own, the client over the real core and the
+// simulator (ClientSession.h), bounded waits, modal windows answered as
+// they open (and failed when nothing answers them), real pointer and key
+// input through the X server, and screenshots into the build tree's
+// test-output/ that must show something drawn.
+#pragma once
+
+#include "ClientSession.h"
+#include "XvfbServer.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class CMessageBox;
+class QImage;
+class QLineEdit;
+class QWidget;
+
+namespace kessa_test {
+
+// Called first in main(): when the program does not run from a fresh
+// folder yet, copies itself into one (with the build's skins and
+// translations), runs the copy there and answers its exit status (>= 0);
+// otherwise answers -1 and the tests run here. A test killed at its
+// time-out takes its copy with it.
+int runFromFreshFolder(int argc, char** argv);
+
+// Once the application exists: the folder as the application folder, the
+// delivered default skin applied.
+void prepareApplicationFolder();
+
+// The client as the device pages meet it: the program's folder as the
+// application folder (prepare() runs then, before anything reads it), the
+// skin, the toast, the device model (and with it the facade and the core),
+// the built-in administrator logged in with the stores loaded, the devices
+// loaded and the trees refreshing. False when the login failed.
+bool startRefreshingClient(const std::function<void()>& prepare = {});
+
+// Waits until done() holds, letting events run; false when it still does
+// not after timeoutMs.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000);
+// Lets events run for ms (pictures settle; never a synchronisation).
+void settle(int ms = 50);
+
+// Runs the action once find() answers a visible widget (bounded wait: a
+// window that never opens fails the check that follows).
+void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> action, int timeoutMs = 10000);
+// The same for the next modal window.
+void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 10000);
+
+// The program's message boxes answered as they open: answerBoxes() puts
+// the hook in place; the next box is handed to the function given to
+// answerNextBox() (which answers it by mouse), and a box left open is
+// closed, so that a failure never hangs the test.
+void answerBoxes();
+void answerNextBox(std::function<void(CMessageBox*)> fn);
+// Presses the box button of that text; the box's text goes into *seen.
+std::function<void(CMessageBox*)> press(const QString& button, QString* seen = nullptr);
+// How many boxes opened since the hook was put in place.
+int boxesShown();
+
+// A modal window that nothing answers within timeoutMs fails the running
+// test and is closed, so a fault that asks an unexpected question fails
+// within the test's bounds instead of holding it until it is killed. Every
+// GUI test program has it from its start (kessa_add_gui_test); once per
+// application.
+void failUnansweredModals(int timeoutMs = 45000);
+
+// The folder of this program's screenshots (<build>/test-output/<folder>).
+QString outputFolder();
+void setOutputFolder(const QString& folder);
+
+// Grabs the widget's window as the X server shows it into
+// <output>/<name>.png (a name may hold a folder); a picture of one flat
+// colour fails the running test: nothing was drawn.
+QString screenshot(QWidget* widget, const QString& name);
+// The same for an area of the screen.
+QString screenshotArea(const QRect& area, const QString& name);
+// Whether the picture holds more than one colour.
+bool painted(const QImage& image);
+
+// Where the main window's current page is not where it belongs: all the
+// width below the fixed tab bar down to the licence line (or the window's
+// bottom). Empty when it is.
+QString pageGeometryFault(QWidget* mainWindow);
+
+// A double click the application sees as one: well apart from the clicks
+// before (Qt Test's events, at the widget's point).
+void doubleClick(QWidget* widget, const QPoint& at);
+
+// Replaces the edit's text by typing (keys for plain ASCII, an input
+// method's insert for the rest, as the keyboard cannot type it).
+void typeInto(QLineEdit* edit, const QString& text);
+
+// Real input through the X server (XTest), in screen coordinates; each
+// plays its steps by timers (so they go on inside a drag's or a menu's own
+// loop) and answers false when the X server takes no test input. A drag
+// passes the start distance first (viaDrag) so the toolkit sees a drag
+// begin; a click may be repeated (a double-click).
+bool pointerDrag(const QPoint& fromGlobal, const QPoint& toGlobal, bool viaDrag = true);
+bool pointerClick(const QPoint& global, int button = 1, int repeat = 1);
+bool pointerMove(const QPoint& global);
+// A key pressed and released (an X key symbol, e.g. 0xff0d for Return).
+bool keyTap(unsigned long keysym);
+
+// main() of a GUI test: an X server of its own (screen: Xvfb's geometry)
+// before the application exists, on the xcb platform when asked; 77 (a
+// skip) without Xvfb.
+template <typename Test>
+int runOnXvfb(int argc, char** argv, const char* screen = "1280x1024x24", bool xcb = false);
+
+} // namespace kessa_test
+
+#include <QApplication>
+#include <QTest>
+
+template <typename Test>
+int kessa_test::runOnXvfb(int argc, char** argv, const char* screen, bool xcb)
+{
+    XvfbServer xvfb(screen);
+    if (!xvfb.running())
+        return 77;
+    /* Real X windows: the pointer and the drags go through the server. */
+    if (xcb)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
