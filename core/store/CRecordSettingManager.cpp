@@ -163,7 +163,9 @@ void CRecordSettingManager::loadCalendoSettings(int clientKind, const QString& a
     const int32_t delay = settings->value(QStringLiteral("Calendo/AlarmRecordDelayTime"), 10).toInt();
     std::list<std::string> disks;
     const QString diskText = settings->value(QStringLiteral("Calendo/DiskNo"), QString()).toString();
-    for (const QString& disk : diskText.split(QLatin1Char(','), Qt::KeepEmptyParts))
+    // An empty entry names no disk (an empty key is no disk at all, not a
+    // full one).
+    for (const QString& disk : diskText.split(QLatin1Char(','), Qt::SkipEmptyParts))
         disks.push_back(disk.toLocal8Bit().toStdString());
     // The threads read these under the settings lock; the file is read without it.
     std::lock_guard<std::mutex> lock(m_lock);

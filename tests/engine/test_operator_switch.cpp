@@ -75,7 +75,10 @@ protected:
     {
         devsim::DeviceSpec s;
         s.address = address;
-        s.password = cloudSerial[0] ? "admin" : "pw";  // the cloud account's login
+        // The cloud account's login: Recorder 16's factory account, Camera A's changed one.
+        s.password = !cloudSerial[0] ? "pw"
+                     : std::string(cloudSerial) == "sim-cloud-nvr16" ? devsim::kFactoryPassword
+                                                                      : devsim::kChangedPassword;
         s.analog = analog;
         s.serial = std::string("FACTORY-") + address;
         s.cloudSerial = cloudSerial;

@@ -184,7 +184,7 @@ TEST_F(ExportBounds, TheDefaultGroupStaysAndTakesDevices)
     Kessa_DeviceGroupInfo group{};
     ASSERT_EQ(Kessa_Client_GetGroupInfo(0, &group), 1);
     EXPECT_TRUE(hasGroup(0));
-    const int id = Kessa_Client_AddDeviceByIP(kSimRecorder, 34567, "admin", "admin", 0, "recorder", 0);
+    const int id = Kessa_Client_AddDeviceByIP(kSimRecorder, 34567, "admin", devsim::kFactoryPassword, 0, "recorder", 0);
     ASSERT_GT(id, 0);
     EXPECT_TRUE(roadtest::waitDeviceOnline(sink, id));
     Kessa_DeviceInfo listed[4];
@@ -292,7 +292,7 @@ TEST_F(ExportBounds, RecordPlansAndProjectsRefuseWhatCannotBeARecordAndRemoveNot
 
 TEST_F(ExportBounds, WindowCallsRefuseWhatNoWindowCanDo)
 {
-    const int id = Kessa_Client_AddDeviceByIP(kSimRecorder, 34567, "admin", "admin", 0, "recorder", 0);
+    const int id = Kessa_Client_AddDeviceByIP(kSimRecorder, 34567, "admin", devsim::kFactoryPassword, 0, "recorder", 0);
     ASSERT_GT(id, 0);
     ASSERT_TRUE(roadtest::waitDeviceOnline(sink, id));
     ASSERT_EQ(Kessa_Client_CreatePlayWindow(256, 0, 1), 0);
@@ -334,7 +334,7 @@ TEST_F(ExportBounds, WindowCallsRefuseWhatNoWindowCanDo)
 
 TEST_F(ExportBounds, PlaybackListsLongerThanTheMaximumAreRefused)
 {
-    const int id = Kessa_Client_AddDeviceByIP(kSimRecorder, 34567, "admin", "admin", 0, "recorder", 0);
+    const int id = Kessa_Client_AddDeviceByIP(kSimRecorder, 34567, "admin", devsim::kFactoryPassword, 0, "recorder", 0);
     ASSERT_GT(id, 0);
     ASSERT_TRUE(roadtest::waitDeviceOnline(sink, id));
     ASSERT_EQ(Kessa_Client_CreatePlayWindow(256, 0, 1), 0);

@@ -280,11 +280,15 @@ Written writeAtOnce(const std::string& tag, const std::string& folder)
 
 TEST_F(CoreGate, ChangesMadeRightAfterALoginAreKeptAtFirstLoginAndAtASwitch)
 {
+    // Accounts are the administrator's to manage (an operator's word holds
+    // at most the ten rights 0-9): after the switch to an operator the
+    // account is refused, and nothing of it is stored.
     struct Case {
         const char* user;
         const char* password;
         const char* tag;
-    } const cases[] = {{"admin", "qelto", "first"}, {"opfirst", "pw", "switch"}};
+        bool managesAccounts;
+    } const cases[] = {{"admin", "qelto", "first", true}, {"opfirst", "pw", "switch", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         const std::string folder = (m_dir.path() + "/captures-" + c.tag).toStdString();
@@ -294,7 +298,11 @@ TEST_F(CoreGate, ChangesMadeRightAfterALoginAreKeptAtFirstLoginAndAtASwitch)
         EXPECT_GT(w.group, 0);
         EXPECT_GT(w.device, 0);
         EXPECT_EQ(w.tour, 1);
-        EXPECT_GT(w.account, 0);
+        if (c.managesAccounts) {
+            EXPECT_GT(w.account, 0);
+        } else {
+            EXPECT_EQ(w.account, -15);
+        }
         EXPECT_EQ(w.capture, 1);
         EXPECT_EQ(w.plan, 1);
         ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED));
@@ -305,7 +313,7 @@ TEST_F(CoreGate, ChangesMadeRightAfterALoginAreKeptAtFirstLoginAndAtASwitch)
             EXPECT_TRUE(contains(groupNames(), "Group " + tag));
             EXPECT_TRUE(contains(deviceNames(), "Camera " + tag));
             EXPECT_EQ(Kessa_Client_GetTourProjectsCount(), 1);
-            EXPECT_EQ(Kessa_Client_CheckUserExist(("op" + tag).c_str()), 1);
+            EXPECT_EQ(Kessa_Client_CheckUserExist(("op" + tag).c_str()), c.managesAccounts ? 1 : 0);
             EXPECT_EQ(capturePath(), folder);
             Kessa_CalendoDeviceInfo plans[36];
             EXPECT_EQ(Kessa_Client_GetAllCalendoDevices(plans, 0), 1);
