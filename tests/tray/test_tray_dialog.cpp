@@ -186,7 +186,10 @@ private slots:
             QVERIFY(got != 1);
         QCOMPARE(runStatus(), status);
         QCOMPARE(dialog->loginState(), state);
-        QCOMPARE(dialog->trayIcon()->toolTip(), tooltip);
+        // The disks' state follows the login's words when it keeps the
+        // program from recording (here no record disk is set).
+        const QString disk = CalendoRunStatus::diskText(CalendoRunStatus::readDisk(config));
+        QCOMPARE(dialog->trayIcon()->toolTip(), disk.isEmpty() ? tooltip : tooltip + QLatin1Char('\n') + disk);
         QCOMPARE(CGlobalLogic::Instance()->trayAlarmRecording, recording);
         // An account that logged in is remembered, enciphered; a failed one
         // leaves the remembered account as it was.
