@@ -512,4 +512,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_live2_tables.moc"
+#include "test_tools_tables.moc"

@@ -2,7 +2,7 @@
 // 1920x1080 Xvfb of the test's own, over the real core and the simulator:
 // the PTZ panel against the simulated camera, colour, snapshots, local
 // recording, the tree's talk, reboot and clock commands, the fisheye panel
-// and the tours. Screenshots go to test-output/live2/.
+// and the tours. Screenshots go to test-output/livetools/.
 #include "LivePageFixture.h"
 #include "LivePaneMarks.h"
 #include "MainWindowPageTest.h"
@@ -1315,4 +1315,4 @@ int main(int argc, char** argv)
     return window_pages::run<Live2PagesTest>(argc, argv, "live tool");
 }
 
-#include "test_live2_pages.moc"
+#include "test_tools_pages.moc"
