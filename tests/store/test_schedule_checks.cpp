@@ -246,7 +246,8 @@ TEST(ScheduleChecks, RecordPlanSettings)
     EXPECT_EQ(m->planReserveSpace, 5);
     EXPECT_TRUE(m->planOverwrite);
     EXPECT_EQ(m->alarmRecordDelay, 10);
-    EXPECT_EQ(m->planDisks, (std::list<std::string>{"/mnt/a", "", "/mnt/b"}));
+    // An empty entry names no disk: it would read as a full one.
+    EXPECT_EQ(m->planDisks, (std::list<std::string>{"/mnt/a", "/mnt/b"}));
 
     // A file length below a minute takes the default: nothing is cut every pass.
     {
@@ -256,8 +257,8 @@ TEST(ScheduleChecks, RecordPlanSettings)
     m->loadCalendoSettings(1, app.path(), QStringLiteral("op"));
     EXPECT_EQ(m->planFileLength, 60);
 
-    // A missing key gives one empty disk name.
+    // A missing key gives no disk (not an empty name that reads as full).
     m->loadCalendoSettings(1, app.path(), QStringLiteral("nobody"));
-    EXPECT_EQ(m->planDisks, (std::list<std::string>{""}));
+    EXPECT_TRUE(m->planDisks.empty());
     EXPECT_EQ(m->planFileLength, 60);
 }
