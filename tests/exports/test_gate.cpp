@@ -356,9 +356,11 @@ TEST_F(CoreGate, EachRightIsCheckedAtEveryExportOfItsFamily)
             }
         EXPECT_GT(rows, 0);
         ASSERT_NO_FATAL_FAILURE(loginAndWait(("with" + n).c_str(), "pw"));
-        for (const gatetest::ExportRow& row : gatetest::everyExport())
-            if (row.right == right)
+        for (const gatetest::ExportRow& row : gatetest::everyExport()) {
+            if (row.right == right) {
                 EXPECT_NE(row.call(), KESSA_CLIENT_ERROR_NO_POWER) << row.name;
+            }
+        }
     }
 }
 

@@ -167,13 +167,13 @@ private slots:
         CGlobalLogic* f = CGlobalLogic::Instance(0);
         QVERIFY(kessa_test::loginAdmin());   // and the stores loaded
         // A recorder of 4 channels, for the configuration page's views.
-        devsim::DeviceSpec spec;
-        spec.name = "Geometry recorder";
-        spec.address = "127.0.9.1";
-        spec.analog = 4;
-        spec.deviceType = 1;
-        spec.password = "admin";
-        QVERIFY(devsim::Simulator::instance().addDevice(spec) > 0);
+        devsim::DeviceSpec recorder;
+        recorder.name = "Geometry recorder";
+        recorder.address = "127.0.9.1";
+        recorder.analog = 4;
+        recorder.deviceType = 1;
+        recorder.password = "admin";
+        QVERIFY(devsim::Simulator::instance().addDevice(recorder) > 0);
         m_device = f->addDevice(0, 0, QStringLiteral("127.0.9.1"), 34567, QString(), QStringLiteral("admin"),
                                 QStringLiteral("admin"), QStringLiteral("Geometry recorder"), 0);
         QVERIFY2(m_device > 0, qPrintable(QString::number(m_device)));
@@ -211,8 +211,8 @@ private slots:
         const QImage before = grabScreen(area);
         CMessageBox::setOpenHook([](CMessageBox* box) {
             // What the X server shows once the box has been drawn.
-            QTest::qWaitForWindowExposed(box);
-            QTest::qWaitForWindowExposed(box->innerBox());
+            if (!QTest::qWaitForWindowExposed(box) || !QTest::qWaitForWindowExposed(box->innerBox()))
+                qWarning("the close question was not shown on the X server");
             box->repaint();
             box->innerBox()->repaint();
             g_during = grabScreen(box->parentWidget()->window()->frameGeometry());

@@ -344,8 +344,9 @@ TEST_F(MirelaTest, AfterDroppedDataNothingIsShownBeforeAKeyFrame)
         feed(7, privateStream(head, kW, kH, 25, 0));
         ASSERT_TRUE(got.waitFor(15));
         ASSERT_TRUE(MIRELA_ResetSourceBuffer(7));
-        if (flushed)
+        if (flushed) {
             ASSERT_TRUE(MIRELA_ResetBuffer(7, 3) && MIRELA_ResetBuffer(7, 1));
+        }
         int atReset;
         {
             std::lock_guard<std::mutex> lock(got.m);
