@@ -104,14 +104,18 @@ TEST_F(ConfigRoad, SavesLongerThanTheirRecordAreRefusedBeforeAnyCopy)
         {KESSA_CONFIG_RAW_SET_93, 0, 3916304 + 1},
         {KESSA_CONFIG_RAW_SET_93, 0, INT32_MAX},
     };
+    // What reached the device as a save (the record read back holds the
+    // device's clock, so it is compared by the saves, not by its bytes).
+    auto saves = [&] { return journalCount("Ardeva_SetDevConfig") + journalCount("Tessaro_Save"); };
     for (const Row& r : refused) {
         SCOPED_TRACE("type " + std::to_string(r.type) + ", length " + std::to_string(r.length));
         const size_t from = eventCount();
+        const int savedBefore = saves();
         EXPECT_EQ(Kessa_Client_SetDeviceConfig(dev, r.channel, r.type, record.data(), r.length), -1);
         // A read posted after it is answered, and no save came before it.
         std::vector<char> back(8812);
         ASSERT_GT(get(dev, -1, KESSA_CONFIG_GENERAL, back.data(), 8812), 0);
-        EXPECT_EQ(back, stored) << "the device keeps its settings";
+        EXPECT_EQ(saves(), savedBefore) << "the device keeps its settings";
         const std::vector<Event> seen = events();
         for (size_t i = from; i < seen.size(); ++i)
             EXPECT_FALSE(seen[i].type == KESSA_CLIENT_EVENT_CONFIG && seen[i].kind == KESSA_CONFIG_EVENT_SAVED)
@@ -121,7 +125,9 @@ TEST_F(ConfigRoad, SavesLongerThanTheirRecordAreRefusedBeforeAnyCopy)
     // for the saved event).
     std::vector<char> common(2980);
     ASSERT_GT(get(dev, -1, KESSA_CONFIG_NET_COMMON, common.data(), 2980), 0);
+    const int savedBefore = saves();
     EXPECT_GT(save(dev, -1, KESSA_CONFIG_NET_COMMON, common.data(), 2980), 0);
+    EXPECT_GT(saves(), savedBefore) << "a save that is taken reaches the device";
 }
 
 } // namespace configtest
