@@ -43,8 +43,9 @@ void collect(QtMsgType type, const QMessageLogContext& context, const QString& t
         QMutexLocker l(&g_lock);
         g_lines << text;
     }
-    // The core's disk round names the plan disk it records on.
-    if (text.startsWith(QLatin1String("record disk")))
+    // The core's disk round names the plan disk it records on (its state
+    // lines say no disk yet).
+    if (text.startsWith(QLatin1String("record disk /")))
         g_diskChosen = true;
     if (g_previous && type != QtDebugMsg)
         g_previous(type, context, text);
@@ -141,6 +142,8 @@ private slots:
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(folder + "/data/users/admin/logs.db" + suffix);
 
+        // Only the tray's own disk round counts.
+        g_diskChosen = false;
         f = CGlobalLogic::Instance(1);
         QCOMPARE(f->clientKind(), 1);
         dialog = std::make_unique<Calendo>();
