@@ -133,8 +133,10 @@ void DeviceModels::lifecycle()
     const int channels = analog + digital;
     const QString name = QStringLiteral("Shape %1").arg(QString::fromLatin1(QTest::currentDataTag()));
 
-    // add: not-connected icons, channels only in the check tree
+    // add: not-connected icons, channels only in the check tree. The device
+    // is off until those are read: a login cannot overtake the checks.
     QSignalSpy addedSpy(f, &CGlobalLogic::deviceAdded);
+    devsim::Simulator::instance().setOnline(sim, false);
     const int id = addByAddress(name, address, m_group);
     QVERIFY2(id > 0, qPrintable(QString::number(id)));
     // A new record knows its channels only after the first login: the
@@ -159,6 +161,7 @@ void DeviceModels::lifecycle()
     QVERIFY(CGlobalData::Instance()->findDeviceState(id));
 
     // connect: the device's own channel count, names from the device
+    devsim::Simulator::instance().setOnline(sim, true);
     QVERIFY(waitConnected(id, true));
     Kessa_DeviceInfo d;
     QTRY_VERIFY_WITH_TIMEOUT(f->getDeviceInfo(id, &d) > 0 && d.AnalogChan + d.DigitalChan == channels, 30000);
