@@ -54,6 +54,11 @@ void ConfigRoad::SetUp()
     QDir().mkpath(m_dir.path() + "/data/users/op");
     CDataCenter::Instance()->startLoadThread();
     ASSERT_TRUE(CDataCenter::Instance()->waitForLoader(10000));
+    // The load's end reaches the host as an event after the loader is done:
+    // a test that reads the events from here on must not meet it later.
+    ASSERT_TRUE(waitEvent([](const Event& e) {
+        return e.type == KESSA_CLIENT_EVENT_MEDIA && e.kind == KESSA_MEDIA_STORES_LOADED;
+    }));
 }
 
 void ConfigRoad::TearDown()

@@ -64,11 +64,14 @@ TEST_F(ConfigRoad, BadArgumentsOfEveryExportAreRefusedAndPostNothing)
     for (const Row& r : rows)
         EXPECT_EQ(r.call(), r.expected) << r.name;
     EXPECT_EQ(negative, 0);
-    // A request after them is the first thing the dispatcher reports.
+    // A request after them is the first thing the dispatcher reports (the
+    // record disk round reports its state whenever it runs: not theirs).
     std::vector<char> general(8812);
     ASSERT_EQ(Kessa_Client_GetDeviceConfig(4242, -1, KESSA_CONFIG_GENERAL, general.data(), 8812, -1), 1);
     Event first;
-    ASSERT_TRUE(waitEvent([](const Event&) { return true; }, &first, from));
+    ASSERT_TRUE(waitEvent(
+        [](const Event& e) { return e.type != KESSA_CLIENT_EVENT_MEDIA || e.kind != KESSA_MEDIA_RECORD_DISK_STATE; },
+        &first, from));
     EXPECT_EQ(first.type, KESSA_CLIENT_EVENT_CONFIG);
     EXPECT_EQ(first.v[0], 4242);
     EXPECT_EQ(first.v[2], KESSA_CONFIG_GENERAL);
