@@ -518,6 +518,11 @@ class AddressRoad : public ConfigRoad
 protected:
     void SetUp() override
     {
+        CLoginDeviceMdl::setNetwork(network());
+        ConfigRoad::SetUp();
+    }
+    virtual LoginNetwork network() const
+    {
         LoginNetwork net;
         net.ping = [](const char*, int) { return false; };   // every candidate address is free
         net.hostInterface = [](QString* mac, QString* address, QString* mask) {
@@ -529,8 +534,7 @@ protected:
                 *mask = "255.0.0.0";
             return true;
         };
-        CLoginDeviceMdl::setNetwork(net);
-        ConfigRoad::SetUp();
+        return net;
     }
     void TearDown() override
     {
@@ -583,36 +587,25 @@ TEST_F(AddressRoad, AutomaticAddressAndAnAddressChangeThroughTheLoginModule)
 
 // Automatic address correction over the LAN search, everything on
 // loopback addresses: an address answers the echo when an online simulated
-// device sits there; this computer is 127.0.7.40.
-class CorrectionRoad : public ConfigRoad
+// device sits there.
+class CorrectionRoad : public AddressRoad
 {
 protected:
-    void SetUp() override
+    LoginNetwork network() const override
     {
-        LoginNetwork net;
+        LoginNetwork net = AddressRoad::network();
         net.ping = [](const char* host, int) {
             for (const devsim::DeviceView& v : sim().devices())
                 if (host && v.online && v.profile.address == host)
                     return true;
             return false;
         };
-        net.hostInterface = [](QString* mac, QString* address, QString* mask) {
-            if (mac)
-                *mac = "02:00:00:00:00:02";
-            if (address)
-                *address = "127.0.7.40";
-            if (mask)
-                *mask = "255.255.255.0";
-            return true;
-        };
-        CLoginDeviceMdl::setNetwork(net);
-        ConfigRoad::SetUp();
+        return net;
     }
     void TearDown() override
     {
         closeStore();
-        ConfigRoad::TearDown();
-        CLoginDeviceMdl::setNetwork(LoginNetwork{});
+        AddressRoad::TearDown();
     }
     // Changes whenever another connection wrote the device store's file
     // (SQLite's data version, read through one connection of the test's own).
@@ -660,6 +653,7 @@ TEST_F(CorrectionRoad, ALanAnswerMovesADeviceOnlyWhenItFoundItElsewhere)
                d.LoginHandle > 0 && sim().sessionDevice(d.LoginHandle) == simId(dev);
     };
     ASSERT_TRUE(waitFor(loggedIn));
+    ASSERT_GE(storeVersion(), 0);
     // The correction of the LAN answers only: the login module's own move of
     // a device that answers nowhere would race the search here.
     ASSERT_EQ(Kessa_Client_SetAutoModifyIP(1), 1);
