@@ -382,8 +382,11 @@ void CZephConnect::RunQuery(void* raw)
         bool more = false;
         if (found == ARDEVA_FIND_PAGE_FILES) {
             const ARDEVA_TIME next = files[static_cast<size_t>(found - 1)].stEndTime;
-            // Ask again only when the next page really starts later.
-            more = laterThan(next, query.startTime);
+            // Ask again only when the next page really starts later, and
+            // within the asked span: a page that reaches past its end is the
+            // last (a begin after the end is a query the device refuses,
+            // and its failure would follow the files found).
+            more = laterThan(next, query.startTime) && !laterThan(next, query.endTime);
             query.startTime = next;
         }
         size_t first = 0;

@@ -15,7 +15,10 @@
 
 #include "Wait.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cstring>
@@ -515,6 +518,11 @@ class AddressRoad : public ConfigRoad
 protected:
     void SetUp() override
     {
+        CLoginDeviceMdl::setNetwork(network());
+        ConfigRoad::SetUp();
+    }
+    virtual LoginNetwork network() const
+    {
         LoginNetwork net;
         net.ping = [](const char*, int) { return false; };   // every candidate address is free
         net.hostInterface = [](QString* mac, QString* address, QString* mask) {
@@ -526,8 +534,7 @@ protected:
                 *mask = "255.0.0.0";
             return true;
         };
-        CLoginDeviceMdl::setNetwork(net);
-        ConfigRoad::SetUp();
+        return net;
     }
     void TearDown() override
     {
@@ -576,6 +583,136 @@ TEST_F(AddressRoad, AutomaticAddressAndAnAddressChangeThroughTheLoginModule)
     Kessa_DeviceInfo stored;
     ASSERT_TRUE(CDataCenter::Instance()->copyDeviceInfo(dev, &stored));
     EXPECT_STREQ(stored.Address, "127.0.7.11");
+}
+
+// Automatic address correction over the LAN search, everything on
+// loopback addresses: an address answers the echo when an online simulated
+// device sits there.
+class CorrectionRoad : public AddressRoad
+{
+protected:
+    LoginNetwork network() const override
+    {
+        LoginNetwork net = AddressRoad::network();
+        net.ping = [](const char* host, int) {
+            for (const devsim::DeviceView& v : sim().devices())
+                if (host && v.online && v.profile.address == host)
+                    return true;
+            return false;
+        };
+        return net;
+    }
+    void TearDown() override
+    {
+        closeStore();
+        AddressRoad::TearDown();
+    }
+    // Changes whenever another connection wrote the device store's file
+    // (SQLite's data version, read through one connection of the test's own).
+    int storeVersion()
+    {
+        if (!m_store.isOpen()) {
+            QDirIterator it(m_dir.path(), {QStringLiteral("devices.db")}, QDir::Files, QDirIterator::Subdirectories);
+            m_store = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("correction-test"));
+            m_store.setDatabaseName(it.hasNext() ? it.next() : QString());
+            if (m_store.databaseName().isEmpty() || !m_store.open())
+                return -1;
+        }
+        QSqlQuery q(m_store);
+        return q.exec(QStringLiteral("PRAGMA data_version")) && q.next() ? q.value(0).toInt() : -1;
+    }
+    void closeStore()
+    {
+        m_store.close();
+        m_store = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("correction-test"));
+    }
+    QSqlDatabase m_store;
+};
+
+// A LAN answer that finds the device where it is stored leaves it alone (no
+// change, no new login, nothing written); one that finds it elsewhere moves
+// the stored device there, once.
+TEST_F(CorrectionRoad, ALanAnswerMovesADeviceOnlyWhenItFoundItElsewhere)
+{
+    const int dev = addDevice("127.0.7.41");
+    devsim::DeviceView view;
+    ASSERT_TRUE(sim().device(simId(dev), &view));
+    {
+        // As a LAN add stores it: with its serial and MAC.
+        Kessa_DeviceInfo d;
+        ASSERT_TRUE(CDataCenter::Instance()->copyDeviceInfo(dev, &d));
+        std::strcpy(d.CloudID, view.profile.serial.c_str());
+        std::strcpy(d.MAC, view.profile.mac.c_str());
+        ASSERT_GE(CDataCenter::Instance()->editDevice(dev, &d), 0);
+    }
+    // Logged in over a session the simulated device holds now.
+    auto loggedIn = [&] {
+        Kessa_DeviceInfo d;
+        return CDataCenter::Instance()->getDeviceStatus(dev) == 2 && CDataCenter::Instance()->copyDeviceInfo(dev, &d) &&
+               d.LoginHandle > 0 && sim().sessionDevice(d.LoginHandle) == simId(dev);
+    };
+    ASSERT_TRUE(waitFor(loggedIn));
+    ASSERT_GE(storeVersion(), 0);
+    // The correction of the LAN answers only: the login module's own move of
+    // a device that answers nowhere would race the search here.
+    ASSERT_EQ(Kessa_Client_SetAutoModifyIP(1), 1);
+
+    const struct {
+        const char* name;
+        const char* at;     // where the device answers the search
+        bool moves;
+    } table[] = {
+        {"found where it is stored", "127.0.7.41", false},
+        {"found again, unchanged", "127.0.7.41", false},
+        {"found at a new address", "127.0.7.42", true},
+        {"found where it was moved to", "127.0.7.42", false},
+    };
+    for (const auto& row : table) {
+        Kessa_DeviceInfo before;
+        ASSERT_TRUE(CDataCenter::Instance()->copyDeviceInfo(dev, &before)) << row.name;
+        if (std::strcmp(view.profile.address.c_str(), row.at) != 0) {
+            ASSERT_EQ(sim().changeNetwork(view.profile.mac, "admin", "pw", row.at, "255.255.255.0", "127.0.7.1",
+                                          view.profile.port),
+                      devsim::Err::Ok)
+                << row.name;
+            ASSERT_TRUE(sim().device(simId(dev), &view));
+        }
+        const int version = storeVersion();
+        sim().clearJournal();
+        const size_t from = eventCount();
+        std::vector<Kessa_LanDeviceInfo> out(6);
+        int count = 6;
+        ASSERT_EQ(Kessa_Client_SearchDevice(out.data(), &count, 1, 300, 1), 0) << row.name;
+        ASSERT_EQ(count, 1) << row.name;
+        ASSERT_STREQ(out[0].IPAddress, row.at) << row.name;
+
+        Kessa_DeviceInfo after;
+        ASSERT_TRUE(CDataCenter::Instance()->copyDeviceInfo(dev, &after)) << row.name;
+        EXPECT_STREQ(after.Address, row.at) << row.name;
+        auto changed = [](const Event& e) { return e.type == 1 && e.kind == KESSA_DEVICE_INFO_CHANGED; };
+        if (row.moves) {
+            EXPECT_NE(storeVersion(), version) << row.name << ": the new address is stored";
+            Event e;
+            ASSERT_TRUE(waitEvent(changed, &e, from)) << row.name;
+            EXPECT_EQ(e.v[0], dev) << row.name;
+            // The login follows the device there.
+            EXPECT_TRUE(waitFor(loggedIn)) << row.name;
+        } else {
+            EXPECT_EQ(after.LoginHandle, before.LoginHandle) << row.name << ": no new login";
+            EXPECT_EQ(after.Port, before.Port) << row.name;
+            EXPECT_STREQ(after.Name, before.Name) << row.name;
+            EXPECT_EQ(storeVersion(), version) << row.name << ": nothing written";
+            EXPECT_EQ(journalCount("Ardeva_Login"), 0) << row.name;
+            EXPECT_EQ(journalCount("Ardeva_Logout"), 0) << row.name;
+            // A move's notice is raised within the search call.
+            size_t notices = 0;
+            const std::vector<Event> all = events();
+            for (size_t i = from; i < all.size(); ++i)
+                notices += changed(all[i]) ? 1 : 0;
+            EXPECT_EQ(notices, 0u) << row.name << ": no change notice";
+        }
+    }
 }
 
 } // namespace configtest

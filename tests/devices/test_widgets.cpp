@@ -4,6 +4,7 @@
 // simulator; toasts read from the toast itself; screenshots of every page
 // and dialog into test-output/devices/.
 #include "DevicesTestSupport.h"
+#include "ShownDevice.h"
 
 #include "CAddGroupDlg.h"
 #include "CBatchUpgradeWidget.h"
@@ -1444,31 +1445,8 @@ void DeviceWidgets::cjkNameReadsBackAfterRestart()
 }
 
 
-namespace {
-
-// What a view shows of a device: found, connected, its channel rows and the
-// model kind the row came from.
-struct ShownDevice {
-    bool found = false;
-    int connected = 0;
-    int channels = 0;
-    int kind = -1;
-};
-
-ShownDevice shownDevice(const QAbstractItemModel* model, long deviceId, const QModelIndex& parent = QModelIndex())
-{
-    for (int r = 0; r < model->rowCount(parent); ++r) {
-        const QModelIndex i = model->index(r, 0, parent);
-        if (i.data(RoleNodeKind).toInt() == NodeDevice && i.data(RoleId).toLongLong() == deviceId)
-            return {true, i.data(RoleConnected).toInt(), model->rowCount(i), i.data(RoleOrigin).toInt()};
-        const ShownDevice below = shownDevice(model, deviceId, i);
-        if (below.found)
-            return below;
-    }
-    return {};
-}
-
-} // namespace
+using kessa_test::ShownDevice;
+using kessa_test::shownDevice;
 
 // The core logs the stored devices in while the operator's login goes on,
 // before the main window loads the list: their reports arrive before any row
@@ -1530,13 +1508,7 @@ void DeviceWidgets::devicesOnlineBeforeTheListLoadsShowInEveryTree()
             if (table->model() != m->getModel(ModelAddedDevices))
                 continue;
             for (long id : {m_recorder, m_camera}) {
-                int row = -1;
-                for (int r = 0; r < table->model()->rowCount() && row < 0; ++r) {
-                    if (table->model()->index(r, 0).data(RoleId).toLongLong() == id)
-                        row = r;
-                }
-                QVERIFY2(row >= 0, p.name);
-                QCOMPARE(table->model()->index(row, 5).data().toString(), QStringLiteral("Connected"));
+                QCOMPARE(kessa_test::shownStatus(table->model(), id), QStringLiteral("Connected"));
                 ++treesShowingTheRecorder;
             }
         }

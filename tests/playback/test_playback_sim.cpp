@@ -16,6 +16,8 @@ extern "C" {
 }
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <set>
@@ -49,6 +51,94 @@ int recordTypeOfName(const std::string& name)
 bool failure(const Event& e) { return e.v[3] == 0 && e.v[2] < 0; }
 
 } // namespace
+
+// A search over the device's last files: the pages stop at the first one
+// that is not full, or at a full one that reaches the end of the asked span
+// (a search of a day that the device fills with one page); a full last page
+// short of the span's end costs one more, empty or repeating, ask. Every
+// file arrives once and in order, and only a search without files reports
+// "none". Both kinds of device: one that repeats the file ending where a
+// page begins, one that does not.
+TEST_F(PlaybackSim, SearchPagesStopAtTheDevicesLastFile)
+{
+    enum SpanEnd { PastTheLastFile, InsideTheLastFile };
+    const struct {
+        int files;
+        bool repeats;
+        SpanEnd end;
+        int pages;
+    } table[] = {
+        {0, false, PastTheLastFile, 1},    {1, false, PastTheLastFile, 1},    {63, false, PastTheLastFile, 1},
+        {64, false, PastTheLastFile, 2},   {65, false, PastTheLastFile, 2},   {127, false, PastTheLastFile, 2},
+        {128, false, PastTheLastFile, 3},  {129, false, PastTheLastFile, 3},
+        {0, true, PastTheLastFile, 1},     {1, true, PastTheLastFile, 1},     {63, true, PastTheLastFile, 1},
+        {64, true, PastTheLastFile, 2},    {65, true, PastTheLastFile, 2},    {127, true, PastTheLastFile, 3},
+        {128, true, PastTheLastFile, 3},   {129, true, PastTheLastFile, 3},
+        {1, false, InsideTheLastFile, 1},  {63, false, InsideTheLastFile, 1}, {64, false, InsideTheLastFile, 1},
+        {65, false, InsideTheLastFile, 2}, {127, false, InsideTheLastFile, 2}, {128, false, InsideTheLastFile, 2},
+        {129, false, InsideTheLastFile, 3},
+        {64, true, InsideTheLastFile, 1},  {65, true, InsideTheLastFile, 2},  {127, true, InsideTheLastFile, 2},
+        {128, true, InsideTheLastFile, 3},
+    };
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    const int64_t now = int64_t(std::time(nullptr));
+    struct Recorder {
+        int id = 0;
+        std::vector<devsim::RecordFile> files;  // channel 1, from yesterday to now
+    } recorders[2];
+    for (int r = 0; r < 2; ++r) {
+        devsim::DeviceSpec spec = recorder(r ? "Repeats" : "Plain", r ? "127.0.6.21" : "127.0.6.20", 600);
+        spec.searchRepeatsBoundary = r == 1;
+        recorders[r].id = addDevice(spec);
+        Kessa_DeviceInfo d;
+        ASSERT_EQ(Kessa_Client_GetDeviceInfo(recorders[r].id, &d), 1);
+        devsim::Err e;
+        recorders[r].files = sim.findFiles(d.LoginHandle, 1, 0, dayStart(-1), now + 86400, 100000, &e);
+        ASSERT_GE(recorders[r].files.size(), 144u);
+    }
+    // The pages asked for a channel: Ardeva_FindFile's second argument.
+    auto findCalls = [&](int channel) {
+        int n = 0;
+        for (const devsim::JournalEntry& j : sim.journal()) {
+            const size_t comma = j.args.find(", ");
+            n += j.function == "Ardeva_FindFile" && comma != std::string::npos &&
+                 std::atoi(j.args.c_str() + comma + 2) == channel;
+        }
+        return n;
+    };
+    for (const auto& row : table) {
+        const std::string name = std::to_string(row.files) + (row.repeats ? " files, repeating device" : " files") +
+                                 (row.end == InsideTheLastFile ? ", the span ends inside the last" : "");
+        const Recorder& rec = recorders[row.repeats ? 1 : 0];
+        const size_t total = rec.files.size();
+        // Within the first file: a repeating device would also bring the one ending at its begin.
+        const int64_t begin = row.files ? rec.files[total - size_t(row.files)].begin + 1 : rec.files.back().end + 1;
+        clear();
+        sim.clearJournal();
+        const int64_t end = row.end == InsideTheLastFile ? rec.files.back().end - 1 : now + 3600;
+        ASSERT_EQ(Kessa_Client_QueryDeviceRecord(rec.id, 1, int(begin), int(end), 0, 0), 0) << name;
+        ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, std::max(row.files, 1))) << name;
+        // A search of another channel after it: its answer comes after any
+        // further page the first one would have asked for.
+        ASSERT_EQ(Kessa_Client_QueryDeviceRecord(rec.id, 0, int(rec.files.back().end + 1), int(now + 3600), 0, 0), 0);
+        ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, 1,
+                               [](const Event& e) { return e.v[3] == 0 && e.v[1] == 0 && e.v[2] == -1; }))
+            << name;
+        EXPECT_EQ(findCalls(1), row.pages) << name;
+        std::vector<std::string> names;
+        int failures = 0;
+        for (const Event& e : events(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND)) {
+            if (e.v[3] != 0 && e.record.Channel == 1)
+                names.emplace_back(e.record.FilePath);
+            else if (e.v[3] == 0 && e.v[1] == 1)
+                ++failures;
+        }
+        EXPECT_EQ(failures, row.files ? 0 : 1) << name << ": \"none\" only for a search without files";
+        ASSERT_EQ(names.size(), size_t(row.files)) << name;
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(names[i], rec.files[total - size_t(row.files) + i].name) << name << ", file " << i;
+    }
+}
 
 // A day of ten-minute files on channel 1: each of the 144 arrives once, in
 // order, over pages of 64, with its fields filled.

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QSharedMemory>
 #include <QThread>
 #include <QTemporaryDir>
@@ -121,6 +122,39 @@ NorlaRun::~NorlaRun()
         m_process.kill();
         m_process.waitForFinished(10000);
     }
+}
+
+void NorlaRun::loadProbe()
+{
+    // A full path: the program's temporary folder is not the test's.
+    static int probes = 0;
+    m_probe = m_folder.path() + QStringLiteral("/probe-%1").arg(++probes);
+    QProcessEnvironment env = m_process.processEnvironment();
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(KESSA_PROBE_PLUGINS));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("norlaprobe:") + m_probe);
+    m_process.setProcessEnvironment(env);
+}
+
+QStringList NorlaRun::askProbe(const QString& request, int ms) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_probe);
+    if (m_probe.isEmpty() || !socket.waitForConnected(ms))
+        return {};
+    socket.write(request.toUtf8() + '\n');
+    QStringList answer;
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        while (socket.canReadLine()) {
+            const QString line = QString::fromUtf8(socket.readLine()).trimmed();
+            if (line == QStringLiteral("end"))
+                return answer;
+            answer << line;
+        }
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    return {};
 }
 
 bool NorlaRun::start()

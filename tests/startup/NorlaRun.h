@@ -35,6 +35,12 @@ public:
     explicit NorlaRun(const AppFolder& folder);
     ~NorlaRun();
 
+    // Before start(): the program loads the test's probe, which answers
+    // askProbe() from inside it (see NorlaProbe.cpp for the requests).
+    void loadProbe();
+    // The probe's answer lines; empty when it does not answer within ms.
+    QStringList askProbe(const QString& request, int ms = 10000) const;
+
     bool start();
     qint64 pid() const { return m_process.processId(); }
     // Waits (bounded) until a line containing needle has been written (by
@@ -71,6 +77,7 @@ private:
     // The output goes to a file, not a pipe: a process that this one starts
     // (the restart) keeps writing there after this one has ended.
     QString m_logPath;
+    QString m_probe;
     qint64 m_read = 0;
     QStringList m_lines;
     QByteArray m_partial;

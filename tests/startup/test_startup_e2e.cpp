@@ -233,6 +233,7 @@ void StartupEndToEnd::secondStartSaysRunningAndAKilledFirstNeverBlocks()
 void StartupEndToEnd::loginShowsTheMainWindowAndCloseShutsDown()
 {
     NorlaRun run(*m_folder);
+    run.loadProbe();
     QVERIFY(run.start());
     QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
     QVERIFY(loginByKeys(run));
@@ -257,9 +258,35 @@ void StartupEndToEnd::loginShowsTheMainWindowAndCloseShutsDown()
     for (const QString& line : run.lines())
         count += line.startsWith(QStringLiteral("deviceAdded ")) ? 1 : 0;
     QCOMPARE(count, m_devices);
-    for (const QString& id : added)
-        QVERIFY2(run.waitForLine(QStringLiteral("updateDeviceStatus %1 1").arg(id), 90000),
-                 qPrintable(QStringLiteral("device %1 not online").arg(id)));
+    // Each of them online where the operator looks: every tree of the live
+    // page and of the device manager, and the device manager's table, read
+    // from the program's own views.
+    const QStringList ids(added.cbegin(), added.cend());
+    QStringList shown;
+    auto allOnline = [&] {
+        shown = run.askProbe(QStringLiteral("trees ") + ids.join(QLatin1Char(' ')));
+        for (const QString& id : ids) {
+            int liveTrees = 0, tables = 0;
+            for (const QString& line : shown) {
+                const QStringList w = line.split(QLatin1Char(' '));
+                if (w.value(2) != id)
+                    continue;
+                if (w.value(0) == QStringLiteral("tree") && w.value(3).toInt() <= 0)
+                    return false;
+                if (w.value(0) == QStringLiteral("table") && w.mid(3).join(QLatin1Char(' ')) != QStringLiteral("Connected"))
+                    return false;
+                liveTrees += w.value(0) == QStringLiteral("tree") && w.value(1) == QStringLiteral("2") ? 1 : 0;
+                tables += w.value(0) == QStringLiteral("table") && w.value(1) == QStringLiteral("6") ? 1 : 0;
+            }
+            if (liveTrees == 0 || tables == 0)
+                return false;
+        }
+        return true;
+    };
+    QDeadlineTimer online(90000);
+    while (!allOnline() && !online.hasExpired())
+        QTest::qWait(200);
+    QVERIFY2(allOnline(), qPrintable(shown.join(QLatin1Char('\n'))));
     QVERIFY(screenshot(QStringLiteral("startup_main_window")));
 
     // The close button asks; Yes ends the program.
