@@ -43,7 +43,8 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetCapturePath(const char* 
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCapturePath(char* buffer, int length)
 {
-    auto call = ExportGate::enter();
+    // The operator's folder, not the empty one of a load still under way.
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (!buffer || length <= 0)
@@ -53,7 +54,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetCapturePath(char* buffer
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_RecordPath(char* folder, unsigned char set)
 {
-    auto call = set ? ExportGate::afterLoad(USER_RIGHT_CLIENT_CONFIG) : ExportGate::enter();
+    auto call = ExportGate::afterLoad(set ? USER_RIGHT_CLIENT_CONFIG : ExportGate::kNoRight);
     if (!call)
         return call.refusal();
     if (!folder)

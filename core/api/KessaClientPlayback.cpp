@@ -309,7 +309,7 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetDownloadPath(const char*
 
 KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_GetDownloadPath(char* buffer, int length)
 {
-    auto call = ExportGate::enter();
+    auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
     if (!buffer || length <= 0)

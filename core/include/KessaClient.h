@@ -45,7 +45,8 @@ KESSA_API int KESSA_CALL Kessa_Client_UnInit(void);
    name that breaks the account name rule (see Kessa_Client_AddUser).
    A login that switches operator returns before the operator's stores are
    loaded; event (3,21) (KESSA_MEDIA_STORES_LOADED) ends the load. Listings
-   made meanwhile wait for the load, and so does every change of stored data
+   and reads of the folders made meanwhile wait for the load, and so does
+   every change of stored data
    (devices, groups, accounts, tours, views, plans, settings), so a host may
    log in and add its devices at once; a host that wants the full lists
    waits for (3,21). */

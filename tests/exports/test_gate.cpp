@@ -320,7 +320,15 @@ TEST_F(CoreGate, ChangesMadeRightAfterALoginAreKeptAtFirstLoginAndAtASwitch)
             if (pass == 0) {
                 stop();
                 start();
-                ASSERT_NO_FATAL_FAILURE(loginAndWait(c.user, c.password));
+                sink.clear();
+                ASSERT_EQ(Kessa_Client_UserLogin(c.user, c.password, 0, nullptr), 1);
+                // Folders read at once are the operator's, not the empty
+                // ones of a load under way.
+                EXPECT_EQ(capturePath(), folder);
+                char record[KESSA_RECORD_PATH_LENGTH] = {};
+                EXPECT_EQ(Kessa_Client_RecordPath(record, 0), 1);
+                EXPECT_STRNE(record, "");
+                ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_STORES_LOADED));
             }
         }
     }
