@@ -413,6 +413,10 @@ struct VideoLoop {
 // encoded (and stored there for the next process); later calls share it.
 // Null when the encoder fails.
 std::shared_ptr<const VideoLoop> videoLoop(int width, int height, Codec codec, int fps);
+// The same pictures carrying a block code that names a channel (mark: device
+// in bits 0-5, channel in 6-11, stream in 12), as the devices' live pictures
+// and their channels' recordings (main stream) do.
+std::shared_ptr<const VideoLoop> markedVideoLoop(int width, int height, Codec codec, int fps, int mark);
 // The loop folder: the build writes the default set's loops there
 // (devsim_loopgen); empty: always encode. Set it before the first open.
 void setLoopFolder(const std::string& folder);
