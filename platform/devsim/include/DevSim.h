@@ -427,8 +427,8 @@ bool storeLoop(int width, int height, Codec codec, int fps, int seconds, const s
                bool* encoded = nullptr);
 // Picture `index` of the loops of that size and rate before encoding, as
 // tightly packed YUV 4:2:0 (empty for a size below 16): tests compare what
-// a window shows with it.
-std::vector<uint8_t> testPicture(int width, int height, int index, int fps);
+// a window shows with it. With a mark, the picture of the marked loop.
+std::vector<uint8_t> testPicture(int width, int height, int index, int fps, int mark = -1);
 // One second of a 400 Hz tone in G.711 A-law, 8,000 samples.
 const std::vector<uint8_t>& audioLoop();
 
