@@ -70,6 +70,12 @@ ChunkKind classifyChunk(const uint8_t* data, uint32_t length)
     return annexB ? ChunkKind::Other : ChunkKind::Unknown;
 }
 
+bool isAudioChunk(const uint8_t* data, uint32_t length)
+{
+    PrivateHeadInfo head;
+    return parsePrivateHead(data, length, &head) && head.kind == KESSA_FRAME_AUDIO;
+}
+
 } // namespace
 
 CDecodeSoftChannel::CDecodeSoftChannel(int32_t port)
@@ -321,6 +327,11 @@ bool CDecodeSoftChannel::InputData(const uint8_t* data, uint32_t length, int, ui
     case Player::Dhplay: ok = callPlayer(D().InputData, port, data, length) != 0; break;
     case Player::None: ok = m_opened.load() && m_vendorType.load() == 7; break;
     }
+    // A picture the player refused (its buffer full) is missing from the
+    // stream: the pictures after it refer to it, and decoded without it they
+    // smear until the next key frame. They wait for that key frame instead.
+    if (!ok && m_opened.load() && !isAudioChunk(data, length))
+        m_awaitKey = true;
     return ok;
 }
 

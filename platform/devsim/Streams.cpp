@@ -101,13 +101,21 @@ constexpr int64_t kBytesPerSecond = 64 * 1024;
 
 } // namespace
 
-std::shared_ptr<const VideoLoop> markedVideoLoop(int width, int height, Codec codec, int fps, int mark);   // Video.cpp
+namespace {
+
+// The mark of a channel's main stream: its device and channel.
+int channelMark(const Stream& s)
+{
+    return (s.deviceId & 0x3F) | (s.channel & 0x3F) << 6;
+}
+
+} // namespace
 
 void runLive(Stream& s)
 {
     // Live pictures name their device, channel and stream, so that a viewer
     // can tell which channel a window shows.
-    const int mark = (s.deviceId & 0x3F) | (s.channel & 0x3F) << 6 | (s.streamIndex & 1) << 12;
+    const int mark = channelMark(s) | (s.streamIndex & 1) << 12;
     auto loop = markedVideoLoop(s.profile.width, s.profile.height, s.profile.codec, s.profile.fps, mark);
     const auto& tone = audioLoop();
     const size_t audioLen = std::max<size_t>(1, 8000 / size_t(s.profile.fps));
@@ -158,7 +166,9 @@ void runLive(Stream& s)
 
 void runPlayback(Stream& s)
 {
-    auto loop = videoLoop(s.profile.width, s.profile.height, s.profile.codec, s.profile.fps);
+    // Recorded pictures carry the mark of the channel's main stream, so that
+    // a viewer can tell what a playback pane shows and that it is whole.
+    auto loop = markedVideoLoop(s.profile.width, s.profile.height, s.profile.codec, s.profile.fps, channelMark(s));
     std::vector<uint8_t> buf;
     const int64_t spanSec = std::max<int64_t>(1, s.end - s.begin);
     const int64_t total = spanSec * kBytesPerSecond;

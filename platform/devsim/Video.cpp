@@ -360,7 +360,7 @@ std::shared_ptr<const VideoLoop> videoLoop(int width, int height, Codec codec, i
     return markedVideoLoop(width, height, codec, fps, -1);
 }
 
-std::vector<uint8_t> testPicture(int width, int height, int index, int fps)
+std::vector<uint8_t> testPicture(int width, int height, int index, int fps, int mark)
 {
     width &= ~1;
     height &= ~1;
@@ -375,7 +375,7 @@ std::vector<uint8_t> testPicture(int width, int height, int index, int fps)
     f.data[2] = f.data[1] + size_t(width / 2) * size_t(height / 2);
     f.linesize[0] = width;
     f.linesize[1] = f.linesize[2] = width / 2;
-    drawPicture(&f, index, fps, -1);
+    drawPicture(&f, index, fps, mark);
     return yuv;
 }
 

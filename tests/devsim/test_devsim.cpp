@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -103,6 +104,79 @@ TEST(DevSim, DisconnectHookFiresOnceWhenTheDeviceGoesOffline)
                         nullptr, &err), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(drops, 1);
+}
+
+// A playback sends the recording's pictures in their order from a key
+// frame; a seek starts again at a key frame and a speed change only changes
+// the pace, so no picture arrives whose reference the viewer has not had.
+TEST(DevSim, PlaybackPicturesKeepTheirReferencesThroughSeeksAndSpeeds)
+{
+    Simulator& sim = Simulator::instance();
+    sim.reset(true);
+    devsim::Err err;
+    const int s = sim.login(devsim::Family::Maker, devsim::LoginBy::Address, "127.0.0.11", 34567, "admin",
+                            devsim::kFactoryPassword, {}, nullptr, &err);
+    ASSERT_GT(s, 0);
+    devsim::DeviceView view;
+    ASSERT_TRUE(sim.device(sim.sessionDevice(s), &view));
+    const devsim::StreamSpec& main = view.profile.channels[1].main;
+    const auto loop = devsim::markedVideoLoop(main.width, main.height, main.codec, main.fps, view.id | 1 << 6);
+    ASSERT_TRUE(loop && !loop->frames.empty());
+    struct Seen {
+        int index;   // in the loop, -1 none of its pictures
+        bool key;
+        int64_t timeMs;
+    };
+    std::mutex mu;
+    std::vector<Seen> seen;
+    const int64_t begin = 1700000000, end = begin + 600;
+    const int id = sim.openPlayback(s, 1, begin, end, [&](const devsim::Frame& f) {
+        if (f.kind == devsim::Frame::Audio)
+            return;
+        int index = -1;
+        for (size_t i = 0; i < loop->frames.size() && index < 0; ++i)
+            if (loop->frames[i].data.size() == f.payloadSize &&
+                std::memcmp(loop->frames[i].data.data(), f.payload, f.payloadSize) == 0)
+                index = int(i);
+        std::lock_guard<std::mutex> lock(mu);
+        seen.push_back({index, f.kind == devsim::Frame::Key, f.timeMs});
+    }, nullptr, &err);
+    ASSERT_GT(id, 0);
+    auto count = [&] {
+        std::lock_guard<std::mutex> lock(mu);
+        return seen.size();
+    };
+    using Action = devsim::Simulator::PlayAction;
+    const struct {
+        Action action;
+        int value;
+    } steps[] = {{Action::Seek, 100}, {Action::Fast, 1}, {Action::Seek, 300}, {Action::Fast, 2},
+                 {Action::Normal, 0}, {Action::Slow, 1}, {Action::Seek, 50},  {Action::Normal, 0}};
+    ASSERT_TRUE(waitFor([&] { return count() >= 10; }, 60000));
+    for (const auto& step : steps) {
+        ASSERT_EQ(sim.controlPlayback(id, step.action, step.value), devsim::Err::Ok);
+        const size_t from = count();
+        ASSERT_TRUE(waitFor([&] { return count() >= from + 10; }, 60000));
+    }
+    EXPECT_TRUE(sim.closeStream(id));
+    std::lock_guard<std::mutex> lock(mu);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen[0].key && seen[0].index == 0) << "the first picture";
+    int restarts = 0;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        ASSERT_GE(seen[i].index, 0) << i << ": a picture of the channel's recording";
+        if (i == 0)
+            continue;
+        const int next = (seen[i - 1].index + 1) % int(loop->frames.size());
+        const bool follows = seen[i].index == next;
+        EXPECT_TRUE(follows || seen[i].key) << i << ": picture " << seen[i].index << " after " << seen[i - 1].index;
+        if (seen[i].timeMs - seen[i - 1].timeMs > 1000 || seen[i].timeMs < seen[i - 1].timeMs) {
+            ++restarts;
+            EXPECT_TRUE(seen[i].key) << i << ": a seek starts at a key frame";
+        }
+    }
+    EXPECT_EQ(restarts, 3) << "one restart for each seek";
+    EXPECT_EQ(sim.logout(s), devsim::Err::Ok);
 }
 
 // The version record's run time counts from the device's last start: a

@@ -8,6 +8,7 @@
 #include "CDeviceConfigWidget.h"
 #include "COtherToolFunctionConfig.h"
 #include "CSystemVersion.h"
+#include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
 #include "MaintPageSupport.h"
 #include "ui_COtherToolFunctionConfig.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QTest>
 #include <QToolButton>
 
@@ -440,6 +442,16 @@ void MaintenancePageTest::exportAndImport()
     QTest::mouseClick(ui->toolButtonImportConfig, Qt::LeftButton);
     QVERIFY(waitToast(QStringLiteral("Import Config Success!")));
     QCOMPARE(m_window->currentPage(), static_cast<QWidget*>(m_window->menu()));
+    // Two seconds into the toast, where the operator reads it: still the
+    // import's result (the restart's answer comes only after it).
+    FancyMessageBox* shown = FancyMessageBox::Instance();
+    QTRY_VERIFY_WITH_TIMEOUT(shown->animation()->state() == QAbstractAnimation::Running &&
+                                 shown->animation()->currentTime() >= 2000,
+                             20000);
+    QCOMPARE(shown->text(), QStringLiteral("Import Config Success!"));
+    QVERIFY(shown->isVisible());
+    QVERIFY(shown->opacity() > 0.99);
+    kessa_test::screenshotArea(shown->frameGeometry(), QStringLiteral("import_config_toast"));
     // The device goes down for its restart: the operator still reads the
     // import's result, not a failed read of the page left behind.
     QVERIFY(waitRebooted(m_recorder));

@@ -278,6 +278,60 @@ TEST_F(PlayerTest, ChunksBeforeTheFirstKeyFrameAreDropped)
     }
 }
 
+// A picture the player refuses (its buffer full) leaves a gap the next
+// pictures refer to: they wait for the next key frame rather than smear.
+// A refused sound chunk leaves the pictures alone.
+TEST_F(PlayerTest, PicturesAfterARefusedPictureWaitForTheNextKeyFrame)
+{
+    const std::vector<uint8_t> avcSlice = {0, 0, 0, 1, 0x41, 0x9A, 0x11};
+    const std::vector<uint8_t> avcKey = {0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x68, 0xCE, 0, 0, 1, 0x65, 0x88};
+    const std::vector<uint8_t> hevcSlice = {0, 0, 0, 1, 0x02, 0x01, 0xD0};
+    const std::vector<uint8_t> hevcKey = {0, 0, 0, 1, 0x40, 0x01, 0x0C, 0, 0, 1, 0x26, 0x01, 0xAF};
+    const std::vector<uint8_t> sound = privateFrame(KESSA_FRAME_AUDIO, {0xD5, 0xD5});
+    struct Case {
+        const char* name;
+        int vendor;
+        bool realTime;
+        std::vector<uint8_t> picture, key;
+    };
+    const std::vector<Case> cases = {
+        {"maker playback", 0, false, privateFrame(KESSA_FRAME_VIDEO, avcSlice), privateFrame(KESSA_FRAME_KEY, avcKey)},
+        {"maker live", 0, true, privateFrame(KESSA_FRAME_VIDEO, hevcSlice), privateFrame(KESSA_FRAME_KEY, hevcKey)},
+        {"ONVIF, bare H.264", 1, true, avcSlice, avcKey},
+        {"HCNetSDK, bare H.264", 2, true, avcSlice, avcKey},
+        {"dhnetsdk, bare H.265", 3, true, hevcSlice, hevcKey},
+    };
+    auto refuse = [](bool on) {
+        for (const char* name : {"Mirela.InputData", "PlayCtrl.InputData", "dhplay.InputData"})
+            fake::journal().setResult(name, on ? 0 : 1);
+    };
+    for (const Case& c : cases) {
+        CDecodeSoftChannel channel(2);
+        ASSERT_TRUE(channel.open(0, c.vendor, c.realTime)) << c.name;
+        EXPECT_TRUE(channel.InputData(c.key.data(), uint32_t(c.key.size()))) << c.name;
+        EXPECT_TRUE(channel.InputData(c.picture.data(), uint32_t(c.picture.size()))) << c.name;
+        calls();
+        refuse(true);
+        EXPECT_FALSE(channel.InputData(c.picture.data(), uint32_t(c.picture.size()))) << c.name;
+        refuse(false);
+        EXPECT_EQ(inputCalls(), 1) << c.name;
+        for (int i = 0; i < 3; ++i)
+            channel.InputData(c.picture.data(), uint32_t(c.picture.size()));
+        EXPECT_EQ(inputCalls(), 0) << c.name << ": pictures after the gap";
+        EXPECT_TRUE(channel.InputData(c.key.data(), uint32_t(c.key.size()))) << c.name;
+        EXPECT_TRUE(channel.InputData(c.picture.data(), uint32_t(c.picture.size()))) << c.name;
+        EXPECT_EQ(inputCalls(), 2) << c.name << ": from the key frame on";
+        if (c.vendor == 0) {
+            refuse(true);
+            EXPECT_FALSE(channel.InputData(sound.data(), uint32_t(sound.size()))) << c.name;
+            refuse(false);
+            EXPECT_TRUE(channel.InputData(c.picture.data(), uint32_t(c.picture.size()))) << c.name;
+            EXPECT_EQ(inputCalls(), 2) << c.name << ": a refused sound chunk";
+        }
+        channel.close();
+    }
+}
+
 TEST_F(PlayerTest, NotOpenChannelAnswersNoWithoutPlayerCalls)
 {
     CDecodeSoftChannel channel(4);

@@ -45,9 +45,9 @@ struct Difference {
     double mean = 1e9, far = 1;
 };
 
-Difference compare(const std::vector<uint8_t>& bgrx, int index)
+Difference compare(const std::vector<uint8_t>& bgrx, int index, int mark)
 {
-    const std::vector<uint8_t> yuv = devsim::testPicture(kPicW, kPicH, index, kFps);
+    const std::vector<uint8_t> yuv = devsim::testPicture(kPicW, kPicH, index, kFps, mark);
     const uint8_t* py = yuv.data();
     const uint8_t* pu = py + kPicW * kPicH;
     const uint8_t* pv = pu + (kPicW / 2) * (kPicH / 2);
@@ -146,6 +146,12 @@ TEST_F(PlaybackWindow, WindowShowsTheRecordedPicture)
     channel.main = {kPicW, kPicH, devsim::Codec::H264, kFps};
     s.channels = {channel};
     const int dev = addDevice(s);
+    // The recording carries its channel's block code: the device's and channel 0's.
+    int mark = -1;
+    for (const devsim::DeviceView& v : devsim::Simulator::instance().devices())
+        if (v.profile.address == s.address)
+            mark = v.id & 0x3F;
+    ASSERT_GE(mark, 0);
     const std::vector<Kessa_RecordInfo> files = search(dev, 0, -1, 144);
     ASSERT_EQ(files.size(), 144u);
     clear();
@@ -174,7 +180,7 @@ TEST_F(PlaybackWindow, WindowShowsTheRecordedPicture)
     Difference best;
     int bestIndex = -1;
     for (int i = 0; i < 10 * kFps; ++i) {
-        const Difference d = compare(held, i);
+        const Difference d = compare(held, i, mark);
         if (d.mean < best.mean) {
             best = d;
             bestIndex = i;
@@ -185,7 +191,7 @@ TEST_F(PlaybackWindow, WindowShowsTheRecordedPicture)
     EXPECT_LT(best.far, 0.01) << "picture " << bestIndex;
     // The comparison tells pictures apart: two frames on, the box and the
     // stripes have moved.
-    const Difference other = compare(held, bestIndex + 2);
+    const Difference other = compare(held, bestIndex + 2, mark);
     EXPECT_GT(other.mean, 2 * best.mean + 2) << "picture " << bestIndex;
     Kessa_Client_StopPlayback(kWindow);
 }

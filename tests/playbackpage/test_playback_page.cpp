@@ -34,6 +34,7 @@
 #include "DeviceTreeDefs.h"
 #include "Fluvio.h"
 #include "KessaClient.h"
+#include "LivePaneMarks.h"
 #include "QSubWidget.h"
 
 #include "DevSim.h"
@@ -108,6 +109,33 @@ int decodedPictures(const QString& path)
     pictures += decoder.flush();
     Fluvio_Destroy(parser);
     return pictures;
+}
+
+// Watches a pane until it has shown `pictures` different pictures, each
+// read back from the screen as it is drawn: false (and what was seen) when
+// one does not carry the expected block code, or when the pictures stop.
+bool wholePictures(CVideoWidget* pane, const live_marks::Mark& expected, QString* fault, int pictures = 40)
+{
+    QWidget* frame = pane->subWidget()->videoFrame();
+    QImage last;
+    int seen = 0;
+    const bool done = live_marks::waitFor([&] {
+        const QImage now = grabArea(frame);
+        const live_marks::Mark m = live_marks::readMarkIn(now, now.rect());
+        if (!(m == expected)) {
+            *fault = QStringLiteral("picture %1 reads device %2 channel %3 stream %4")
+                         .arg(seen).arg(m.device).arg(m.channel).arg(m.stream);
+            now.save(kessa_test::outputFolder() + QStringLiteral("/broken_picture.png"));
+            return true;
+        }
+        if (now != last)
+            ++seen;
+        last = now;
+        return seen >= pictures;
+    }, 30000, 5);
+    if (!done)
+        *fault = QStringLiteral("only %1 pictures shown").arg(seen);
+    return done && seen >= pictures;
 }
 
 // Types a date-time into an editor with the keys: select all, then the text.
@@ -816,6 +844,66 @@ private slots:
         });
         clickIndexButton(p, t);
         QCOMPARE(g_shown, QStringList{QFileInfo(local).canonicalFilePath()});
+    }
+
+    // Seeks and speed changes while the same channel downloads: every
+    // picture pane 0 shows is whole and the channel's own (its block code
+    // reads back), none decoded from a stream without its reference frame.
+    void seeksAndSpeedsWhileTheChannelDownloads()
+    {
+        CPlaybackWidget* p = page();
+        recentRows(p);
+        const int row = plainRowOf(p, 0, 0);
+        int other = -1;
+        for (int n = 0; other < 0 || other == row; ++n)
+            other = rowOf(p, 0, n);
+        clickCell(p->fileList()->view(), row, 1, true);
+        QTRY_VERIFY_WITH_TIMEOUT(playing(p, 0), 15000);
+        activate(p, 0);
+        CVideoWidget* pane = panes(p)->paneAt(0);
+        const live_marks::Mark expected{simRecorder & 0x3F, 0, 0};
+        // The first picture, then every one after it.
+        QWidget* frame = pane->subWidget()->videoFrame();
+        QVERIFY(waitFor([&] { return live_marks::readMarkIn(grabArea(frame), frame->rect()) == expected; }, 20000));
+        QString fault;
+        QVERIFY2(wholePictures(pane, expected, &fault), qPrintable(fault));
+        // Another file of the channel downloads meanwhile, in slow steps.
+        devsim::Simulator::setDownloadStepMs(2000);
+        QToolButton* download = fileButton(p, other);
+        clickIndexButton(p, download);
+        QCOMPARE(download->toolTip(), QStringLiteral("Cancel Download"));
+        QToolButton* fast = p->toolBar()->button(CPlaybackToolBtnPanel::Fast);
+        QToolButton* slow = p->toolBar()->button(CPlaybackToolBtnPanel::Slow);
+        const auto seek = [&](int perMille) {
+            click(p->slider(), QPoint(p->slider()->width() * perMille / 1000, p->slider()->height() / 2));
+        };
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+            const char* fastTip;
+        };
+        const Step steps[] = {
+            {"seek to a quarter", [&] { seek(250); }, "Fast"},
+            {"Fast X2", [&] { click(fast); }, "Fast X2"},
+            {"seek at X2", [&] { seek(700); }, "Fast X2"},
+            {"Fast X4", [&] { click(fast); }, "Fast X4"},
+            {"back to X2", [&] { click(slow); }, "Fast X2"},
+            {"seek back at X2", [&] { seek(400); }, "Fast X2"},
+            {"normal speed", [&] { click(slow); }, "Fast"},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            QTRY_COMPARE(fast->toolTip(), QLatin1String(step.fastTip));
+            QVERIFY2(wholePictures(pane, expected, &fault), qPrintable(QLatin1String(step.name) + QStringLiteral(": ") + fault));
+            QVERIFY2(playing(p, 0), step.name);
+        }
+        QCOMPARE(download->toolTip(), QStringLiteral("Cancel Download"));   // it ran all along
+        screenshot(p, QStringLiteral("seeks_while_downloading"));
+        devsim::Simulator::setDownloadStepMs(20);
+        g_answers = {0};
+        clickIndexButton(p, download);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->fileList()->busy(), 15000);
+        stopAll(p);
     }
 
     // Open File plays the file just downloaded; a path too long and a file

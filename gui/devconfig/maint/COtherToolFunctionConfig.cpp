@@ -9,6 +9,8 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -356,9 +358,13 @@ void COtherToolFunctionConfig::onUpdateDeviceImportConfigResult(long deviceId, i
         // The menu reads the device's capabilities as it shows: before the
         // restart takes the device away, so that no failed read follows.
         emit returnToMainPanel();
-        if (CGlobalLogic* logic = CGlobalLogic::existing())
-            logic->rebootDevice(deviceId);
         FancyMessageBox::showMessage(tr("Import Config Success!"));
+        // The restart's own toast would replace the import's at once: the
+        // operator reads the import's result for the toast's full time first.
+        // (the facade outlives the page, which may close meanwhile)
+        if (CGlobalLogic* logic = CGlobalLogic::existing())
+            QTimer::singleShot(FancyMessageBox::Instance()->animation()->duration(), logic,
+                               [logic, deviceId] { logic->rebootDevice(deviceId); });
     } else {
         FancyMessageBox::showMessage(tr("Import Config Failed!"));
     }

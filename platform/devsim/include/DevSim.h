@@ -413,6 +413,10 @@ struct VideoLoop {
 // encoded (and stored there for the next process); later calls share it.
 // Null when the encoder fails.
 std::shared_ptr<const VideoLoop> videoLoop(int width, int height, Codec codec, int fps);
+// The same pictures carrying a block code that names a channel (mark: device
+// in bits 0-5, channel in 6-11, stream in 12), as the devices' live pictures
+// and their channels' recordings (main stream) do.
+std::shared_ptr<const VideoLoop> markedVideoLoop(int width, int height, Codec codec, int fps, int mark);
 // The loop folder: the build writes the default set's loops there
 // (devsim_loopgen); empty: always encode. Set it before the first open.
 void setLoopFolder(const std::string& folder);
@@ -423,8 +427,8 @@ bool storeLoop(int width, int height, Codec codec, int fps, int seconds, const s
                bool* encoded = nullptr);
 // Picture `index` of the loops of that size and rate before encoding, as
 // tightly packed YUV 4:2:0 (empty for a size below 16): tests compare what
-// a window shows with it.
-std::vector<uint8_t> testPicture(int width, int height, int index, int fps);
+// a window shows with it. With a mark, the picture of the marked loop.
+std::vector<uint8_t> testPicture(int width, int height, int index, int fps, int mark = -1);
 // One second of a 400 Hz tone in G.711 A-law, 8,000 samples.
 const std::vector<uint8_t>& audioLoop();
 
