@@ -324,7 +324,10 @@ void Port::renderLoop()
         const Colour c = colour;
         const bool draw = render && playing;
         lock.unlock();
-        if (draw && !drawer->draw(wnd, f, r, c) && x_->broken()) {
+        const bool drawn = draw && drawer->draw(wnd, f, r, c);
+        if (drawn)
+            Engine::instance().noteDrawn();
+        if (draw && !drawn && x_->broken()) {
             // The X server went away: take up a new connection when there is one.
             if (auto x = XConnection::get()) {
                 drawer.reset();
