@@ -386,6 +386,8 @@ struct ProcessSample
     int threads = 0;
     uint64_t switches = 0;
     std::map<std::string, int> names;
+    uint64_t playerSwitches = 0, playerWaits = 0; // of the play engine's port threads (all, voluntary)
+    double anonMb = 0, shmemMb = 0;
     double rssMb = 0, pssMb = 0;
     uint64_t drawn = 0;
 };
@@ -411,16 +413,26 @@ ProcessSample sampleProcess()
         if (status.empty())
             continue; // ended meanwhile
         ++s.threads;
-        s.switches += statusField(status, "\nvoluntary_ctxt_switches:") + statusField(status, "nonvoluntary_ctxt_switches:");
+        const uint64_t switches =
+            statusField(status, "\nvoluntary_ctxt_switches:") + statusField(status, "nonvoluntary_ctxt_switches:");
+        s.switches += switches;
         const size_t name = status.find("Name:");
         if (name != std::string::npos) {
             const size_t from = status.find_first_not_of(" \t", name + 5);
-            s.names[status.substr(from, status.find('\n', from) - from)]++;
+            const std::string n = status.substr(from, status.find('\n', from) - from);
+            s.names[n]++;
+            if (n == "play port") {
+                s.playerSwitches += switches;
+                s.playerWaits += statusField(status, "\nvoluntary_ctxt_switches:");
+            }
         }
     }
     const std::string rollup = readAll("/proc/self/smaps_rollup");
     s.rssMb = double(statusField(rollup, "\nRss:")) / 1024;
     s.pssMb = double(statusField(rollup, "\nPss:")) / 1024;
+    const std::string status = readAll("/proc/self/status");
+    s.anonMb = double(statusField(status, "\nRssAnon:")) / 1024;
+    s.shmemMb = double(statusField(status, "\nRssShmem:")) / 1024;
     // The players' own count of drawn pictures (the simulator's recorders
     // play through this library).
     using Drawn = uint64_t (*)();
@@ -522,6 +534,12 @@ void panesAgainstDecode(benchmark::State& state, int count, bool autoStream)
         state.counters["threads"] = after.threads;
         state.counters["threads_per_pane"] = double(after.threads - idle.threads) / count;
         state.counters["wakeups_per_drawn"] = drawn > 0 ? double(after.switches - before.switches) / drawn : 0;
+        state.counters["player_wakeups_per_drawn"] =
+            drawn > 0 ? double(after.playerSwitches - before.playerSwitches) / drawn : 0;
+        state.counters["player_waits_per_drawn"] =
+            drawn > 0 ? double(after.playerWaits - before.playerWaits) / drawn : 0;
+        state.counters["anon_mb_per_pane"] = (after.anonMb - idle.anonMb) / count;
+        state.counters["shmem_mb_per_pane"] = (after.shmemMb - idle.shmemMb) / count;
         state.counters["rss_mb_per_pane"] = (after.rssMb - idle.rssMb) / count;
         state.counters["pss_mb_per_pane"] = (after.pssMb - idle.pssMb) / count;
         state.counters["loop_mb_per_stream"] = loopMb / count;
