@@ -380,6 +380,11 @@ void Port::publish(AVFrame *frame, std::vector<uint8_t> &scratch)
         dec = decCb;
         decUser = this->decUser;
     }
+    if (!draw && !dec && scratch.capacity() > 0) {
+        // The copies have stopped (a client takes the first picture only):
+        // the copy buffer, a whole picture, goes back.
+        std::vector<uint8_t>().swap(scratch);
+    }
     if (draw || dec) {
         const int size = av_image_get_buffer_size(AVPixelFormat(frame->format), frame->width, frame->height, 1);
         if (size > 0) {
