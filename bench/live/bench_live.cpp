@@ -11,7 +11,12 @@
 //   BM_LiveSixteenPanesCpuAgainstPlainDecode  16 panes of 704x576 at 25 fps
 //                                    for 30 s against a plain libavcodec
 //                                    decode of the same 16 streams, and
-//                                    that decode paced at 25 fps;
+//                                    that decode paced at 25 fps; threads,
+//                                    wake-ups per drawn picture, memory
+//                                    per pane;
+//   BM_LiveSixtyFourPanesCpuAgainstPlainDecode  the same with 64 panes;
+//   BM_LiveSixteenPanesAutoStream, BM_LiveSixtyFourPanesAutoStream  the
+//                                    same with "Monitor/AutoStream" on;
 //   BM_LivePtzPadPressAndRelease     pad press until the simulated camera
 //                                    moves, release until it stops;
 //   BM_LiveTourStepToSixteenPanes    a tour's step to a 16-pane sub-stream
@@ -66,7 +71,13 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -367,58 +378,184 @@ double pacedDecode(const std::vector<std::shared_ptr<const devsim::VideoLoop>>& 
     return sum;
 }
 
-void BM_LiveSixteenPanesCpuAgainstPlainDecode(benchmark::State& state)
+// What the whole process holds and has done: its threads (by name), the
+// context switches of all of them (each a wake-up of a sleeping thread or a
+// preemption), its memory, and the pictures the players have drawn.
+struct ProcessSample
+{
+    int threads = 0;
+    uint64_t switches = 0;
+    std::map<std::string, int> names;
+    uint64_t playerSwitches = 0, playerWaits = 0; // of the play engine's port threads (all, voluntary)
+    double anonMb = 0, shmemMb = 0;
+    double rssMb = 0, pssMb = 0;
+    uint64_t drawn = 0;
+};
+
+uint64_t statusField(const std::string& text, const char* key)
+{
+    const size_t at = text.find(key);
+    return at == std::string::npos ? 0 : std::strtoull(text.c_str() + at + std::strlen(key), nullptr, 10);
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ProcessSample sampleProcess()
+{
+    ProcessSample s;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        const std::string status = readAll(task.path().string() + "/status");
+        if (status.empty())
+            continue; // ended meanwhile
+        ++s.threads;
+        const uint64_t switches =
+            statusField(status, "\nvoluntary_ctxt_switches:") + statusField(status, "nonvoluntary_ctxt_switches:");
+        s.switches += switches;
+        const size_t name = status.find("Name:");
+        if (name != std::string::npos) {
+            const size_t from = status.find_first_not_of(" \t", name + 5);
+            const std::string n = status.substr(from, status.find('\n', from) - from);
+            s.names[n]++;
+            if (n == "play port") {
+                s.playerSwitches += switches;
+                s.playerWaits += statusField(status, "\nvoluntary_ctxt_switches:");
+            }
+        }
+    }
+    const std::string rollup = readAll("/proc/self/smaps_rollup");
+    s.rssMb = double(statusField(rollup, "\nRss:")) / 1024;
+    s.pssMb = double(statusField(rollup, "\nPss:")) / 1024;
+    const std::string status = readAll("/proc/self/status");
+    s.anonMb = double(statusField(status, "\nRssAnon:")) / 1024;
+    s.shmemMb = double(statusField(status, "\nRssShmem:")) / 1024;
+    // The players' own count of drawn pictures (the simulator's recorders
+    // play through this library).
+    using Drawn = uint64_t (*)();
+    static const auto drawn = reinterpret_cast<Drawn>(dlsym(RTLD_DEFAULT, "MIRELA_TestGetDrawnPictures"));
+    s.drawn = drawn ? drawn() : 0;
+    return s;
+}
+
+// The threads the panes added, by name, to the benchmark's output.
+void printThreadsAdded(const char* what, const ProcessSample& before, const ProcessSample& during)
+{
+    std::fprintf(stderr, "%s: threads %d -> %d;", what, before.threads, during.threads);
+    for (const auto& [name, n] : during.names) {
+        const auto it = before.names.find(name);
+        const int added = n - (it == before.names.end() ? 0 : it->second);
+        if (added)
+            std::fprintf(stderr, " %s %+d", name.c_str(), added);
+    }
+    std::fprintf(stderr, "\n");
+}
+
+// `count` panes (16: one recorder's channels; 64: all four recorders') of
+// the page at that split, playing for 30 s, against the plain and the paced
+// decode of their very streams in the same run; the process's threads,
+// wake-ups per drawn picture and memory per pane beside it. With the
+// automatic stream rule on, the page chooses the stream by its split as an
+// operator's start does.
+void panesAgainstDecode(benchmark::State& state, int count, bool autoStream)
 {
     constexpr int kSeconds = 30;
-    CRealPlayWidget* p = preparedPage(state, 2, 16);
+    CRealPlayWidget* p = preparedPage(state, 2, count);
     if (!p)
         return;
+    const QString userConfig = CMainIni::userConfigPath();
+    QSettings(userConfig, QSettings::IniFormat).setValue(QStringLiteral("Monitor/AutoStream"), autoStream);
+    const int stream = p->chooseStream(0, 0);
+    QSettings(userConfig, QSettings::IniFormat).remove(QStringLiteral("Monitor/AutoStream"));
+    const devsim::StreamSpec spec = stream == 0 ? devsim::StreamSpec{} : devsim::ChannelSpec{}.sub;
+    // The streams' loops first: they are the simulated devices' memory, not
+    // the panes'.
+    std::vector<std::shared_ptr<const devsim::VideoLoop>> loops;
     std::vector<Bound> bound;
-    for (int i = 0; i < 16; ++i) {
-        env().f->startPreview(env().recorders[0], i, p->windowBase() + i, 0);
-        bound.push_back({i, Mark{env().simRecorders[0] & 0x3F, i, 0}});
+    double loopMb = 0;
+    for (int i = 0; i < count; ++i) {
+        const int sim = env().simRecorders[i / 16];
+        const int mark = (sim & 0x3F) | (i % 16) << 6 | stream << 12;
+        auto loop = devsim::markedVideoLoop(spec.width, spec.height, spec.codec, spec.fps, mark);
+        if (!loop || loop->frames.empty()) {
+            state.SkipWithError("no loop");
+            return;
+        }
+        for (const devsim::EncodedFrame& f : loop->frames)
+            loopMb += double(f.data.size()) / (1 << 20);
+        loops.push_back(std::move(loop));
+        bound.push_back({i, Mark{sim & 0x3F, i % 16, stream}});
     }
+    malloc_trim(0);
+    const ProcessSample idle = sampleProcess();
+    for (int i = 0; i < count; ++i)
+        env().f->startPreview(env().recorders[i / 16], i % 16, p->windowBase() + i, stream);
     if (!everyPaneShows(p, bound, 60000)) {
-        state.SkipWithError("the 16 main streams did not show");
+        state.SkipWithError("the streams did not show");
+        closeAll(p);
         return;
     }
     for (auto _ : state) {
+        const ProcessSample before = sampleProcess();
         const double cpu0 = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
         live_marks::settle(kSeconds * 1000);
         const double seconds = wall.nsecsElapsed() / 1e9;
         const double live = cpuSeconds() - cpu0;
-        // The same sixteen streams (their very frames), decoded plainly:
-        // as many frames as 30 s at 25 a second.
-        std::vector<std::shared_ptr<const devsim::VideoLoop>> loops;
-        for (int i = 0; i < 16; ++i) {
-            const int mark = (env().simRecorders[0] & 0x3F) | (i & 0x3F) << 6;
-            auto loop = devsim::markedVideoLoop(704, 576, devsim::Codec::H264, 25, mark);
-            if (!loop || loop->frames.empty()) {
-                state.SkipWithError("no loop");
-                return;
-            }
-            loops.push_back(std::move(loop));
-        }
+        const ProcessSample after = sampleProcess();
+        printThreadsAdded(autoStream ? "automatic stream" : "main stream", idle, after);
+        // The same streams (their very frames), decoded plainly, 10 s of
+        // each: the cost of a frame, as the live one is.
+        constexpr int kPlainSeconds = 10;
         double plain = 0;
         for (const auto& loop : loops)
-            plain += plainDecode(*loop, int(seconds * 25));
+            plain += plainDecode(*loop, kPlainSeconds * spec.fps);
+        const double plainCores = plain / kPlainSeconds;
         // And paced as they come, for 10 s: where the goal stands against
         // what no live player can go below on this machine.
         constexpr int kPacedSeconds = 10;
-        const double paced = pacedDecode(loops, kPacedSeconds * 25) / kPacedSeconds;
+        const double paced = pacedDecode(loops, kPacedSeconds * spec.fps) / kPacedSeconds;
+        const double drawn = double(after.drawn - before.drawn);
         state.SetIterationTime(seconds);
         state.counters["live_cores"] = live / seconds;
-        state.counters["plain_cores"] = plain / seconds;
-        state.counters["ratio"] = live / plain;
+        state.counters["plain_cores"] = plainCores;
+        state.counters["ratio"] = (live / seconds) / plainCores;
         state.counters["paced_cores"] = paced;
-        state.counters["paced_ratio"] = paced / (plain / seconds);
+        state.counters["paced_ratio"] = paced / plainCores;
         state.counters["live_to_paced"] = (live / seconds) / paced;
+        state.counters["stream"] = stream;
+        state.counters["pane_w"] = panes(p)->paneAt(0)->width();
+        state.counters["pane_h"] = panes(p)->paneAt(0)->height();
+        state.counters["drawn_per_s"] = drawn / seconds;
+        state.counters["threads"] = after.threads;
+        state.counters["threads_per_pane"] = double(after.threads - idle.threads) / count;
+        state.counters["wakeups_per_drawn"] = drawn > 0 ? double(after.switches - before.switches) / drawn : 0;
+        state.counters["player_wakeups_per_drawn"] =
+            drawn > 0 ? double(after.playerSwitches - before.playerSwitches) / drawn : 0;
+        state.counters["player_waits_per_drawn"] =
+            drawn > 0 ? double(after.playerWaits - before.playerWaits) / drawn : 0;
+        state.counters["anon_mb_per_pane"] = (after.anonMb - idle.anonMb) / count;
+        state.counters["shmem_mb_per_pane"] = (after.shmemMb - idle.shmemMb) / count;
+        state.counters["rss_mb_per_pane"] = (after.rssMb - idle.rssMb) / count;
+        state.counters["pss_mb_per_pane"] = (after.pssMb - idle.pssMb) / count;
+        state.counters["loop_mb_per_stream"] = loopMb / count;
     }
     closeAll(p);
 }
+
+void BM_LiveSixteenPanesCpuAgainstPlainDecode(benchmark::State& state) { panesAgainstDecode(state, 16, false); }
 BENCHMARK(BM_LiveSixteenPanesCpuAgainstPlainDecode)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_LiveSixtyFourPanesCpuAgainstPlainDecode(benchmark::State& state) { panesAgainstDecode(state, 64, false); }
+BENCHMARK(BM_LiveSixtyFourPanesCpuAgainstPlainDecode)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The automatic stream rule on: the sub streams at these splits.
+void BM_LiveSixteenPanesAutoStream(benchmark::State& state) { panesAgainstDecode(state, 16, true); }
+BENCHMARK(BM_LiveSixteenPanesAutoStream)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_LiveSixtyFourPanesAutoStream(benchmark::State& state) { panesAgainstDecode(state, 64, true); }
+BENCHMARK(BM_LiveSixtyFourPanesAutoStream)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- PTZ
 

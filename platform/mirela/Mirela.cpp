@@ -155,4 +155,6 @@ uint32_t MIRELA_TestGetDecodedPcm(int32_t port, int16_t *out, uint32_t capacity)
     return uint32_t(pcm.size());
 }
 
+uint64_t MIRELA_TestGetDrawnPictures(void) { return engine().drawnPictures(); }
+
 } // extern "C"

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,14 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kW = 352, kH = 288;
+
+int threadCount()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto &task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
 
 struct Rgb { int r, g, b; };
 
@@ -287,4 +296,21 @@ TEST_F(PlayersX11, NotAWindowDecodesWithoutDrawing)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(d.count, 50);
     EXPECT_TRUE(MIRELA_CloseStream(3));
+}
+
+// A playing port decodes and draws on its one player thread: a pane costs
+// one thread, and a picture reaches its window without a hop to another.
+TEST_F(PlayersX11, APlayingPortDrawsOnItsOnePlayerThread)
+{
+    const uint32_t win = window(0, 240, 136);
+    Decoded d;
+    const int before = threadCount();
+    ASSERT_TRUE(MIRELA_OpenStream(5, nullptr, 0, 4096000));
+    MIRELA_SetDrawCallBack(5, &Decoded::onDraw, &d);
+    ASSERT_TRUE(MIRELA_Play(5, win));
+    startFeeding(5);
+    ASSERT_TRUE(showsPicture(win, 240, 136, d));
+    EXPECT_EQ(threadCount() - before, 2) << "the test's feeder and the port's player thread";
+    stopFeeding();
+    EXPECT_TRUE(MIRELA_CloseStream(5));
 }

@@ -193,6 +193,9 @@ MIRELA_API int32_t MIRELA_TestSetCaptureSource(const int16_t *samples, uint32_t 
  * stream was opened (the last 80,000, kept after it closes). Copies up to
  * capacity of them into out and returns how many there are. */
 MIRELA_API uint32_t MIRELA_TestGetDecodedPcm(int32_t port, int16_t *out, uint32_t capacity);
+/* Test hook: the pictures drawn into windows by all ports since the library
+ * was loaded. */
+MIRELA_API uint64_t MIRELA_TestGetDrawnPictures(void);
 
 #ifdef __cplusplus
 }

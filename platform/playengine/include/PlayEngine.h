@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -96,6 +97,10 @@ public:
     bool fail(int32_t port, uint32_t error);
     // Frames dropped before drawing on the port (the window did not keep up).
     uint64_t droppedFrames(int32_t port);
+    // Pictures drawn into windows by every port of the engine since it was
+    // loaded (what the live view's cost is measured per).
+    uint64_t drawnPictures() const { return drawn_.load(std::memory_order_relaxed); }
+    void noteDrawn() { drawn_.fetch_add(1, std::memory_order_relaxed); }
     // The audio a port decoded since its stream was opened (the last 80,000
     // samples), kept after the port closes; the player thread appends.
     void keepDecodedPcm(int32_t port, const int16_t *samples, size_t count);
@@ -118,6 +123,7 @@ private:
     std::map<int32_t, std::vector<int16_t>> pcm_;
     std::mutex jobsMutex_;
     std::vector<Job> jobs_;
+    std::atomic<uint64_t> drawn_{0};
 };
 
 // A 24-bit bottom-up BMP of a decoded picture.

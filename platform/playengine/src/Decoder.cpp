@@ -2,6 +2,9 @@
 
 #include "FrameScanner.h"
 
+#include <algorithm>
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -17,6 +20,7 @@ void Decoder::close()
     avcodec_free_context(&ctx_);
     av_packet_free(&pkt_);
     av_frame_free(&frame_);
+    av_buffer_unref(&packetBuffer_);
     codec_ = -1;
 }
 
@@ -68,12 +72,25 @@ bool Decoder::decode(const uint8_t *data, size_t length, int64_t pts, const Sink
     if (!ctx_ || !length)
         return false;
     av_packet_unref(pkt_);
-    pkt_->data = const_cast<uint8_t *>(data);
+    const size_t needed = length + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (!packetBuffer_ || !av_buffer_is_writable(packetBuffer_) || size_t(packetBuffer_->size) < needed) {
+        const size_t had = packetBuffer_ ? size_t(packetBuffer_->size) : 0;
+        av_buffer_unref(&packetBuffer_);
+        // Some room above this frame: a slightly larger one needs no new buffer.
+        packetBuffer_ = av_buffer_alloc(std::max(had, needed + needed / 4));
+        if (!packetBuffer_)
+            return false;
+    }
+    std::memcpy(packetBuffer_->data, data, length);
+    std::memset(packetBuffer_->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    pkt_->buf = av_buffer_ref(packetBuffer_);
+    if (!pkt_->buf)
+        return false;
+    pkt_->data = packetBuffer_->data;
     pkt_->size = int(length);
     pkt_->pts = pts;
     const int r = avcodec_send_packet(ctx_, pkt_);
-    pkt_->data = nullptr;
-    pkt_->size = 0;
+    av_packet_unref(pkt_);
     const bool ok = receive(sink);
     return r >= 0 && ok;
 }

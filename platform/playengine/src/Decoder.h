@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVCodecParserContext;
 struct AVFrame;
@@ -33,6 +34,10 @@ private:
     AVCodecParserContext *parser_ = nullptr;
     AVPacket *pkt_ = nullptr;
     AVFrame *frame_ = nullptr;
+    // The packets' bytes, handed to the decoder as a counted buffer: given
+    // plain bytes it would allocate and copy a buffer of its own for every
+    // frame. Reused once the decoder has let go of it.
+    AVBufferRef *packetBuffer_ = nullptr;
     int codec_ = -1, threads_ = 0;
 };
 

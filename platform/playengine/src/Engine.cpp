@@ -208,7 +208,6 @@ template <class F> static bool withPort(const std::shared_ptr<Port> &p, F f)
     std::lock_guard<std::mutex> lock(p->m);
     f(*p);
     p->cv.notify_all();
-    p->renderCv.notify_all();
     return true;
 }
 

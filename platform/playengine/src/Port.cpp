@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <pthread.h>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
@@ -17,6 +19,10 @@ extern "C" {
 namespace kessa::play {
 
 namespace {
+// No screen shows more than about 60 pictures a second: faster streams
+// (fast playback, bursts) have their extra pictures dropped before drawing.
+constexpr auto kMinInterval = std::chrono::microseconds(1000000 / 60);
+
 // Threads that must be joined by someone else: a port closed from its own
 // callback cannot wait for itself.
 std::mutex g_orphansMutex;
@@ -119,11 +125,11 @@ void Port::start(FileRefCallback refCb, void *refUser)
     // goes away only after the callback has returned.
     auto self = shared_from_this();
     player_ = std::thread([self, refCb, refUser] { self->playerLoop(refCb, refUser); });
+    playerId_ = player_.get_id();
 }
 
 void Port::shutdown()
 {
-    stopRender();
     {
         std::lock_guard<std::mutex> lock(m);
         quit = true;
@@ -142,7 +148,9 @@ void Port::shutdown()
 
 bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
 {
-    std::lock_guard<std::mutex> lock(m);
+    // The player is woken after the lock is let go: woken under it, it
+    // would wake only to wait for the lock (a second thread switch).
+    std::unique_lock<std::mutex> lock(m);
     if (isFile || quit) {
         error = kErrOrder;
         return false;
@@ -188,6 +196,7 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
         queuedBytes += length;
         ++queuedVideo;
         queue.push_back(std::move(p));
+        lock.unlock();
         cv.notify_all();
         return true;
     }
@@ -223,6 +232,7 @@ bool Port::input(const uint8_t *data, uint32_t length, uint32_t &error)
         }
     }
     // A piece of a frame gives the player thread nothing to do: no wake-up.
+    lock.unlock();
     if (queued)
         cv.notify_all();
     return true;
@@ -255,105 +265,89 @@ bool Port::play(uintptr_t wnd)
         playing = true;
         if (wnd)
             window = wnd;
+        connectWanted_ = true;
     }
     cv.notify_all();
-    if (window)
-        startRender();
     return true;
 }
 
 void Port::stop()
 {
-    stopRender();
-    std::lock_guard<std::mutex> lock(m);
+    std::unique_lock<std::mutex> lock(m);
     playing = false;
     paused = false;
     steps = 0;
+    av_frame_free(&pendingDraw);
     cv.notify_all();
+    // Nothing is drawn into the window once stop() has returned. From the
+    // port's own callback, on its player thread, no picture is being drawn.
+    if (std::this_thread::get_id() != playerId_)
+        drawDone.wait(lock, [this] { return !drawing; });
 }
 
-void Port::startRender()
+void Port::drawPicture(const AVFrame *f)
 {
-    if (render_.joinable())
-        return;
-    x_ = XConnection::get();
-    if (!x_)
-        return; // headless: decode, draw nothing
+    uint32_t wnd;
+    Region r;
+    Colour c;
+    bool connect;
     {
         std::lock_guard<std::mutex> lock(m);
-        renderQuit = false;
+        if (!playing || !render || !window)
+            return;
+        wnd = uint32_t(window);
+        r = region;
+        c = colour;
+        connect = connectWanted_;
+        connectWanted_ = false;
+        lastDraw_ = std::chrono::steady_clock::now();
+        drawing = true;
     }
-    render_ = std::thread([this] { renderLoop(); });
-}
-
-void Port::stopRender()
-{
-    {
-        std::lock_guard<std::mutex> lock(m);
-        renderQuit = true;
-        av_frame_free(&pendingDraw);
+    if (connect && !x_) {
+        x_ = XConnection::get(); // none: headless, decode and draw nothing
+        drawer_.reset();
     }
-    renderCv.notify_all();
-    joinOrDefer(render_);
-}
-
-void Port::renderLoop()
-{
-    // No screen shows more than about 60 pictures a second: faster streams
-    // (fast playback, bursts) have their extra pictures dropped before drawing.
-    constexpr auto kMinInterval = std::chrono::microseconds(1000000 / 60);
-    auto drawer = std::make_unique<WindowDrawer>(x_);
-    auto lastDraw = std::chrono::steady_clock::now() - kMinInterval;
-    std::unique_lock<std::mutex> lock(m);
-    for (;;) {
-        renderCv.wait(lock, [this] { return renderQuit || pendingDraw; });
-        if (renderQuit)
-            break;
-        // Mostly the interval is long over (a stream's pictures come every
-        // 40 ms): no timed wait, which costs a system call even then.
-        if (std::chrono::steady_clock::now() < lastDraw + kMinInterval &&
-            renderCv.wait_until(lock, lastDraw + kMinInterval, [this] { return renderQuit; }))
-            break;
-        if (!pendingDraw)
-            continue;
-        lastDraw = std::chrono::steady_clock::now();
-        AVFrame *f = pendingDraw;
-        pendingDraw = nullptr;
-        const uint32_t wnd = uint32_t(window);
-        const Region r = region;
-        const Colour c = colour;
-        const bool draw = render && playing;
-        lock.unlock();
-        if (draw && !drawer->draw(wnd, f, r, c) && x_->broken()) {
-            // The X server went away: take up a new connection when there is one.
-            if (auto x = XConnection::get()) {
-                drawer.reset();
-                x_ = std::move(x);
-                drawer = std::make_unique<WindowDrawer>(x_);
-            }
+    if (x_ && !drawer_)
+        drawer_ = std::make_unique<WindowDrawer>(x_);
+    const bool drawn = drawer_ && drawer_->draw(wnd, f, r, c);
+    if (drawn) {
+        Engine::instance().noteDrawn();
+    } else if (x_ && x_->broken()) {
+        // The X server went away: take up a new connection when there is one.
+        if (auto x = XConnection::get()) {
+            drawer_.reset();
+            x_ = std::move(x);
         }
-        av_frame_free(&f);
-        lock.lock();
     }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        drawing = false;
+    }
+    drawDone.notify_all();
 }
 
-void Port::postDraw(AVFrame *frame)
+void Port::postDraw(const AVFrame *frame)
 {
-    std::lock_guard<std::mutex> lock(m);
-    if (!render_.joinable() || renderQuit || !render || !window)
-        return;
-    const bool wasEmpty = !pendingDraw;
-    if (!wasEmpty) {
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (!playing || !render || !window)
+            return;
+        if (pendingDraw) { // older than this one: never drawn
+            av_frame_unref(pendingDraw);
+            dropped.fetch_add(1);
+        }
+        if (std::chrono::steady_clock::now() < lastDraw_ + kMinInterval) {
+            // Too soon after the last: the player loop draws it when the
+            // interval is over, unless a newer one comes first.
+            if (!pendingDraw)
+                pendingDraw = av_frame_alloc();
+            if (pendingDraw && av_frame_ref(pendingDraw, frame) < 0)
+                av_frame_free(&pendingDraw);
+            return;
+        }
         av_frame_free(&pendingDraw);
-        dropped.fetch_add(1);
     }
-    pendingDraw = av_frame_clone(frame);
-    // Only an empty mailbox has the render thread waiting for a picture;
-    // while it waits out the drawing interval a newer picture just replaces
-    // the one it will take (waking it for each would cost a thread switch
-    // per decoded frame).
-    if (wasEmpty)
-        renderCv.notify_all();
+    drawPicture(frame);
 }
 
 void Port::publish(AVFrame *frame, std::vector<uint8_t> &scratch)
@@ -385,6 +379,11 @@ void Port::publish(AVFrame *frame, std::vector<uint8_t> &scratch)
         drawUser = this->drawUser;
         dec = decCb;
         decUser = this->decUser;
+    }
+    if (!draw && !dec && scratch.capacity() > 0) {
+        // The copies have stopped (a client takes the first picture only):
+        // the copy buffer, a whole picture, goes back.
+        std::vector<uint8_t>().swap(scratch);
     }
     if (draw || dec) {
         const int size = av_image_get_buffer_size(AVPixelFormat(frame->format), frame->width, frame->height, 1);
@@ -420,6 +419,7 @@ bool Port::readFileFrame(const FileFrame &f, Packet &p)
 
 void Port::playerLoop(FileRefCallback refCb, void *refUser)
 {
+    pthread_setname_np(pthread_self(), "play port");
     if (refCb)
         refCb(id, refUser);
     using clock = std::chrono::steady_clock;
@@ -429,7 +429,9 @@ void Port::playerLoop(FileRefCallback refCb, void *refUser)
     std::vector<int16_t> pcm;
     int64_t ordinal = 0, from = -1;
     int shown = 0;
-    auto sink = [&](AVFrame *f) {
+    // Made once: a lambda turned into the decoder's function at each call
+    // would be a heap allocation per frame.
+    const Decoder::Sink sink = [&](AVFrame *f) {
         if (from >= 0 && f->pts < from) // decoded only to reach the step target
             return;
         publish(f, scratch);
@@ -438,7 +440,26 @@ void Port::playerLoop(FileRefCallback refCb, void *refUser)
     clock::time_point due = clock::now();
 
     std::unique_lock<std::mutex> lock(m);
+    // Sleeps until there is work: input, a control call, or the end of the
+    // drawing interval of a picture that waits for it.
+    auto idle = [&](clock::time_point until) {
+        if (pendingDraw)
+            until = std::min(until, lastDraw_ + kMinInterval);
+        if (until == clock::time_point::max())
+            cv.wait(lock);
+        else
+            cv.wait_until(lock, until);
+    };
     while (!quit) {
+        if (pendingDraw && clock::now() >= lastDraw_ + kMinInterval) {
+            AVFrame *f = pendingDraw;
+            pendingDraw = nullptr;
+            lock.unlock();
+            drawPicture(f);
+            av_frame_free(&f);
+            lock.lock();
+            continue;
+        }
         if (!infos.empty()) {
             auto item = std::move(infos.front());
             infos.pop_front();
@@ -496,12 +517,12 @@ void Port::playerLoop(FileRefCallback refCb, void *refUser)
             continue;
         }
         if (!playing || (paused && steps == 0)) {
-            cv.wait(lock);
+            idle(clock::time_point::max());
             continue;
         }
         const bool paced = (isFile || mode == 1) && form != Form::Raw && steps == 0;
         if (paced && clock::now() < due) {
-            cv.wait_until(lock, due);
+            idle(due);
             continue;
         }
         Packet p;
@@ -524,7 +545,7 @@ void Port::playerLoop(FileRefCallback refCb, void *refUser)
                 lock.lock();
                 continue;
             } else {
-                cv.wait(lock);
+                idle(clock::time_point::max());
                 continue;
             }
         } else if (!queue.empty()) {
@@ -540,7 +561,7 @@ void Port::playerLoop(FileRefCallback refCb, void *refUser)
                 awaitKey = false;
             }
         } else {
-            cv.wait(lock);
+            idle(clock::time_point::max());
             continue;
         }
         const int threads = decodeMode == 2 ? 4 : 1;
@@ -602,6 +623,9 @@ void Port::playerLoop(FileRefCallback refCb, void *refUser)
         }
     }
     lock.unlock();
+    // The drawing's X resources go with the thread that used them.
+    drawer_.reset();
+    x_.reset();
 }
 
 } // namespace kessa::play

@@ -1,5 +1,6 @@
-// One player port: its stream or file input, its player thread (decoding and
-// every callback) and its render thread (drawing into the window).
+// One player port: its stream or file input and its player thread, which
+// decodes, calls every callback and draws into the window (a decoded
+// picture goes to the window without a hop to another thread).
 #pragma once
 
 #include "AviWriter.h"
@@ -122,24 +123,31 @@ public:
     std::mutex frameMutex;
     AVFrame *last = nullptr;
 
-    // Draw mailbox: one picture at most; a newer one replaces it.
+    // A picture that came sooner than the drawing interval after the last
+    // one: drawn when the interval is over, unless a newer one replaces it.
     AVFrame *pendingDraw = nullptr;
-    std::condition_variable renderCv;
-    bool renderQuit = false;
+    // A picture is being drawn (stop() waits for it: the window may go
+    // away once stop() has returned).
+    bool drawing = false;
+    std::condition_variable drawDone;
 
 private:
     void playerLoop(FileRefCallback refCb, void *refUser);
     void renderLoop();
     bool readFileFrame(const FileFrame &f, Packet &p);
     void publish(AVFrame *frame, std::vector<uint8_t> &scratch);
-    void postDraw(AVFrame *frame);
+    void postDraw(const AVFrame *frame);
+    void drawPicture(const AVFrame *frame);
     std::vector<uint8_t> takeBuffer();
     void giveBack(std::vector<uint8_t> &&buffer);
-    void startRender();
-    void stopRender();
 
-    std::thread player_, render_;
+    std::thread player_;
+    std::thread::id playerId_;
+    // The drawing; the player thread's only.
+    bool connectWanted_ = true; // under m: play() asks for the X connection again
     std::shared_ptr<XConnection> x_;
+    std::unique_ptr<WindowDrawer> drawer_;
+    std::chrono::steady_clock::time_point lastDraw_; // under m
     std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
     std::deque<std::pair<int64_t, uint32_t>> keyTimes_; // player thread only
     int frameRate_ = 25;                                 // player thread only
