@@ -574,6 +574,8 @@ private slots:
         CRealPlayWidget* p = page(2);
         closeAll(p);
         openIn(p, 0, gate, 2);
+        // The operator takes a snapshot of the picture they see.
+        QVERIFY2(marksShown(p, {Mark{simGate & 0x3F, 2, 0}}), qPrintable(lastMarks));
         const QString folder = f->getCapturePath();
         for (const char* answer : {"save", "cancel", "close"}) {
             QString path;
