@@ -751,17 +751,8 @@ private slots:
             QVERIFY2(needed <= room.width(), qPrintable(QStringLiteral("\"%1\" needs %2 px, shown in %3")
                                                             .arg(word).arg(needed).arg(room.width())));
         }
-        if (shown->wordWrap()) {
-            QVERIFY2(shown->heightForWidth(room.width()) <= room.height(),
-                     qPrintable(QStringLiteral("\"%1\" needs %2 px, shown in %3")
-                                    .arg(shown->text())
-                                    .arg(shown->heightForWidth(room.width()))
-                                    .arg(room.height())));
-        } else {
-            const int needed = shown->fontMetrics().horizontalAdvance(shown->text());
-            QVERIFY2(needed <= room.width(), qPrintable(QStringLiteral("\"%1\" needs %2 px, shown in %3")
-                                                            .arg(shown->text()).arg(needed).arg(room.width())));
-        }
+        const QString fault = kessa_test::labelTextFault(shown);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(shown->text().contains(QLatin1Char('\n')), twoLines);
         // The picture keeps the rest of the card.
         QVERIFY(shown->geometry().bottom() < card->height());
