@@ -41,6 +41,9 @@ CExceptionHandling::CExceptionHandling(QWidget* parent)
     initConfigBuffer(KESSA_CONFIG_ABNORMAL_ALARM, &buffer, int(sizeof(ABNORMAL_ALARM_CONFIG_INFO)));
     m_record = reinterpret_cast<ABNORMAL_ALARM_CONFIG_INFO*>(buffer);
     ui->checkBoxWriteLog->hide();
+    // The events arrive with the device's record, after the page is shown:
+    // the box takes the width of the longest one then.
+    ui->comboBoxExceptionHandlingEvent->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ui->lineEditLowerLimit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this));
     connect(ui->toolButtonOK, &QToolButton::clicked, this, &CExceptionHandling::onOK);

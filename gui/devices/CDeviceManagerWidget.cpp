@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstring>
@@ -94,11 +95,11 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent)
     lan->setSortingEnabled(true);
     lan->setFreezeModel(models->getModel(ModelLanSearch), true);
     lan->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    const int lanWidths[] = {25, 95, 124, 124};
-    for (int c = 0; c < 4; ++c)
-        lan->setColumnWidth(c, lanWidths[c]);
+    m_lanWidths = {25, 95, 124, 124};
     if (vendorColumn)
-        lan->setColumnWidth(4, 80);
+        m_lanWidths << 80;
+    for (int c = 0; c < m_lanWidths.size(); ++c)
+        lan->setColumnWidth(c, m_lanWidths[c]);
     lan->setObjectName(QStringLiteral("SearchedDeviceTable"));
     lan->horizontalHeader()->setStretchLastSection(true);
     lan->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -147,9 +148,9 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent)
     added->setSortingEnabled(true);
     added->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     added->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const int addedWidths[] = {25, 95, 122, 124, 65, 75, 45};
-    for (int c = 0; c < 7; ++c)
-        added->setColumnWidth(c, addedWidths[c]);
+    m_addedWidths = {25, 95, 122, 124, 65, 75, 45};
+    for (int c = 0; c < m_addedWidths.size(); ++c)
+        added->setColumnWidth(c, m_addedWidths[c]);
     added->setObjectName(QStringLiteral("AddedDeviceTable"));
     lan->installEventFilter(this);
     added->installEventFilter(this);
@@ -165,6 +166,22 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent)
     connect(ui->AddGroupBtn, &QPushButton::clicked, this, &CDeviceManagerWidget::onAddGroup);
     connect(ui->pushButtonipv6Search, &QPushButton::clicked, this, &CDeviceManagerWidget::onIPV6Search);
     connect(addedModel, &QAbstractItemModel::rowsInserted, this, &CDeviceManagerWidget::onDeviceRowAdded);
+    // The column widths follow the texts the rows show (a serial or a group
+    // known after the login); one fit per turn of the event loop.
+    m_fitTimer = new QTimer(this);
+    m_fitTimer->setSingleShot(true);
+    m_fitTimer->setInterval(0);
+    connect(m_fitTimer, &QTimer::timeout, this, &CDeviceManagerWidget::fitColumns);
+    for (QTableView* table : {static_cast<QTableView*>(added), static_cast<QTableView*>(lan)}) {
+        QAbstractItemModel* shown = table->model();
+        if (!shown)
+            continue;
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(shown, signal, m_fitTimer, qOverload<>(&QTimer::start));
+        connect(shown, &QAbstractItemModel::dataChanged, m_fitTimer, qOverload<>(&QTimer::start));
+        connect(shown, &QAbstractItemModel::modelReset, m_fitTimer, qOverload<>(&QTimer::start));
+        connect(shown, &QAbstractItemModel::layoutChanged, m_fitTimer, qOverload<>(&QTimer::start));
+    }
     connect(m_editGroup, &QButtonGroup::idClicked, this, &CDeviceManagerWidget::onDeviceInfo);
     connect(m_modifyGroup, &QButtonGroup::idClicked, this, &CDeviceManagerWidget::onModifyIP);
     connect(m_lanAll, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onSelectAllSearchDevices);
@@ -236,21 +253,34 @@ const int kGroupWidth = 110;
 
 bool CDeviceManagerWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize) {
-        if (watched == ui->ExistingDevices)
-            widenNameColumn(ui->ExistingDevices, kNameWidth, kOperationWidth);
-        else if (watched == ui->searchedDevices)
-            widenNameColumn(ui->searchedDevices, kNameWidth, kGroupWidth);
-    }
+    if (event->type() == QEvent::Resize && (watched == ui->ExistingDevices || watched == ui->searchedDevices))
+        fitColumns();
     return CDropWidget::eventFilter(watched, event);
 }
 
-void CDeviceManagerWidget::widenNameColumn(QTableView* table, int nameWidth, int lastWidth)
+void CDeviceManagerWidget::fitColumns()
+{
+    widenNameColumn(ui->ExistingDevices, kNameWidth, kOperationWidth, m_addedWidths);
+    widenNameColumn(ui->searchedDevices, kNameWidth, kGroupWidth, m_lanWidths);
+}
+
+void CDeviceManagerWidget::widenNameColumn(FreezeTableWidget* table, int nameWidth, int lastWidth, const QList<int>& widths)
 {
     QHeaderView* header = table->horizontalHeader();
     const int last = header->count() - 1;
     if (last < 2)
         return;
+    // The columns between the name and the last one take what their header
+    // and their rows need (a cloud serial, a group name) with a little air,
+    // so that no text runs into the grid lines, never less than their own
+    // width.
+    const int air = 6;
+    for (int c = 2; c < last; ++c) {
+        const int needed = qMax(table->contentWidth(c), header->sectionSizeHint(c)) + air;
+        const int width = qMax(c < widths.size() ? widths[c] : 0, needed);
+        if (header->sectionSize(c) != width)
+            header->resizeSection(c, width);
+    }
     int others = 0;
     for (int c = 0; c < last; ++c)
         if (c != 1)

@@ -7,6 +7,7 @@
 #include "CDropWidget.h"
 
 #include <QAbstractItemDelegate>
+#include <QList>
 #include <QModelIndex>
 
 namespace Ui {
@@ -19,10 +20,11 @@ class CItemCBGroupDelegate;
 class CItemDeviceNameDelegate;
 class CItemModifyIPDelegate;
 class CModifyDeviceIP;
-class QTableView;
+class FreezeTableWidget;
 class CSearchDeviceThread;
 class QButtonGroup;
 class QCheckBox;
+class QTimer;
 
 class CDeviceManagerWidget : public CDropWidget
 {
@@ -81,9 +83,11 @@ private:
     int lanGroupColumn() const;
     void restoreName(long deviceId, const QString& name);
     QString userSettingsPath() const;
-    // The name column takes the width the table has beyond its columns
-    // (never less than its own), so that a wide page shows whole names.
-    static void widenNameColumn(QTableView* table, int nameWidth, int lastWidth);
+    // Each column takes what its texts need (never less than its own width)
+    // and the name column the width the table has beyond them (never less
+    // than its own), so that a wide page shows whole names.
+    static void widenNameColumn(FreezeTableWidget* table, int nameWidth, int lastWidth, const QList<int>& widths);
+    void fitColumns();
 
     Ui::DeviceManagerWidget* ui;
     QButtonGroup* m_editGroup = nullptr;
@@ -96,4 +100,7 @@ private:
     CItemModifyIPDelegate* m_ipDelegate = nullptr;
     QCheckBox* m_lanAll = nullptr;
     QCheckBox* m_addedAll = nullptr;
+    QList<int> m_addedWidths;   // the columns' own widths
+    QList<int> m_lanWidths;
+    QTimer* m_fitTimer = nullptr;
 };

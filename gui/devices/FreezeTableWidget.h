@@ -17,6 +17,8 @@ public:
     void setFreezeModel(QAbstractItemModel* model, bool link);
     void updateFrozenTableGeometry();
     QTableView* frozenView() const { return m_frozen; }
+    // The width the column's shown rows need.
+    int contentWidth(int column) const { return sizeHintForColumn(column); }
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 

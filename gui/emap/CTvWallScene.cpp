@@ -11,6 +11,7 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
@@ -157,7 +158,43 @@ void CDecoderItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     painter->fillRect(inner, QColor::fromRgba(m_color));
     painter->setPen(Qt::white);
     painter->drawRect(inner);
-    painter->drawText(boundingRect(), Qt::AlignCenter, m_name);
+    // The name stays inside the box: wrapped at its blanks in a font up to a
+    // quarter smaller; when a word is still too wide, broken where it must,
+    // in a font small enough for the box's height.
+    const QRectF room = QRectF(inner).adjusted(2, 2, -2, -2);
+    const QStringList words = m_name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    auto fits = [&](const QFont& f, int flags) {
+        const QFontMetricsF metrics(f);
+        if (flags & Qt::TextWordWrap)   // the layout would break a wide word anywhere
+            for (const QString& word : words)
+                if (metrics.horizontalAdvance(word) > room.width())
+                    return false;
+        const QRectF needed = metrics.boundingRect(room, flags, m_name);
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    };
+    // The skin may size the font in points or in pixels.
+    const QFont base = painter->font();
+    const bool points = base.pointSizeF() > 0;
+    auto size = [points](const QFont& f) { return points ? f.pointSizeF() : qreal(f.pixelSize()); };
+    auto shrink = [points](QFont& f) {
+        if (points)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        else
+            f.setPixelSize(f.pixelSize() - 1);
+    };
+    const qreal smallest = points ? 6 : 8;
+    QFont font = base;
+    int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    while (!fits(font, flags) && size(font) > qMax(smallest, size(base) * 0.75))
+        shrink(font);
+    if (!fits(font, flags)) {
+        flags = Qt::AlignCenter | Qt::TextWrapAnywhere;
+        font = base;
+        while (!fits(font, flags) && size(font) > smallest)
+            shrink(font);
+    }
+    painter->setFont(font);
+    painter->drawText(room, flags, m_name);
     setHandlesVisible(isSelected() && m_edit);
 }
 

@@ -65,6 +65,11 @@ protected:
 
 void CPlaybackRecordList::setShowFileHook(ShowFileHook hook) { s_showFileHook = hook; }
 
+namespace {
+// The room a cell keeps beside its text, so that no text runs into the grid.
+const int kCellAir = 12;
+} // namespace
+
 CPlaybackRecordList::CPlaybackRecordList(int windowBase, QWidget* parent)
     : CPlaybackRecordBase(windowBase, parent)
 {
@@ -75,7 +80,7 @@ CPlaybackRecordList::CPlaybackRecordList(int windowBase, QWidget* parent)
     m_view->setModel(m_model);
     const int widths[ColumnCount] = {120, 120, 120, 150, 150, 120, 25};
     for (int c = 0; c < ColumnCount; ++c)
-        m_view->setColumnWidth(c, widths[c]);
+        m_view->setColumnWidth(c, qMax(widths[c], m_view->horizontalHeader()->sectionSizeHint(c)));
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -157,6 +162,17 @@ void CPlaybackRecordList::onRecordSearched(long deviceId, long channel, Kessa_Re
     first->setData(record.Provider, RoleProvider);
     m_model->appendRow(items);
     m_view->setRowHeight(row, 20);
+    // Each column takes what its texts need, never less than its own width:
+    // a length and size wider than the cell was cut at both ends (it is drawn
+    // centred), and a download adds its share to it.
+    const QFontMetrics metrics = m_view->fontMetrics();
+    for (int c = ColDevice; c <= ColLength; ++c) {
+        const QString text =
+            c == ColLength ? CItemProcessbarDelegate::barText(items[c]->text(), 1000) : items[c]->text();
+        const int needed = metrics.horizontalAdvance(text) + kCellAir;
+        if (needed > m_view->columnWidth(c))
+            m_view->setColumnWidth(c, needed);
+    }
 
     auto* operations = new CItemOperationWidget;
     auto button = [this](const QString& icon, const QString& tip) {

@@ -3,6 +3,7 @@
 #include "LocalText.h"
 #include "Skin.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -42,7 +43,7 @@ CCalendoDeviceSetItem::CCalendoDeviceSetItem(int kind, QWidget* parent)
     grid->addWidget(m_label, 1, 0);
     grid->addWidget(m_delete, 1, 1);
     connect(m_delete, &QToolButton::clicked, this, &CCalendoDeviceSetItem::onBtnDelete);
-    connect(this, &CCalendoDeviceSetItem::setText, m_label, &QLabel::setText);
+    connect(this, &CCalendoDeviceSetItem::setText, this, &CCalendoDeviceSetItem::showTitle);
     if (parent)
         connect(this, SIGNAL(removeDevice(long, int, long)), parent, SLOT(onRemoveDevice(long, int, long)));
 }
@@ -50,9 +51,41 @@ CCalendoDeviceSetItem::CCalendoDeviceSetItem(int kind, QWidget* parent)
 int CCalendoDeviceSetItem::setDeviceInfo(const Kessa_CalendoDeviceInfo& record)
 {
     std::memcpy(&m_info, &record, sizeof m_info);
-    emit setText(QStringLiteral("%1:%2").arg(LocalText::read(m_info.Name, sizeof m_info.Name),
-                                             LocalText::read(m_info.ChannelName, sizeof m_info.ChannelName)));
+    const QString name = LocalText::read(m_info.Name, sizeof m_info.Name);
+    m_breakAt = name.size() + 1;
+    emit setText(QStringLiteral("%1:%2").arg(name, LocalText::read(m_info.ChannelName, sizeof m_info.ChannelName)));
     return 1;
+}
+
+void CCalendoDeviceSetItem::showTitle(const QString& text)
+{
+    m_title = text;
+    fitTitle();
+}
+
+void CCalendoDeviceSetItem::fitTitle()
+{
+    if (!m_label || !m_delete)
+        return;
+    m_label->ensurePolished();
+    // The label has the card's width beside the delete button.
+    const int width = this->width() - m_delete->width();
+    const int room = width - (m_label->width() - m_label->contentsRect().width());
+    QString shown = m_title;
+    const bool wide = m_label->fontMetrics().horizontalAdvance(m_title) > room;
+    if (wide && m_breakAt > 0 && m_breakAt < m_title.size())
+        shown = m_title.left(m_breakAt) + QLatin1Char('\n') + m_title.mid(m_breakAt);
+    m_label->setWordWrap(wide);
+    m_label->setText(shown);
+    // The picture above gives up the height a second line takes.
+    m_label->setFixedHeight(wide ? qMax(20, m_label->heightForWidth(width)) : 20);
+}
+
+void CCalendoDeviceSetItem::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitTitle();
 }
 
 void CCalendoDeviceSetItem::onBtnDelete()

@@ -30,8 +30,18 @@ public slots:
     void onBtnDelete();
     void onBtnMainShow();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Shows the card's text on one line when it fits, else the device name
+    // and the channel on two lines (a long name wrapped at its blanks).
+    void showTitle(const QString& text);
+    void fitTitle();
+
     Kessa_CalendoDeviceInfo m_info;
+    QString m_title;
+    int m_breakAt = 0;   // where the channel begins in m_title
     QLabel* m_label = nullptr;
     QToolButton* m_delete = nullptr;
 };

@@ -54,6 +54,8 @@ QToolButton#MainTapButton { font-size: 9pt; }
 QToolButton#MainTab:hover, QToolButton#MainTapButton:hover { background-color: #HoverBack; }
 QToolButton#MainTab:checked, QToolButton#MainTapButton:checked { background-color: #PressedBack; }
 QToolButton#TabCloseButton { border: none; background: transparent; image: url(@skinpath/buttons/sys_cls.png); }
+/* A tour card's split preview draws itself; the button face stays clear of it. */
+QToolButton#TourNodeWnd, QToolButton#TourNodeWnd:hover, QToolButton#TourNodeWnd:pressed { border: none; background: transparent; }
 QToolButton#BtnHidenTabs, QToolButton#BtnUpdate, QToolButton#BtnSkin { border: none; background: transparent; }
 QToolButton#BtnHidenTabs:hover, QToolButton#BtnUpdate:hover, QToolButton#BtnSkin:hover { background-color: #HoverBack; }
 QLabel#Licence { color: #DisabledText; background: transparent; }

@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QCheckBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -863,6 +864,17 @@ private slots:
         for (int i = 0; i < events->count(); ++i) {
             choose(events, i);
             shot(page, QStringLiteral("abnormality_%1").arg(i));
+            // The chosen event is read whole in the box at the page's size.
+            QStyleOptionComboBox option;
+            option.initFrom(events);
+            option.currentText = events->currentText();
+            option.editable = events->isEditable();
+            const QRect room = events->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, events);
+            const int needed = events->fontMetrics().horizontalAdvance(events->currentText());
+            QVERIFY2(needed <= room.width(), qPrintable(QStringLiteral("\"%1\" needs %2 px, shown in %3 of the box's %4")
+                                                            .arg(events->currentText()).arg(needed)
+                                                            .arg(room.width()).arg(events->width())));
         }
         choose(events, 1);
         auto* limit = page->findChild<QLineEdit*>(QStringLiteral("lineEditLowerLimit"));

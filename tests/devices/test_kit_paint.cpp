@@ -342,21 +342,9 @@ private slots:
         auto* shown = top->findChild<QLabel*>(label);
         QVERIFY(shown && shown->isVisible());
         settle(50);
-        const QRect room = shown->contentsRect();
         screenshot(shown, QStringLiteral("text_%1_%2").arg(CMainIni::getTheme(), label));
-        if (shown->wordWrap()) {
-            QVERIFY2(shown->heightForWidth(room.width()) <= room.height(),
-                     qPrintable(QStringLiteral("\"%1\" needs %2 px, shown in %3")
-                                    .arg(shown->text())
-                                    .arg(shown->heightForWidth(room.width()))
-                                    .arg(room.height())));
-        } else {
-            const int needed = shown->fontMetrics().horizontalAdvance(shown->text());
-            QVERIFY2(needed <= room.width(), qPrintable(QStringLiteral("\"%1\" needs %2 px, shown in %3")
-                                                            .arg(shown->text())
-                                                            .arg(needed)
-                                                            .arg(room.width())));
-        }
+        const QString fault = kessa_test::labelTextFault(shown);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // The added-device table at the default size and maximised on a wide

@@ -30,6 +30,7 @@
 #include "CRealPlayWidget.h"
 #include "CSystemState.h"
 #include "CTourConfigWidget.h"
+#include "CMainTabBar.h"
 #include "CTourProjectConfig.h"
 #include "CTourViewWidget.h"
 #include "CVRToolWidget.h"
@@ -61,6 +62,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -873,6 +875,21 @@ private slots:
         CTourProjectConfig* editor = page10->editor();
         QTRY_VERIFY(editor->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(editor));
+        {
+            // The editor opens over the page, leaving the tab bar's labels
+            // to be read, and on the screen.
+            auto* bar = window->findChild<CMainTabBar*>();
+            QVERIFY(bar);
+            const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            const QRect editorOnScreen = editor->frameGeometry();
+            screenshotArea(QGuiApplication::primaryScreen()->geometry(), QStringLiteral("tour-editor-over-window"));
+            QVERIFY2(!editorOnScreen.intersects(barOnScreen),
+                     qPrintable(QStringLiteral("editor at %1,%2 %3x%4, the tab bar at %5,%6 %7x%8")
+                                    .arg(editorOnScreen.x()).arg(editorOnScreen.y()).arg(editorOnScreen.width())
+                                    .arg(editorOnScreen.height()).arg(barOnScreen.x()).arg(barOnScreen.y())
+                                    .arg(barOnScreen.width()).arg(barOnScreen.height())));
+            QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(editorOnScreen));
+        }
         QCOMPARE(editor->nameEdit()->text(), QStringLiteral("Project 1"));
         QCOMPARE(editor->stayEdit()->text(), QStringLiteral("20"));
         QCOMPARE(editor->videoWnd()->shownCount(), 4);
@@ -977,6 +994,28 @@ private slots:
         click(editor->cancelButton());
         QTRY_VERIFY(!editor->isVisible());
         screenshot(page10, QStringLiteral("tour-cards"));
+        // Each card shows its body: the split preview, grey with its white
+        // lines, as the X server shows it.
+        {
+            const QImage screen = grabScreen();
+            for (CTourNodeWidget* card : page10->cards()) {
+                QWidget* body = card->preview();
+                QVERIFY(body->isVisible() && body->height() >= 80);
+                const QRect area = QRect(body->mapToGlobal(QPoint(0, 0)), body->size()).adjusted(2, 2, -2, -2);
+                int grey = 0, white = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x) {
+                        const QColor c = screen.pixelColor(x, y);
+                        if (c == QColor(Qt::gray))
+                            ++grey;
+                        else if (c == QColor(Qt::white))
+                            ++white;
+                    }
+                const int all = area.width() * area.height();
+                QVERIFY2(grey >= all / 2 && white >= area.width(),
+                         qPrintable(QStringLiteral("%1 grey and %2 white of %3 pixels").arg(grey).arg(white).arg(all)));
+            }
+        }
 
         // Cards stand six to a row of slots; the add button follows.
         auto position = [&](QWidget* w) {

@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -137,12 +139,50 @@ private:
                     return;
                 if (p.id == 13)
                     checkDeviceConfigViews(window, where);
+                if (p.id == 6 && screenshots)
+                    checkAddedDevicesShowWhole(where);
                 if (QTest::currentTestFailed())
                     return;
                 if (screenshots && pass == 0)
                     screenshot(m_window.get(), QStringLiteral("pages/%1").arg(QLatin1String(p.name)));
             }
         }
+    }
+
+    // The device manager's added-device table in the maximised window: one
+    // row per stored device, and every column but the check box and the row
+    // buttons shows its header and its cells whole.
+    void checkAddedDevicesShowWhole(const QString& where)
+    {
+        auto* table = currentPage()->findChild<QTableView*>(QStringLiteral("AddedDeviceTable"));
+        QVERIFY(table);
+        QAbstractItemModel* model = table->model();
+        QTRY_COMPARE(model->rowCount(), 1);
+        QCOMPARE(model->index(0, 0).data(RoleId).toLongLong(), qlonglong(m_device));
+        // The device's serial arrives with its login.
+        QTRY_VERIFY(!model->index(0, 2).data().toString().isEmpty());
+        settle();
+        QHeaderView* header = table->horizontalHeader();
+        for (int c = 1; c < header->count() - 1; ++c) {
+            const QString title = model->headerData(c, Qt::Horizontal).toString();
+            const int titleNeeds = header->fontMetrics().horizontalAdvance(title) + 12;
+            QVERIFY2(header->sectionSize(c) >= titleNeeds,
+                     qPrintable(where + QStringLiteral(": column \"%1\" %2 px, its title needs %3")
+                                            .arg(title).arg(header->sectionSize(c)).arg(titleNeeds)));
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString text = model->index(r, c).data().toString();
+                const int needed = table->fontMetrics().horizontalAdvance(text) + 12;
+                QVERIFY2(header->sectionSize(c) >= needed,
+                         qPrintable(where + QStringLiteral(": column \"%1\" %2 px, \"%3\" needs %4")
+                                                .arg(title).arg(header->sectionSize(c)).arg(text).arg(needed)));
+            }
+        }
+        // The name takes what is left of the table's width.
+        int columns = 0;
+        for (int c = 0; c < header->count(); ++c)
+            columns += header->sectionSize(c);
+        QVERIFY2(columns <= table->viewport()->width() + 1 && columns >= table->viewport()->width() - 2,
+                 qPrintable(where + QStringLiteral(": the columns take %1 of %2 px").arg(columns).arg(table->viewport()->width())));
     }
 
     // The configuration page's device view and channel view.
@@ -174,13 +214,14 @@ private slots:
         recorder.deviceType = 1;
         recorder.password = "admin";
         QVERIFY(devsim::Simulator::instance().addDevice(recorder) > 0);
+        CFuncWidgetManager::Instance();
+        // As start-up makes and sizes it; the device is added once the
+        // stores are in the models, as the operator adds one.
+        m_window = std::make_unique<CNorlaMainWidget>(nullptr, CNorlaMainWidget::windowFlagsFromSettings(), 0);
+        f->loadDevices();
         m_device = f->addDevice(0, 0, QStringLiteral("127.0.9.1"), 34567, QString(), QStringLiteral("admin"),
                                 QStringLiteral("admin"), QStringLiteral("Geometry recorder"), 0);
         QVERIFY2(m_device > 0, qPrintable(QString::number(m_device)));
-        CFuncWidgetManager::Instance();
-        // As start-up makes and sizes it.
-        m_window = std::make_unique<CNorlaMainWidget>(nullptr, CNorlaMainWidget::windowFlagsFromSettings(), 0);
-        f->loadDevices();
         QScreen* screen = QGuiApplication::primaryScreen();
         QCOMPARE(screen->geometry().size(), QSize(1920, 1080));
         m_window->setMinimumSize(CMainIni::getMinimumSize());

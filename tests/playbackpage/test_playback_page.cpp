@@ -19,6 +19,7 @@
 #include "CMessageBox.h"
 #include "CModelManager.h"
 #include "CNorlaMainWidget.h"
+#include "CItemProcessbarDelegate.h"
 #include "CPlaybackRecordList.h"
 #include "CPlaybackRecordTime.h"
 #include "CPlaybackSearchDevice.h"
@@ -55,6 +56,7 @@
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -493,6 +495,23 @@ private slots:
         QStandardItemModel* m = p->fileList()->model();
         QCOMPARE(m->item(0, 0)->text(), QString::fromUtf8(kRecorderName));
         QVERIFY(m->item(0, 5)->text().startsWith(QStringLiteral("10Minutes")));
+        // Every title and cell of the list is shown whole (the length and
+        // size with a finished download's share, as the bar draws it).
+        QTableView* list = p->fileList()->view();
+        for (int c = 0; c < CPlaybackRecordList::ColOperation; ++c) {
+            const QString title = m->headerData(c, Qt::Horizontal).toString();
+            const int titleNeeds = list->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 12;
+            QVERIFY2(list->columnWidth(c) >= titleNeeds, qPrintable(QStringLiteral("\"%1\" needs %2 px, the column has %3")
+                                                                  .arg(title).arg(titleNeeds).arg(list->columnWidth(c))));
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QString text = c == CPlaybackRecordList::ColLength
+                                         ? CItemProcessbarDelegate::barText(m->item(r, c)->text(), 1000)
+                                         : m->item(r, c)->text();
+                const int needed = list->fontMetrics().horizontalAdvance(text) + 12;
+                QVERIFY2(list->columnWidth(c) >= needed, qPrintable(QStringLiteral("\"%1\" needs %2 px, the column \"%3\" has %4")
+                                                                  .arg(text).arg(needed).arg(title).arg(list->columnWidth(c))));
+            }
+        }
         stopAll(p);
         // A double click plays the row's file in the active pane; the next pane becomes active.
         const int row = plainRowOf(p, 1, 0);

@@ -42,6 +42,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTabBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -704,6 +705,58 @@ private slots:
         QCOMPARE(d->model()->item(1, 5)->text(), QStringLiteral("33"));
         RecordDisks::setProvider({});
         page->tabs()->setCurrentIndex(0);
+    }
+
+    // A card shows its device name and channel whole: on one line when they
+    // fit, else the name and the channel on two lines of the card.
+    void deviceSetCardShowsNameAndChannelWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<bool>("twoLines");
+        QTest::newRow("short name") << "Door" << "127.0.0.61" << 1 << false;
+        QTest::newRow("serial as name") << "SIMNVR160000001" << "127.0.0.65" << 11 << true;
+        QTest::newRow("name of words") << "Entrance recorder north gate" << "127.0.0.66" << 15 << true;
+    }
+    void deviceSetCardShowsNameAndChannelWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(int, channel);
+        QFETCH(bool, twoLines);
+        int device = recorder;
+        if (address != QStringLiteral("127.0.0.61")) {
+            QVERIFY(simulate(qPrintable(name), qPrintable(address), 16, 0, 1) > 0);
+            device = addByAddress(name, address);
+            QVERIFY(device > 0);
+            QVERIFY(waitLoggedIn(device));
+        }
+        removeAllCards();
+        addByDoubleClick(device, channel);
+        QTRY_COMPARE(devices()->items().size(), 1);
+        CCalendoDeviceSetItem* card = devices()->items().first();
+        QCOMPARE(card->size(), QSize(170, 140));
+        QLabel* shown = card->textLabel();
+        QTRY_VERIFY(shown->isVisible());
+        kessa_test::settle(50);
+        const QString channelName = CModelManager::Instance()->channelDisplayName(device, channel);
+        QVERIFY(!channelName.isEmpty());
+        QCOMPARE(QString(shown->text()).remove(QLatin1Char('\n')), name + QLatin1Char(':') + channelName);
+        const QRect room = shown->contentsRect();
+        screenshot(card, QStringLiteral("device_set_card_%1").arg(QLatin1String(QTest::currentDataTag())).replace(' ', '_'));
+        // Each word on a line of its own width, every line in the height.
+        for (const QString& word : shown->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            const int needed = shown->fontMetrics().horizontalAdvance(word);
+            QVERIFY2(needed <= room.width(), qPrintable(QStringLiteral("\"%1\" needs %2 px, shown in %3")
+                                                            .arg(word).arg(needed).arg(room.width())));
+        }
+        const QString fault = kessa_test::labelTextFault(shown);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(shown->text().contains(QLatin1Char('\n')), twoLines);
+        // The picture keeps the rest of the card.
+        QVERIFY(shown->geometry().bottom() < card->height());
+        QVERIFY(shown->y() >= 80);
     }
 
     // Last: it reopens the core under the page.

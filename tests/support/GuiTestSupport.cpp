@@ -331,6 +331,21 @@ QString screenshotArea(const QRect& area, const QString& name)
     return path;
 }
 
+QString labelTextFault(const QLabel* label)
+{
+    const QRect room = label->contentsRect();
+    if (label->wordWrap()) {
+        const int needed = label->heightForWidth(room.width());
+        if (needed > room.height())
+            return QStringLiteral("\"%1\" needs %2 px, shown in %3").arg(label->text()).arg(needed).arg(room.height());
+    } else {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        if (needed > room.width())
+            return QStringLiteral("\"%1\" needs %2 px, shown in %3").arg(label->text()).arg(needed).arg(room.width());
+    }
+    return QString();
+}
+
 QString pageGeometryFault(QWidget* mainWindow)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -17,6 +17,7 @@
 
 class CMessageBox;
 class QImage;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -87,6 +88,10 @@ bool painted(const QImage& image);
 // width below the fixed tab bar down to the licence line (or the window's
 // bottom). Empty when it is.
 QString pageGeometryFault(QWidget* mainWindow);
+
+// Where a label does not show its text whole: a wrapped one needs more
+// height than the label has, a single line more width. Empty when it fits.
+QString labelTextFault(const QLabel* label);
 
 // A double click the application sees as one: well apart from the clicks
 // before (Qt Test's events, at the widget's point).

@@ -24,6 +24,9 @@
 #include <QFile>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QImage>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -80,6 +83,8 @@ private slots:
     void decoderOfflineAndBackTurnsGreyThenBlue();
     void contextMenus();
     void deleteSelectsANeighbour();
+    void decoderNamesStayInsideTheirBoxes_data();
+    void decoderNamesStayInsideTheirBoxes();
 
 private:
     // Opens the New dialog and runs fn in it.
@@ -429,6 +434,67 @@ void TvWallPage::deleteSelectsANeighbour()
     QVERIFY(!m_page->wall()->currentScheme());
     QCOMPARE(visibleButtons(m_page.get()), QStringList{QStringLiteral("New")});
     QVERIFY(!fileBytes(m_page->schemeFilePath()).contains("<PROGRAM"));
+}
+
+// A decoder's name on the wall at the size a dropped decoder gets: drawn
+// inside its box (no text pixels beside it), whatever its length.
+void TvWallPage::decoderNamesStayInsideTheirBoxes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short") << QStringLiteral("Wall Decoder");
+    QTest::newRow("serial") << QStringLiteral("SIMDEC044000001");
+    QTest::newRow("words") << QStringLiteral("Decoder of the north entrance hall");
+    QTest::newRow("serial and words") << QStringLiteral("SIMDEC044000001 entrance hall upstairs west");
+}
+
+void TvWallPage::decoderNamesStayInsideTheirBoxes()
+{
+    QFETCH(QString, name);
+    DecoderPreProgram scheme;
+    scheme.name = QStringLiteral("Names");
+    auto* w = new DecoderWnd;
+    w->devID = int(m_decoder);
+    // In the middle of what the view shows.
+    const QPointF middle = m_page->wallView()->mapToScene(m_page->wallView()->viewport()->rect().center());
+    w->left = int(middle.x()) - 50;
+    w->top = int(middle.y()) - 40;
+    w->right = w->left + 100 - 1;
+    w->bottom = w->top + 80 - 1;
+    w->name = name;
+    scheme.windows.append(w);
+    m_page->wall()->loadScheme(&scheme);
+    CDecoderItem* item = m_page->wall()->item(m_decoder);
+    QVERIFY(item);
+    QGraphicsView* view = m_page->wallView();
+    view->viewport()->repaint();
+    kessa_test::settle(100);
+    // The box as the view shows it, and the screen around it.
+    // The box is drawn inside the item's resize handles, with a white line.
+    const double s = item->handleSize();
+    const QRect box = view->mapFromScene(item->mapToScene(QRectF(s, s, item->itemWidth() - 2 * s, item->itemHeight() - 2 * s)))
+                          .boundingRect()
+                          .translated(view->viewport()->mapToGlobal(QPoint(0, 0)));
+    const QRect around = box.adjusted(-80, -20, 80, 20);
+    const QImage seen = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                            .toImage();
+    kessa_test::screenshotArea(around, QStringLiteral("tvwall_name_%1").arg(QLatin1String(QTest::currentDataTag())).replace(' ', '_'));
+    const QRect inside = box.translated(-around.topLeft()).adjusted(3, 3, -3, -3);
+    const QRect outline = box.translated(-around.topLeft()).adjusted(-2, -2, 2, 2);
+    int within = 0, beside = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x) {
+            const QColor c = seen.pixelColor(x, y);
+            if (c.red() < 170 || c.green() < 170 || c.blue() < 170)
+                continue;   // not the name's white
+            if (inside.contains(x, y))
+                ++within;
+            else if (!outline.contains(x, y))
+                ++beside;
+        }
+    m_page->wall()->forgetScheme();
+    QVERIFY2(within >= 30, qPrintable(QStringLiteral("%1 pixels of the name inside the box").arg(within)));
+    QCOMPARE(beside, 0);
 }
 
 TVWALL_TEST_MAIN(TvWallPage)
