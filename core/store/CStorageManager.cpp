@@ -195,10 +195,10 @@ bool CStorageManager::createTables_()
         "bFri INTEGER NOT NULL, bSat INTEGER NOT NULL, bSun INTEGER NOT NULL)"));
     // The search and the span lookup go by device and channel.
     query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordChannel ON ManualRecord (DevID, Channel)"));
-    // The search walks a channel's rows oldest first and tests the span in
-    // the index; it counts them from the span's index; the span and path
-    // lookups, the deletes by path and the search's look at one folder's
-    // rows go by these too.
+    // The search walks a channel's rows oldest first testing the span in the
+    // index, and counts them in the span's index (which the span and path
+    // lookups use too); deletes by path and the search's look at the rows
+    // of one folder go by the path's.
     query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordOrder ON ManualRecord "
                               "(DevID, Channel, ID, StartTime, EndTime, Type)"));
     query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordSpan ON ManualRecord "
@@ -387,18 +387,24 @@ int CStorageManager::queryRecordFiles(int deviceId, int channel, int64_t begin, 
     QMutexLocker locker(&m_dbLock);
     refreshGoneRows();
     // One statement: the rows oldest first, read only as far as the caller
-    // keeps them, and on each the number listed, counted from the indexes:
-    // every row of the span less those whose file is gone (motion rows are
-    // listed without their file). A row deleted meanwhile is in neither.
+    // keeps them, and on each the number listed, counted in the index: every
+    // row of the span less those whose file is gone (motion rows are listed
+    // without their file). A row deleted meanwhile is in neither. The walk's
+    // span terms are kept off index ranges ("+"), so that it goes by the
+    // channel's rows in ID order (no sort of every row of the span); the
+    // count takes the span's index.
     QString span = QStringLiteral("DevID = ? AND Channel = ? AND StartTime <= ? AND EndTime >= ?");
-    if (recordType != 0)
+    QString walk = QStringLiteral("DevID = ? AND Channel = ? AND +StartTime <= ? AND +EndTime >= ?");
+    if (recordType != 0) {
         span += QStringLiteral(" AND Type = ?");
+        walk += QStringLiteral(" AND +Type = ?");
+    }
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1, ID, (SELECT COUNT(*) FROM ManualRecord INDEXED BY ManualRecordSpan WHERE %2) - "
-                             "(SELECT COUNT(*) FROM ManualRecord WHERE ID IN (SELECT value FROM json_each(?)) AND "
-                             "Type <> %3 AND %2) FROM ManualRecord INDEXED BY ManualRecordOrder WHERE %2 ORDER BY ID")
-                  .arg(QLatin1String(kColumns), span, QString::number(LOCAL_RECORD_MOTION)));
+    q.prepare(QStringLiteral("SELECT %1, ID, (SELECT COUNT(*) FROM ManualRecord WHERE %2) - (SELECT COUNT(*) FROM "
+                             "ManualRecord WHERE ID IN (SELECT value FROM json_each(?)) AND Type <> %3 AND %2) FROM "
+                             "ManualRecord WHERE %4 ORDER BY ID")
+                  .arg(QLatin1String(kColumns), span, QString::number(LOCAL_RECORD_MOTION), walk));
     auto bindSpan = [&] {
         q.addBindValue(deviceId);
         q.addBindValue(channel);
