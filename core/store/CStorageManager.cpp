@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -22,10 +23,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace kessa {
@@ -314,6 +313,7 @@ bool CStorageManager::recheckFolder(const std::string& key, SearchFolder* f)
     f->dirty = false;
     f->missing = !there;
     f->modified = there ? modifiedNs(st) : 0;
+    f->inode = there ? uint64_t(st.st_ino) : 0;  // a folder put in its place is another one
     // A missing folder stays known as missing until it is there again; one
     // that could not be listed is looked at each time.
     f->settled = !there || (listing.listed && nowNs() - f->modified > kSettleNs);
@@ -355,7 +355,8 @@ void CStorageManager::refreshGoneRows()
         if (!f.dirty) {
             struct stat st {};
             const bool there = ::stat(folderOfKey(it->first).c_str(), &st) == 0;
-            f.dirty = there ? f.missing || !f.settled || f.modified != modifiedNs(st) : !f.missing;
+            f.dirty = there ? f.missing || !f.settled || f.modified != modifiedNs(st) || f.inode != uint64_t(st.st_ino)
+                            : !f.missing;
         }
         if (f.dirty) {
             changed = true;

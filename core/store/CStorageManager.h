@@ -19,14 +19,12 @@
 
 #include <climits>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <map>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -111,6 +109,7 @@ private:
         bool missing = false;   // the folder itself is gone (or cannot be reached)
         bool settled = false;   // changed long enough ago that its time can be trusted
         int64_t modified = 0;
+        uint64_t inode = 0;
         std::vector<int64_t> gone;  // IDs of its rows whose file is gone
     };
     // Looks at the folders of rows added since the last search and at those
