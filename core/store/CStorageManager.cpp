@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -22,10 +23,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace kessa {
@@ -34,7 +33,8 @@ namespace {
 
 CStoreInstance<CStorageManager> g_instance;
 
-const char* kColumns = "Wnd, DevID, Channel, StartTime, EndTime, Type, FileSize, FilePath, Provider";
+// The path is read as its bytes (the local 8-bit text it was written from).
+const char* kColumns = "Wnd, DevID, Channel, StartTime, EndTime, Type, FileSize, CAST(FilePath AS BLOB), Provider";
 
 RecordFileEntry entryOf(const QSqlQuery& q)
 {
@@ -47,7 +47,7 @@ RecordFileEntry entryOf(const QSqlQuery& q)
     e.EndTime = int32_t(q.value(4).toLongLong());
     e.RecordType = uint8_t(q.value(5).toInt());
     e.FileSize = q.value(6).toInt();
-    const QByteArray path = q.value(7).toString().toLocal8Bit();
+    const QByteArray path = q.value(7).toByteArray();
     std::memcpy(e.FilePath, path.constData(), std::min<size_t>(size_t(path.size()), sizeof e.FilePath - 1));
     e.Provider = q.value(8).toInt();
     return e;
@@ -92,110 +92,65 @@ int64_t modifiedNs(const struct stat& st)
 
 } // namespace
 
-// One folder's names, each ended by a NUL, and the set of them.
-struct CStorageManager::FolderListing {
-    bool listed = false;
-    int64_t modified = 0;
-    bool settled = false;  // changed long enough ago to be kept for later searches
-    std::string bytes;
-    std::unordered_set<std::string_view> names;
-};
-
 namespace {
 
-// Listings kept between searches: at most this many folders and names.
-constexpr size_t kKeptListings = 256;
-constexpr size_t kKeptBytes = 16u << 20;
-// A folder changed within this many seconds is listed again at each search:
-// some file systems keep modification times only to the second or two.
+// A folder changed within this many seconds is looked at again at each
+// search: some file systems keep modification times only to the second or two.
 constexpr int64_t kSettleNs = 3LL * 1000000000;
 
-// Whether files exist, for one search: recordings sit in a few folders, so
-// each folder is listed once instead of looking every path up, and a folder
-// unchanged since an earlier search is not listed again.
-class FileExistence
+int64_t nowNs()
 {
-public:
-    using Listing = CStorageManager::FolderListing;
-    explicit FileExistence(std::unordered_map<std::string, std::unique_ptr<Listing>>& kept) : m_kept(kept) {}
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
-    bool exists(std::string_view path)
-    {
-        const size_t slash = path.rfind('/');
-        if (slash == std::string_view::npos || slash == 0)
-            return ::access(std::string(path).c_str(), F_OK) == 0;
-        const Listing& f = folder(path.substr(0, slash));
-        if (!f.listed)
-            return ::access(std::string(path).c_str(), F_OK) == 0;
-        return f.names.count(path.substr(slash + 1)) != 0;
-    }
+// Folders are keyed by the path up to and including its last slash ("" for
+// a path without one, which names a file of the working folder).
+std::string_view folderKey(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
 
-private:
-    const Listing& folder(std::string_view path)
+std::string folderOfKey(const std::string& key)
+{
+    if (key.empty())
+        return ".";
+    if (key.size() == 1)
+        return key;
+    return key.substr(0, key.size() - 1);
+}
+
+// A folder's names, each ended by a NUL, and the set of them; the names are
+// gathered first and then looked up in place, so the set is sized once.
+struct Listing {
+    bool listed = false;
+    std::string bytes;
+    std::unordered_set<std::string_view> names;  // views into bytes: never copied
+
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+    explicit Listing(const std::string& folder)
     {
-        if (m_last && m_lastPath == path)
-            return *m_last;
-        auto seen = m_seen.find(path);
-        if (seen == m_seen.end()) {
-            std::string key(path);
-            struct stat st {};
-            const bool there = ::stat(key.c_str(), &st) == 0;
-            std::unique_ptr<Listing>& kept = m_kept[key];
-            if (!kept || !kept->settled || !there || kept->modified != modifiedNs(st)) {
-                if (m_kept.size() > kKeptListings || keptBytes() > kKeptBytes) {
-                    m_seen.clear();
-                    m_last = nullptr;
-                    m_kept.clear();
-                    return folder(path);
-                }
-                kept = list(key, there ? modifiedNs(st) : 0);
-            }
-            const std::string_view view = m_kept.find(key)->first;
-            seen = m_seen.emplace(view, kept.get()).first;
-        }
-        m_lastPath = seen->first;
-        m_last = seen->second;
-        return *m_last;
-    }
-    size_t keptBytes() const
-    {
-        size_t n = 0;
-        for (const auto& kept : m_kept)
-            n += kept.second ? kept.second->bytes.size() : 0;
-        return n;
-    }
-    // The names are gathered first and then looked up in place: no
-    // allocation per name, and the set is sized once.
-    static std::unique_ptr<Listing> list(const std::string& path, int64_t modified)
-    {
-        auto f = std::make_unique<Listing>();
-        DIR* d = ::opendir(path.c_str());
+        DIR* d = ::opendir(folder.c_str());
         if (!d)
-            return f;
-        f->listed = true;
-        f->modified = modified;
+            return;
+        listed = true;
         size_t count = 0;
         while (const dirent* e = ::readdir(d)) {
-            f->bytes.append(e->d_name);
-            f->bytes.push_back('\0');
+            bytes.append(e->d_name);
+            bytes.push_back('\0');
             ++count;
         }
         ::closedir(d);
-        timespec now {};
-        clock_gettime(CLOCK_REALTIME, &now);
-        f->settled = modified != 0 && int64_t(now.tv_sec) * 1000000000 + now.tv_nsec - modified > kSettleNs;
-        f->names.reserve(count);
-        for (size_t at = 0; at < f->bytes.size();) {
-            const std::string_view name(f->bytes.data() + at);
-            f->names.insert(name);
+        names.reserve(count);
+        for (size_t at = 0; at < bytes.size();) {
+            const std::string_view name(bytes.data() + at);
+            names.insert(name);
             at += name.size() + 1;
         }
-        return f;
     }
-    std::unordered_map<std::string, std::unique_ptr<Listing>>& m_kept;
-    std::unordered_map<std::string_view, Listing*> m_seen;  // folders of this search
-    std::string_view m_lastPath;
-    Listing* m_last = nullptr;
 };
 
 } // namespace
@@ -215,6 +170,14 @@ CStorageManager::~CStorageManager()
     closeFile();
 }
 
+void CStorageManager::dropRows()
+{
+    m_searchFolders.clear();
+    m_goneIds.clear();
+    m_goneList = "[]";
+    m_searchedId = 0;
+}
+
 bool CStorageManager::createTables_()
 {
     QMutexLocker locker(&m_dbLock);
@@ -231,6 +194,15 @@ bool CStorageManager::createTables_()
         "bFri INTEGER NOT NULL, bSat INTEGER NOT NULL, bSun INTEGER NOT NULL)"));
     // The search and the span lookup go by device and channel.
     query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordChannel ON ManualRecord (DevID, Channel)"));
+    // The search walks a channel's rows oldest first testing the span in the
+    // index, and counts them in the span's index (which the span and path
+    // lookups use too); deletes by path and the search's look at the rows
+    // of one folder go by the path's.
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordOrder ON ManualRecord "
+                              "(DevID, Channel, ID, StartTime, EndTime, Type)"));
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordSpan ON ManualRecord "
+                              "(DevID, Channel, StartTime, EndTime, Type)"));
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordPath ON ManualRecord (FilePath)"));
     return true;
 }
 
@@ -286,73 +258,180 @@ bool CStorageManager::addRecordFile(const RecordFileEntry& entry)
     return execOrLog(q, "CStorageManager::addRecordFile");
 }
 
+bool CStorageManager::recheckFolder(const std::string& key, SearchFolder* f)
+{
+    const std::string folder = folderOfKey(key);
+    struct stat st {};
+    const bool there = ::stat(folder.c_str(), &st) == 0;
+    const Listing listing(there ? folder : std::string());
+    // Every row whose path lies in the folder (or below it: those rows are
+    // left to their own folders), as "ID/name" ended by a NUL in one value.
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    const QString below = key.empty() ? QString() : QStringLiteral(" AND FilePath < ?");
+    q.prepare(QStringLiteral("SELECT CAST(group_concat(CAST(ID AS TEXT) || '/' || CAST(substr(CAST(FilePath AS BLOB), ?) "
+                             "AS BLOB) || x'00', '') AS BLOB) FROM ManualRecord WHERE FilePath >= ?%1")
+                  .arg(below));
+    q.addBindValue(qint64(key.size()) + 1);
+    q.addBindValue(QString::fromUtf8(key.data(), qsizetype(key.size())));
+    if (!key.empty()) {
+        // The bound just after every path that starts with the key ("/" + 1 is "0").
+        std::string next = key;
+        next.back() = char(next.back() + 1);
+        q.addBindValue(QString::fromUtf8(next.data(), qsizetype(next.size())));
+    }
+    if (!execOrLog(q, "CStorageManager::recheckFolder") || !q.next())
+        return true;  // looked at again at the next search
+    const QByteArray rows = q.value(0).toByteArray();
+    f->gone.clear();
+    size_t found = 0;
+    std::string path = key;
+    for (qsizetype at = 0; at < rows.size();) {
+        qsizetype stop = rows.indexOf('\0', at);
+        if (stop < 0)
+            stop = rows.size();
+        const std::string_view row(rows.constData() + at, size_t(stop - at));
+        at = stop + 1;
+        const size_t slash = row.find('/');
+        if (slash == std::string_view::npos)
+            continue;
+        const std::string_view name = row.substr(slash + 1);
+        if (name.find('/') != std::string_view::npos)
+            continue;
+        ++found;
+        bool exists = false;
+        if (listing.listed) {
+            exists = listing.names.count(name) != 0;
+        } else if (there) {
+            path.resize(key.size());
+            path.append(name);
+            exists = ::access(path.c_str(), F_OK) == 0;
+        }
+        if (!exists)
+            f->gone.push_back(std::strtoll(std::string(row.substr(0, slash)).c_str(), nullptr, 10));
+    }
+    f->dirty = false;
+    f->missing = !there;
+    f->modified = there ? modifiedNs(st) : 0;
+    f->inode = there ? uint64_t(st.st_ino) : 0;  // a folder put in its place is another one
+    // A missing folder stays known as missing until it is there again; one
+    // that could not be listed is looked at each time.
+    f->settled = !there || (listing.listed && nowNs() - f->modified > kSettleNs);
+    return found > 0;
+}
+
+void CStorageManager::refreshGoneRows()
+{
+    // Rows added since the last search, by this program or another one on
+    // the same file (IDs only grow): their folders are looked at again.
+    {
+        QSqlQuery q(connection());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT CAST(group_concat(CAST(FilePath AS BLOB) || x'00', '') AS BLOB), MAX(ID) "
+                                 "FROM ManualRecord WHERE ID > ?"));
+        q.addBindValue(qint64(m_searchedId));
+        if (execOrLog(q, "CStorageManager::refreshGoneRows") && q.next() && !q.value(1).isNull()) {
+            const QByteArray paths = q.value(0).toByteArray();
+            std::string_view last;
+            bool first = true;
+            for (qsizetype at = 0; at < paths.size();) {
+                qsizetype stop = paths.indexOf('\0', at);
+                if (stop < 0)
+                    stop = paths.size();
+                const std::string_view key = folderKey(std::string_view(paths.constData() + at, size_t(stop - at)));
+                at = stop + 1;
+                if (!first && key == last)
+                    continue;
+                first = false;
+                last = key;
+                m_searchFolders[std::string(key)].dirty = true;
+            }
+            m_searchedId = q.value(1).toLongLong();
+        }
+    }
+    bool changed = false;
+    for (auto it = m_searchFolders.begin(); it != m_searchFolders.end();) {
+        SearchFolder& f = it->second;
+        if (!f.dirty) {
+            struct stat st {};
+            const bool there = ::stat(folderOfKey(it->first).c_str(), &st) == 0;
+            f.dirty = there ? f.missing || !f.settled || f.modified != modifiedNs(st) || f.inode != uint64_t(st.st_ino)
+                            : !f.missing;
+        }
+        if (f.dirty) {
+            changed = true;
+            if (!recheckFolder(it->first, &f)) {
+                it = m_searchFolders.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    if (!changed)
+        return;
+    m_goneIds.clear();
+    m_goneList = "[";
+    for (const auto& folder : m_searchFolders)
+        for (int64_t id : folder.second.gone) {
+            if (!m_goneIds.insert(id).second)
+                continue;
+            if (m_goneList.size() > 1)
+                m_goneList += ',';
+            m_goneList += std::to_string(id);
+        }
+    m_goneList += ']';
+}
+
 int CStorageManager::queryRecordFiles(int deviceId, int channel, int64_t begin, int64_t end,
                                       QList<RecordFileEntry>* out, int recordType, int keep)
 {
     QMutexLocker locker(&m_dbLock);
-    // Rows the caller keeps are read whole; the rest are only counted, from
-    // two narrow columns (QtSql reads every selected column of each row).
-    auto run = [&](const QString& columns, int64_t afterId, QSqlQuery* q) {
-        QString sql = QStringLiteral("SELECT %1 FROM ManualRecord WHERE DevID = ? AND Channel = ? AND StartTime <= ? "
-                                     "AND EndTime >= ? AND ID > ?").arg(columns);
+    refreshGoneRows();
+    // One statement: the rows oldest first, read only as far as the caller
+    // keeps them, and on each the number listed, counted in the index: every
+    // row of the span less those whose file is gone (motion rows are listed
+    // without their file). A row deleted meanwhile is in neither. The walk's
+    // span terms are kept off index ranges ("+"), so that it goes by the
+    // channel's rows in ID order (no sort of every row of the span); the
+    // count takes the span's index.
+    QString span = QStringLiteral("DevID = ? AND Channel = ? AND StartTime <= ? AND EndTime >= ?");
+    QString walk = QStringLiteral("DevID = ? AND Channel = ? AND +StartTime <= ? AND +EndTime >= ?");
+    if (recordType != 0) {
+        span += QStringLiteral(" AND Type = ?");
+        walk += QStringLiteral(" AND +Type = ?");
+    }
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1, ID, (SELECT COUNT(*) FROM ManualRecord WHERE %2) - (SELECT COUNT(*) FROM "
+                             "ManualRecord WHERE ID IN (SELECT value FROM json_each(?)) AND Type <> %3 AND %2) FROM "
+                             "ManualRecord WHERE %4 ORDER BY ID")
+                  .arg(QLatin1String(kColumns), span, QString::number(LOCAL_RECORD_MOTION), walk));
+    auto bindSpan = [&] {
+        q.addBindValue(deviceId);
+        q.addBindValue(channel);
+        q.addBindValue(qint64(end));
+        q.addBindValue(qint64(begin));
         if (recordType != 0)
-            sql += QStringLiteral(" AND Type = ?");
-        sql += QStringLiteral(" ORDER BY ID");
-        q->setForwardOnly(true);
-        q->prepare(sql);
-        q->addBindValue(deviceId);
-        q->addBindValue(channel);
-        q->addBindValue(qint64(end));
-        q->addBindValue(qint64(begin));
-        q->addBindValue(qint64(afterId));
-        if (recordType != 0)
-            q->addBindValue(recordType);
-        return execOrLog(*q, "CStorageManager::queryRecordFiles");
+            q.addBindValue(recordType);
     };
-    FileExistence files(m_listings);
-    int listed = 0;
-    int64_t lastId = 0;
-    bool more = true;
-    if (out && keep > 0) {
-        QSqlQuery q(connection());
-        if (!run(QLatin1String(kColumns) + QStringLiteral(", ID"), 0, &q))
-            return 0;
-        more = false;
-        while (q.next()) {
-            lastId = q.value(9).toLongLong();
-            RecordFileEntry e = entryOf(q);
-            if (e.RecordType != LOCAL_RECORD_MOTION && !files.exists(e.FilePath))
-                continue;
-            out->append(e);
-            if (++listed == keep) {
-                more = true;
-                break;
-            }
-        }
-    }
-    if (!more)
+    bindSpan();
+    q.addBindValue(QString::fromLatin1(m_goneList.data(), qsizetype(m_goneList.size())));
+    bindSpan();
+    bindSpan();
+    if (!execOrLog(q, "CStorageManager::queryRecordFiles") || !q.next())
+        return 0;
+    const int listed = q.value(10).toInt();
+    if (!out || keep <= 0)
         return listed;
-    // The rows past the caller's room are only counted: SQLite hands over the
-    // motion rows' number and the other rows' paths in one value, each path
-    // ended by a NUL (which no path holds), so no row is stepped through here.
-    QSqlQuery rest(connection());
-    const QString motion = QString::number(LOCAL_RECORD_MOTION);
-    if (!run(QStringLiteral("COALESCE(SUM(Type = %1), 0), CAST(group_concat(CASE WHEN Type <> %1 THEN "
-                            "CAST(FilePath AS BLOB) || x'00' END, '') AS BLOB)")
-                 .arg(motion),
-             lastId, &rest)
-        || !rest.next())
-        return listed;
-    listed += rest.value(0).toInt();
-    const QByteArray paths = rest.value(1).toByteArray();
-    for (qsizetype at = 0; at < paths.size();) {
-        qsizetype end = paths.indexOf('\0', at);
-        if (end < 0)
-            end = paths.size();
-        if (files.exists(std::string_view(paths.constData() + at, size_t(end - at))))
-            ++listed;
-        at = end + 1;
-    }
+    out->reserve(out->size() + std::min(keep, listed));
+    int kept = 0;
+    do {
+        if (q.value(5).toInt() != LOCAL_RECORD_MOTION && m_goneIds.count(q.value(9).toLongLong()))
+            continue;
+        out->append(entryOf(q));
+        if (++kept == keep)
+            break;
+    } while (q.next());
     return listed;
 }
 

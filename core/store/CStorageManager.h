@@ -19,13 +19,14 @@
 
 #include <climits>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <map>
+#include <unordered_set>
+#include <vector>
 
 namespace kessa {
 
@@ -47,7 +48,8 @@ public:
     bool addRecordFile(const RecordFileEntry& entry);
     // Rows of the channel overlapping [begin, end] (type 0: every type),
     // oldest first; rows whose file is gone are skipped except motion rows.
-    // Only the first `keep` listed rows are put into out; the rest are counted.
+    // Only the first `keep` listed rows are read and put into out; the number
+    // listed is counted in the index, less the rows whose file is gone.
     int queryRecordFiles(int deviceId, int channel, int64_t begin, int64_t end, QList<RecordFileEntry>* out,
                          int recordType, int keep = INT_MAX);
     bool getManualRecordSpan(int deviceId, int channel, int32_t start, int64_t* begin, int64_t* end);
@@ -86,16 +88,13 @@ public:
     // The root among roots that holds the path, as a whole path component.
     static QString rootOf(const QString& path, const QStringList& roots);
 
-    // A record folder's names, as a search listed them.
-    struct FolderListing;
-
 private:
     CStorageManager();
     ~CStorageManager() override;
     friend class CStoreInstance<CStorageManager>;
 
     std::recursive_mutex& storeLock() const override { return m_dbLock; }
-    void dropRows() override {}
+    void dropRows() override;
     void createTables() override { createTables_(); }
 
     static QStringList configuredRoots();
@@ -103,9 +102,26 @@ private:
 
     mutable std::recursive_mutex m_dbLock;
     std::set<std::string> m_stuck;  // under m_dbLock
-    // Record folders as the last search listed them, kept while a folder's
-    // modification time says it is unchanged (under m_dbLock).
-    std::unordered_map<std::string, std::unique_ptr<FolderListing>> m_listings;
+    // What the search knows of one folder that holds recordings: which of
+    // its rows have lost their file, as of the folder's modification time.
+    struct SearchFolder {
+        bool dirty = true;      // rows were added there since, or never looked at
+        bool missing = false;   // the folder itself is gone (or cannot be reached)
+        bool settled = false;   // changed long enough ago that its time can be trusted
+        int64_t modified = 0;
+        uint64_t inode = 0;
+        std::vector<int64_t> gone;  // IDs of its rows whose file is gone
+    };
+    // Looks at the folders of rows added since the last search and at those
+    // changed since, so that the rows whose file is gone are known.
+    void refreshGoneRows();
+    // false when no row is in the folder any more.
+    bool recheckFolder(const std::string& key, SearchFolder* f);
+    // Under m_dbLock; dropped with the file.
+    std::map<std::string, SearchFolder> m_searchFolders;  // by path up to its last slash
+    std::unordered_set<int64_t> m_goneIds;
+    std::string m_goneList = "[]";  // the same IDs as a JSON array, bound in the search
+    int64_t m_searchedId = 0;       // rows up to this ID have their folder known
     std::atomic<bool> m_recycleInVain{false};
     int64_t deletableMegabytes(const QString& root);
 };

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace kessa;
@@ -200,6 +201,114 @@ TEST_F(RecordIndex, FilesGoneOrAddedShowAtTheNextSearch)
         Kessa_RecordInfo out[2];
         int count = 2;  // most rows are only counted
         EXPECT_EQ(search(6, 0, T0, T0 + 100, 0, &count, out), step.listed) << step.what;
+    }
+}
+
+// The number found is always what a search with room for every row copies,
+// and each room copies the first rows of that list, whatever has happened to
+// the files, the folders and the rows since the last search: files removed
+// before, at and after the room's end, a motion row's file, a row written
+// for a missing file into a folder unchanged for an hour, rows written and
+// deleted by another program on the same file, a folder removed whole and
+// put back. Every room from 0 to one past the number is tried.
+TEST_F(RecordIndex, NumberFoundAgreesWithEveryRoom)
+{
+    const QString a = m_files + QStringLiteral("/Records/a"), b = m_files + QStringLiteral("/Records/b");
+    struct Row { int64_t begin; QString path; bool motion; bool indexed; };
+    std::vector<Row> rows;
+    auto addRow = [&](bool makeFile, const QString& folder, bool motion) {
+        const int64_t begin = T0 + int64_t(rows.size()) * 10;
+        const QString path = folder + QStringLiteral("/%1.avi").arg(rows.size());
+        add(7, 0, begin, begin + 10, motion ? 2 : 4, makeFile, path);
+        rows.push_back({begin, path, motion, true});
+    };
+    for (int i = 0; i < 16; ++i)
+        addRow(true, i % 3 ? a : b, i == 5 || i == 12);
+    auto age = [&] {
+        const qint64 hourAgo = QDateTime::currentSecsSinceEpoch() - 3600;
+        const timespec times[2] = {{hourAgo, 0}, {hourAgo, 0}};
+        for (const QString& folder : {a, b})
+            ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+    };
+    const QString db = userFolder("op") + QStringLiteral("/storage.db");
+    auto otherProgram = [&](const QString& sql) {
+        ASSERT_TRUE(storetest::execute(db, {sql.toUtf8().constData()})) << sql.toStdString();
+    };
+    auto otherProgramAdds = [&](const QString& folder, bool makeFile) {
+        const int64_t begin = T0 + int64_t(rows.size()) * 10;
+        const QString path = folder + QStringLiteral("/%1.avi").arg(rows.size());
+        if (makeFile) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        otherProgram(QStringLiteral("INSERT INTO ManualRecord (Wnd, DevID, Channel, Date, StartTime, EndTime, Type, "
+                                    "FileSize, FileDriver, FilePath, Provider) VALUES (0, 7, 0, 20251217, %1, %2, 4, "
+                                    "1, '', '%3', 1)")
+                         .arg(begin)
+                         .arg(begin + 10)
+                         .arg(path));
+        rows.push_back({begin, path, false, true});
+    };
+    struct Step { const char* what; std::function<void()> change; };
+    const Step steps[] = {
+        {"all there", [] {}},
+        {"folders unchanged for an hour", [&] { age(); }},
+        {"the last file removed", [&] { QFile::remove(rows[15].path); }},
+        {"files removed around the room's ends", [&] {
+             for (int i : {0, 3, 4, 9})
+                 QFile::remove(rows[size_t(i)].path);
+         }},
+        {"a motion row's file removed, folders aged", [&] { QFile::remove(rows[5].path); age(); }},
+        {"a row for a missing file in an unchanged folder", [&] { addRow(false, a, false); }},
+        {"another program writes a row with its file and one without", [&] {
+             age();
+             otherProgramAdds(b, true);
+             age();
+             otherProgramAdds(b, false);
+             age();
+         }},
+        {"rows deleted, by path and by another program", [&] {
+             index()->deleteRecordByPath(rows[3].path.toLocal8Bit());  // its file was gone
+             rows[3].indexed = false;
+             index()->deleteRecordByPath(rows[1].path.toLocal8Bit());  // its file stays
+             rows[1].indexed = false;
+             otherProgram(QStringLiteral("DELETE FROM ManualRecord WHERE FilePath = '%1'").arg(rows[9].path));
+             rows[9].indexed = false;
+             otherProgram(QStringLiteral("DELETE FROM ManualRecord WHERE FilePath = '%1'").arg(rows[2].path));
+             rows[2].indexed = false;
+         }},
+        {"a folder removed whole", [&] { QDir(b).removeRecursively(); }},
+        {"the folder back with its files", [&] {
+             QDir().mkpath(b);
+             for (const Row& r : rows)
+                 if (r.path.startsWith(b + QLatin1Char('/'))) {
+                     QFile f(r.path);
+                     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                 }
+             age();
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        std::vector<int64_t> expected;
+        for (const Row& r : rows)
+            if (r.indexed && (r.motion || QFile::exists(r.path)))
+                expected.push_back(r.begin);
+        const int total = int(expected.size());
+        for (int room = 0; room <= total + 1; ++room) {
+            std::vector<Kessa_RecordInfo> out(size_t(room) + 1);
+            int count = room;
+            const int n = search(7, 0, T0, T0 + 1000, 0, &count, out.data());
+            ASSERT_EQ(n, total) << step.what << ", room " << room;
+            ASSERT_EQ(count, std::min(room, total)) << step.what << ", room " << room;
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(out[size_t(i)].BeginTime, expected[size_t(i)]) << step.what << ", room " << room << " row " << i;
+        }
+        // A type of its own counts by the same rules.
+        Kessa_RecordInfo motion[4];
+        int room = 4;
+        const int motions = int(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.motion && r.indexed; }));
+        EXPECT_EQ(search(7, 0, T0, T0 + 1000, 2, &room, motion), motions) << step.what;
     }
 }
 
