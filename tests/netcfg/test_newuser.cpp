@@ -63,6 +63,7 @@ void NewUserTest::portAndTimeServer()
     auto* w = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::Instance()->existingWidget(13));
     QVERIFY(w);
     QTRY_VERIFY(w->isVisible());
+    QVERIFY(kessa_test::pageInPlace(&main));
     useWindow(w);
 
     QVERIFY(bindByClick(camera.id));

@@ -44,8 +44,8 @@ T* child(QWidget* w, const char* name)
     return w->findChild<T*>(QLatin1String(name));
 }
 
-// Replaces the edit's text by keyboard: all selected and deleted, then typed.
-void typeInto(QLineEdit* e, const QString& text);
+// Replaces the edit's text by keyboard: all selected, then typed over.
+using kessa_test::typeInto;
 
 // Runs fn once the next modal dialog is up; a timer looks for it without
 // waiting, so the dialog's own loop may start under any of its turns.
