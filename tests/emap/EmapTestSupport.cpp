@@ -1,12 +1,8 @@
 #include "EmapTestSupport.h"
 
 #include "CEditMapSources.h"
-#include "CGlobalData.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
-#include "CModelManager.h"
-#include "FancyMessageBox.h"
-#include "Skin.h"
 #include "store/CIniStore.h"
 
 #include <DevSim.h>
@@ -18,11 +14,9 @@
 #include <QDebug>
 #include <QDialog>
 #include <QPointer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>

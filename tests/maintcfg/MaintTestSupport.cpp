@@ -7,26 +7,18 @@
 #include "CDeviceTreeView.h"
 #include "CDeviceTreeWidget.h"
 #include "CFunToolButton.h"
-#include "CGlobalData.h"
 #include "CGlobalLogic.h"
-#include "CMainIni.h"
 #include "CMessageBox.h"
 #include "CModelManager.h"
 #include "DeviceTreeDefs.h"
 #include "FancyMessageBox.h"
 #include "KessaClient.h"
-#include "Skin.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardItem>
 #include <QTest>
 #include <QTimer>
