@@ -61,8 +61,9 @@ CConfigPageBase* openTab(const QString& title);
 bool waitFilled(QWidget* page, int timeoutMs = 15000);
 void clickButton(QWidget* within, const QString& text);
 
-// Replaces the edit's text by keys (a masked edit takes the digits of each octet).
-using kessa_test::typeInto;
+// Replaces the edit's text by keys over its selection (a masked edit takes
+// the digits of each octet).
+using kessa_test::typeOver;
 
 // <build>/test-output/netcfg/<name>.png of what the X server shows of the window.
 using kessa_test::screenshot;

@@ -181,15 +181,10 @@ void doubleClick(QWidget* w, const QPoint& at)
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
 }
 
-void typeInto(QLineEdit* edit, const QString& text)
+namespace {
+
+void typeText(QLineEdit* edit, const QString& text)
 {
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    const bool masked = !edit->inputMask().isEmpty();
-    if (text.isEmpty() || masked)
-        QTest::keyClick(edit, Qt::Key_Delete);
-    if (masked)
-        QTest::keyClick(edit, Qt::Key_Home);
     bool ascii = true;
     for (QChar c : text)
         ascii = ascii && c.unicode() < 128;
@@ -197,6 +192,29 @@ void typeInto(QLineEdit* edit, const QString& text)
         QTest::keyClicks(edit, text);
     else   // an input method's commit: the text in one key event
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+} // namespace
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeText(edit, text);
+}
+
+void typeOver(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    const bool masked = !edit->inputMask().isEmpty();
+    if (text.isEmpty() || masked)
+        QTest::keyClick(edit, Qt::Key_Delete);
+    if (masked)
+        QTest::keyClick(edit, Qt::Key_Home);
+    typeText(edit, text);
 }
 
 namespace {

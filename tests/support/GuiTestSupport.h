@@ -99,13 +99,16 @@ bool pageInPlace(QWidget* mainWindow);
 // before (Qt Test's events, at the widget's point).
 void doubleClick(QWidget* widget, const QPoint& at);
 
-// Replaces the edit's text by typing over its whole text selected, as the
-// operator does (an edit that refills an emptied field, as a port edit
-// does, never sees it empty); an empty text deletes the selection, and a
-// masked edit is typed from its start (a dot in an address steps to the
-// next octet). Keys for plain ASCII, an input method's commit for the rest
-// (the keyboard cannot type it).
+// Replaces the edit's text by typing: all selected and deleted, then typed
+// (keys for plain ASCII, an input method's commit for the rest, as the
+// keyboard cannot type it).
 void typeInto(QLineEdit* edit, const QString& text);
+// The same as the operator types over a selection: the edit clicked, all
+// selected with Ctrl+A and typed over, so an edit that refills an emptied
+// field (as a port edit does) never sees it empty; an empty text deletes
+// the selection, and a masked edit is typed from its start (a dot in an
+// address steps to the next octet).
+void typeOver(QLineEdit* edit, const QString& text);
 
 // Real input through the X server (XTest), in screen coordinates; each
 // plays its steps by timers (so they go on inside a drag's or a menu's own

@@ -44,7 +44,7 @@ T* child(QWidget* w, const char* name)
     return w->findChild<T*>(QLatin1String(name));
 }
 
-// Replaces the edit's text by keyboard: all selected, then typed over.
+// Replaces the edit's text by keyboard: all selected and deleted, then typed.
 using kessa_test::typeInto;
 
 // Runs fn once the next modal dialog is up; a timer looks for it without
