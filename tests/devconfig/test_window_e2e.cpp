@@ -365,6 +365,7 @@ private slots:
         m_window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::Instance()->existingWidget(13));
         QVERIFY(m_window);
         QTRY_VERIFY(m_window->isVisible());
+        QVERIFY(kessa_test::pageInPlace(m_main.get()));
     }
 
     void init()

@@ -1,12 +1,8 @@
 #include "EmapTestSupport.h"
 
 #include "CEditMapSources.h"
-#include "CGlobalData.h"
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
-#include "CModelManager.h"
-#include "FancyMessageBox.h"
-#include "Skin.h"
 #include "store/CIniStore.h"
 
 #include <DevSim.h>
@@ -18,18 +14,15 @@
 #include <QDebug>
 #include <QDialog>
 #include <QPointer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -47,13 +40,6 @@ bool startClient()
     // Motion alarms reach the pages only when the alarm settings enable them.
     CMainIni::setMotionDetect(true);
     return true;
-}
-
-void stopClient()
-{
-    CModelManager::UnInstance();
-    CGlobalLogic::UnInstance();
-    CGlobalData::UnInstance();
 }
 
 int simulate(const char* name, const char* address, int analog, int digital)
@@ -80,42 +66,6 @@ bool drawPicture(const QString& path, int width, int height, const char* format)
             p.drawText(x + 3, y + 14, QStringLiteral("%1,%2").arg(x).arg(y));
     p.end();
     return img.save(path, format);
-}
-
-bool pointer(const QStringList& arguments)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    if (!xdotool.waitForStarted(5000))
-        return false;
-    QDeadlineTimer deadline(20000);
-    while (xdotool.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(10);
-    return xdotool.state() == QProcess::NotRunning && xdotool.exitCode() == 0;
-}
-
-bool click(const QPoint& g, int button)
-{
-    return pointer({"mousemove", QString::number(g.x()), QString::number(g.y()), "sleep", "0.1", "click",
-                    QString::number(button)});
-}
-
-bool doubleClick(const QPoint& g)
-{
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    return pointer({"mousemove", QString::number(g.x()), QString::number(g.y()), "sleep", "0.1", "click",
-                    "--repeat", "2", "--delay", "60", "1"});
-}
-
-bool drag(const QPoint& from, const QPoint& to)
-{
-    const QPoint mid = (from + to) / 2;
-    return pointer({"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2",
-                    "mousedown", "1", "sleep", "0.2", "mousemove", QString::number(from.x() + 12),
-                    QString::number(from.y() + 3), "sleep", "0.2", "mousemove", QString::number(mid.x()),
-                    QString::number(mid.y()), "sleep", "0.2", "mousemove", QString::number(to.x() - 2),
-                    QString::number(to.y()), "sleep", "0.2", "mousemove", QString::number(to.x()),
-                    QString::number(to.y()), "sleep", "0.4", "mouseup", "1", "sleep", "0.2"});
 }
 
 void when(std::function<bool()> condition, std::function<void()> fn, int timeoutMs, bool always)
@@ -187,7 +137,7 @@ void addMapByRightClick(const QPoint& global, const QString& picture, const QStr
              menuSeen = menu->actions().size() == 1 && menu->actions()[0]->text() == QLatin1String("Add Map");
              // Through the X server too, once the menu's window is on the screen.
              QVERIFY(QTest::qWaitForWindowExposed(menu));
-             QVERIFY(click(menu->mapToGlobal(menu->actionGeometry(menu->actions()[0]).center())));
+             QVERIFY(pointerClick(menu->mapToGlobal(menu->actionGeometry(menu->actions()[0]).center())));
          });
     when([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
          [&, picture] {
@@ -237,7 +187,7 @@ void addMapByRightClick(const QPoint& global, const QString& picture, const QStr
              QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
              QVERIFY(exposed);
          });
-    QVERIFY(click(global, 3));
+    QVERIFY(pointerClick(global, 3));
     QTRY_VERIFY_WITH_TIMEOUT(menuSeen && fileSeen && addSeen, 20000);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     if (over) {

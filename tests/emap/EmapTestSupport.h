@@ -1,6 +1,6 @@
 // Shared steps of the e-map tests: the client over the real core and the
 // simulator logged in as the administrator, simulated devices, drawn map
-// pictures, the real pointer through the X server (xdotool's XTest), steps
+// pictures, the real pointer through the X server (XTest), steps
 // run inside modal loops, the toast and screenshots.
 #pragma once
 
@@ -20,7 +20,7 @@ namespace emap_test {
 using kessa_test::XvfbServer;
 
 bool startClient();
-void stopClient();
+using kessa_test::stopClient;
 
 int simulate(const char* name, const char* address, int analog, int digital);
 using kessa_test::addByAddress;
@@ -33,12 +33,11 @@ bool drawPicture(const QString& path, int width, int height, const char* format)
 using kessa_test::clearToast;
 using kessa_test::toast;
 
-// Real pointer actions through the X server, at global coordinates; each
-// returns when xdotool has sent them all.
-bool pointer(const QStringList& arguments);
-bool click(const QPoint& global, int button = 1);
-bool doubleClick(const QPoint& global);
-bool drag(const QPoint& from, const QPoint& to);
+// Real pointer actions through the X server, at global coordinates (a
+// double-click: a click repeated).
+using kessa_test::pointerClick;
+using kessa_test::pointerDrag;
+using kessa_test::pointerMove;
 
 // Runs fn once the condition holds, checked every 20 ms from the event
 // loop, so that it also runs inside a menu's or a dialog's own loop; gives

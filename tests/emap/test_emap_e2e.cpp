@@ -117,7 +117,7 @@ class EmapE2e : public QObject
     void showTab(int index)
     {
         QTabBar* bar = page->tabs()->tabBar();
-        QVERIFY(click(bar->mapToGlobal(bar->tabRect(index).center())));
+        QVERIFY(pointerClick(bar->mapToGlobal(bar->tabRect(index).center())));
         QTRY_COMPARE(page->tabs()->currentIndex(), index);
     }
 
@@ -140,13 +140,13 @@ class EmapE2e : public QObject
     void dragChannel(int channel, const QPoint& at)
     {
         showTab(1);
-        QVERIFY(drag(channelPoint(channel), viewGlobal(at)));
+        QVERIFY(pointerDrag(channelPoint(channel), viewGlobal(at)));
         QTRY_VERIFY_WITH_TIMEOUT(view()->shownScene()->itemById(key(channel)), 10000);
         // The toolkit's X drag keeps the button's release, and the tree then
         // misses its next press: one plain click on the tree's empty space
         // below its entries settles it.
         CDeviceTreeView* tree = page->channelTree();
-        QVERIFY(click(tree->viewport()->mapToGlobal(QPoint(20, tree->viewport()->height() - 10))));
+        QVERIFY(pointerClick(tree->viewport()->mapToGlobal(QPoint(20, tree->viewport()->height() - 10))));
     }
 
     void clickMapEntry(const QString& id)
@@ -155,7 +155,7 @@ class EmapE2e : public QObject
         QStandardItem* e = entryById(model(), id);
         QVERIFY(e);
         page->mapTree()->expandAll();
-        QVERIFY(click(page->mapTree()->viewport()->mapToGlobal(page->mapTree()->visualRect(e->index()).center())));
+        QVERIFY(pointerClick(page->mapTree()->viewport()->mapToGlobal(page->mapTree()->visualRect(e->index()).center())));
         QTRY_COMPARE(page->mapTree()->currentIndex(), e->index());
     }
 
@@ -171,7 +171,7 @@ class EmapE2e : public QObject
     {
         if (view()->editMode() == on)
             return;
-        QVERIFY(click(view()->editButton()->mapToGlobal(view()->editButton()->rect().center())));
+        QVERIFY(pointerClick(view()->editButton()->mapToGlobal(view()->editButton()->rect().center())));
         QTRY_COMPARE(view()->editMode(), on);
     }
 
@@ -270,7 +270,7 @@ private slots:
         QVERIFY(!view()->editMode());  // another map shown through the tree
         CMapLabelItem* link = item("1", "2");
         QVERIFY(link);
-        QVERIFY(doubleClick(itemGlobal(link, QPointF(6, -8))));
+        QVERIFY(pointerClick(itemGlobal(link, QPointF(6, -8)), 1, 2));
         QTRY_COMPARE(view()->shownMapId(), QStringLiteral("2"));
         QTRY_COMPARE(page->mapTree()->currentIndex(), entryById(model(), "2")->index());
 
@@ -280,16 +280,16 @@ private slots:
         CMapLabelItem* moving = item("1", key(1));
         const QPointF was = moving->pos();
         const QPoint from = itemGlobal(moving, QPointF(2, -8));
-        QVERIFY(drag(from, from + QPoint(60, 40)));
+        QVERIFY(pointerDrag(from, from + QPoint(60, 40)));
         QTRY_COMPARE(moving->pos(), was + QPointF(60, 40));
         {
             const QByteArray expected = QByteArray::number(qRound(was.x()) + 60) + ":" + QByteArray::number(qRound(was.y()) + 40);
             QTRY_COMPARE(posOf(key(1)), expected);
         }
         const QPoint closeAt = itemGlobal(moving, QPointF(moving->closeRect().center()));
-        QVERIFY(pointer({"mousemove", QString::number(closeAt.x() - 3), QString::number(closeAt.y()), "sleep", "0.2"}));
+        QVERIFY(pointerMove(closeAt - QPoint(3, 0)));
         screenshot(page.get(), QStringLiteral("close_box"));
-        QVERIFY(click(closeAt));
+        QVERIFY(pointerClick(closeAt));
         QTRY_VERIFY(!view()->cachedScene("1")->itemById(key(1)));
         QVERIFY(!entryById(model(), key(1)));
         QVERIFY(!SavedFile(file()).find("Camera", key(1)));

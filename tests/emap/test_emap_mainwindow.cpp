@@ -80,7 +80,7 @@ class EmapInMainWindow : public QObject
     void showTab(int index)
     {
         QTabBar* bar = page->tabs()->tabBar();
-        QVERIFY(click(bar->mapToGlobal(bar->tabRect(index).center())));
+        QVERIFY(pointerClick(bar->mapToGlobal(bar->tabRect(index).center())));
         QTRY_COMPARE(page->tabs()->currentIndex(), index);
     }
 
@@ -88,7 +88,7 @@ class EmapInMainWindow : public QObject
     {
         if (view()->editMode() == on)
             return;
-        QVERIFY(click(centreOf(view()->editButton())));
+        QVERIFY(pointerClick(centreOf(view()->editButton())));
         QTRY_COMPARE(view()->editMode(), on);
     }
 
@@ -102,7 +102,7 @@ class EmapInMainWindow : public QObject
                 entry = m->item(r);
         QVERIFY(entry);
         const QRect at = page->mapTree()->visualRect(entry->index());
-        QVERIFY(click(page->mapTree()->viewport()->mapToGlobal(at.center())));
+        QVERIFY(pointerClick(page->mapTree()->viewport()->mapToGlobal(at.center())));
         QTRY_COMPARE(page->mapTree()->currentIndex(), entry->index());
     }
 
@@ -152,11 +152,12 @@ private slots:
         QCOMPARE(window->currentFunction(), 0);
         CFunToolButton* button = homeButton(kMapFunction);
         QVERIFY(button);
-        QVERIFY(click(centreOf(button)));
+        QVERIFY(pointerClick(centreOf(button)));
         QTRY_COMPARE(window->currentFunction(), kMapFunction);
         page = qobject_cast<CEMapWidget*>(CFuncWidgetManager::Instance()->existingWidget(kMapFunction));
         QVERIFY(page);
         QCOMPARE(window->pageStack()->currentWidget(), page.data());
+        QVERIFY(kessa_test::pageInPlace(window.get()));
         QCOMPARE(window->tabBar()->checkedId(), kMapFunction);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTRY_VERIFY(page->isVisible());
@@ -185,12 +186,12 @@ private slots:
         const QPoint from = tree->viewport()->mapToGlobal(tree->visualRect(channel).center());
         const QPoint drop(350, 260);
         const QPointF scenePoint = view()->mapToScene(drop);
-        QVERIFY(drag(from, view()->viewport()->mapToGlobal(drop)));
+        QVERIFY(pointerDrag(from, view()->viewport()->mapToGlobal(drop)));
         QTRY_VERIFY_WITH_TIMEOUT(item(lobby, 0), 10000);
         QVERIFY((item(lobby, 0)->pos() - scenePoint).manhattanLength() <= 2);
         // The toolkit's X drag keeps the button's release; a plain click on
         // the tree's empty space settles it.
-        QVERIFY(click(tree->viewport()->mapToGlobal(QPoint(20, tree->viewport()->height() - 10))));
+        QVERIFY(pointerClick(tree->viewport()->mapToGlobal(QPoint(20, tree->viewport()->height() - 10))));
         setEdit(false);
         QFile saved(page->mapFilePath());
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -231,7 +232,7 @@ private slots:
         // Away on the home page; the camera alarms meanwhile.
         CMainTab* home = window->tabBar()->tab(0);
         QVERIFY(home);
-        QVERIFY(click(centreOf(home->button())));
+        QVERIFY(pointerClick(centreOf(home->button())));
         QTRY_COMPARE(window->currentFunction(), 0);
         QTRY_VERIFY(!page->isVisible());
         alarm(0, true);
@@ -240,7 +241,7 @@ private slots:
         // Back through the page's tab: the same page, its maps, the alarm's map shown.
         CMainTab* tab = window->tabBar()->tab(kMapFunction);
         QVERIFY(tab);
-        QVERIFY(click(centreOf(tab->button())));
+        QVERIFY(pointerClick(centreOf(tab->button())));
         QTRY_COMPARE(window->currentFunction(), kMapFunction);
         QVERIFY(page);
         QCOMPARE(CFuncWidgetManager::Instance()->existingWidget(kMapFunction), page.data());

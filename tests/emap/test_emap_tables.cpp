@@ -314,10 +314,10 @@ private slots:
         QCOMPARE(v->storedCentre(), QPoint(400, 300));
         QCOMPARE(v->slider()->value(), 50);
         // One notch towards the user, through the X server.
-        QVERIFY(click(v->viewport()->mapToGlobal(v->viewport()->rect().center()), 5));
+        QVERIFY(pointerClick(v->viewport()->mapToGlobal(v->viewport()->rect().center()), 5));
         QTRY_COMPARE(v->slider()->value(), 51);
         QCOMPARE(v->transform().m11(), 1.125);
-        QVERIFY(click(v->viewport()->mapToGlobal(v->viewport()->rect().center()), 4));
+        QVERIFY(pointerClick(v->viewport()->mapToGlobal(v->viewport()->rect().center()), 4));
         QTRY_COMPARE(v->slider()->value(), 50);
         QVERIFY(qFuzzyCompare(v->transform().m11(), 1.0));
         v->slider()->setValue(100);

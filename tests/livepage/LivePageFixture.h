@@ -4,6 +4,7 @@
 // click, toast and clear both suites use.
 #pragma once
 
+#include "GuiTestSupport.h"
 #include "LivePaneMarks.h"
 
 #include "CDeviceTree.h"
@@ -51,8 +52,9 @@ protected:
     {
         window->onSelectedFuction(function);
         auto* p = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::Instance()->getWidget(function));
-        if (p)
-            live_marks::waitFor([p] { return p->isVisible(); }, 5000);
+        if (p && (!live_marks::waitFor([p] { return p->isVisible(); }, 5000) ||
+                  !kessa_test::pageInPlace(window.get())))
+            return nullptr;
         return p;
     }
     CVideoWnd* panes(CRealPlayWidget* p) { return p->display()->videoWnd(); }

@@ -1,10 +1,10 @@
 // What the page tests that run in the real main window share (live, live
 // tools, playback): the shown main window, the client's teardown and main(),
-// which runs the program from a fresh folder on a full-HD Xvfb of its own.
+// which runs the program from a fresh folder on the harness's full-HD Xvfb.
 #pragma once
 
+#include "GuiTestSupport.h"
 #include "MainWindowSupport.h"
-#include "XvfbServer.h"
 
 #include "CFuncWidgetManager.h"
 #include "CGlobalData.h"
@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QTest>
 
-#include <cstdio>
 #include <dlfcn.h>
 #include <memory>
 
@@ -45,10 +44,9 @@ inline void closeClient()
     delete FancyMessageBox::Instance();
 }
 
-// The tests of Test on a full-HD Xvfb of their own, in this process; what
-// names the tests in the message of a missing Xvfb.
+// The tests of Test on a full-HD Xvfb of their own, in this process.
 template <typename Test>
-int runOnScreen(int argc, char** argv, const char* what)
+int runOnScreen(int argc, char** argv)
 {
     // The core's OpenGL probe loads Mesa's driver and would unload it again;
     // kept loaded, the buffers it keeps are reported under its name, which
@@ -56,28 +54,19 @@ int runOnScreen(int argc, char** argv, const char* what)
     for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
                              "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"})
         dlopen(name, RTLD_NOW);
-    kessa_test::XvfbServer xvfb("1920x1080x24");   // the pages want a full-HD screen
-    if (!xvfb.running()) {
-        std::fprintf(stderr, "the %s tests need /usr/bin/Xvfb\n", what);
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Norla"));
-    mainwindow_test::failUnansweredModals();
-    Test test;
-    return QTest::qExec(&test, argc, argv);
+    // The pages want a full-HD screen.
+    return kessa_test::runOnXvfb<Test>(argc, argv, "1920x1080x24", true, "Norla");
 }
 
 // main() of such a test: the program copied into a fresh folder, then its
 // tests on screen there.
 template <typename Test>
-int run(int argc, char** argv, const char* what)
+int run(int argc, char** argv)
 {
     const int status = mainwindow_test::runFromFreshFolder(argc, argv);
     if (status >= 0)
         return status;
-    return runOnScreen<Test>(argc, argv, what);
+    return runOnScreen<Test>(argc, argv);
 }
 
 } // namespace window_pages

@@ -155,10 +155,7 @@ private slots:
         CModelManager* models = CModelManager::Instance();
         f = CGlobalLogic::Instance(0);
         QCOMPARE(f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()), 1);
-        // The user's stores load after the login: a probe group tells when.
-        int probe = 0;
-        QVERIFY(waitFor([&] { return (probe = f->addGroup(QStringLiteral("Probe"))) > 0; }, 20000));
-        f->removeGroup(probe);
+        // The stores load after the login; the adds below wait for the load in the core.
         devsim::DeviceSpec recorder;
         recorder.name = "Recorder16";
         recorder.address = "127.0.0.61";
@@ -851,7 +848,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    return window_pages::run<LivePagesTest>(argc, argv, "live page");
+    return window_pages::run<LivePagesTest>(argc, argv);
 }
 
 #include "test_live_pages.moc"

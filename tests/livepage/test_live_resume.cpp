@@ -95,8 +95,9 @@ private:
     {
         window->onSelectedFuction(function);
         auto* p = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::Instance()->getWidget(function));
-        if (p)
-            live_marks::waitFor([p] { return p->isVisible(); }, 5000);
+        if (p && (!live_marks::waitFor([p] { return p->isVisible(); }, 5000) ||
+                  !kessa_test::pageInPlace(window.get())))
+            return nullptr;
         return p;
     }
     static CVideoWnd* panes(CRealPlayWidget* p) { return p->display()->videoWnd(); }
@@ -239,10 +240,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(findDevice(QStringLiteral("Recorder16")) == 0);
-        // The user's stores load after the login: a probe group tells when.
-        int probe = 0;
-        QVERIFY(live_marks::waitFor([&] { return (probe = f->addGroup(QStringLiteral("Probe"))) > 0; }, 20000));
-        f->removeGroup(probe);
+        // The stores load after the login; the adds below wait for the load in the core.
         deviceIds[0] = f->addDevice(0, 0, QStringLiteral("127.0.0.61"), 34567, QString(), QStringLiteral("admin"),
                                     QStringLiteral("admin"), QStringLiteral("Recorder16"), 0);
         deviceIds[1] = f->addDevice(0, 0, QStringLiteral("127.0.0.62"), 34567, QString(), QStringLiteral("admin"),
@@ -372,7 +370,7 @@ int main(int argc, char** argv)
             return first;
         return runOnce(self, "2", "secondRunResumesLayout");
     }
-    return window_pages::runOnScreen<LiveResumeTest>(argc, argv, "resume");
+    return window_pages::runOnScreen<LiveResumeTest>(argc, argv);
 }
 
 #include "test_live_resume.moc"

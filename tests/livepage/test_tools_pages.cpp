@@ -338,9 +338,7 @@ private slots:
         CModelManager* models = CModelManager::Instance();
         f = CGlobalLogic::Instance(0);
         QCOMPARE(f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()), 1);
-        int probe = 0;
-        QVERIFY(waitFor([&] { return (probe = f->addGroup(QStringLiteral("Probe"))) > 0; }, 20000));
-        f->removeGroup(probe);
+        // The stores load after the login; the adds below wait for the load in the core.
         sim().setRebootMs(4000);
         devsim::DeviceSpec recorder;
         recorder.name = "Gate";
@@ -867,6 +865,7 @@ private slots:
         auto* page10 = qobject_cast<CTourConfigWidget*>(CFuncWidgetManager::Instance()->getWidget(10));
         QVERIFY(page10);
         QTRY_VERIFY(page10->isVisible());
+        QVERIFY(kessa_test::pageInPlace(window.get()));
         QVERIFY(page10->cards().isEmpty());
         int row = 0, column = 0, rs = 0, cs = 0;
         page10->grid()->getItemPosition(page10->grid()->indexOf(page10->addButton()), &row, &column, &rs, &cs);
@@ -1353,7 +1352,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    return window_pages::run<Live2PagesTest>(argc, argv, "live tool");
+    return window_pages::run<Live2PagesTest>(argc, argv);
 }
 
 #include "test_tools_pages.moc"

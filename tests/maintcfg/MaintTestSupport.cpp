@@ -7,26 +7,18 @@
 #include "CDeviceTreeView.h"
 #include "CDeviceTreeWidget.h"
 #include "CFunToolButton.h"
-#include "CGlobalData.h"
 #include "CGlobalLogic.h"
-#include "CMainIni.h"
 #include "CMessageBox.h"
 #include "CModelManager.h"
 #include "DeviceTreeDefs.h"
 #include "FancyMessageBox.h"
 #include "KessaClient.h"
-#include "Skin.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardItem>
 #include <QTest>
 #include <QTimer>
@@ -73,29 +65,26 @@ void answerHook(CMessageBox* box)
 
 bool startClient()
 {
-    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
-    CMainIni::resetCache();
-    applySkin();
-    FancyMessageBox* toasts = FancyMessageBox::Instance();
-    // Every toast restarts the toast's fade-in: its text is read then (a later
-    // toast, such as a reboot's result, may replace it before the test looks).
-    for (QAbstractAnimation* fade : toasts->findChildren<QAbstractAnimation*>())
-        QObject::connect(fade, &QAbstractAnimation::stateChanged, toasts, [toasts](QAbstractAnimation::State now) {
-            if (now == QAbstractAnimation::Running)
-                g_toasts << toasts->text();
+    const bool started = kessa_test::startRefreshingClient({}, [] {
+        FancyMessageBox* toasts = FancyMessageBox::Instance();
+        // Every toast restarts the toast's fade-in: its text is read then (a
+        // later toast, such as a reboot's result, may replace it before the
+        // test looks).
+        for (QAbstractAnimation* fade : toasts->findChildren<QAbstractAnimation*>())
+            QObject::connect(fade, &QAbstractAnimation::stateChanged, toasts, [toasts](QAbstractAnimation::State now) {
+                if (now == QAbstractAnimation::Running)
+                    g_toasts << toasts->text();
+            });
+        CMessageBox::setOpenHook(answerHook);
+        CGlobalLogic* f = CGlobalLogic::Instance();
+        // A reboot's disconnect may be short: counted as it comes, not polled.
+        QObject::connect(f, &CGlobalLogic::updateDeviceDisconnectStatus, f, [](long id, int status) {
+            if (status != 1)
+                ++g_downs[id];
         });
-    CMessageBox::setOpenHook(answerHook);
-    CModelManager* models = CModelManager::Instance();
-    CGlobalLogic* f = CGlobalLogic::Instance();
-    // A reboot's disconnect may be short: counted as it comes, not polled.
-    QObject::connect(f, &CGlobalLogic::updateDeviceDisconnectStatus, f, [](long id, int status) {
-        if (status != 1)
-            ++g_downs[id];
     });
-    if (!kessa_test::loginAdmin())
+    if (!started)
         return false;
-    f->loadDevices();
-    models->startRefresh();
     devsim::Simulator::instance().setRebootMs(300);
     devsim::Simulator::instance().setUpgradeStepMs(20);
     return true;
@@ -104,9 +93,7 @@ bool startClient()
 void stopClient()
 {
     CMessageBox::setOpenHook(nullptr);
-    CModelManager::UnInstance();
-    CGlobalLogic::UnInstance();
-    CGlobalData::UnInstance();
+    kessa_test::stopClient();
 }
 
 std::unique_ptr<CDeviceConfigWidget> showWindow()

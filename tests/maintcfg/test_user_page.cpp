@@ -99,18 +99,7 @@ QList<int> checkedRows(QStandardItemModel* m)
     return out;
 }
 
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    bool ascii = true;
-    for (QChar c : text)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii)
-        QTest::keyClicks(edit, text);
-    else   // an input method's commit: the text in one key event
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
-}
+using kessa_test::typeInto;
 
 }   // namespace
 

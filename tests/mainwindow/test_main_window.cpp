@@ -28,7 +28,7 @@
 #include "DeviceTreeDefs.h"
 #include "FancyMessageBox.h"
 #include "LoginedUser.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 #include "store/CIniStore.h"
 #include "KessaCppRecords.h"
 
@@ -54,7 +54,6 @@
 
 #include "Nimbrel.h"
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -1344,16 +1343,7 @@ int main(int argc, char** argv)
     const int status = runFromFreshFolder(argc, argv);
     if (status >= 0)
         return status;
-    kessa_test::XvfbServer xvfb;
-    if (!xvfb.running()) {
-        std::fprintf(stderr, "the main-window tests need /usr/bin/Xvfb\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Norla"));
-    MainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    return kessa_test::runOnXvfb<MainWindowTest>(argc, argv, "1280x1024x24", true, "Norla");
 }
 
 #include "test_main_window.moc"

@@ -23,7 +23,7 @@
 #include "ClientSession.h"
 #include "DeviceTreeDefs.h"
 #include "Skin.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 
 #include <DevSim.h>
 
@@ -41,7 +41,6 @@
 #include <QToolButton>
 #include <QStyleOptionToolButton>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -110,19 +109,10 @@ private:
                                         .arg(m_window->x()).arg(m_window->y()).arg(m_window->width()).arg(m_window->height())));
         CMainTabBar* bar = m_window->findChild<CMainTabBar*>();
         QVERIFY(bar);
-        const QRect barRect(bar->mapTo(m_window.get(), QPoint(0, 0)), bar->size());
-        QVERIFY2(barRect == QRect(0, 0, window.width(), 70),
-                 qPrintable(where + QStringLiteral(": tab bar at %1,%2 %3x%4")
-                                        .arg(barRect.x()).arg(barRect.y()).arg(barRect.width()).arg(barRect.height())));
-        QWidget* page = currentPage();
-        QVERIFY(page);
-        const QRect pageRect(page->mapTo(m_window.get(), QPoint(0, 0)), page->size());
+        QVERIFY2(bar->height() == 70, qPrintable(where + QStringLiteral(": the tab bar is %1 px high").arg(bar->height())));
+        const QString fault = kessa_test::pageGeometryFault(m_window.get());
+        QVERIFY2(fault.isEmpty(), qPrintable(where + QStringLiteral(": ") + fault));
         const int bottom = licence()->isVisible() ? licence()->mapTo(m_window.get(), QPoint(0, 0)).y() : window.height();
-        const QRect expected(0, 70, window.width(), bottom - 70);
-        QVERIFY2(pageRect == expected,
-                 qPrintable(where + QStringLiteral(": page at %1,%2 %3x%4, the space below the bar is %5,%6 %7x%8")
-                                        .arg(pageRect.x()).arg(pageRect.y()).arg(pageRect.width()).arg(pageRect.height())
-                                        .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())));
         // The licence line is one line of text, not a share of the height.
         QVERIFY2(window.height() - bottom <= 2 * licence()->fontMetrics().height(), qPrintable(where));
     }
@@ -371,16 +361,7 @@ int main(int argc, char** argv)
     const int status = runFromFreshFolder(argc, argv);
     if (status >= 0)
         return status;
-    kessa_test::XvfbServer xvfb("1920x1080x24");
-    if (!xvfb.running()) {
-        std::fprintf(stderr, "the page geometry tests need /usr/bin/Xvfb\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Norla"));
-    PageGeometryTest test;
-    return QTest::qExec(&test, argc, argv);
+    return kessa_test::runOnXvfb<PageGeometryTest>(argc, argv, "1920x1080x24", true, "Norla");
 }
 
 #include "test_page_geometry.moc"

@@ -8,24 +8,13 @@
 #include "CDeviceTreeView.h"
 #include "CDeviceTreeWidget.h"
 #include "CFunToolButton.h"
-#include "CGlobalData.h"
 #include "CGlobalLogic.h"
-#include "CMainIni.h"
 #include "CModelManager.h"
 #include "CNetworkConfig.h"
 #include "DeviceTreeDefs.h"
-#include "FancyMessageBox.h"
 #include "KessaConfigRecords.h"
-#include "Skin.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QPixmap>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -34,47 +23,17 @@
 
 namespace netcfg_test {
 
+using kessa_test::waitFor;
+
 namespace {
 
 CDeviceConfigWidget* g_window = nullptr;
 bool g_ownWindow = true;
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 }   // namespace
 
 bool startClient()
 {
-    CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
-    CMainIni::resetCache();
-    applySkin();
-    FancyMessageBox::Instance();
-    CModelManager* models = CModelManager::Instance();
-    CGlobalLogic* f = CGlobalLogic::Instance();
-    if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
-        return false;
-    // The user's stores load after the login: a probe group tells when.
-    int probe = 0;
-    int attempt = 0;
-    waitFor([&] {
-        probe = f->addGroup(QStringLiteral("Probe %1").arg(++attempt));
-        return probe > 0;
-    }, 20000);
-    if (probe <= 0)
-        return false;
-    f->removeGroup(probe);
-    f->loadDevices();
-    models->startRefresh();
-    return true;
+    return kessa_test::startRefreshingClient();
 }
 
 void stopClient()
@@ -82,9 +41,7 @@ void stopClient()
     if (g_ownWindow)
         delete g_window;
     g_window = nullptr;
-    CModelManager::UnInstance();
-    CGlobalLogic::UnInstance();
-    CGlobalData::UnInstance();
+    kessa_test::stopClient();
 }
 
 Device addDevice(const char* name, const char* address, bool camera)
@@ -147,18 +104,6 @@ int savesInJournal()
         if (e.function == "Ardeva_SetDevConfig")   // every save reaches the device here
             ++n;
     return n;
-}
-
-QString toast()
-{
-    FancyMessageBox* t = FancyMessageBox::Instance();
-    return t ? t->text() : QString();
-}
-
-void clearToast()
-{
-    if (FancyMessageBox* t = FancyMessageBox::Instance())
-        t->setText(QString());
 }
 
 void useWindow(CDeviceConfigWidget* w)
@@ -270,20 +215,6 @@ void clickButton(QWidget* within, const QString& text)
             return;
         }
     QTest::qFail(qPrintable(QStringLiteral("no button ") + text), __FILE__, __LINE__);
-}
-
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    // Typing replaces the selection (a port edit refills an emptied field
-    // with "1" at once); a dot in a masked address edit steps to the next octet.
-    if (text.isEmpty() || !edit->inputMask().isEmpty())
-        QTest::keyClick(edit, Qt::Key_Delete);
-    if (!edit->inputMask().isEmpty())
-        QTest::keyClick(edit, Qt::Key_Home);
-    QTest::keyClicks(edit, text);
 }
 
 } // namespace netcfg_test

@@ -22,6 +22,8 @@ namespace netcfg_test {
 
 using kessa_test::XvfbServer;
 
+// The harness's refreshing client (GuiTestSupport.h); the stop deletes the
+// window first.
 bool startClient();
 void stopClient();
 
@@ -43,8 +45,8 @@ void setSimRecord(int simId, int command, const std::vector<uint8_t>& bytes);
 // Saves that reached the simulated devices.
 int savesInJournal();
 
-QString toast();
-void clearToast();
+using kessa_test::clearToast;
+using kessa_test::toast;
 
 // The window, shown; made once, unless a test hands over the main window's.
 CDeviceConfigWidget* window();
@@ -59,8 +61,9 @@ CConfigPageBase* openTab(const QString& title);
 bool waitFilled(QWidget* page, int timeoutMs = 15000);
 void clickButton(QWidget* within, const QString& text);
 
-// Replaces the edit's text by keys (a masked edit takes the digits of each octet).
-void typeInto(QLineEdit* edit, const QString& text);
+// Replaces the edit's text by keys over its selection (a masked edit takes
+// the digits of each octet).
+using kessa_test::typeOver;
 
 // <build>/test-output/netcfg/<name>.png of what the X server shows of the window.
 using kessa_test::screenshot;

@@ -189,7 +189,7 @@ void ActionsTest::ddnsRegistration()
 
     // Refused before anything is sent.
     int saves = savesInJournal();
-    typeInto(domain, QStringLiteral("Bad-Name"));
+    typeOver(domain, QStringLiteral("Bad-Name"));
     QTest::mouseClick(apply, Qt::LeftButton);
     QCOMPARE(toast(), QStringLiteral("Domain Name is Invalid (Domain Name should be between 3 to 16 characters. No "
                                      "special characters are allowed)"));
@@ -215,7 +215,7 @@ void ActionsTest::ddnsRegistration()
         auto* enable = child<QCheckBox>(page, "checkBoxEnable");
         if (enable->isChecked() != s.enable)
             clickBox(enable);
-        typeInto(domain, QLatin1String(s.domain));
+        typeOver(domain, QLatin1String(s.domain));
         if (s.scripted)
             devsim::Simulator::instance().failNext("Ardeva_SetDevConfig", s.scripted);
         status->setText(QStringLiteral("Status"));

@@ -144,11 +144,11 @@ void CasesTest::ipv6()
     QFETCH(QString, message);
     CConfigPageBase* page = open("IPV6");
     QVERIFY(page);
-    typeInto(child<QLineEdit>(page, "lineEditIpv6Address"), address);
+    typeOver(child<QLineEdit>(page, "lineEditIpv6Address"), address);
     // Letters and 129 cannot be typed: what is left of them counts.
-    typeInto(child<QLineEdit>(page, "lineEditPrefix"), QString());
+    typeOver(child<QLineEdit>(page, "lineEditPrefix"), QString());
     QTest::keyClicks(child<QLineEdit>(page, "lineEditPrefix"), prefix);
-    typeInto(child<QLineEdit>(page, "lineEditDefaultGateWay"), gateway);
+    typeOver(child<QLineEdit>(page, "lineEditDefaultGateWay"), gateway);
     apply(message, kIpv6, 168);
     if (message.isEmpty()) {
         const std::vector<uint8_t> r = simRecord(m_camera.sim, kIpv6, 168);
@@ -192,7 +192,7 @@ void CasesTest::ipFilterRefusals()
             QTest::keyClick(type, c.list ? Qt::Key_Down : Qt::Key_Up);
         }
         if (c.typed)
-            typeInto(ip, QLatin1String(c.typed));
+            typeOver(ip, QLatin1String(c.typed));
         clearToast();
         clickButton(page, QStringLiteral("Add"));
         QCOMPARE(toast(), QLatin1String(c.message));
@@ -202,7 +202,7 @@ void CasesTest::ipFilterRefusals()
     clickButton(page, QStringLiteral("Delete"));
     QCOMPARE(toast(), QStringLiteral("Please select one item!"));
     // The last octet goes to 254.
-    typeInto(ip, QStringLiteral("10.3.0.255"));
+    typeOver(ip, QStringLiteral("10.3.0.255"));
     QCOMPARE(ip->text(), QStringLiteral("10.3.0.25"));
     screenshot(page, QStringLiteral("ipfilter-full"));
     // Nothing above reached the record.
@@ -279,11 +279,11 @@ void CasesTest::arspKinds()
     QCOMPARE(child<QLineEdit>(page, "lineEditHostPort")->text(), QStringLiteral("4321"));
     clickBox(child<QCheckBox>(page, "checkBoxEnableDDNS"));
     // Letters in the interval cannot be typed; a partly filled address is refused.
-    typeInto(child<QLineEdit>(page, "lineEditUpdateInterval"), QStringLiteral("4x2"));
+    typeOver(child<QLineEdit>(page, "lineEditUpdateInterval"), QStringLiteral("4x2"));
     QCOMPARE(child<QLineEdit>(page, "lineEditUpdateInterval")->text(), QStringLiteral("42"));
-    typeInto(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.1..5"));
+    typeOver(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.1..5"));
     apply(QStringLiteral("IP address error"), kArsp, 1720);
-    typeInto(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.1.0.5"));
+    typeOver(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.1.0.5"));
     apply(QString(), kArsp, 1720);
     const std::vector<uint8_t> saved = simRecord(m_camera.sim, kArsp, 1720);
     QCOMPARE(intAt(saved, 68), 42);
@@ -434,14 +434,14 @@ void CasesTest::addressAndNumberInput()
     if (!child<QCheckBox>(page, "checkBoxEnable")->isChecked())
         clickBox(child<QCheckBox>(page, "checkBoxEnable"));
     auto* port = child<QLineEdit>(page, "lineEditServerPort");
-    typeInto(port, QString());
+    typeOver(port, QString());
     QCOMPARE(port->text(), QStringLiteral("1"));
-    typeInto(port, QStringLiteral("70000"));
+    typeOver(port, QStringLiteral("70000"));
     QCOMPARE(port->text(), QStringLiteral("7000"));
     auto* length = child<QLineEdit>(page, "lineEditMaxFileLen");
-    typeInto(length, QStringLiteral("123456"));
+    typeOver(length, QStringLiteral("123456"));
     QCOMPARE(length->text(), QStringLiteral("12345"));
-    typeInto(length, QString());
+    typeOver(length, QString());
     apply(QString(), kFtp, 472);
     QCOMPARE(intAt(simRecord(m_camera.sim, kFtp, 472), 468), 0);
 
@@ -449,18 +449,18 @@ void CasesTest::addressAndNumberInput()
     QVERIFY(page);
     if (!child<QCheckBox>(page, "checkBoxEnableNtp")->isChecked())
         clickBox(child<QCheckBox>(page, "checkBoxEnableNtp"));
-    typeInto(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.2"));
+    typeOver(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.2"));
     apply(QStringLiteral("IP address error"), kNtp, 216);
-    typeInto(child<QLineEdit>(page, "lineEditUpdateInterval"), QStringLiteral("123456"));
+    typeOver(child<QLineEdit>(page, "lineEditUpdateInterval"), QStringLiteral("123456"));
     QCOMPARE(child<QLineEdit>(page, "lineEditUpdateInterval")->text(), QStringLiteral("12345"));
 
     page = open("ARSP");
     QVERIFY(page);
     if (!child<QCheckBox>(page, "checkBoxEnableDDNS")->isChecked())
         clickBox(child<QCheckBox>(page, "checkBoxEnableDDNS"));
-    typeInto(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.2.3"));
+    typeOver(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.2.3"));
     apply(QStringLiteral("IP address error"), kArsp, 1720);
-    typeInto(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.2.3.4"));
+    typeOver(child<QLineEdit>(page, "lineEditHostIP"), QStringLiteral("10.2.3.4"));
     apply(QString(), kArsp, 1720);
 }
 

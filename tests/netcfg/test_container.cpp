@@ -243,7 +243,7 @@ void ContainerTest::buttons()
     auto* http = child<QLineEdit>(page, "lineEditHttpPort");
     const int before = savesInJournal();
     // A refused save: Apply stays, OK still returns.
-    typeInto(http, QStringLiteral("34567"));
+    typeOver(http, QStringLiteral("34567"));
     clickButton(c, QStringLiteral("Apply"));
     QCOMPARE(toast(), QStringLiteral("TCP Port and Http Port Conflict"));
     QVERIFY(c->isVisible());
@@ -258,7 +258,7 @@ void ContainerTest::buttons()
     page = c->tabs()->widget(0);
     http = child<QLineEdit>(page, "lineEditHttpPort");
     QCOMPARE(http->text(), QStringLiteral("80"));
-    typeInto(http, QStringLiteral("8088"));
+    typeOver(http, QStringLiteral("8088"));
     clickButton(c, QStringLiteral("Cancel"));
     QTRY_VERIFY(!c->isVisible());
     c = openNetwork();
@@ -280,9 +280,9 @@ void ContainerTest::tcpipRoundTrip()
     auto* policy = child<QComboBox>(page, "comboBoxPolicy");
     QCOMPARE(policy->currentIndex(), 1);
 
-    typeInto(child<QLineEdit>(page, "lineEditPrimaryDNS"), QStringLiteral("10.1.2.3"));
-    typeInto(child<QLineEdit>(page, "lineEditHttpPort"), QStringLiteral("8081"));
-    typeInto(child<QLineEdit>(page, "lineEditOnvifPort"), QStringLiteral("8899"));
+    typeOver(child<QLineEdit>(page, "lineEditPrimaryDNS"), QStringLiteral("10.1.2.3"));
+    typeOver(child<QLineEdit>(page, "lineEditHttpPort"), QStringLiteral("8081"));
+    typeOver(child<QLineEdit>(page, "lineEditOnvifPort"), QStringLiteral("8899"));
     auto* dhcp = child<QCheckBox>(page, "checkBoxEnableDHCP");
     QTest::mouseClick(dhcp, Qt::LeftButton, {}, QPoint(6, dhcp->height() / 2));
     QVERIFY(dhcp->isChecked());
@@ -354,8 +354,8 @@ void ContainerTest::tcpipBadInput()
     auto* field = child<QLineEdit>(page, edit.toLatin1().constData());
     const QString good = field->text();
     // An earlier field edited too: a refusal writes nothing of it either.
-    typeInto(child<QLineEdit>(page, "lineEditHttpPort"), QStringLiteral("8090"));
-    typeInto(field, text);
+    typeOver(child<QLineEdit>(page, "lineEditHttpPort"), QStringLiteral("8090"));
+    typeOver(field, text);
     clickButton(c, QStringLiteral("Apply"));
     QCOMPARE(toast(), message);
     QCOMPARE(savesInJournal(), saves);
@@ -364,7 +364,7 @@ void ContainerTest::tcpipBadInput()
     QCOMPARE(buffer->httpPort, 80);
     // Corrected, it saves.
     clearToast();
-    typeInto(field, edit == QLatin1String("lineEditHttpPort") ? QStringLiteral("8090") : good);
+    typeOver(field, edit == QLatin1String("lineEditHttpPort") ? QStringLiteral("8090") : good);
     clickButton(c, QStringLiteral("Apply"));
     QVERIFY(waitToast(QStringLiteral("Save Config")));
     QCOMPARE(savesInJournal(), saves + 1);
@@ -418,16 +418,16 @@ void ContainerTest::rtspPortThenHttpPort()
     auto* port = child<QLineEdit>(rtsp, "lineEditPort");
     QCOMPARE(port->text(), QStringLiteral("554"));
     // Its own check first: the TCP port and 34569.
-    typeInto(port, QStringLiteral("34567"));
+    typeOver(port, QStringLiteral("34567"));
     clickButton(c, QStringLiteral("Apply"));
     QCOMPARE(toast(), QStringLiteral("TCP Port and RTSP Port Conflict"));
-    typeInto(port, QStringLiteral("34569"));
+    typeOver(port, QStringLiteral("34569"));
     clickButton(c, QStringLiteral("Apply"));
     QCOMPARE(toast(), QStringLiteral("Port Conflict"));
     // Emptied: "1" at once.
-    typeInto(port, QString());
+    typeOver(port, QString());
     QCOMPARE(port->text(), QStringLiteral("1"));
-    typeInto(port, QStringLiteral("8554"));
+    typeOver(port, QStringLiteral("8554"));
     screenshot(rtsp, QStringLiteral("tab-rtsp"));
     clickButton(c, QStringLiteral("Apply"));
     QVERIFY(waitToast(QStringLiteral("RTSP Save Config")));
@@ -437,7 +437,7 @@ void ContainerTest::rtspPortThenHttpPort()
     c = openNetwork();
     QVERIFY(c);
     QWidget* tcpip = c->tabs()->widget(0);
-    typeInto(child<QLineEdit>(tcpip, "lineEditHttpPort"), QStringLiteral("8554"));
+    typeOver(child<QLineEdit>(tcpip, "lineEditHttpPort"), QStringLiteral("8554"));
     clickButton(c, QStringLiteral("Apply"));
     QCOMPARE(toast(), QStringLiteral("Http Port and RTSP Port Conflict"));
 }

@@ -63,19 +63,20 @@ void NewUserTest::portAndTimeServer()
     auto* w = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::Instance()->existingWidget(13));
     QVERIFY(w);
     QTRY_VERIFY(w->isVisible());
+    QVERIFY(kessa_test::pageInPlace(&main));
     useWindow(w);
 
     QVERIFY(bindByClick(camera.id));
     CNetworkConfig* c = openNetwork();
     QVERIFY(c);
-    typeInto(child<QLineEdit>(c->tabs()->widget(0), "lineEditHttpPort"), QStringLiteral("8181"));
+    typeOver(child<QLineEdit>(c->tabs()->widget(0), "lineEditHttpPort"), QStringLiteral("8181"));
     clickButton(c, QStringLiteral("Apply"));
     QVERIFY(waitToast(QStringLiteral("TCP/IP Save Config")));
     CConfigPageBase* ntp = openTab(QStringLiteral("NTP"));
     QVERIFY(ntp);
     if (!child<QCheckBox>(ntp, "checkBoxEnableNtp")->isChecked())
         clickBox(child<QCheckBox>(ntp, "checkBoxEnableNtp"));
-    typeInto(child<QLineEdit>(ntp, "lineEditHostIP"), QStringLiteral("10.11.12.13"));
+    typeOver(child<QLineEdit>(ntp, "lineEditHostIP"), QStringLiteral("10.11.12.13"));
     clearToast();
     clickButton(c, QStringLiteral("OK"));
     QTRY_VERIFY(!c->isVisible());
@@ -114,7 +115,7 @@ void NewUserTest::wifiNetworkPicked()
     const QModelIndex aes = view->model()->index(1, 0);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(aes).center());
     QCOMPARE(child<QLineEdit>(page, "lineEditSSID")->text(), QStringLiteral("SimWifi-AES"));
-    typeInto(child<QLineEdit>(page, "lineEditPPPoEPassWord"), QStringLiteral("wpa-pass-7"));
+    typeOver(child<QLineEdit>(page, "lineEditPPPoEPassWord"), QStringLiteral("wpa-pass-7"));
     // The device offers DHCP on its wireless side: switched on, the addresses are its own.
     clickBox(child<QCheckBox>(page, "checkBoxEnableNetDHCP"));
     screenshot(m_main.get(), QStringLiteral("newuser-wifi-picked"));

@@ -84,9 +84,9 @@ const std::vector<RoundTrip>& roundTrips()
          [](QWidget* p) {
              QCOMPARE(child<QLineEdit>(p, "lineEditIpv6Address")->text(), QStringLiteral("2001:db8::5"));
              QCOMPARE(child<QLineEdit>(p, "lineEditPrefix")->text(), QStringLiteral("48"));
-             typeInto(child<QLineEdit>(p, "lineEditIpv6Address"), QStringLiteral("2001:db8::10"));
-             typeInto(child<QLineEdit>(p, "lineEditPrefix"), QStringLiteral("64"));
-             typeInto(child<QLineEdit>(p, "lineEditDefaultGateWay"), QStringLiteral("2001:db8::1"));
+             typeOver(child<QLineEdit>(p, "lineEditIpv6Address"), QStringLiteral("2001:db8::10"));
+             typeOver(child<QLineEdit>(p, "lineEditPrefix"), QStringLiteral("64"));
+             typeOver(child<QLineEdit>(p, "lineEditDefaultGateWay"), QStringLiteral("2001:db8::1"));
          },
          {{33, 64}, {97, 64}, {164, 4}},
          [](const std::vector<uint8_t>& r) {
@@ -110,7 +110,7 @@ const std::vector<RoundTrip>& roundTrips()
              QCOMPARE(rows(view), (QStringList{"10.0.0.1", "10.0.0.5", "10.0.0.9"}));
              auto* ip = child<QLineEdit>(p, "lineEditIP");
              for (const char* a : {"10.0.2.1", "10.0.2.2"}) {
-                 typeInto(ip, QLatin1String(a));
+                 typeOver(ip, QLatin1String(a));
                  clickButton(p, QStringLiteral("Add"));
              }
              tickRow(view, 1);
@@ -118,7 +118,7 @@ const std::vector<RoundTrip>& roundTrips()
              QCOMPARE(rows(view), (QStringList{"10.0.0.1", "10.0.0.9", "10.0.2.1", "10.0.2.2"}));
              selectRow(child<QComboBox>(p, "comboBoxRestrictType"), 1);
              QCOMPARE(rows(view), QStringList{"10.0.1.3"});
-             typeInto(ip, QStringLiteral("10.0.2.3"));
+             typeOver(ip, QStringLiteral("10.0.2.3"));
              clickButton(p, QStringLiteral("Add"));
          },
          {{0, 1}, {4, 512}},
@@ -150,8 +150,8 @@ const std::vector<RoundTrip>& roundTrips()
              QVERIFY(child<QLineEdit>(p, "lineEditUserName")->isEnabled());
              QVERIFY(!child<QLineEdit>(p, "lineEditIP")->isEnabled());
              QCOMPARE(child<QLineEdit>(p, "lineEditPassword")->echoMode(), QLineEdit::Password);
-             typeInto(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("dialer"));
-             typeInto(child<QLineEdit>(p, "lineEditPassword"), QStringLiteral("s3cret"));
+             typeOver(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("dialer"));
+             typeOver(child<QLineEdit>(p, "lineEditPassword"), QStringLiteral("s3cret"));
          },
          {{0, 1}, {76, 128}, {208, 4}},
          [](const std::vector<uint8_t>& r) {
@@ -191,9 +191,9 @@ const std::vector<RoundTrip>& roundTrips()
              selectRow(kinds, 1);
              QCOMPARE(kinds->currentText(), QStringLiteral("DynDNS"));
              clickBox(child<QCheckBox>(p, "checkBoxEnable"));
-             typeInto(child<QLineEdit>(p, "lineEditDomain"), QStringLiteral("home.dyndns.example"));
-             typeInto(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("dynuser"));
-             typeInto(child<QLineEdit>(p, "lineEditPassword"), QStringLiteral("dynpass"));
+             typeOver(child<QLineEdit>(p, "lineEditDomain"), QStringLiteral("home.dyndns.example"));
+             typeOver(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("dynuser"));
+             typeOver(child<QLineEdit>(p, "lineEditPassword"), QStringLiteral("dynpass"));
          },
          {{336, 1}, {336 + 66, 64}, {336 + 204, 128}},
          [](const std::vector<uint8_t>& r) {
@@ -225,15 +225,15 @@ const std::vector<RoundTrip>& roundTrips()
              QCOMPARE(kinds->itemText(1), QStringLiteral("IPServer"));
              QCOMPARE(kinds->itemData(1).toInt(), 2);
              clickBox(child<QCheckBox>(p, "checkBoxEnableDDNS"));
-             typeInto(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9.8.7"));
-             typeInto(child<QLineEdit>(p, "lineEditHostPort"), QStringLiteral("7070"));
-             typeInto(child<QLineEdit>(p, "lineEditUpdateInterval"), QStringLiteral("30"));
-             typeInto(child<QLineEdit>(p, "lineEditFtpUser"), QStringLiteral("first"));
+             typeOver(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9.8.7"));
+             typeOver(child<QLineEdit>(p, "lineEditHostPort"), QStringLiteral("7070"));
+             typeOver(child<QLineEdit>(p, "lineEditUpdateInterval"), QStringLiteral("30"));
+             typeOver(child<QLineEdit>(p, "lineEditFtpUser"), QStringLiteral("first"));
              selectRow(kinds, 1);
              QCOMPARE(child<QLineEdit>(p, "lineEditHostPort")->text(), QStringLiteral("9000"));
              clickBox(child<QCheckBox>(p, "checkBoxEnableDDNS"));
-             typeInto(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9.8.9"));
-             typeInto(child<QLineEdit>(p, "lineEditPassWord"), QStringLiteral("second"));
+             typeOver(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9.8.9"));
+             typeOver(child<QLineEdit>(p, "lineEditPassWord"), QStringLiteral("second"));
          },
          {{0, 1}, {68, 4}, {136, 16}, {204, 4}, {208, 128}, {688, 1}, {688 + 68, 4}, {688 + 136, 16},
           {688 + 204, 4}, {688 + 208, 128}},
@@ -262,14 +262,14 @@ const std::vector<RoundTrip>& roundTrips()
          },
          [](QWidget* p) {
              QCOMPARE(child<QLineEdit>(p, "lineEditRecipient")->text(), QString());
-             typeInto(child<QLineEdit>(p, "lineEditSMTPServerAddr"), QStringLiteral("mail.example"));
-             typeInto(child<QLineEdit>(p, "lineEditSMTPPort"), QStringLiteral("587"));
+             typeOver(child<QLineEdit>(p, "lineEditSMTPServerAddr"), QStringLiteral("mail.example"));
+             typeOver(child<QLineEdit>(p, "lineEditSMTPPort"), QStringLiteral("587"));
              clickBox(child<QCheckBox>(p, "checkBoxSafeConnection"));
-             typeInto(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("mailer"));
-             typeInto(child<QLineEdit>(p, "lineEditPassword"), QStringLiteral("pw"));
-             typeInto(child<QLineEdit>(p, "lineEditSender"), QStringLiteral("cam@example"));
-             typeInto(child<QLineEdit>(p, "lineEditRecipient"), QStringLiteral("ops@example"));
-             typeInto(child<QLineEdit>(p, "lineEditSubject"), QStringLiteral("Alarm"));
+             typeOver(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("mailer"));
+             typeOver(child<QLineEdit>(p, "lineEditPassword"), QStringLiteral("pw"));
+             typeOver(child<QLineEdit>(p, "lineEditSender"), QStringLiteral("cam@example"));
+             typeOver(child<QLineEdit>(p, "lineEditRecipient"), QStringLiteral("ops@example"));
+             typeOver(child<QLineEdit>(p, "lineEditSubject"), QStringLiteral("Alarm"));
          },
          {{0, 1}, {4, 64}, {72, 4}, {76, 128}, {208, 1}, {209, 64}, {273, 32}, {593, 64}},
          [](const std::vector<uint8_t>& r) {
@@ -298,10 +298,10 @@ const std::vector<RoundTrip>& roundTrips()
              clickBox(child<QCheckBox>(p, "checkBoxAnonymous"));
              QVERIFY(!child<QLineEdit>(p, "lineEditUserName")->isEnabled());
              QVERIFY(!child<QLineEdit>(p, "lineEditPassword")->isEnabled());
-             typeInto(child<QLineEdit>(p, "lineEditServerAddr"), QStringLiteral("files.example"));
-             typeInto(child<QLineEdit>(p, "lineEditServerPort"), QStringLiteral("2121"));
-             typeInto(child<QLineEdit>(p, "lineEditMaxFileLen"), QStringLiteral("512"));
-             typeInto(child<QLineEdit>(p, "lineEditRemotePath"), QStringLiteral("/cam/a"));
+             typeOver(child<QLineEdit>(p, "lineEditServerAddr"), QStringLiteral("files.example"));
+             typeOver(child<QLineEdit>(p, "lineEditServerPort"), QStringLiteral("2121"));
+             typeOver(child<QLineEdit>(p, "lineEditMaxFileLen"), QStringLiteral("512"));
+             typeOver(child<QLineEdit>(p, "lineEditRemotePath"), QStringLiteral("/cam/a"));
          },
          {{0, 1}, {4, 64}, {72, 4}, {76, 128}, {204, 1}, {208, 260}, {468, 4}},
          [](const std::vector<uint8_t>& r) {
@@ -330,8 +330,8 @@ const std::vector<RoundTrip>& roundTrips()
              QCOMPARE(zone->currentText(), QStringLiteral("GMT+08:00"));
              zone->setFocus();
              QTest::keyClick(zone, Qt::Key_Down);
-             typeInto(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.0.0.123"));
-             typeInto(child<QLineEdit>(p, "lineEditUpdateInterval"), QStringLiteral("90"));
+             typeOver(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.0.0.123"));
+             typeOver(child<QLineEdit>(p, "lineEditUpdateInterval"), QStringLiteral("90"));
          },
          {{0, 1}, {4, 64}, {72, 4}, {208, 8}},
          [](const std::vector<uint8_t>& r) {
@@ -351,9 +351,9 @@ const std::vector<RoundTrip>& roundTrips()
              QCOMPARE(child<QLineEdit>(p, "lineEditMTU")->text(), QStringLiteral("1400"));
              QVERIFY(!child<QLineEdit>(p, "lineEditMTU")->isEnabled());
              clickBox(child<QCheckBox>(p, "checkBoxEnabe"));
-             typeInto(child<QLineEdit>(p, "lineEditMTU"), QStringLiteral("70000"));
+             typeOver(child<QLineEdit>(p, "lineEditMTU"), QStringLiteral("70000"));
              QCOMPARE(child<QLineEdit>(p, "lineEditMTU")->text(), QStringLiteral("7000"));
-             typeInto(child<QLineEdit>(p, "lineEditMTU"), QStringLiteral("1500"));
+             typeOver(child<QLineEdit>(p, "lineEditMTU"), QStringLiteral("1500"));
          },
          {{0, 1}, {4, 4}},
          [](const std::vector<uint8_t>& r) {
@@ -372,8 +372,8 @@ const std::vector<RoundTrip>& roundTrips()
          },
          [](QWidget* p) {
              QCOMPARE(child<QLineEdit>(p, "lineEditSerialNO")->text(), QStringLiteral("SERIAL-LONG-0001"));
-             typeInto(child<QLineEdit>(p, "lineEditSerialNO"), QStringLiteral("SN2"));
-             typeInto(child<QLineEdit>(p, "lineEditServerPort"), QStringLiteral("7001"));
+             typeOver(child<QLineEdit>(p, "lineEditSerialNO"), QStringLiteral("SN2"));
+             typeOver(child<QLineEdit>(p, "lineEditServerPort"), QStringLiteral("7001"));
              commitText(child<QLineEdit>(p, "lineEditUserName"), QString::fromUtf8("\xe7\x94\xa8\xe6\x88\xb7"));
          },
          {{0, 1}, {1, 64}, {68, 4}, {72, 192}},
@@ -408,12 +408,12 @@ const std::vector<RoundTrip>& roundTrips()
              QCOMPARE(type->count(), 3);
              QCOMPARE(type->itemData(1).toInt(), 3);
              clickBox(child<QCheckBox>(p, "checkBoxEnableAlarmCenter"));
-             typeInto(child<QLineEdit>(p, "lineEditServerName"), QStringLiteral("10.5.0.1"));
+             typeOver(child<QLineEdit>(p, "lineEditServerName"), QStringLiteral("10.5.0.1"));
              clickBox(child<QCheckBox>(p, "checkBoxEnableAlarmReport"));
              selectRow(type, 1);
              clickBox(child<QCheckBox>(p, "checkBoxEnableAlarmCenter"));
-             typeInto(child<QLineEdit>(p, "lineEditServerName"), QStringLiteral("10.5.0.3"));
-             typeInto(child<QLineEdit>(p, "lineEditFtpHostPort"), QStringLiteral("6003"));
+             typeOver(child<QLineEdit>(p, "lineEditServerName"), QStringLiteral("10.5.0.3"));
+             typeOver(child<QLineEdit>(p, "lineEditFtpHostPort"), QStringLiteral("6003"));
              clickBox(child<QCheckBox>(p, "checkBoxEnableLogReport"));
              selectRow(type, 0);
              QCOMPARE(child<QLineEdit>(p, "lineEditServerName")->text(), QStringLiteral("10.5.0.1"));
@@ -456,9 +456,9 @@ const std::vector<RoundTrip>& roundTrips()
          [](QWidget* p) {
              auto* port = child<QLineEdit>(p, "lineEditHostPort");
              QCOMPARE(port->text(), QStringLiteral("34599"));
-             typeInto(port, QStringLiteral("70000"));
+             typeOver(port, QStringLiteral("70000"));
              QCOMPARE(port->text(), QStringLiteral("7000"));
-             typeInto(port, QStringLiteral("8x9"));
+             typeOver(port, QStringLiteral("8x9"));
              QCOMPARE(port->text(), QStringLiteral("89"));
              clickBox(child<QCheckBox>(p, "checkBoxEnableMobile"));
              QVERIFY(!port->isEnabled());
@@ -479,9 +479,9 @@ const std::vector<RoundTrip>& roundTrips()
          },
          [](QWidget* p) {
              QCOMPARE(child<QLineEdit>(p, "lineEditPhoneNum1")->text(), QStringLiteral("1234567890123456"));
-             typeInto(child<QLineEdit>(p, "lineEditPhoneNum2"), QStringLiteral("55501234567890123"));
+             typeOver(child<QLineEdit>(p, "lineEditPhoneNum2"), QStringLiteral("55501234567890123"));
              QCOMPARE(child<QLineEdit>(p, "lineEditPhoneNum2")->text(), QStringLiteral("5550123456789012"));
-             typeInto(child<QLineEdit>(p, "lineEditSendTimes"), QStringLiteral("3a"));
+             typeOver(child<QLineEdit>(p, "lineEditSendTimes"), QStringLiteral("3a"));
              QCOMPARE(child<QLineEdit>(p, "lineEditSendTimes")->text(), QStringLiteral("3"));
          },
          {{0, 1}, {1, 48}, {52, 4}},
@@ -508,10 +508,10 @@ const std::vector<RoundTrip>& roundTrips()
              QVERIFY(!child<QLineEdit>(p, "lineEditMmscDomain")->isEnabled());
              clickBox(child<QCheckBox>(p, "checkBoxEnable"));
              QVERIFY(child<QLineEdit>(p, "lineEditMmscDomain")->isEnabled());
-             typeInto(child<QLineEdit>(p, "lineEditPhoneNum1"), QStringLiteral("5551"));
-             typeInto(child<QLineEdit>(p, "lineEditMmscDomain"), QString(40, QLatin1Char('m')));
+             typeOver(child<QLineEdit>(p, "lineEditPhoneNum1"), QStringLiteral("5551"));
+             typeOver(child<QLineEdit>(p, "lineEditMmscDomain"), QString(40, QLatin1Char('m')));
              QCOMPARE(child<QLineEdit>(p, "lineEditMmscDomain")->text().size(), 39);
-             typeInto(child<QLineEdit>(p, "lineEditGateWayPort"), QStringLiteral("9z1"));
+             typeOver(child<QLineEdit>(p, "lineEditGateWayPort"), QStringLiteral("9z1"));
          },
          {{0, 1}, {1, 48}, {49, 43}, {92, 4}, {96, 40}, {136, 4}},
          [](const std::vector<uint8_t>& r) {
@@ -533,8 +533,8 @@ const std::vector<RoundTrip>& roundTrips()
          [](QWidget* p) {
              QVERIFY(!child<QLineEdit>(p, "lineEditMainAddress")->isEnabled());
              clickBox(child<QCheckBox>(p, "checkBoxEnable"));
-             typeInto(child<QLineEdit>(p, "lineEditExtraAddress"), QStringLiteral("standby.example"));
-             typeInto(child<QLineEdit>(p, "lineEditMainPort"), QStringLiteral("5100"));
+             typeOver(child<QLineEdit>(p, "lineEditExtraAddress"), QStringLiteral("standby.example"));
+             typeOver(child<QLineEdit>(p, "lineEditMainPort"), QStringLiteral("5100"));
          },
          {{0, 1}, {1, 67}, {68, 4}, {72, 64}, {136, 4}},
          [](const std::vector<uint8_t>& r) {
@@ -558,9 +558,9 @@ const std::vector<RoundTrip>& roundTrips()
              QVERIFY(!child<QLineEdit>(p, "lineEditServerName")->isEnabled());
              QVERIFY(box->isEnabled());
              clickBox(box);
-             typeInto(child<QLineEdit>(p, "lineEditPassword"), QString(70, QLatin1Char('p')));
+             typeOver(child<QLineEdit>(p, "lineEditPassword"), QString(70, QLatin1Char('p')));
              QCOMPARE(child<QLineEdit>(p, "lineEditPassword")->text().size(), 63);
-             typeInto(child<QLineEdit>(p, "lineEditHostPort"), QStringLiteral("7200"));
+             typeOver(child<QLineEdit>(p, "lineEditHostPort"), QStringLiteral("7200"));
          },
          {{0, 1}, {8, 64}, {72, 4}, {76, 128}},
          [](const std::vector<uint8_t>& r) {
@@ -582,12 +582,12 @@ const std::vector<RoundTrip>& roundTrips()
          [](QWidget* p) {
              QCOMPARE(child<QComboBox>(p, "comboBoxNetISP")->currentIndex(), -1);
              QVERIFY(child<QComboBox>(p, "comboBoxNetISP")->isEnabled());
-             typeInto(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.7.0"));
+             typeOver(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.7.0"));
              clickButton(window()->findChild<CNetworkConfig*>(), QStringLiteral("Apply"));
              QCOMPARE(toast(), QStringLiteral("IP address error"));
              clearToast();
-             typeInto(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.7.0.2"));
-             typeInto(child<QLineEdit>(p, "lineEditID"), QStringLiteral("ID2"));
+             typeOver(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.7.0.2"));
+             typeOver(child<QLineEdit>(p, "lineEditID"), QStringLiteral("ID2"));
          },
          {{0, 1}, {4, 4}, {8, 128}, {136, 8}},
          [](const std::vector<uint8_t>& r) {
@@ -615,12 +615,12 @@ const std::vector<RoundTrip>& roundTrips()
              clickButton(window()->findChild<CNetworkConfig*>(), QStringLiteral("Apply"));
              QCOMPARE(toast(), QStringLiteral("User Name is too long!"));
              clearToast();
-             typeInto(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("dialer3g"));
-             typeInto(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.8"));
+             typeOver(child<QLineEdit>(p, "lineEditUserName"), QStringLiteral("dialer3g"));
+             typeOver(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.8"));
              clickButton(window()->findChild<CNetworkConfig*>(), QStringLiteral("Apply"));
              QCOMPARE(toast(), QStringLiteral("IP address error"));
              clearToast();
-             typeInto(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.8.0.2"));
+             typeOver(child<QLineEdit>(p, "lineEditIPAddress"), QStringLiteral("10.8.0.2"));
              auto* type = child<QComboBox>(p, "comboBoxWirelessType");
              type->setFocus();
              QTest::keyClick(type, Qt::Key_Home);
@@ -654,7 +654,7 @@ const std::vector<RoundTrip>& roundTrips()
              QCOMPARE(transfer->currentText(), QStringLiteral("TCP"));
              QCOMPARE(protocol->count(), 3);
              QCOMPARE(protocol->currentIndex(), -1);
-             typeInto(child<QLineEdit>(p, "lineEditAddress"), QStringLiteral("1x2"));
+             typeOver(child<QLineEdit>(p, "lineEditAddress"), QStringLiteral("1x2"));
              QCOMPARE(child<QLineEdit>(p, "lineEditAddress")->text(), QStringLiteral("12"));
              selectRow(transfer, 1);
          },
@@ -679,12 +679,12 @@ const std::vector<RoundTrip>& roundTrips()
              QVERIFY(child<QLineEdit>(p, "lineEditHostIP")->isVisible());
              QCOMPARE(child<QLineEdit>(p, "lineEditHostIP")->text(), QStringLiteral("10.9.0.1"));
              QCOMPARE(child<QLineEdit>(p, "lineEditIPAddress")->text(), QStringLiteral("10.9.0.99"));
-             typeInto(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9"));
+             typeOver(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9"));
              clickButton(window()->findChild<CNetworkConfig*>(), QStringLiteral("Apply"));
              QCOMPARE(toast(), QStringLiteral("IP address error"));
              clearToast();
-             typeInto(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9.0.2"));
-             typeInto(child<QLineEdit>(p, "lineEditUserName"), QString(64, QLatin1Char('u')));
+             typeOver(child<QLineEdit>(p, "lineEditHostIP"), QStringLiteral("10.9.0.2"));
+             typeOver(child<QLineEdit>(p, "lineEditUserName"), QString(64, QLatin1Char('u')));
              QCOMPARE(child<QLineEdit>(p, "lineEditUserName")->text().size(), 63);
              screenshot(p, QStringLiteral("tab-vpn-address-mode"));
          },
@@ -708,7 +708,7 @@ const std::vector<RoundTrip>& roundTrips()
              QVERIFY(!child<QLineEdit>(p, "lineEditHostIP")->isVisible());
              QCOMPARE(child<QLineEdit>(p, "lineEditPort")->text(), QStringLiteral("1194"));
              QVERIFY(!child<QLineEdit>(p, "lineEditPort")->isEnabled());
-             typeInto(child<QLineEdit>(p, "lineEditServerName"), QStringLiteral("gate.example"));
+             typeOver(child<QLineEdit>(p, "lineEditServerName"), QStringLiteral("gate.example"));
              screenshot(p, QStringLiteral("tab-vpn-name-mode"));
          },
          {{4, 1}, {12, 128}, {144, 68}},

@@ -310,8 +310,8 @@ void WifiTest::takeOver()
         QCOMPARE(keyTypes->currentText(), QStringLiteral("Hex"));
         selectItem(keyTypes, keyType);
     }
-    typeInto(child<QLineEdit>(page, "lineEditPPPoEPassWord"), QStringLiteral("0123456789"));
-    typeInto(child<QLineEdit>(page, "lineEditDefaultGateWay"), QStringLiteral("10.0.0.254"));
+    typeOver(child<QLineEdit>(page, "lineEditPPPoEPassWord"), QStringLiteral("0123456789"));
+    typeOver(child<QLineEdit>(page, "lineEditDefaultGateWay"), QStringLiteral("10.0.0.254"));
     if (row == 0)
         screenshot(page, QStringLiteral("wifi-network-chosen"));
     apply(QString());
@@ -354,7 +354,7 @@ void WifiTest::keyTypeSwitchEmptiesKey()
     QCOMPARE(key->text(), QStringLiteral("secret-key"));
     selectItem(keyTypes, 1);
     QCOMPARE(key->text(), QString());
-    typeInto(key, QStringLiteral("abc"));
+    typeOver(key, QStringLiteral("abc"));
     selectItem(keyTypes, 0);
     QCOMPARE(key->text(), QString());
     // "Enable" off: the key type goes back as ASCII, the edits locked.
@@ -399,18 +399,18 @@ void WifiTest::refusals()
     QFETCH(QString, message);
     CConfigPageBase* page = open(m_camera);
     QVERIFY(page);
-    typeInto(child<QLineEdit>(page, "lineEditIPAddress"), address);
-    typeInto(child<QLineEdit>(page, "lineEditNetMask"), mask);
-    typeInto(child<QLineEdit>(page, "lineEditDefaultGateWay"), gateway);
+    typeOver(child<QLineEdit>(page, "lineEditIPAddress"), address);
+    typeOver(child<QLineEdit>(page, "lineEditNetMask"), mask);
+    typeOver(child<QLineEdit>(page, "lineEditDefaultGateWay"), gateway);
     commitText(child<QLineEdit>(page, "lineEditPPPoEPassWord"), key);
     apply(message);
     if (QTest::currentTestFailed())
         return;
     if (!message.isEmpty()) {
         // Corrected, it saves.
-        typeInto(child<QLineEdit>(page, "lineEditIPAddress"), QStringLiteral("10.0.0.5"));
-        typeInto(child<QLineEdit>(page, "lineEditNetMask"), QStringLiteral("255.255.255.0"));
-        typeInto(child<QLineEdit>(page, "lineEditDefaultGateWay"), QStringLiteral("10.0.0.1"));
+        typeOver(child<QLineEdit>(page, "lineEditIPAddress"), QStringLiteral("10.0.0.5"));
+        typeOver(child<QLineEdit>(page, "lineEditNetMask"), QStringLiteral("255.255.255.0"));
+        typeOver(child<QLineEdit>(page, "lineEditDefaultGateWay"), QStringLiteral("10.0.0.1"));
         commitText(child<QLineEdit>(page, "lineEditPPPoEPassWord"), QStringLiteral("k"));
         apply(QString());
         return;

@@ -173,8 +173,8 @@ private:
     {
         window->onSelectedFuction(7);
         auto* p = qobject_cast<CPlaybackWidget*>(CFuncWidgetManager::Instance()->getWidget(7));
-        if (p)
-            waitFor([p] { return p->isVisible(); }, 5000);
+        if (p && (!waitFor([p] { return p->isVisible(); }, 5000) || !kessa_test::pageInPlace(window.get())))
+            return nullptr;
         return p;
     }
     CVideoWnd* panes(CPlaybackWidget* p) { return p->display()->videoWnd(); }
@@ -339,9 +339,7 @@ private slots:
         CModelManager* models = CModelManager::Instance();
         f = CGlobalLogic::Instance(0);
         QCOMPARE(f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()), 1);
-        int probe = 0;
-        QVERIFY(waitFor([&] { return (probe = f->addGroup(QStringLiteral("Probe"))) > 0; }, 20000));
-        f->removeGroup(probe);
+        // The stores load after the login; the adds below wait for the load in the core.
         devsim::Simulator::instance().setDownloadSeconds(4);
         devsim::DeviceSpec recorderProfile;
         recorderProfile.name = kRecorderName;
@@ -963,6 +961,7 @@ private slots:
         window->onSelectedFuction(2);
         QWidget* live = CFuncWidgetManager::Instance()->getWidget(2);
         QVERIFY(waitFor([live] { return live->isVisible(); }, 5000));
+        QVERIFY(kessa_test::pageInPlace(window.get()));
         QVERIFY(f->startPreview(recorder, 2, 0, 0) > 0);
         QTRY_VERIFY_WITH_TIMEOUT(f->isWindowPlaying(0) > 0, 15000);
         // A manual recording into the record folder, indexed when it stops.
@@ -1018,7 +1017,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    return window_pages::run<PlaybackPageTest>(argc, argv, "playback page");
+    return window_pages::run<PlaybackPageTest>(argc, argv);
 }
 
 #include "test_playback_page.moc"

@@ -682,7 +682,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    return window_pages::run<PlaybackTablesTest>(argc, argv, "playback page");
+    return window_pages::run<PlaybackTablesTest>(argc, argv);
 }
 
 #include "test_playback_tables.moc"

@@ -6,6 +6,7 @@
 #include "CModelManager.h"
 #include "CSqlLogManager.h"
 #include "FancyMessageBox.h"
+#include "KessaClient.h"
 #include "Skin.h"
 
 #include <DevSim.h>
@@ -14,7 +15,10 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 namespace kessa_test {
 
@@ -37,18 +41,24 @@ bool loginAdmin()
     CGlobalLogic* f = CGlobalLogic::Instance();
     if (f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()) != 1)
         return false;
-    // The user's stores load after the login: a probe group tells when.
-    QDeadlineTimer deadline(20000);
-    int probe = 0;
-    for (int attempt = 1; !deadline.hasExpired() && probe <= 0; ++attempt) {
-        probe = f->addGroup(QStringLiteral("Probe %1").arg(attempt));
-        if (probe <= 0)
-            QTest::qWait(50);
-    }
-    if (probe <= 0)
-        return false;
-    f->removeGroup(probe);
-    return true;
+    return waitStoresLoaded();
+}
+
+bool waitStoresLoaded(int timeoutMs)
+{
+    // A listing waits in the core until the load has ended: asked from a
+    // thread of its own, so that the wait keeps its bound and events run.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([done] {
+        Kessa_DeviceGroupInfo group;
+        int count = 1;
+        Kessa_Client_GetGroupList(&group, &count);
+        done->store(true);
+    }).detach();
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done->load() && !deadline.hasExpired())
+        QTest::qWait(20);
+    return done->load();
 }
 
 void stopClient()

@@ -13,9 +13,14 @@ bool startClient();
 void stopClient();
 
 // The step of startClient() that suites with a set-up of their own share:
-// the built-in administrator logged in and the user's stores awaited (a
-// probe group tells when they are loaded); false when either failed.
+// the built-in administrator logged in and the user's stores awaited
+// (waitStoresLoaded); false when either failed.
 bool loginAdmin();
+
+// Waits, at most timeoutMs, until the logged-in user's stores have loaded
+// (the core's changes wait for the load themselves; a test that reads what
+// the load brings waits here). False when the load had not ended by then.
+bool waitStoresLoaded(int timeoutMs = 20000);
 
 // A simulated own-protocol device (user "admin"); its id in the simulator.
 // password: the device's admin password ("" as a device fresh from the box).

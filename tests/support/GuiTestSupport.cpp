@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "XSession.h"
 
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
@@ -33,7 +34,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <sys/prctl.h>
@@ -104,7 +104,7 @@ void prepareApplicationFolder()
     applySkin();
 }
 
-bool startRefreshingClient(const std::function<void()>& prepare)
+bool startRefreshingClient(const std::function<void()>& prepare, const std::function<void()>& beforeLogin)
 {
     CMainIni::setApplicationFolder(QCoreApplication::applicationDirPath());
     CMainIni::resetCache();
@@ -114,6 +114,8 @@ bool startRefreshingClient(const std::function<void()>& prepare)
     FancyMessageBox::Instance();
     CModelManager* models = CModelManager::Instance();
     CGlobalLogic* f = CGlobalLogic::Instance();
+    if (beforeLogin)
+        beforeLogin();
     if (!loginAdmin())
         return false;
     f->loadDevices();
@@ -142,6 +144,11 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
 void whenModal(std::function<void(QWidget*)> action, int timeoutMs)
 {
     whenShown([] { return QApplication::activeModalWidget(); }, std::move(action), timeoutMs);
+}
+
+void whenPopup(std::function<void(QWidget*)> action, int timeoutMs)
+{
+    whenShown([] { return QApplication::activePopupWidget(); }, std::move(action), timeoutMs);
 }
 
 void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> action, int timeoutMs)
@@ -174,18 +181,40 @@ void doubleClick(QWidget* w, const QPoint& at)
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
 }
 
-void typeInto(QLineEdit* edit, const QString& text)
+namespace {
+
+void typeText(QLineEdit* edit, const QString& text)
 {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
     bool ascii = true;
     for (QChar c : text)
         ascii = ascii && c.unicode() < 128;
     if (ascii)
         QTest::keyClicks(edit, text);
-    else
-        edit->insert(text);
+    else   // an input method's commit: the text in one key event
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+} // namespace
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeText(edit, text);
+}
+
+void typeOver(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    const bool masked = !edit->inputMask().isEmpty();
+    if (text.isEmpty() || masked)
+        QTest::keyClick(edit, Qt::Key_Delete);
+    if (masked)
+        QTest::keyClick(edit, Qt::Key_Home);
+    typeText(edit, text);
 }
 
 namespace {
@@ -369,74 +398,29 @@ QString pageGeometryFault(QWidget* mainWindow)
     return QString();
 }
 
+bool pageInPlace(QWidget* mainWindow)
+{
+    const QString fault = pageGeometryFault(mainWindow);
+    if (!fault.isEmpty() && QTest::currentTestFunction())
+        QTest::qFail(qPrintable(QStringLiteral("the page is out of place: %1").arg(fault)), __FILE__, __LINE__);
+    return fault.isEmpty();
+}
+
 namespace {
 
-// XTest through the X library itself, loaded at run time (no XTest headers
-// on the build machine; the pointer warp of the command-line tool does not
-// move Xvfb's pointer).
-class XTest
+// The harness's own X connection for its input, made at the first step and
+// kept to the end (closed after the X server had gone, it would end the
+// program).
+XSession& input()
 {
-public:
-    static XTest& instance()
-    {
-        static XTest x;
-        return x;
-    }
-    bool ok() const { return m_display != nullptr; }
-    void move(const QPoint& p)
-    {
-        m_motion(m_display, 0, p.x(), p.y(), 0);
-        m_flush(m_display);
-    }
-    void button(int b, bool down)
-    {
-        m_button(m_display, unsigned(b), down ? 1 : 0, 0);
-        m_flush(m_display);
-    }
-    bool key(unsigned long keysym, bool down)
-    {
-        const unsigned code = m_keycode(m_display, keysym);
-        if (code == 0)
-            return false;
-        m_key(m_display, code, down ? 1 : 0, 0);
-        m_flush(m_display);
-        return true;
-    }
-
-private:
-    using OpenFn = void* (*)(const char*);
-    using FlushFn = int (*)(void*);
-    using MotionFn = int (*)(void*, int, int, int, unsigned long);
-    using ButtonFn = int (*)(void*, unsigned, int, unsigned long);
-    using KeyFn = int (*)(void*, unsigned, int, unsigned long);
-    using KeycodeFn = unsigned char (*)(void*, unsigned long);
-    XTest()
-    {
-        void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-        void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
-        if (!x11 || !xtst)
-            return;
-        auto open = reinterpret_cast<OpenFn>(dlsym(x11, "XOpenDisplay"));
-        m_flush = reinterpret_cast<FlushFn>(dlsym(x11, "XFlush"));
-        m_keycode = reinterpret_cast<KeycodeFn>(dlsym(x11, "XKeysymToKeycode"));
-        m_motion = reinterpret_cast<MotionFn>(dlsym(xtst, "XTestFakeMotionEvent"));
-        m_button = reinterpret_cast<ButtonFn>(dlsym(xtst, "XTestFakeButtonEvent"));
-        m_key = reinterpret_cast<KeyFn>(dlsym(xtst, "XTestFakeKeyEvent"));
-        if (open && m_flush && m_keycode && m_motion && m_button && m_key)
-            m_display = open(nullptr);
-    }
-    void* m_display = nullptr;
-    FlushFn m_flush = nullptr;
-    KeycodeFn m_keycode = nullptr;
-    MotionFn m_motion = nullptr;
-    ButtonFn m_button = nullptr;
-    KeyFn m_key = nullptr;
-};
+    static XSession* x = new XSession;
+    return *x;
+}
 
 // Steps played by timers, so they go on inside a drag's own event loop.
 bool play(const QList<QPair<int, std::function<void()>>>& steps)
 {
-    if (!XTest::instance().ok())
+    if (!input().ok())
         return false;
     auto done = std::make_shared<bool>(false);
     int at = 0;
@@ -455,7 +439,7 @@ bool play(const QList<QPair<int, std::function<void()>>>& steps)
 
 bool pointerDrag(const QPoint& from, const QPoint& to, bool viaDrag)
 {
-    XTest& x = XTest::instance();
+    XSession& x = input();
     QList<QPair<int, std::function<void()>>> steps;
     steps << qMakePair(0, std::function<void()>([&x, from] { x.move(from); }));
     steps << qMakePair(200, std::function<void()>([&x] { x.button(1, true); }));
@@ -476,7 +460,7 @@ bool pointerDrag(const QPoint& from, const QPoint& to, bool viaDrag)
 
 bool pointerClick(const QPoint& global, int button, int repeat)
 {
-    XTest& x = XTest::instance();
+    XSession& x = input();
     QList<QPair<int, std::function<void()>>> steps;
     steps << qMakePair(QApplication::doubleClickInterval() + 50, std::function<void()>([&x, global] { x.move(global); }));
     for (int i = 0; i < repeat; ++i) {
@@ -489,14 +473,14 @@ bool pointerClick(const QPoint& global, int button, int repeat)
 
 bool pointerMove(const QPoint& global)
 {
-    XTest& x = XTest::instance();
+    XSession& x = input();
     return play({qMakePair(0, std::function<void()>([&x, global] { x.move(global); })),
                  qMakePair(50, std::function<void()>([] {}))});
 }
 
 bool keyTap(unsigned long keysym)
 {
-    XTest& x = XTest::instance();
+    XSession& x = input();
     auto taken = std::make_shared<bool>(true);
     const bool played = play({qMakePair(0, std::function<void()>([&x, keysym, taken] { *taken = x.key(keysym, true); })),
                               qMakePair(30, std::function<void()>([&x, keysym, taken] {

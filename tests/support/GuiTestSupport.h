@@ -39,7 +39,9 @@ void prepareApplicationFolder();
 // skin, the toast, the device model (and with it the facade and the core),
 // the built-in administrator logged in with the stores loaded, the devices
 // loaded and the trees refreshing. False when the login failed.
-bool startRefreshingClient(const std::function<void()>& prepare = {});
+// beforeLogin runs once the toast, the device model and the facade exist
+// (hooks on them that must see the login).
+bool startRefreshingClient(const std::function<void()>& prepare = {}, const std::function<void()>& beforeLogin = {});
 
 // Waits until done() holds, letting events run; false when it still does
 // not after timeoutMs.
@@ -52,6 +54,8 @@ void settle(int ms = 50);
 void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> action, int timeoutMs = 10000);
 // The same for the next modal window.
 void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 10000);
+// The same for the next popup menu (it runs in a loop of its own).
+void whenPopup(std::function<void(QWidget*)> action, int timeoutMs = 10000);
 
 // The program's message boxes answered as they open: answerBoxes() puts
 // the hook in place; the next box is handed to the function given to
@@ -88,6 +92,9 @@ bool painted(const QImage& image);
 // width below the fixed tab bar down to the licence line (or the window's
 // bottom). Empty when it is.
 QString pageGeometryFault(QWidget* mainWindow);
+// The same as a step of a page test, once it has opened a page: a fault
+// fails the running test; false where there is one.
+bool pageInPlace(QWidget* mainWindow);
 
 // Where a label does not show its text whole: a wrapped one needs more
 // height than the label has, a single line more width. Empty when it fits.
@@ -97,9 +104,16 @@ QString labelTextFault(const QLabel* label);
 // before (Qt Test's events, at the widget's point).
 void doubleClick(QWidget* widget, const QPoint& at);
 
-// Replaces the edit's text by typing (keys for plain ASCII, an input
-// method's insert for the rest, as the keyboard cannot type it).
+// Replaces the edit's text by typing: all selected and deleted, then typed
+// (keys for plain ASCII, an input method's commit for the rest, as the
+// keyboard cannot type it).
 void typeInto(QLineEdit* edit, const QString& text);
+// The same as the operator types over a selection: the edit clicked, all
+// selected with Ctrl+A and typed over, so an edit that refills an emptied
+// field (as a port edit does) never sees it empty; an empty text deletes
+// the selection, and a masked edit is typed from its start (a dot in an
+// address steps to the next octet).
+void typeOver(QLineEdit* edit, const QString& text);
 
 // Real input through the X server (XTest), in screen coordinates; each
 // plays its steps by timers (so they go on inside a drag's or a menu's own
@@ -113,26 +127,34 @@ bool pointerMove(const QPoint& global);
 bool keyTap(unsigned long keysym);
 
 // main() of a GUI test: an X server of its own (screen: Xvfb's geometry)
-// before the application exists, on the xcb platform when asked; 77 (a
-// skip) without Xvfb.
+// before the application exists, on the xcb platform when asked, the
+// application named as start-up names it when a name is given; 77 (a skip)
+// without Xvfb.
 template <typename Test>
-int runOnXvfb(int argc, char** argv, const char* screen = "1280x1024x24", bool xcb = false);
+int runOnXvfb(int argc, char** argv, const char* screen = "1280x1024x24", bool xcb = false,
+              const char* applicationName = nullptr);
 
 } // namespace kessa_test
 
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
+
 template <typename Test>
-int kessa_test::runOnXvfb(int argc, char** argv, const char* screen, bool xcb)
+int kessa_test::runOnXvfb(int argc, char** argv, const char* screen, bool xcb, const char* applicationName)
 {
     XvfbServer xvfb(screen);
-    if (!xvfb.running())
+    if (!xvfb.running()) {
+        std::fputs("Xvfb is not installed: skipped\n", stderr);
         return 77;
+    }
     /* Real X windows: the pointer and the drags go through the server. */
     if (xcb)
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    if (applicationName)
+        QApplication::setApplicationName(QString::fromLatin1(applicationName));
     Test test;
     return QTest::qExec(&test, argc, argv);
 }

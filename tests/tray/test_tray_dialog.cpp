@@ -13,7 +13,7 @@
 #include "FancyMessageBox.h"
 #include "PasswordHex.h"
 #include "Skin.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 #include "store/CIniStore.h"
 
 #include <QAction>
@@ -66,13 +66,7 @@ std::function<void(CMessageBox*)> press(const QString& text)
     };
 }
 
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
+using kessa_test::typeInto;
 
 void shot(QWidget* w, const QString& name)
 {

@@ -109,11 +109,7 @@ private slots:
         // program's kind; the tray then runs over it.
         f = CGlobalLogic::Instance(0);
         QCOMPARE(f->userLogin("admin", "qelto", 0, QString()), 1);
-        // The user's stores load after the login: a probe group tells when.
-        int probe = 0;
-        int attempt = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((probe = f->addGroup(QStringLiteral("Probe %1").arg(++attempt))) > 0, 20000);
-        f->removeGroup(probe);
+        // The stores load after the login; the adds below wait for the load in the core.
         camera = f->addDevice(0, 0, "127.0.0.71", 34567, QString(), "admin", "admin", "Yard", 0);
         QVERIFY2(camera > 0, qPrintable(QString::number(camera)));
         Kessa_CalendoDeviceInfo slot;

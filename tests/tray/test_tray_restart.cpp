@@ -29,7 +29,7 @@
 #include <memory>
 
 using tray_test::TrayHost;
-using tray_test::XSession;
+using kessa_test::XSession;
 
 namespace {
 

@@ -2,37 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QDebug>
-#include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
-
-#include <dlfcn.h>
-#include <memory>
 
 namespace tvwall_test {
-
-void whenModal(std::function<void(QWidget*)> fn)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(20);
-    auto* deadline = new QDeadlineTimer(10000);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll, deadline, fn] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && !deadline->hasExpired())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        delete deadline;
-        if (modal)
-            fn(modal);
-    });
-    poll->start();
-}
 
 void answerNextBox(const QString& button, QString* asked)
 {
@@ -49,24 +23,6 @@ void answerNextBox(const QString& button, QString* asked)
             }
         }
     });
-}
-
-void whenPopup(std::function<void(QWidget*)> fn)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(20);
-    auto* deadline = new QDeadlineTimer(10000);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll, deadline, fn] {
-        QWidget* popup = QApplication::activePopupWidget();
-        if ((!popup || !popup->isVisible()) && !deadline->hasExpired())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        delete deadline;
-        if (popup)
-            fn(popup);
-    });
-    poll->start();
 }
 
 bool pointerChoose(QWidget* popup, const QString& text)

@@ -29,12 +29,11 @@ using kessa_test::stopClient;
 using kessa_test::toast;
 using kessa_test::waitLoggedIn;
 
-// Runs fn once the next modal dialog is up, inside its own loop.
-void whenModal(std::function<void(QWidget* modal)> fn);
+// Runs fn once the next modal dialog (popup menu) shows, inside its own loop.
+using kessa_test::whenModal;
+using kessa_test::whenPopup;
 // Presses the button of that text in the next modal box (its text into *asked).
 void answerNextBox(const QString& button, QString* asked = nullptr);
-// Runs fn with the next popup menu once it shows.
-void whenPopup(std::function<void(QWidget* menu)> fn);
 
 // The real pointer through the X server (XTest).
 using kessa_test::pointerDrag;

@@ -156,14 +156,6 @@ QString shot(QWidget* widget, const QString& name)
     return kessa_test::screenshot(widget, name);
 }
 
-void typeInto(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
-}
-
 void whenModal(std::function<void()> fn)
 {
     auto* timer = new QTimer(qApp);

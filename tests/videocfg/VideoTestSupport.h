@@ -45,7 +45,7 @@ T* child(QWidget* w, const char* name)
 }
 
 // Replaces the edit's text by keyboard: all selected and deleted, then typed.
-void typeInto(QLineEdit* e, const QString& text);
+using kessa_test::typeInto;
 
 // Runs fn once the next modal dialog is up; a timer looks for it without
 // waiting, so the dialog's own loop may start under any of its turns.

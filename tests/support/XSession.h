@@ -1,7 +1,7 @@
-// The test's own connection to the X server for what another process
-// shows: its top-level windows (by process id and title), and pointer and
-// keyboard input sent through the server (XTest), as an operator's would
-// arrive.
+// The test's own connection to the X server: the top-level windows another
+// process shows (by process id and title), and pointer and keyboard input
+// sent through the server (XTest), as an operator's would arrive. The
+// harness's pointer and key steps (GuiTestSupport.h) go through one.
 #pragma once
 
 #include <QList>
@@ -9,7 +9,7 @@
 #include <QRect>
 #include <QString>
 
-namespace tray_test {
+namespace kessa_test {
 
 class XSession
 {
@@ -38,6 +38,12 @@ public:
     // Gives the window the keyboard focus.
     bool focus(unsigned long window);
 
+    // One step each, sent at once (the harness plays them by timers).
+    void move(const QPoint& at);
+    void button(int button, bool down);
+    // False when the keyboard has no key for the symbol.
+    bool key(unsigned long keysym, bool down);
+
     void click(const QPoint& at, int button = 1);
     // Keys by name ("Tab", "Return", "space", "ctrl+a"), one after the other.
     void keys(const QStringList& names);
@@ -45,7 +51,7 @@ public:
     void type(const QString& text);
 
 private:
-    void key(unsigned long keysym, bool control);
+    void tap(unsigned long keysym, bool control);
     void sync();
 
     void* m_display = nullptr;
@@ -55,4 +61,4 @@ private:
     int (*m_key)(void*, unsigned int, int, unsigned long) = nullptr;
 };
 
-} // namespace tray_test
+} // namespace kessa_test

@@ -9,7 +9,7 @@
 
 #include <dlfcn.h>
 
-namespace tray_test {
+namespace kessa_test {
 
 namespace {
 
@@ -129,6 +129,30 @@ void XSession::sync()
     XSync(dpy(m_display), False);
 }
 
+void XSession::move(const QPoint& at)
+{
+    Display* d = dpy(m_display);
+    m_motion(d, DefaultScreen(d), at.x(), at.y(), 0);
+    XFlush(d);
+}
+
+void XSession::button(int button, bool down)
+{
+    m_button(dpy(m_display), unsigned(button), down ? True : False, 0);
+    XFlush(dpy(m_display));
+}
+
+bool XSession::key(unsigned long keysym, bool down)
+{
+    Display* d = dpy(m_display);
+    const unsigned int code = XKeysymToKeycode(d, keysym);
+    if (code == 0)
+        return false;
+    m_key(d, code, down ? True : False, 0);
+    XFlush(d);
+    return true;
+}
+
 void XSession::click(const QPoint& at, int button)
 {
     Display* d = dpy(m_display);
@@ -138,7 +162,7 @@ void XSession::click(const QPoint& at, int button)
     sync();
 }
 
-void XSession::key(unsigned long keysym, bool control)
+void XSession::tap(unsigned long keysym, bool control)
 {
     Display* d = dpy(m_display);
     const unsigned int code = XKeysymToKeycode(d, keysym);
@@ -157,7 +181,7 @@ void XSession::keys(const QStringList& names)
     for (const QString& name : names) {
         const bool control = name.startsWith(QStringLiteral("ctrl+"));
         const QByteArray sym = (control ? name.mid(5) : name).toLatin1();
-        key(XStringToKeysym(sym.constData()), control);
+        tap(XStringToKeysym(sym.constData()), control);
     }
 }
 
@@ -168,4 +192,4 @@ void XSession::type(const QString& text)
         keys({QString(c)});
 }
 
-} // namespace tray_test
+} // namespace kessa_test
