@@ -133,7 +133,10 @@ void DeviceModels::lifecycle()
     const int channels = analog + digital;
     const QString name = QStringLiteral("Shape %1").arg(QString::fromLatin1(QTest::currentDataTag()));
 
-    // add: not-connected icons, channels only in the check tree
+    // add: not-connected icons, channels only in the check tree. The
+    // device stays down until these rows are read: the core logs a new
+    // device in at once, and rows made after that login take its state.
+    QVERIFY(devsim::Simulator::instance().setOnline(sim, false));
     QSignalSpy addedSpy(f, &CGlobalLogic::deviceAdded);
     const int id = addByAddress(name, address, m_group);
     QVERIFY2(id > 0, qPrintable(QString::number(id)));
@@ -159,6 +162,7 @@ void DeviceModels::lifecycle()
     QVERIFY(CGlobalData::Instance()->findDeviceState(id));
 
     // connect: the device's own channel count, names from the device
+    QVERIFY(devsim::Simulator::instance().setOnline(sim, true));
     QVERIFY(waitConnected(id, true));
     Kessa_DeviceInfo d;
     QTRY_VERIFY_WITH_TIMEOUT(f->getDeviceInfo(id, &d) > 0 && d.AnalogChan + d.DigitalChan == channels, 30000);
