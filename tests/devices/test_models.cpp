@@ -343,9 +343,22 @@ void DeviceModels::channelItemsAtLoadAndConnect()
         QVERIFY(devsim::Simulator::instance().setOnline(sim, false));
         QTRY_VERIFY_WITH_TIMEOUT(!loggedIn(), 90000);
     }
+    // Back online, the row ends only when the GUI has had the reconnection
+    // and the channel names it asked for: a connect still on its way landed
+    // in the next row and rebuilt its check tree under its checks.
     auto backOnline = qScopeGuard([&] {
-        if (!connected && devsim::Simulator::instance().setOnline(sim, true))
-            QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), 90000);
+        if (connected)
+            return;
+        QSignalSpy reconnected(f, &CGlobalLogic::deviceConnected);
+        if (!devsim::Simulator::instance().setOnline(sim, true))
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(reconnected.contains(QVariantList{QVariant::fromValue(m_recorder)}), 90000);
+        auto firstName = [this] {
+            QStandardItem* plain = m->findDeviceItem(ModelDeviceTree, m_recorder);
+            return plain && plain->rowCount() > 0 ? plain->child(0)->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(firstName(), QStringLiteral("CAM1"), 20000);
     });
     // loaded anew, as at start-up: the stored record knows its 8 channels
     CModelManager::UnInstance();
