@@ -12,8 +12,10 @@
 #include "engine/ISocketInterFace.h"
 #include "Tessaro.h"
 #include "engine/ConvertSdkError.h"
+#include "store/CDeviceInfoManager.h"
 
 #include <QString>
+#include <algorithm>
 
 #include <cstring>
 #include <map>
@@ -253,6 +255,41 @@ int CConfigureHandle::getConfigV2(int deviceId, int type, void* record, int leng
     return context->get(KESSA_CONFIG_DIGITAL_CHANNEL, static_cast<char*>(record), -1, -1);
 }
 
+namespace {
+
+// A text field of a device record compared with one of the decoder's source
+// entries, both bounded by their own sizes.
+template <size_t A, size_t B>
+bool sameText(const char (&a)[A], const char (&b)[B])
+{
+    return std::strncmp(a, b, std::min(A, B)) == 0 && (A <= B || a[B] == '\0') && (B <= A || b[A] == '\0');
+}
+
+// A source a decoder is to log in to is one of our stored devices: an entry
+// that names it by address, port and account but carries no password gets
+// the stored one. The caller (the TV wall) may not read device passwords;
+// the decoder still needs the source's.
+void fillSourcePasswords(DIGIT_CHANNEL_CONFIG_INFO& record)
+{
+    CDeviceInfoManager* store = CDeviceInfoManager::Instance();
+    std::lock_guard<std::recursive_mutex> lock(store->deviceLock());
+    for (DIGIT_CHANNEL_INFO& channel : record.channels) {
+        for (DIGIT_REMOTE_CONFIG& source : channel.remotes) {
+            if (source.address[0] == '\0' || source.password[0] != '\0')
+                continue;
+            for (int i = 0; const Kessa_DeviceInfo* d = store->getDeviceAt(i); ++i) {
+                if (d->Port == source.port && sameText(d->Address, source.address)
+                    && sameText(d->UserName, source.userName)) {
+                    std::memcpy(source.password, d->Password, std::min(sizeof source.password, sizeof d->Password) - 1);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 int CConfigureHandle::setConfigV2(int deviceId, int type, void* record, int length)
 {
     if (type != KESSA_CONFIG_DIGITAL_CHANNEL || !record || length < KESSA_CONFIG_DIG_CHANNEL_SIZE)
@@ -261,7 +298,13 @@ int CConfigureHandle::setConfigV2(int deviceId, int type, void* record, int leng
     std::shared_ptr<CTessaroContext> context = module ? module->getConfigContext(std::string(), deviceId) : nullptr;
     if (!context)
         return -1;
-    return context->save(KESSA_CONFIG_DIGITAL_CHANNEL, static_cast<char*>(record), -1);
+    // The passwords go into a copy of our own, never into the caller's record.
+    std::vector<char> copy(sizeof(DIGIT_CHANNEL_CONFIG_INFO));
+    std::memcpy(copy.data(), record, copy.size());
+    fillSourcePasswords(*reinterpret_cast<DIGIT_CHANNEL_CONFIG_INFO*>(copy.data()));
+    const int result = context->save(KESSA_CONFIG_DIGITAL_CHANNEL, copy.data(), -1);
+    explicit_bzero(copy.data(), copy.size());
+    return result;
 }
 
 int CConfigureHandle::modifyIPWithoutLogin(Kessa_ModifyIPInfo* info)

@@ -197,6 +197,9 @@ void CMonitorHandle::openVideo(int deviceId, int channel, int windowIndex, int s
     w->setState(1);
     w->setPendingOpen(pendingOpen);
     w->setSessionId(++m_openSerial);
+    // The answer names the open it answers: a window closed or opened anew
+    // meanwhile is not taken back by a late answer.
+    m.param4 = w->sessionId();
     post(m);
 }
 
@@ -218,6 +221,7 @@ void CMonitorHandle::bindLiveWindow(int windowIndex, uintptr_t nativeWindow)
     m.param3 = 1;
     m.pointer = intptr_t(nativeWindow);
     m.window = windowIndex;
+    m.param4 = w->sessionId();
     post(m);
 }
 
@@ -593,6 +597,11 @@ void CMonitorHandle::onVideoOpened(const LogicMsg& n)
     const bool special = n.deviceId != 0;
     CPlayWindowInfo* w = special ? broker()->getSpecialWindow(index) : broker()->getWindow(index);
     if (!w)
+        return;
+    // The window was closed (its record reset) or opened anew since this
+    // open was asked for: the answer is old news, and the close or the new
+    // open on its way says what the window does.
+    if (!special && n.param4 != 0 && w->sessionId() != n.param4)
         return;
     if (result == 0) {
         w->setReopen(0);

@@ -148,6 +148,7 @@ void CMonitorMdl::sendVideoOpened(const LogicMsg& request, int result)
     out.msg.param2 = request.window;
     out.msg.param3 = request.channel;
     out.msg.param5 = request.deviceId;
+    out.msg.param4 = request.param4;   // the open's session
     SendMessage(out);
 }
 

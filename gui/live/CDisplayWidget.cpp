@@ -148,6 +148,19 @@ void CDisplayWidget::setRecordButton(int pane, bool recording)
     m_container->setWndBtnState(m_container->getWndHandle(pane), Btn_Record, recording);
 }
 
+void CDisplayWidget::setChannelRecordButtons(long deviceId, int channel, int window, bool recording)
+{
+    const int named = paneOfWindow(window);
+    if (named >= 0)
+        setRecordButton(named, recording);
+    for (int i = 0; i < 64; ++i) {
+        const CVideoWidget* pane = m_container->paneAt(i);
+        if (i != named && pane && pane->isPlaying() && channelKeyDevice(pane->m_channelKey) == (deviceId & 0xFFFFFF)
+            && channelKeyChannel(pane->m_channelKey) == channel)
+            setRecordButton(i, recording);
+    }
+}
+
 void CDisplayWidget::onOpenVideo(int window, long key)
 {
     const int pane = paneOfWindow(window);

@@ -33,6 +33,9 @@ public:
     bool isChannelPlaying(long deviceId, int channel) const;
     int paneChannelKey(int pane) const;
     void setRecordButton(int pane, bool recording);
+    // A recording belongs to its channel: the pane of the window and every
+    // other pane that shows the channel take the state.
+    void setChannelRecordButtons(long deviceId, int channel, int window, bool recording);
     CVideoWnd* videoWnd() const { return m_container; }
     int windowBase() const { return m_base; }
     int registeredCount() const { return m_registered; }

@@ -369,11 +369,9 @@ void CRealPlayWidget::onViewSaved(const QString& name)
         FancyMessageBox::showMessage(tr("Edd view error,name is exist"));
 }
 
-void CRealPlayWidget::onUpdateRecordStatus(long, int, int window, bool recording)
+void CRealPlayWidget::onUpdateRecordStatus(long deviceId, int channel, int window, bool recording)
 {
-    const int pane = window - m_windowBase;
-    if (pane >= 0 && pane < 64)
-        m_display->setRecordButton(pane, recording);
+    m_display->setChannelRecordButtons(deviceId, channel, window, recording);
 }
 
 void CRealPlayWidget::onToggleDeviceTree() { m_tree->setVisible(m_tree->isHidden()); }

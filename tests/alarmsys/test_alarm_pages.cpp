@@ -481,8 +481,10 @@ void AlarmPages::listClearedUnderCurrentRow()
     QCOMPARE(m->item(0, 5)->text(), QStringLiteral("3"));
     QCOMPARE(m_list->counterButton()->text(), QStringLiteral("1/1"));
     QVERIFY(!t->currentIndex().isValid());
-    QCOMPARE(t->verticalScrollBar()->value(), 0);
-    QVERIFY(t->viewport()->rect().contains(t->visualRect(m->index(0, 0))));
+    // The view lays its rows out in the event pass after the model changed
+    // (the cap clears and appends in one call): the scroll bar follows then.
+    QTRY_COMPARE(t->verticalScrollBar()->value(), 0);
+    QTRY_VERIFY(t->viewport()->rect().contains(t->visualRect(m->index(0, 0))));
     QCOMPARE(t->horizontalHeader()->count(), 6);
     for (int c = 0; c < 6; ++c) {
         QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), titles[c]);

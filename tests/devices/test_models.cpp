@@ -133,10 +133,11 @@ void DeviceModels::lifecycle()
     const int channels = analog + digital;
     const QString name = QStringLiteral("Shape %1").arg(QString::fromLatin1(QTest::currentDataTag()));
 
-    // add: not-connected icons, channels only in the check tree. The device
-    // is off until those are read: a login cannot overtake the checks.
+    // add: not-connected icons, channels only in the check tree. The
+    // device stays down until these rows are read: the core logs a new
+    // device in at once, and rows made after that login take its state.
+    QVERIFY(devsim::Simulator::instance().setOnline(sim, false));
     QSignalSpy addedSpy(f, &CGlobalLogic::deviceAdded);
-    devsim::Simulator::instance().setOnline(sim, false);
     const int id = addByAddress(name, address, m_group);
     QVERIFY2(id > 0, qPrintable(QString::number(id)));
     // A new record knows its channels only after the first login: the
@@ -161,7 +162,7 @@ void DeviceModels::lifecycle()
     QVERIFY(CGlobalData::Instance()->findDeviceState(id));
 
     // connect: the device's own channel count, names from the device
-    devsim::Simulator::instance().setOnline(sim, true);
+    QVERIFY(devsim::Simulator::instance().setOnline(sim, true));
     QVERIFY(waitConnected(id, true));
     Kessa_DeviceInfo d;
     QTRY_VERIFY_WITH_TIMEOUT(f->getDeviceInfo(id, &d) > 0 && d.AnalogChan + d.DigitalChan == channels, 30000);
@@ -342,9 +343,22 @@ void DeviceModels::channelItemsAtLoadAndConnect()
         QVERIFY(devsim::Simulator::instance().setOnline(sim, false));
         QTRY_VERIFY_WITH_TIMEOUT(!loggedIn(), 90000);
     }
+    // Back online, the row ends only when the GUI has had the reconnection
+    // and the channel names it asked for: a connect still on its way landed
+    // in the next row and rebuilt its check tree under its checks.
     auto backOnline = qScopeGuard([&] {
-        if (!connected && devsim::Simulator::instance().setOnline(sim, true))
-            QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), 90000);
+        if (connected)
+            return;
+        QSignalSpy reconnected(f, &CGlobalLogic::deviceConnected);
+        if (!devsim::Simulator::instance().setOnline(sim, true))
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(loggedIn(), 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(reconnected.contains(QVariantList{QVariant::fromValue(m_recorder)}), 90000);
+        auto firstName = [this] {
+            QStandardItem* plain = m->findDeviceItem(ModelDeviceTree, m_recorder);
+            return plain && plain->rowCount() > 0 ? plain->child(0)->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(firstName(), QStringLiteral("CAM1"), 20000);
     });
     // loaded anew, as at start-up: the stored record knows its 8 channels
     CModelManager::UnInstance();

@@ -208,12 +208,15 @@ TEST_F(LoginModuleTest, DevicesDbIsWrittenOnlyWhenCountsChange)
     if (r == 100) {
         EXPECT_FALSE(changed);
     }
-    EXPECT_EQ(login->LogoutDevice(id, 0), 1);
+    // The cached count changes before the logout: a re-login that comes
+    // between the logout and our login sees the change as ours would
+    // (changed after the logout, such a login would have rewritten it first).
     {
         CDeviceInfoManager* store = CDeviceInfoManager::Instance();
         std::lock_guard<std::recursive_mutex> lock(store->deviceLock());
         store->getDevice(id)->AnalogChan = 1;
     }
+    EXPECT_EQ(login->LogoutDevice(id, 0), 1);
     changed = false;
     const int again = login->LoginDevice(id, &changed);
     if (again == 100) {

@@ -92,6 +92,7 @@ private slots:
     void playDeviceTable();
     void windowsComeBackWithTheirDevice();
     void resumedWindowOpensOnceAtFirstOnline();
+    void windowClosedBeforeItsOpenAnswerStaysClosed();
     void upgradeOverlayScreenshot();
     void groupsAndDevicesListed();
 
@@ -441,6 +442,22 @@ void FacadeCore::resumedWindowOpensOnceAtFirstOnline()
     QCOMPARE(coreWindow(5), qMakePair(-1, -1));
     data->setResumePreview(false);
     f->stopPreviewByWnd(6);
+}
+
+// A window closed right after its open was asked for stays closed: the
+// open's answer comes after the close and does not take the window back.
+void FacadeCore::windowClosedBeforeItsOpenAnswerStaysClosed()
+{
+    QSignalSpy closed(f, &CGlobalLogic::closeVideoRsp);
+    for (int window : {7, 8, 9}) {
+        closed.clear();
+        QVERIFY(f->startPreview(recorder4, window - 7, window, 0) >= 1);
+        f->stopPreviewByWnd(window);
+        QVERIFY2(QTest::qWaitFor([&] { return closed.contains(QVariantList{window}); }, 20000),
+                 qPrintable(QStringLiteral("window %1 never reported closed").arg(window)));
+        QCOMPARE(coreWindow(window), qMakePair(-1, -1));
+        QCOMPARE(f->isWindowPlaying(window), 0);
+    }
 }
 
 void FacadeCore::upgradeOverlayScreenshot()

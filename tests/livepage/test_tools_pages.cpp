@@ -661,8 +661,14 @@ private slots:
         settings.disks.push_back(disk.path().toStdString());
         QVERIFY(Kessa_Client_SetRecordSettings(&settings) > 0);
         QSignalSpy status(f, &CGlobalLogic::updateRecordStatus);
+        // The button records through the window's schedule: the disk thread
+        // takes the new disk at its next round (5 s apart while it had none)
+        // and the schedule thread starts the recording at its next pass (5 s
+        // apart), so a start may come some 10 s after the click, and later
+        // on a loaded machine; a stop comes at the next schedule pass.
+        const int recordRounds = 40000;
         click(record);
-        QTRY_VERIFY_WITH_TIMEOUT(Kessa_Client_isRecording(p->windowBase()) > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Kessa_Client_isRecording(p->windowBase()) > 0, recordRounds);
         QTRY_VERIFY_WITH_TIMEOUT(record->isChecked(), 10000);
         auto recorded = [&] {
             qint64 size = 0;
@@ -675,9 +681,48 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(recorded() > first, 15000);
         screenshot(window.get(), QStringLiteral("recording"));
         click(record);
-        QTRY_VERIFY_WITH_TIMEOUT(Kessa_Client_isRecording(p->windowBase()) == 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Kessa_Client_isRecording(p->windowBase()) == 0, recordRounds);
         QTRY_VERIFY_WITH_TIMEOUT(!record->isChecked(), 10000);
         QVERIFY(status.count() >= 2);
+        closeAll(p);
+    }
+
+    // One channel in two panes records once: the record button of each pane
+    // that shows it follows the recording, not only the button clicked; a
+    // pane with another channel of the device stays off.
+    void recordButtonsOfOneChannel()
+    {
+        CRealPlayWidget* p = page(2);
+        closeAll(p);
+        QVERIFY2(p->getWindowMode() >= 3, qPrintable(QString::number(p->getWindowMode())));
+        openIn(p, 0, gate, 1);
+        openIn(p, 2, gate, 0);
+        // The tree moves a channel to the pane it is dropped on; a layout
+        // brought back at start-up can show it twice.
+        QVERIFY(f->startPreview(gate, 1, p->windowBase() + 1, 0) >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(pane(p, 1)->isPlaying(), 15000);
+        QVERIFY(pane(p, 0)->isPlaying());
+        Kessa_RecordSettings settings;
+        settings.leaveSpace = 0;
+        settings.packageTime = 600;
+        settings.disks.push_back(disk.path().toStdString());
+        QVERIFY(Kessa_Client_SetRecordSettings(&settings) > 0);
+        auto checked = [&] {
+            QString list;
+            for (int i = 0; i < 3; ++i)
+                list += pane(p, i)->recordButton()->isChecked() ? QLatin1Char('R') : QLatin1Char('-');
+            return list;
+        };
+        // Started and stopped from the second pane; the record threads take
+        // a pass or two (see recordButton).
+        const int recordRounds = 40000;
+        click(pane(p, 1)->recordButton());
+        QTRY_VERIFY_WITH_TIMEOUT(Kessa_Client_isRecording(p->windowBase() + 1) > 0, recordRounds);
+        QTRY_COMPARE_WITH_TIMEOUT(checked(), QStringLiteral("RR-"), 10000);
+        screenshot(window.get(), QStringLiteral("recording-two-panes"));
+        click(pane(p, 1)->recordButton());
+        QTRY_VERIFY_WITH_TIMEOUT(Kessa_Client_isRecording(p->windowBase() + 1) == 0, recordRounds);
+        QTRY_COMPARE_WITH_TIMEOUT(checked(), QStringLiteral("---"), 10000);
         closeAll(p);
     }
 

@@ -91,6 +91,7 @@ private slots:
     void cameraDroppedOnADigitalPaneIsShownByTheDecoder();
     void refusalsWriteNothing();
     void slowDecoderShowsAfterTheWait();
+    void wallOperatorGivesTheDecoderTheSourcesLogin();
     void withoutTheRightNothingIsReadOrWritten();
 
 private:
@@ -368,6 +369,51 @@ void TvWallBox::slowDecoderShowsAfterTheWait()
     QVERIFY(firedAt >= 2000);
     QCOMPARE(journalCount(m_decSim, "Ardeva_GetDevConfig"), 1);
     QCOMPARE(labels(box), expected(4, {"Not Configured", "127.0.0.13:1"}, 8));
+}
+
+// An operator of the wall who may not manage devices reads no device
+// password, yet the decoder logs in to the camera dropped on its pane: the
+// core gives the decoder the camera's stored password.
+void TvWallBox::wallOperatorGivesTheDecoderTheSourcesLogin()
+{
+    CGlobalLogic* logic = CGlobalLogic::Instance();
+    // The operator's own device list, made while the account may manage devices.
+    QVERIFY(logic->addUser(QStringLiteral("wall"), QStringLiteral("tv"), 1023) > 0);
+    QCOMPARE(logic->userLogin(QStringLiteral("wall"), QStringLiteral("tv"), 0, QString()), 1);
+    QTRY_VERIFY(logic->getUserPower(4));
+    // The operator's stores load after the login: a group tells when.
+    int attempt = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(logic->addGroup(QStringLiteral("Wall probe %1").arg(++attempt)) > 0, 20000);
+    const long decoder = addByAddress(QStringLiteral("Wall Decoder"), QStringLiteral("127.0.0.42"));
+    const long camera = addByAddress(QStringLiteral("Wall Camera"), QStringLiteral("127.0.0.13"));
+    QVERIFY2(decoder > 0 && camera > 0, qPrintable(QStringLiteral("%1 %2").arg(decoder).arg(camera)));
+    QVERIFY(kessa_test::loginAdmin());
+    QVERIFY(logic->editUser(QStringLiteral("wall"), QStringLiteral("wall"), QStringLiteral("tv"), 1023 & ~(1 << 4)) > 0);
+    QCOMPARE(logic->userLogin(QStringLiteral("wall"), QStringLiteral("tv"), 0, QString()), 1);
+    QTRY_VERIFY(logic->getUserPower(3) && !logic->getUserPower(4));
+    QVERIFY(waitLoggedIn(decoder, true));
+    QVERIFY(waitLoggedIn(camera, true));
+    Kessa_DeviceInfo s;
+    Kessa_InitDeviceInfo(&s);
+    QCOMPARE(logic->getDeviceInfo(camera, &s), 1);
+    QCOMPARE(QByteArray(s.Password), QByteArray());
+
+    m_page->onShowDecoderDisplay(decoder);
+    CDecoderDisplayBox* box = m_page->displayBox();
+    QTRY_COMPARE(box->paneCount(), 8);
+    clearToast();
+    box->assignSource(box->panes()->getWndHandle(7), camera, 0);
+    QCOMPARE(box->paneLabel(7), QStringLiteral("127.0.0.13:1"));
+    devsim::DigitalShown shown;
+    QVERIFY(sim().decoderChannel(m_decSim, 3, &shown));
+    QCOMPARE(shown.device, m_cameraSim);
+    QCOMPARE(shown.status, std::string("Connected"));
+    std::vector<uint8_t> stored;
+    QVERIFY(sim().storedConfig(m_decSim, kDigitalCommand, -1, &stored));
+    const auto* item = reinterpret_cast<const DIGIT_CHANNEL_INFO*>(stored.data() + kItemAt + 3 * kItemSize);
+    QCOMPARE(QByteArray(item->remotes[0].password), QByteArray("admin"));
+    box->hide();
+    QVERIFY(kessa_test::loginAdmin());
 }
 
 void TvWallBox::withoutTheRightNothingIsReadOrWritten()
