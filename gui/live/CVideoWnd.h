@@ -48,6 +48,9 @@ public:
     void setKeepProportion(bool keep);
     void setDropHandler(QObject* handler) { m_dropHandler = handler; }
     int createdCount() const { return m_created; }
+    // Makes the panes up to the limit one at a time while the event loop is
+    // idle, so that the first switch to many panes finds them made.
+    void buildAheadWhenIdle();
     int shownCount() const { return m_shown; }
     CVideoWindow* page() const { return m_pages.value(0); }
     CPtzCtrlPanel* ptzPanel() const { return m_ptz; }
@@ -87,6 +90,7 @@ protected:
 
 private:
     CVideoWidget* createPane();
+    void buildOneAhead();
 
     int m_created = 0;
     void* m_active = nullptr;
@@ -96,6 +100,7 @@ private:
     int m_paneLimit = 64;
     int m_paneStyle = 6;
     bool m_keepProportion = false;
+    bool m_buildingAhead = false;
     QObject* m_dropHandler = nullptr;
     QList<CVideoWindow*> m_pages;
     QMap<void*, CVideoWidget*> m_byHandle;
