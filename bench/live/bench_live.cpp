@@ -242,7 +242,7 @@ void BM_LiveGridSwitch1And64(benchmark::State& state)
     CRealPlayWidget* idle = page(4);
     clickSplit(idle, 1);
     waitLayoutShown(idle, 1);
-    const bool built = live_marks::waitFor([idle] { return panes(idle)->createdCount() == 64; }, 20000);
+    const bool built = live_marks::waitFor([idle] { return panes(idle)->madeCount() == 64; }, 20000);
     clock.restart();
     clickSplit(idle, 64);
     waitLayoutShown(idle, 64);

@@ -47,7 +47,10 @@ public:
     QList<int> colorValues() const { return m_colors; }
     void setKeepProportion(bool keep);
     void setDropHandler(QObject* handler) { m_dropHandler = handler; }
-    int createdCount() const { return m_created; }
+    // Panes in service (laid out at some split so far), in index order.
+    int createdCount() const { return m_attachedCount; }
+    // Panes made, those made ahead for later splits included.
+    int madeCount() const { return m_created; }
     // Makes the panes up to the limit one at a time while the event loop is
     // idle, so that the first switch to many panes finds them made.
     void buildAheadWhenIdle();
