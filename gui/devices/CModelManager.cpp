@@ -682,34 +682,25 @@ void CModelManager::onDeviceConnected(long deviceId)
             continue;
         if (k == ModelDeviceTree && item->data(RoleConnected).toInt() > 0)
             continue;
-        // A second report of the same login (the state found when the rows
-        // were made, then the login event itself) finds the rows made: making
-        // them again would cost each device its channel items once more and
-        // the check tree its ticks.
-        const int rows = single || k == ModelDecoderTree || k == ModelAlarmTree ? 0
-                         : k == ModelSourceTree                                 ? d.AnalogChan
-                                                                                : channelCount(d);
-        if (item->data(RoleConnected).toInt() > 0 && item->rowCount() == rows)
-            continue;
-        if (k != ModelDeviceTree)
+        const bool bare = single || k == ModelDecoderTree || k == ModelAlarmTree;
+        const int rows = bare ? 0 : k == ModelSourceTree ? d.AnalogChan : channelCount(d);
+        if (k != ModelDeviceTree || bare)
             item->removeRows(0, item->rowCount());
+        // The device's new state reaches the views as one change (the check
+        // tree's own logic has no channels to walk here: they are gone).
+        QStandardItemModel* model = m_models[k];
+        const bool wasBlocked = model->blockSignals(true);
         item->setData(1, RoleConnected);
         item->setData(single ? 1 : 0, RoleSingleChannel);
         item->setData(1, RoleOnline);
-        if (single) {
-            item->setIcon(icon("/icons/IPC_Connected.png"));
-            item->removeRows(0, item->rowCount());
+        item->setIcon(icon(single ? "/icons/IPC_Connected.png" : "/icons/DVR_Connected.png"));
+        if (bare)
             item->setData(2, RoleStream);
+        model->blockSignals(wasBlocked);
+        emit model->dataChanged(item->index(), item->index());
+        if (bare)
             continue;
-        }
-        item->setIcon(icon("/icons/DVR_Connected.png"));
-        if (k == ModelDecoderTree || k == ModelAlarmTree) {
-            item->removeRows(0, item->rowCount());
-            item->setData(2, RoleStream);
-            continue;
-        }
-        const int count = k == ModelSourceTree ? d.AnalogChan : channelCount(d);
-        item->appendRows(makeChannelItems(k, d, count, true));
+        item->appendRows(makeChannelItems(k, d, rows, true));
     }
     emit getChannelName(deviceId, newRequestBuffer(kNameBufferSize));
     emit getDecoderStatus(deviceId, newRequestBuffer(kDecoderBufferSize));
