@@ -5,7 +5,8 @@
 // pane shows its channel's block code on the screen.
 //   BM_LiveGridSwitch1And64          a split button's click until the
 //                                    layout is shown; the first switch to
-//                                    64 (panes made and registered) apart;
+//                                    64 (panes made and registered) apart,
+//                                    at once and after the page's idle time;
 //   BM_LiveViewOf64SubStreamsRecalled  a view of 64 sub streams recalled
 //                                    until every pane draws its channel;
 //   BM_LiveSixteenPanesCpuAgainstPlainDecode  16 panes of 704x576 at 25 fps
@@ -247,7 +248,18 @@ void BM_LiveGridSwitch1And64(benchmark::State& state)
         (next == 1 ? to1 : to64).push_back(ms);
         next = next == 1 ? 64 : 1;
     }
+    // Another fresh page, left alone until it has made its panes while idle
+    // (as a page waits for the operator's first click), then switched.
+    CRealPlayWidget* idle = page(4);
+    clickSplit(idle, 1);
+    waitLayoutShown(idle, 1);
+    const bool built = live_marks::waitFor([idle] { return panes(idle)->madeCount() == 64; }, 20000);
+    clock.restart();
+    clickSplit(idle, 64);
+    waitLayoutShown(idle, 64);
+    const double firstAfterIdle = built ? clock.nsecsElapsed() / 1e6 : -1;
     state.counters["first_to64_ms"] = first;
+    state.counters["first_to64_after_idle_ms"] = firstAfterIdle;
     state.counters["to64_median_ms"] = median(to64);
     state.counters["to1_median_ms"] = median(to1);
     state.counters["max_ms"] = std::max(to1.empty() ? 0 : *std::max_element(to1.begin(), to1.end()),

@@ -548,7 +548,9 @@ void CModelManager::onDeviceAdded(Kessa_DeviceInfo device)
         if (!g)
             continue;
         QStandardItem* item = makeDeviceItem(k, device);
-        if (k == ModelCheckTree && device.DeviceType != 2) {
+        // A device logged in already gets its channel rows from the connect
+        // below, which would replace these at once.
+        if (k == ModelCheckTree && device.DeviceType != 2 && check.LoginHandle <= 0) {
             item->appendRows(makeChannelItems(k, device, channelCount(device), false));
         }
         g->appendRow(item);
@@ -653,9 +655,7 @@ void CModelManager::onDeviceRemoved(Kessa_DeviceInfo device)
 void CModelManager::onDeviceConnected(long deviceId)
 {
     Kessa_DeviceInfo d;
-    const bool ok = readDevice(deviceId, &d);
-    qDebug() << "device connected" << deviceId << local8(d.Address) << d.DeviceType;
-    if (!ok)
+    if (!readDevice(deviceId, &d))
         return;
     const bool single = d.DeviceType == 2;
 
@@ -682,25 +682,25 @@ void CModelManager::onDeviceConnected(long deviceId)
             continue;
         if (k == ModelDeviceTree && item->data(RoleConnected).toInt() > 0)
             continue;
-        if (k != ModelDeviceTree)
+        const bool bare = single || k == ModelDecoderTree || k == ModelAlarmTree;
+        const int rows = bare ? 0 : k == ModelSourceTree ? d.AnalogChan : channelCount(d);
+        if (k != ModelDeviceTree || bare)
             item->removeRows(0, item->rowCount());
+        // The device's new state reaches the views as one change (the check
+        // tree's own logic has no channels to walk here: they are gone).
+        QStandardItemModel* model = m_models[k];
+        const bool wasBlocked = model->blockSignals(true);
         item->setData(1, RoleConnected);
         item->setData(single ? 1 : 0, RoleSingleChannel);
         item->setData(1, RoleOnline);
-        if (single) {
-            item->setIcon(icon("/icons/IPC_Connected.png"));
-            item->removeRows(0, item->rowCount());
+        item->setIcon(icon(single ? "/icons/IPC_Connected.png" : "/icons/DVR_Connected.png"));
+        if (bare)
             item->setData(2, RoleStream);
+        model->blockSignals(wasBlocked);
+        emit model->dataChanged(item->index(), item->index());
+        if (bare)
             continue;
-        }
-        item->setIcon(icon("/icons/DVR_Connected.png"));
-        if (k == ModelDecoderTree || k == ModelAlarmTree) {
-            item->removeRows(0, item->rowCount());
-            item->setData(2, RoleStream);
-            continue;
-        }
-        const int count = k == ModelSourceTree ? d.AnalogChan : channelCount(d);
-        item->appendRows(makeChannelItems(k, d, count, true));
+        item->appendRows(makeChannelItems(k, d, rows, true));
     }
     emit getChannelName(deviceId, newRequestBuffer(kNameBufferSize));
     emit getDecoderStatus(deviceId, newRequestBuffer(kDecoderBufferSize));
@@ -768,18 +768,31 @@ void CModelManager::onUpdateChannelName(long deviceId, char* buffer, int count)
             // A changed text in the check tree makes its device follow its
             // channels' check states; those do not change here, so once is as
             // good as after every text.
+            // The model tells its views once per device, for the rows whose
+            // texts changed, instead of twice per channel.
             QStandardItem* changed = nullptr;
-            m_quietChecks = k == ModelCheckTree;
+            int first = -1;
+            int last = -1;
+            QStandardItemModel* model = m_models[k];
+            const bool wasBlocked = model->blockSignals(true);
             for (int c = 0; c < n; ++c) {
-                if (QStandardItem* child = item->child(c)) {
-                    const QString name = local8(buffer + c * 64, 64);
-                    if (!changed && (child->text() != name || child->toolTip() != name))
-                        changed = child;
-                    child->setText(name);
-                    child->setToolTip(name);
-                }
+                QStandardItem* child = item->child(c);
+                if (!child)
+                    continue;
+                const QString name = local8(buffer + c * 64, 64);
+                if (child->text() == name && child->toolTip() == name)
+                    continue;
+                if (!changed)
+                    changed = child;
+                child->setText(name);
+                child->setToolTip(name);
+                first = first < 0 ? c : first;
+                last = c;
             }
-            m_quietChecks = false;
+            model->blockSignals(wasBlocked);
+            if (first >= 0)
+                emit model->dataChanged(item->child(first)->index(), item->child(last)->index(),
+                                        {Qt::DisplayRole, Qt::ToolTipRole});
             if (changed && k == ModelCheckTree)
                 onTreeItemChanged(changed);
         }
@@ -896,7 +909,7 @@ void CModelManager::setSubtreeChecked(QStandardItem* item, Qt::CheckState state)
 
 void CModelManager::onTreeItemChanged(QStandardItem* item)
 {
-    if (m_quietChecks || !item || !item->isCheckable())
+    if (!item || !item->isCheckable())
         return;
     if (item->data(RoleNodeKind).toInt() == NodeChannel)
         onTreeCheckChildChanged(item);

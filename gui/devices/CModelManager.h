@@ -132,9 +132,6 @@ private:
     QMultiHash<long, QStandardItem*> m_deviceRows[ModelKindCount];
     int m_unprocessed = 0;
     bool m_vendorColumn = false;
-    // Set while texts of check-tree channels change: their check logic runs
-    // once per device afterwards instead of once per text.
-    bool m_quietChecks = false;
 
     // Items of a cleared alarm list, deleted a slice per event-loop pass
     // (see onClearList).

@@ -44,8 +44,8 @@ public:
 
 } // namespace
 
-CMonitorWidget::CMonitorWidget(QWidget* parent, int paneIndex, int paneStyle)
-    : CVideoWidget(parent, paneIndex, paneStyle, 0)
+CMonitorWidget::CMonitorWidget(QWidget* parent, int paneIndex, int paneStyle, QObject* relay)
+    : CVideoWidget(parent, paneIndex, paneStyle, 0, relay)
 {
     QWidget* bar = m_surface->bar();
     bar->setFixedHeight(20);

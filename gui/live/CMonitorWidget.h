@@ -12,7 +12,7 @@ class CMonitorWidget : public CVideoWidget
     Q_OBJECT
 
 public:
-    CMonitorWidget(QWidget* parent, int paneIndex, int paneStyle);
+    CMonitorWidget(QWidget* parent, int paneIndex, int paneStyle, QObject* relay = nullptr);
 
     void OnActive(bool active, bool show) override;
     QComboBox* proportionBox() const { return m_proportion; }

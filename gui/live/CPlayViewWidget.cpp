@@ -2,8 +2,8 @@
 
 #include "QSubWidget.h"
 
-CPlayViewWidget::CPlayViewWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType)
-    : CVideoWidget(parent, paneIndex, paneStyle, paneType)
+CPlayViewWidget::CPlayViewWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType, QObject* relay)
+    : CVideoWidget(parent, paneIndex, paneStyle, paneType, relay)
 {
     m_surface->bar()->setFixedHeight(0);
     m_surface->fitVideoFrame();

@@ -8,7 +8,7 @@ class CPlayViewWidget : public CVideoWidget
     Q_OBJECT
 
 public:
-    CPlayViewWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType);
+    CPlayViewWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType, QObject* relay = nullptr);
 
 public slots:
     void slot_wndMesInfo(WndMessage_type type, int value, const QString& text) override;

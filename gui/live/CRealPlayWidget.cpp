@@ -10,6 +10,7 @@
 #include "CSystemState.h"
 #include "LocalText.h"
 #include "CVToolBtnPanel.h"
+#include "CVideoWnd.h"
 #include "FancyMessageBox.h"
 #include "KessaClient.h"
 #include "Skin.h"
@@ -42,6 +43,9 @@ CRealPlayWidget::CRealPlayWidget(int windowBase, QWidget* parent)
     m_display->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     m_display->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_display->setWindowMode(4);
+    // The rest of the 64 panes are made while the page waits for the
+    // operator: the first switch to 64 then only lays them out.
+    m_display->videoWnd()->buildAheadWhenIdle();
     videoColumn->addWidget(m_display);
     auto* tools = new QGridLayout;
     m_panel = new CVToolBtnPanel(kSplits, 9, this, false);

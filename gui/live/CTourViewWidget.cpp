@@ -5,8 +5,8 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-CTourViewWidget::CTourViewWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType)
-    : CVideoWidget(parent, paneIndex, paneStyle, paneType)
+CTourViewWidget::CTourViewWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType, QObject* relay)
+    : CVideoWidget(parent, paneIndex, paneStyle, paneType, relay)
 {
     m_close = new QToolButton(m_surface->bar());
     m_close->setMaximumSize(18, 18);

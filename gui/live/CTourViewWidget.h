@@ -11,7 +11,7 @@ class CTourViewWidget : public CVideoWidget
     Q_OBJECT
 
 public:
-    CTourViewWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType);
+    CTourViewWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType, QObject* relay = nullptr);
 
     void OnActive(bool active, bool show) override;
     QToolButton* closeButton() const { return m_close; }

@@ -9,7 +9,7 @@
 #include <QRegion>
 #include <QVBoxLayout>
 
-CVideoWidget::CVideoWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType)
+CVideoWidget::CVideoWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType, QObject* relay)
     : QFrame(parent)
     , m_paneIndex(paneIndex)
 {
@@ -41,16 +41,18 @@ CVideoWidget::CVideoWidget(QWidget* parent, int paneIndex, int paneStyle, int pa
     connect(this, &CVideoWidget::sig_setBtnCheck, this, &CVideoWidget::slot_setBtnCheck);
     connect(this, &CVideoWidget::sig_resetWnd, this, &CVideoWidget::slot_resetWnd);
     connect(this, &CVideoWidget::sig_wndMesInfo, this, &CVideoWidget::slot_wndMesInfo);
-    if (parent) {
-        connect(this, SIGNAL(sig_activWnd(void*)), parent, SLOT(slot_setActiveWnd(void*)));
-        connect(this, SIGNAL(sig_OnBtnClick(void*, Btn_Type_EX)), parent, SLOT(slot_OnWndBtnClicked(void*, Btn_Type_EX)));
-        connect(this, SIGNAL(sig_dbWndclick(void*)), parent, SLOT(slot_dbWndClick(void*)));
-        connect(this, SIGNAL(sig_OnMouseRightBtnClick(void*)), parent, SLOT(slot_OnRightMouseClick(void*)));
-        connect(this, SIGNAL(sig_colorBtnClicked()), parent, SLOT(slot_ColorBtnClicked()));
-        connect(this, SIGNAL(sig_ptzBtnClicked()), parent, SLOT(slot_PtzBtnClicked()));
-        connect(m_surface, SIGNAL(sig_RectanglePoint(void*, QPoint, QPoint)), parent,
+    if (!relay)
+        relay = parent;
+    if (relay) {
+        connect(this, SIGNAL(sig_activWnd(void*)), relay, SLOT(slot_setActiveWnd(void*)));
+        connect(this, SIGNAL(sig_OnBtnClick(void*, Btn_Type_EX)), relay, SLOT(slot_OnWndBtnClicked(void*, Btn_Type_EX)));
+        connect(this, SIGNAL(sig_dbWndclick(void*)), relay, SLOT(slot_dbWndClick(void*)));
+        connect(this, SIGNAL(sig_OnMouseRightBtnClick(void*)), relay, SLOT(slot_OnRightMouseClick(void*)));
+        connect(this, SIGNAL(sig_colorBtnClicked()), relay, SLOT(slot_ColorBtnClicked()));
+        connect(this, SIGNAL(sig_ptzBtnClicked()), relay, SLOT(slot_PtzBtnClicked()));
+        connect(m_surface, SIGNAL(sig_RectanglePoint(void*, QPoint, QPoint)), relay,
                 SIGNAL(sig_RectanglePoint(void*, QPoint, QPoint)));
-        connect(m_surface, SIGNAL(sig_selectRegion(void*, QPoint, QPoint, int, int)), parent,
+        connect(m_surface, SIGNAL(sig_selectRegion(void*, QPoint, QPoint, int, int)), relay,
                 SIGNAL(sig_SelectRegion(void*, QPoint, QPoint, int, int)));
     }
 }

@@ -15,7 +15,9 @@ class CVideoWidget : public QFrame
     Q_OBJECT
 
 public:
-    CVideoWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType);
+    // `relay` takes the pane's clicks and requests (the pane container); the
+    // parent by default.
+    CVideoWidget(QWidget* parent, int paneIndex, int paneStyle, int paneType, QObject* relay = nullptr);
 
     int paneIndex() const { return m_paneIndex; }
     void* wndHandle() const { return m_handle; }

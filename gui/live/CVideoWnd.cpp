@@ -12,6 +12,7 @@
 
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 CVideoWnd::CVideoWnd(QWidget* parent)
@@ -61,16 +62,25 @@ CVideoWidget* CVideoWnd::createPane()
 {
     CVideoWidget* pane = nullptr;
     const int index = m_created;
+    // Made on the page that lays it out: moving a pane there later would
+    // send each of its widgets a style change under the container's sheet
+    // (and make each proportion box build its list).
+    QWidget* page = m_pages.value(0, nullptr);
+    if (!page)
+        page = this;
     if (m_paneType == 0) {
-        auto* monitor = new CMonitorWidget(this, index, m_paneStyle);
+        auto* monitor = new CMonitorWidget(page, index, m_paneStyle, this);
         connect(monitor, &CMonitorWidget::sig_onPtzClicked, this, &CVideoWnd::sig_onPtzClicked);
         connect(this, &CVideoWnd::showPtzWidget, monitor, &CMonitorWidget::onShowPtzWidget);
         pane = monitor;
     } else if (m_paneType == 5) {
-        pane = new CTourViewWidget(this, index, 5, 5);
+        pane = new CTourViewWidget(page, index, 5, 5, this);
     } else {
-        pane = new CPlayViewWidget(this, index, m_paneStyle, m_paneType);
+        pane = new CPlayViewWidget(page, index, m_paneStyle, m_paneType, this);
     }
+    // Hidden until its split shows it (the page's next show would show it
+    // at the corner otherwise).
+    pane->hide();
     connect(pane, &CVideoWidget::sig_ChangeProtortion, this, &CVideoWnd::slot_OnChangeProtortion);
     pane->setKeepProportion(m_keepProportion);
     if (m_dropHandler) {
@@ -81,6 +91,26 @@ CVideoWidget* CVideoWnd::createPane()
     m_free.append(pane);
     ++m_created;
     return pane;
+}
+
+void CVideoWnd::buildAheadWhenIdle()
+{
+    if (m_buildingAhead)
+        return;
+    m_buildingAhead = true;
+    QTimer::singleShot(0, this, &CVideoWnd::buildOneAhead);
+}
+
+void CVideoWnd::buildOneAhead()
+{
+    if (m_pages.isEmpty() || m_created >= m_paneLimit || m_created >= 64) {
+        m_buildingAhead = false;
+        return;
+    }
+    // Polished now, hidden: the switch that shows it has only to lay it out.
+    createPane()->ensurePolished();
+    // One pane per pass of the event loop: input and pictures go on between.
+    QTimer::singleShot(0, this, &CVideoWnd::buildOneAhead);
 }
 
 void CVideoWnd::SetShowWndNum(int n)

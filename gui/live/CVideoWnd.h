@@ -47,7 +47,13 @@ public:
     QList<int> colorValues() const { return m_colors; }
     void setKeepProportion(bool keep);
     void setDropHandler(QObject* handler) { m_dropHandler = handler; }
-    int createdCount() const { return m_created; }
+    // Panes in service (laid out at some split so far), in index order.
+    int createdCount() const { return m_attachedCount; }
+    // Panes made, those made ahead for later splits included.
+    int madeCount() const { return m_created; }
+    // Makes the panes up to the limit one at a time while the event loop is
+    // idle, so that the first switch to many panes finds them made.
+    void buildAheadWhenIdle();
     int shownCount() const { return m_shown; }
     CVideoWindow* page() const { return m_pages.value(0); }
     CPtzCtrlPanel* ptzPanel() const { return m_ptz; }
@@ -87,6 +93,7 @@ protected:
 
 private:
     CVideoWidget* createPane();
+    void buildOneAhead();
 
     int m_created = 0;
     void* m_active = nullptr;
@@ -96,6 +103,7 @@ private:
     int m_paneLimit = 64;
     int m_paneStyle = 6;
     bool m_keepProportion = false;
+    bool m_buildingAhead = false;
     QObject* m_dropHandler = nullptr;
     QList<CVideoWindow*> m_pages;
     QMap<void*, CVideoWidget*> m_byHandle;

@@ -7,6 +7,7 @@
 #include "QSubWidget.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyleOptionToolButton>
 #include <QTest>
@@ -25,6 +26,7 @@ private slots:
     void zoom_data();
     void zoom();
     void containerCreatesAndLimits();
+    void panesMadeAheadStayHiddenUntilShown();
     void containerActivation();
     void activeNextWraps();
     void singlePaneToggle();
@@ -168,6 +170,53 @@ void LiveTablesTest::containerCreatesAndLimits()
     QCOMPARE(wnd.getWndHandle(64), nullptr);
     QCOMPARE(wnd.getWndIndex(nullptr), -1);
     QVERIFY(qobject_cast<CMonitorWidget*>(wnd.paneAt(0)));
+}
+
+// The panes a page makes while idle wait hidden, out of service, until a
+// split shows them: the page's own hide and show (each layout pass) must not
+// bring them up over the panes in service.
+void LiveTablesTest::panesMadeAheadStayHiddenUntilShown()
+{
+    CVideoWnd wnd(nullptr);
+    wnd.init(0, 64, 6);
+    wnd.resize(800, 600);
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    wnd.buildAheadWhenIdle();
+    QTRY_COMPARE_WITH_TIMEOUT(wnd.madeCount(), 64, 20000);
+    QCOMPARE(wnd.createdCount(), 1);
+    QCOMPARE(wnd.paneAt(1), nullptr);
+    wnd.SetShowWndNum(4);
+    QCOMPARE(wnd.createdCount(), 4);
+    QCOMPARE(wnd.madeCount(), 64);
+    const QList<CVideoWidget*> all = wnd.page()->findChildren<CVideoWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(all.size(), 64);
+    for (CVideoWidget* pane : all)
+        QCOMPARE(pane->isVisible(), pane->paneIndex() < 4);
+    // In service in the order they were made, each with a frame of its own.
+    wnd.SetShowWndNum(64);
+    QSet<void*> handles;
+    for (int i = 0; i < 64; ++i) {
+        CVideoWidget* pane = wnd.paneAt(i);
+        QVERIFY(pane);
+        QCOMPARE(pane->paneIndex(), i);
+        QVERIFY(pane->isVisible());
+        handles.insert(wnd.getWndHandle(i));
+    }
+    QCOMPARE(handles.size(), 64);
+    QVERIFY(!handles.contains(nullptr));
+    // The pane keeps reporting to its container from the page it lives on.
+    QSignalSpy active(&wnd, &CVideoWnd::activeWnd);
+    wnd.slot_setActiveWnd(wnd.getWndHandle(40));
+    QCOMPARE(active.count(), 1);
+    QSignalSpy buttons(&wnd, &CVideoWnd::wndBtnClicked);
+    wnd.paneAt(50)->emitSetBtnCheck(Btn_Record, true);
+    auto* monitor = qobject_cast<CMonitorWidget*>(wnd.paneAt(50));
+    QVERIFY(monitor);
+    monitor->slot_onStopClick();
+    QCOMPARE(buttons.count(), 1);
+    QCOMPARE(buttons.at(0).at(0).value<void*>(), wnd.getWndHandle(50));
+    QCOMPARE(wnd.getActiveWndIndex(), 50);
 }
 
 void LiveTablesTest::containerActivation()
