@@ -11,6 +11,8 @@ PACKAGES=(
   libxcb1-dev libxcb-shm0-dev libxcb-image0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
+  # a plain window manager, for the tests of full screen under one
+  twm
   zbar-tools
   # the font the programs fall back to for Chinese, Japanese and Korean names
   fonts-wqy-zenhei

@@ -5,7 +5,8 @@
 // showing a page must move neither the bar nor the window. Screenshots of
 // the maximised window on every page go to test-output/pages/. With no
 // window manager or compositor on that X server, a message box must still
-// show the window behind it, and full screen must fill the screen.
+// show the window behind it, and full screen must fill the screen, as it
+// must under a plain window manager (twm) too.
 #include "MainWindowSupport.h"
 
 #include "CDeviceConfigWidget.h"
@@ -24,6 +25,7 @@
 #include "DeviceTreeDefs.h"
 #include "Skin.h"
 #include "GuiTestSupport.h"
+#include "WindowManagerRun.h"
 
 #include <DevSim.h>
 
@@ -33,6 +35,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStackedLayout>
 #include <QHeaderView>
 #include <QTableView>
@@ -188,6 +191,46 @@ private:
         }
     }
 
+    // The live page's grid goes full screen by the display's own action:
+    // it covers the whole screen, in Qt and on the X server, and Escape puts
+    // it back where it was in the page.
+    void checkFullScreen(const QString& shot, bool managed)
+    {
+        m_window->onSelectedFuction(2);
+        settle();
+        auto* live = qobject_cast<CRealPlayWidget*>(currentPage());
+        QVERIFY(live);
+        CVideoWnd* grid = live->display()->videoWnd();
+        const QRect inPage = grid->geometry();
+        live->display()->onShowFullScreen(true);
+        QVERIFY(QTest::qWaitForWindowExposed(grid));
+        const QRect screen(0, 0, 1920, 1080);
+        // A window manager that knows no full-screen request keeps its frame
+        // round the grid, outside the screen.
+        if (managed)
+            QTRY_VERIFY2(grid->frameGeometry().contains(screen), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                             .arg(grid->frameGeometry().x()).arg(grid->frameGeometry().y())
+                             .arg(grid->frameGeometry().width()).arg(grid->frameGeometry().height())));
+        else
+            QTRY_COMPARE(grid->frameGeometry(), screen);
+        QTRY_COMPARE(grid->windowHandle()->geometry(), screen);
+        auto onServer = [grid] {
+            const ServerArea a = serverArea(grid->winId());
+            return a.ok ? QRect(a.x, a.y, a.width, a.height) : QRect();
+        };
+        // Under a window manager, once it has taken the grid into its frame.
+        if (managed) {
+            QTRY_VERIFY(serverArea(grid->winId()).framed);
+        }
+        QTRY_COMPARE(onServer(), screen);
+        screenshotArea(screen, shot);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QTRY_VERIFY(!grid->isWindow());
+        settle();
+        QCOMPARE(grid->geometry(), inPage);
+        QTRY_COMPARE(onServer(), QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -288,21 +331,7 @@ private slots:
     // the screen it is on, and Escape brings it back into the page.
     void fullScreenFillsTheScreen()
     {
-        m_window->onSelectedFuction(2);
-        settle();
-        auto* live = qobject_cast<CRealPlayWidget*>(currentPage());
-        QVERIFY(live);
-        CVideoWnd* grid = live->display()->videoWnd();
-        const QRect inPage = grid->geometry();
-        live->display()->onShowFullScreen(true);
-        QVERIFY(QTest::qWaitForWindowExposed(grid));
-        QTRY_COMPARE(grid->frameGeometry(), QRect(0, 0, 1920, 1080));
-        QTRY_COMPARE(grid->windowHandle()->geometry(), QRect(0, 0, 1920, 1080));
-        screenshot(grid, QStringLiteral("pages/full-screen"));
-        QTest::keyClick(grid, Qt::Key_Escape);
-        QTRY_VERIFY(!grid->isWindow());
-        settle();
-        QCOMPARE(grid->geometry(), inPage);
+        checkFullScreen(QStringLiteral("pages/full-screen"), false);
     }
 
     void pagesAtTheDefaultSize()
@@ -353,6 +382,19 @@ private slots:
             QVERIFY2(needed <= room, qPrintable(QStringLiteral("\"%1\" needs %2 px, the tab draws it in %3")
                                                     .arg(line).arg(needed).arg(room)));
         }
+    }
+
+    // The same under a plain window manager that knows nothing of full-screen
+    // requests (twm, started on this X server for the case and ended with
+    // it). Last: the window manager reframes the main window.
+    void fullScreenUnderAWindowManager()
+    {
+        const QString twm = QStandardPaths::findExecutable(QStringLiteral("twm"));
+        if (twm.isEmpty())
+            QSKIP("twm is not installed (scripts/setup.sh installs it): full screen under a window manager not tested");
+        WindowManagerRun manager;
+        QVERIFY2(manager.start(twm.toStdString(), 10000), manager.error().c_str());
+        checkFullScreen(QStringLiteral("pages/full-screen-twm"), true);
     }
 };
 
