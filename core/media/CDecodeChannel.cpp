@@ -6,11 +6,17 @@
 namespace kessa {
 
 CDecodeChannel::CDecodeChannel(int32_t port)
-    : m_port(port)
+    : m_windowLink(std::make_shared<WindowLink>())
+    , m_port(port)
 {
+    m_windowLink->owner = this;
 }
 
-CDecodeChannel::~CDecodeChannel() = default;
+CDecodeChannel::~CDecodeChannel()
+{
+    std::lock_guard<std::mutex> lock(m_windowLink->lock);
+    m_windowLink->owner = nullptr;
+}
 
 bool CDecodeChannel::SetPlayWnd(uintptr_t window)
 {
@@ -19,12 +25,18 @@ bool CDecodeChannel::SetPlayWnd(uintptr_t window)
     const uintptr_t old = m_window.exchange(window);
     if (old == window)
         return true;
-    if (QObject* oldWidget = old ? media::findWidget(old) : nullptr)
-        QObject::disconnect(this, SIGNAL(sig_setVRFishType(int, int, int)), oldWidget,
-                            SIGNAL(sig_setVRFishType(int, int, int)));
-    if (QObject* widget = media::findWidget(window))
-        QObject::connect(this, SIGNAL(sig_setVRFishType(int, int, int)), widget,
-                         SIGNAL(sig_setVRFishType(int, int, int)));
+    // Sessions call this on their own threads; widgets are the GUI thread's.
+    media::onGuiThread([link = m_windowLink, old, window] {
+        std::lock_guard<std::mutex> lock(link->lock);
+        if (!link->owner)
+            return;
+        if (QObject* oldWidget = old ? media::findWidget(old) : nullptr)
+            QObject::disconnect(link->owner, SIGNAL(sig_setVRFishType(int, int, int)), oldWidget,
+                                SIGNAL(sig_setVRFishType(int, int, int)));
+        if (QObject* widget = media::findWidget(window))
+            QObject::connect(link->owner, SIGNAL(sig_setVRFishType(int, int, int)), widget,
+                             SIGNAL(sig_setVRFishType(int, int, int)));
+    });
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace kessa {
@@ -27,8 +28,9 @@ public:
     explicit CDecodeChannel(int32_t port);
     ~CDecodeChannel() override;
 
-    // Ignores a null handle; otherwise moves the fisheye-mode signal from
-    // the old window's widget to the new one's and stores the handle.
+    // Ignores a null handle; otherwise stores the handle and (on the GUI
+    // thread, later when called elsewhere) moves the fisheye-mode signal
+    // from the old window's widget to the new one's.
     virtual bool SetPlayWnd(uintptr_t window);
     virtual uintptr_t GetPlayWnd() const;
     virtual bool SetDecodeMode(int flag) = 0;
@@ -126,6 +128,15 @@ protected:
     std::atomic<uintptr_t> m_window{0};
 
 private:
+    // What SetPlayWnd's GUI-thread work holds of the channel: the owner,
+    // cleared (under the lock) when the channel goes.
+    struct WindowLink
+    {
+        std::mutex lock;
+        CDecodeChannel* owner = nullptr;
+    };
+    std::shared_ptr<WindowLink> m_windowLink;
+
     std::mutex m_pictureLock;
     std::condition_variable m_pictureArrived;
     // Set by the first picture after the open; read first without the lock,

@@ -5,6 +5,7 @@
 
 #include "media/CChannelRecorder.h"
 #include "media/CDecodeChannel.h"
+#include "media/CRenderWidgetLink.h"
 
 #include "Fluvio.h"
 #include "Mirela.h"
@@ -129,8 +130,8 @@ private:
     bool m_infoSeen = false;
     void stopPictureCopies();
     void wantPictureCopies();
-    QPointer<QObject> m_renderWidget;
-    QMetaObject::Connection m_renderConnections[3];
+    // The pane's widget side of m_renderThread, linked on the GUI thread.
+    std::shared_ptr<CRenderWidgetLink::State> m_renderLink;
 
     // Guards the frame parser, the picture buffer and (later) the record files.
     mutable std::mutex m_mutex;

@@ -5,7 +5,6 @@
 
 #include "api/CDataCenter.h"
 #include "media/COpenGLThread.h"
-#include "media/MediaSeams.h"
 
 namespace kessa {
 
@@ -22,15 +21,9 @@ std::shared_ptr<COpenGLThread> CDecodeSoftChannel::getRenderThread()
         return m_renderThread;
     const uintptr_t window = m_window.load();
     auto thread = std::make_shared<COpenGLThread>(int(m_port.load()), window, nullptr);
-    if (QObject* widget = media::findWidget(window)) {
-        m_renderWidget = widget;
-        m_renderConnections[0] = QObject::connect(thread.get(), SIGNAL(setVRFishType(int,int,int)), widget,
-                                                  SIGNAL(sig_setVRFishType(int,int,int)), Qt::DirectConnection);
-        m_renderConnections[1] = QObject::connect(widget, SIGNAL(sig_setVRMountAndShapeType(int,int)), thread.get(),
-                                                  SLOT(onSetVRMountAndShapeType(int,int)), Qt::DirectConnection);
-        m_renderConnections[2] = QObject::connect(widget, SIGNAL(sig_vrMouseEventType(int,int,int,int)), thread.get(),
-                                                  SLOT(onVRMouseEventType(int,int,int,int)), Qt::DirectConnection);
-    }
+    // Called on the player's thread: the widget is found and linked on its own.
+    m_renderLink = std::make_shared<CRenderWidgetLink::State>();
+    CRenderWidgetLink::attach(m_renderLink, thread, window);
     thread->Reset();
     m_renderThread = thread;
     return nullptr;
@@ -57,12 +50,11 @@ void CDecodeSoftChannel::releaseRenderThread()
         thread.swap(m_renderThread);
         if (!thread)
             return;
+        // The widget hears no more of the thread, and then that the view is off.
+        if (m_renderLink)
+            CRenderWidgetLink::release(m_renderLink);
+        m_renderLink.reset();
         emit thread->setVRFishType(0, 0, 0);
-        for (QMetaObject::Connection& c : m_renderConnections) {
-            QObject::disconnect(c);
-            c = QMetaObject::Connection();
-        }
-        m_renderWidget.clear();
     }
     // Stopped outside the lock: a callback that holds the thread finishes first.
     thread->Stop();

@@ -3,6 +3,9 @@
 #include "api/CDataCenter.h"
 #include "media/COpenGLThread.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
@@ -47,6 +50,17 @@ QObject* findWidget(uintptr_t window)
     using Find = QObject* (*)(quintptr);
     static const Find find = reinterpret_cast<Find>(dlsym(RTLD_DEFAULT, "_ZN7QWidget4findEy"));
     return find && window ? find(quintptr(window)) : nullptr;
+}
+
+void onGuiThread(std::function<void()> job)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread())
+        job();
+    else
+        QMetaObject::invokeMethod(app, std::move(job), Qt::QueuedConnection);
 }
 
 } // namespace media

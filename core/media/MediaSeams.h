@@ -28,7 +28,12 @@ namespace media {
 // asks once and stores 1 or 0 there; the state is never reset. Without an X
 // display the answer is "no" without asking.
 void probeOpenGL(uintptr_t window);
+// GUI thread only (as every touch of a widget).
 QObject* findWidget(uintptr_t window);
+// Runs the job on the thread of the application object: at once when called
+// there, queued otherwise. Without an application object there is no widget
+// either, and the job is dropped.
+void onGuiThread(std::function<void()> job);
 } // namespace media
 
 } // namespace kessa

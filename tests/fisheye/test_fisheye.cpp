@@ -9,6 +9,9 @@
 #include "api/CDataCenter.h"
 #include "media/CDecodeSoftChannel.h"
 #include "media/COpenGLThread.h"
+#include "media/MediaSeams.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -468,4 +471,99 @@ TEST_F(Fisheye, ChannelMakesAndReleasesItsRenderThread)
     dc->setOpenGLState(state);
 }
 
+// A pane as the GUI's video widgets show themselves to the core: the
+// fisheye type comes in, gestures and the mount go out.
+class Pane : public QObject
+{
+    Q_OBJECT
+public:
+    int links() const
+    {
+        return receivers(SIGNAL(sig_setVRMountAndShapeType(int,int))) + receivers(SIGNAL(sig_vrMouseEventType(int,int,int,int)));
+    }
+signals:
+    void sig_setVRFishType(int type, int mount, int shape);
+    void sig_setVRMountAndShapeType(int mount, int shape);
+    void sig_vrMouseEventType(int gesture, int x, int y, int extra);
+};
+
+// The player makes the render thread on its own thread while the GUI
+// thread may be closing the pane: the pane is looked up and linked on the
+// GUI thread only, and a release (from any thread) before the link is made
+// leaves none behind; a made link carries the type to the pane on the GUI
+// thread and ends with the view off.
+TEST_F(Fisheye, ChannelLinksThePaneOnTheGuiThreadOnly)
+{
+    ASSERT_TRUE(openWindow());
+    int argc = 1;
+    char name[] = "fisheye_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const std::thread::id gui = std::this_thread::get_id();
+    CDataCenter* dc = CDataCenter::Instance();
+    const int state = dc->getOpenGLState();
+
+    const struct {
+        const char* name;
+        bool releaseBeforeTheGuiRuns;
+    } cases[] = {{"linked, then released", false}, {"released before the link is made", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pane pane;
+        std::mutex lock;
+        std::vector<std::thread::id> lookups;
+        std::vector<std::pair<std::thread::id, int>> types;
+        QObject::connect(&pane, &Pane::sig_setVRFishType, [&](int type, int, int) {
+            types.emplace_back(std::this_thread::get_id(), type);
+        });
+        mediaHooks().findWidget = [&](uintptr_t window) -> QObject* {
+            std::lock_guard<std::mutex> hold(lock);
+            lookups.push_back(std::this_thread::get_id());
+            return window == uintptr_t(m_window) ? &pane : nullptr;
+        };
+        {
+            CDecodeSoftChannel channel(kPort);
+            channel.SetPlayWnd(uintptr_t(m_window));
+            QCoreApplication::sendPostedEvents();
+            channel.allowRenderThread(true);
+            std::thread([&] { EXPECT_EQ(channel.getRenderThread(), nullptr); }).join();
+            auto thread = channel.renderThread();
+            ASSERT_NE(thread, nullptr);
+            if (c.releaseBeforeTheGuiRuns) {
+                std::thread([&] { channel.releaseRenderThread(); }).join();
+                QCoreApplication::sendPostedEvents();
+                EXPECT_EQ(pane.links(), 0);
+            } else {
+                QCoreApplication::sendPostedEvents();
+                EXPECT_EQ(pane.links(), 2);
+                std::thread([&] { emit thread->setVRFishType(2, 1, 3); }).join();
+                QCoreApplication::sendPostedEvents();
+                ASSERT_EQ(types.size(), 1u);
+                EXPECT_EQ(types[0], std::make_pair(gui, 2));
+                // Gestures reach the thread (no renderer yet: nothing to turn).
+                emit pane.sig_vrMouseEventType(0, 10, 10, 0);
+                std::thread([&] { channel.releaseRenderThread(); }).join();
+                QCoreApplication::sendPostedEvents();
+                EXPECT_EQ(pane.links(), 0);
+                ASSERT_EQ(types.size(), 2u);
+                EXPECT_EQ(types[1], std::make_pair(gui, 0)) << "the view is off";
+                emit thread->setVRFishType(2, 1, 3);
+                QCoreApplication::sendPostedEvents();
+                EXPECT_EQ(types.size(), 2u) << "released: the thread no longer reaches the pane";
+            }
+            EXPECT_FALSE(thread->isRunning());
+        }
+        QCoreApplication::sendPostedEvents();
+        std::lock_guard<std::mutex> hold(lock);
+        EXPECT_FALSE(lookups.empty()) << "the window of SetPlayWnd is looked up";
+        for (std::thread::id id : lookups)
+            EXPECT_EQ(id, gui) << "a widget looked up off the GUI thread";
+        EXPECT_EQ(pane.links(), 0);
+    }
+    mediaHooks().findWidget = nullptr;
+    dc->setOpenGLState(state);
+}
+
 } // namespace
+
+#include "test_fisheye.moc"
