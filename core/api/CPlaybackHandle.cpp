@@ -712,8 +712,12 @@ void CPlaybackHandle::positionPass()
         if (w->playStatus() == 0) {
             callBack(r, window, -1, 0);
         } else if (w->state() == 3) {
-            const int position = int(c->GetPlayPos() * 1000.0f);
             const int64_t played = c->GetPlayedTime();
+            // Until the player has shown the file's first picture it knows no
+            // time: a report then would name 1970, not a second of the file.
+            if (played <= 0)
+                continue;
+            const int position = int(c->GetPlayPos() * 1000.0f);
             callBack(r, window, position, played);
             if (r.entries.size() == 1 && r.entries.front().RecordType == LOCAL_RECORD_MOTION
                 && played >= r.entries.front().EndTime)
