@@ -482,7 +482,7 @@ void panesAgainstDecode(benchmark::State& state, int count, bool autoStream)
     QSettings(userConfig, QSettings::IniFormat).setValue(QStringLiteral("Monitor/AutoStream"), autoStream);
     const int stream = p->chooseStream(0, 0);
     QSettings(userConfig, QSettings::IniFormat).remove(QStringLiteral("Monitor/AutoStream"));
-    const devsim::StreamSpec spec = stream == 0 ? devsim::StreamSpec{} : devsim::ChannelSpec{}.sub;
+    const devsim::StreamSpec profile = stream == 0 ? devsim::StreamSpec{} : devsim::ChannelSpec{}.sub;
     // The streams' loops first: they are the simulated devices' memory, not
     // the panes'.
     std::vector<std::shared_ptr<const devsim::VideoLoop>> loops;
@@ -491,7 +491,7 @@ void panesAgainstDecode(benchmark::State& state, int count, bool autoStream)
     for (int i = 0; i < count; ++i) {
         const int sim = env().simRecorders[i / 16];
         const int mark = (sim & 0x3F) | (i % 16) << 6 | stream << 12;
-        auto loop = devsim::markedVideoLoop(spec.width, spec.height, spec.codec, spec.fps, mark);
+        auto loop = devsim::markedVideoLoop(profile.width, profile.height, profile.codec, profile.fps, mark);
         if (!loop || loop->frames.empty()) {
             state.SkipWithError("no loop");
             return;
@@ -525,12 +525,12 @@ void panesAgainstDecode(benchmark::State& state, int count, bool autoStream)
         constexpr int kPlainSeconds = 10;
         double plain = 0;
         for (const auto& loop : loops)
-            plain += plainDecode(*loop, kPlainSeconds * spec.fps);
+            plain += plainDecode(*loop, kPlainSeconds * profile.fps);
         const double plainCores = plain / kPlainSeconds;
         // And paced as they come, for 10 s: where the goal stands against
         // what no live player can go below on this machine.
         constexpr int kPacedSeconds = 10;
-        const double paced = pacedDecode(loops, kPacedSeconds * spec.fps) / kPacedSeconds;
+        const double paced = pacedDecode(loops, kPacedSeconds * profile.fps) / kPacedSeconds;
         const double drawn = double(after.drawn - before.drawn);
         state.SetIterationTime(seconds);
         state.counters["live_cores"] = live / seconds;

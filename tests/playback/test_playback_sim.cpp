@@ -87,9 +87,9 @@ TEST_F(PlaybackSim, SearchPagesStopAtTheDevicesLastFile)
         std::vector<devsim::RecordFile> files;  // channel 1, from yesterday to now
     } recorders[2];
     for (int r = 0; r < 2; ++r) {
-        devsim::DeviceSpec spec = recorder(r ? "Repeats" : "Plain", r ? "127.0.6.21" : "127.0.6.20", 600);
-        spec.searchRepeatsBoundary = r == 1;
-        recorders[r].id = addDevice(spec);
+        devsim::DeviceSpec profile = recorder(r ? "Repeats" : "Plain", r ? "127.0.6.21" : "127.0.6.20", 600);
+        profile.searchRepeatsBoundary = r == 1;
+        recorders[r].id = addDevice(profile);
         Kessa_DeviceInfo d;
         ASSERT_EQ(Kessa_Client_GetDeviceInfo(recorders[r].id, &d), 1);
         devsim::Err e;

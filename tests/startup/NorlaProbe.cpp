@@ -95,11 +95,11 @@ class NorlaProbePlugin : public QGenericPlugin
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "NorlaProbe.json")
 
 public:
-    QObject* create(const QString& key, const QString& specification) override
+    QObject* create(const QString& key, const QString& argument) override
     {
         if (key.compare(QStringLiteral("norlaprobe"), Qt::CaseInsensitive) != 0)
             return nullptr;
-        return new NorlaProbe(specification);
+        return new NorlaProbe(argument);
     }
 };
 
