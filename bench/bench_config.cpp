@@ -43,7 +43,7 @@ struct ConfigCore {
     {
         CCoreSettings::setApplicationFolder(dir.path());
         devsim::Simulator::instance().reset(false);
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.address = "127.0.8.1";
         s.password = "pw";
         s.analog = 4;

@@ -33,7 +33,7 @@ void BM_DevSimDefaultSetStartUp(benchmark::State& state)
     for (auto _ : state) {
         devsim::Simulator::instance().reset(true);
         for (const devsim::DeviceView& d : devsim::Simulator::instance().devices())
-            for (const devsim::StreamSpec& st : {d.profile.channels.front().main, d.profile.channels.front().sub}) {
+            for (const devsim::StreamProfile& st : {d.profile.channels.front().main, d.profile.channels.front().sub}) {
                 bool enc = false;
                 devsim::storeLoop(st.width, st.height, st.codec, st.fps, 2, folder, &enc);
                 encoded += enc ? 1 : 0;
@@ -47,7 +47,7 @@ void BM_DevSim64ChannelsAt25Fps(benchmark::State& state)
 {
     devsim::Simulator& sim = devsim::Simulator::instance();
     sim.reset(false);
-    devsim::DeviceSpec profile;
+    devsim::DeviceProfile profile;
     profile.address = "127.0.0.50";
     profile.analog = 64;
     const int dev = sim.addDevice(profile);

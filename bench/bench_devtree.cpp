@@ -41,7 +41,7 @@ void BM_LanSearch256(benchmark::State& state)
     devsim::Simulator& sim = devsim::Simulator::instance();
     sim.reset(false);
     for (int i = 0; i < 256; ++i) {
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.name = "Bench " + std::to_string(i);
         s.address = "127.1." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1);
         sim.addDevice(s);
@@ -134,7 +134,7 @@ TreeFixture& treeFixture()
     for (int g = 0; g < 50; ++g)
         fx.groups.push_back(f->addGroup(QStringLiteral("Bench group %1").arg(g)));
     for (int i = 0; i < 1000; ++i) {
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.name = "Tree " + std::to_string(i);
         s.address = "127.4." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
         s.analog = 16;

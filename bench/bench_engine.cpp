@@ -73,7 +73,7 @@ void BM_256DevicesOnline(benchmark::State& state)
         devsim::Simulator& sim = devsim::Simulator::instance();
         sim.reset(false);
         for (int i = 0; i < n; ++i) {
-            devsim::DeviceSpec s;
+            devsim::DeviceProfile s;
             s.address = deviceAt(i).Address;
             s.password = "admin";
             sim.addDevice(s);

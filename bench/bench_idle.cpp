@@ -135,7 +135,7 @@ void BM_IdleSevenDevicesOnline(benchmark::State& state)
         kessa::CCoreSettings::setApplicationFolder(dir.path());
         devsim::Simulator& sim = devsim::Simulator::instance();
         sim.reset(true);
-        const std::vector<devsim::DeviceSpec> set = devsim::Simulator::builtInSet();
+        const std::vector<devsim::DeviceProfile> set = devsim::Simulator::builtInSet();
         const std::map<int, ThreadSample> before = sampleThreads();
 
         {
@@ -150,7 +150,7 @@ void BM_IdleSevenDevicesOnline(benchmark::State& state)
             Kessa_Client_UnInit();
             break;
         }
-        for (const devsim::DeviceSpec& s : set) {
+        for (const devsim::DeviceProfile& s : set) {
             const int vendor = s.family == devsim::Family::Onvif   ? KESSA_VENDOR_ONVIF
                                : s.family == devsim::Family::HcNet ? KESSA_VENDOR_HCNET
                                : s.family == devsim::Family::DhNet ? KESSA_VENDOR_DHNET

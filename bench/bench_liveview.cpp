@@ -160,7 +160,7 @@ void BM_LiveViewSixtyFourWindowsAtOnce(benchmark::State& state)
         return;
     }
     for (const std::string& a : addresses) {
-        devsim::DeviceSpec profile;
+        devsim::DeviceProfile profile;
         profile.name = "Recorder " + a;
         profile.address = a;
         profile.analog = 4;

@@ -63,7 +63,7 @@ bool pump(QApplication* app, Done done, int ms)
 int addLargeRecorder()
 {
     devsim::Simulator& sim = devsim::Simulator::instance();
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.name = "Recorder 64";
     s.address = "127.0.20.1";
     s.analog = 0;

@@ -122,7 +122,7 @@ Fixture& fixture()
     Kessa_Client_RemoveAllDevice();
     CMainIni::setLoginInfo(QStringLiteral("admin"), QString(), 0);
 
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.name = "Bench log camera";
     s.address = "127.0.40.1";
     fx.cameraSim = sim().addDevice(s);

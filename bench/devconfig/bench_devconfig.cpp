@@ -102,7 +102,7 @@ struct Client {
         f->loadDevices();
         models->startRefresh();
         for (int i = 0; i < 2; ++i) {
-            devsim::DeviceSpec s;
+            devsim::DeviceProfile s;
             s.name = "Bench camera " + std::to_string(i);
             s.address = "127.0.26." + std::to_string(i + 1);
             s.deviceType = 2;
@@ -123,7 +123,7 @@ struct Client {
             }
         }
         {
-            devsim::DeviceSpec s;
+            devsim::DeviceProfile s;
             s.name = "Bench recorder";
             s.address = "127.0.26.10";
             s.analog = 64;
@@ -131,8 +131,8 @@ struct Client {
             s.alarmIn = 128;
             s.alarmOut = 16;
             s.channels.resize(128);
-            for (devsim::ChannelSpec& ch : s.channels)
-                ch.main = devsim::StreamSpec{1280, 720, devsim::Codec::H264, 25};
+            for (devsim::ChannelProfile& ch : s.channels)
+                ch.main = devsim::StreamProfile{1280, 720, devsim::Codec::H264, 25};
             sim.addDevice(s);
             recorder = f->addDevice(0, 0, QString::fromStdString(s.address), 34567, QString(), QStringLiteral("admin"),
                                     QStringLiteral("admin"), QString::fromStdString(s.name), 0);

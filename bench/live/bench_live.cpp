@@ -482,7 +482,7 @@ void panesAgainstDecode(benchmark::State& state, int count, bool autoStream)
     QSettings(userConfig, QSettings::IniFormat).setValue(QStringLiteral("Monitor/AutoStream"), autoStream);
     const int stream = p->chooseStream(0, 0);
     QSettings(userConfig, QSettings::IniFormat).remove(QStringLiteral("Monitor/AutoStream"));
-    const devsim::StreamSpec profile = stream == 0 ? devsim::StreamSpec{} : devsim::ChannelSpec{}.sub;
+    const devsim::StreamProfile profile = stream == 0 ? devsim::StreamProfile{} : devsim::ChannelProfile{}.sub;
     // The streams' loops first: they are the simulated devices' memory, not
     // the panes'.
     std::vector<std::shared_ptr<const devsim::VideoLoop>> loops;
@@ -799,7 +799,7 @@ bool start()
     devsim::Simulator& sim = devsim::Simulator::instance();
     std::vector<long> all;
     for (int r = 0; r < kRecorders; ++r) {
-        devsim::DeviceSpec recorder;
+        devsim::DeviceProfile recorder;
         recorder.name = "Recorder" + std::to_string(r + 1);
         recorder.address = "127.0.6." + std::to_string(r + 1);
         recorder.analog = 16;
@@ -809,12 +809,12 @@ bool start()
                                         QString::fromStdString(recorder.name), 0);
         all.push_back(e.recorders[r]);
     }
-    devsim::DeviceSpec camera;
+    devsim::DeviceProfile camera;
     camera.name = "Hd";
     camera.address = "127.0.6.20";
     camera.analog = 1;
-    devsim::ChannelSpec channel;
-    channel.main = devsim::StreamSpec{1280, 720, devsim::Codec::H264, 25};
+    devsim::ChannelProfile channel;
+    channel.main = devsim::StreamProfile{1280, 720, devsim::Codec::H264, 25};
     camera.channels.push_back(channel);
     e.simHd = sim.addDevice(camera);
     e.hd = e.f->addDevice(0, 0, QStringLiteral("127.0.6.20"), 34567, QString(), QStringLiteral("admin"),

@@ -84,7 +84,7 @@ void BM_FileModeSearch16Channels3Days(benchmark::State& state)
         if (f->getFirstDevice(&stale) < 1 || stale.ID < 1 || f->removeDevice(stale.ID) < 1)
             break;
     }
-    devsim::DeviceSpec profile;
+    devsim::DeviceProfile profile;
     profile.name = "Search16";
     profile.address = "127.0.0.91";
     profile.analog = 16;

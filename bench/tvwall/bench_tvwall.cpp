@@ -107,7 +107,7 @@ void BM_BoxOf64ChannelsFromDoubleClickToEveryLabel(benchmark::State& state)
     }
     f->removeGroup(probe);
     Kessa_Client_RemoveAllDevice();
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.name = "Bench decoder";
     s.address = "127.0.41.1";
     s.analog = 4;

@@ -843,7 +843,7 @@ ArdevaBool Ardeva_SearchDevice(char* szBuf, int32_t nBufLen, int32_t* pRetLen, i
     const size_t room = size_t(nBufLen) / sizeof(ARDEVA_NET_CONFIG);
     size_t n = 0;
     for (; n < found.size() && n < room; ++n) {
-        const devsim::DeviceSpec& s = found[n].profile;
+        const devsim::DeviceProfile& s = found[n].profile;
         ARDEVA_NET_CONFIG rec{};
         put(rec.HostName, sizeof rec.HostName, s.name);
         rec.HostIP = ipv4(s.address);
@@ -873,7 +873,7 @@ ArdevaBool Ardeva_SearchDeviceEx(int32_t nMaxCount, ArdevaSearchCallBack cb, voi
     // Answers arrive on the SDK's thread while the caller waits.
     std::thread t([&] {
         for (size_t i = 0; i < found.size() && i < size_t(nMaxCount); ++i) {
-            const devsim::DeviceSpec& s = found[i].profile;
+            const devsim::DeviceProfile& s = found[i].profile;
             ARDEVA_SEARCH_DEVICE_EX rec{};
             put(rec.HostName, sizeof rec.HostName, s.name);
             const uint32_t ip = ipv4(s.address), mask = ipv4(s.mask), gw = ipv4(s.gateway);

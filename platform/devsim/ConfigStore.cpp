@@ -62,7 +62,7 @@ std::vector<uint8_t> netCommonRecord(const Device& d)
     return std::vector<uint8_t>(p, p + sizeof n);
 }
 
-int captureSizeOf(const StreamSpec& s)
+int captureSizeOf(const StreamProfile& s)
 {
     if (s.width >= 704)
         return 0;    // D1
@@ -73,7 +73,7 @@ int captureSizeOf(const StreamSpec& s)
 
 void putWord(std::vector<uint8_t>& out, size_t at, int32_t v) { std::memcpy(out.data() + at, &v, 4); }
 
-ENCODE_STREAM_FORMAT formatOf(const StreamSpec& s, int bitRate)
+ENCODE_STREAM_FORMAT formatOf(const StreamProfile& s, int bitRate)
 {
     ENCODE_STREAM_FORMAT f;
     std::memset(&f, 0, sizeof f);
@@ -97,7 +97,7 @@ std::vector<uint8_t> encodeRecord(const Device& d)
     putWord(out, KESSA_ENCODE_MAIN_FPS_AT, 25);
     putWord(out, KESSA_ENCODE_EXTRA_FPS_AT, 25);
     for (int i = 0; i < analog; ++i) {
-        const ChannelSpec& c = d.profile.channels[size_t(i)];
+        const ChannelProfile& c = d.profile.channels[size_t(i)];
         ENCODE_CHANNEL_RECORD rec;
         std::memset(&rec, 0, sizeof rec);
         rec.streams[0] = formatOf(c.main, 2048);

@@ -25,11 +25,11 @@ namespace devsim {
 
 namespace {
 
-DeviceSpec make(Family f, const char* name, const char* addr, int port, int analog, int alarmIn, int alarmOut,
-                StreamSpec main, StreamSpec sub, int deviceType, const char* serial, const char* uuid,
+DeviceProfile make(Family f, const char* name, const char* addr, int port, int analog, int alarmIn, int alarmOut,
+                StreamProfile main, StreamProfile sub, int deviceType, const char* serial, const char* uuid,
                 const char* cloud, bool audio)
 {
-    DeviceSpec s;
+    DeviceProfile s;
     s.family = f;
     s.name = name;
     s.address = addr;
@@ -41,7 +41,7 @@ DeviceSpec make(Family f, const char* name, const char* addr, int port, int anal
     s.serial = serial;
     s.uuid = uuid;
     s.cloudSerial = cloud;
-    ChannelSpec c;
+    ChannelProfile c;
     c.main = main;
     c.sub = sub;
     for (int i = 0; i < analog; ++i) {
@@ -52,7 +52,7 @@ DeviceSpec make(Family f, const char* name, const char* addr, int port, int anal
     return s;
 }
 
-StreamSpec readStream(const QJsonObject& o, StreamSpec s)
+StreamProfile readStream(const QJsonObject& o, StreamProfile s)
 {
     s.width = o.value("width").toInt(s.width);
     s.height = o.value("height").toInt(s.height);
@@ -64,12 +64,12 @@ StreamSpec readStream(const QJsonObject& o, StreamSpec s)
 
 } // namespace
 
-std::vector<DeviceSpec> Simulator::builtInSet()
+std::vector<DeviceProfile> Simulator::builtInSet()
 {
-    const StreamSpec d1{704, 576, Codec::H264, 25}, cif{352, 288, Codec::H264, 25};
-    const StreamSpec d1h5{704, 576, Codec::H265, 25}, cifh5{352, 288, Codec::H265, 25};
-    const StreamSpec hd{1280, 720, Codec::H264, 25}, hdh5{1280, 720, Codec::H265, 25};
-    std::vector<DeviceSpec> set{
+    const StreamProfile d1{704, 576, Codec::H264, 25}, cif{352, 288, Codec::H264, 25};
+    const StreamProfile d1h5{704, 576, Codec::H265, 25}, cifh5{352, 288, Codec::H265, 25};
+    const StreamProfile hd{1280, 720, Codec::H264, 25}, hdh5{1280, 720, Codec::H265, 25};
+    std::vector<DeviceProfile> set{
         make(Family::Maker, "Recorder 16", "127.0.0.11", 34567, 16, 4, 2, d1, cif, 0, "SIMNVR160000001",
              "SIMUUID-NVR16-0001", "sim-cloud-nvr16", true),
         make(Family::Maker, "Recorder 4", "127.0.0.12", 34567, 4, 4, 1, d1h5, cifh5, 0, "SIMNVR040000001",
@@ -100,7 +100,7 @@ std::vector<DeviceSpec> Simulator::builtInSet()
     // Fresh from the box: every device carries the factory account (admin
     // without a password), the account a LAN search's rows carry. Camera A's
     // owner has changed its password, so a refused login stays one add away.
-    for (DeviceSpec& s : set)
+    for (DeviceProfile& s : set)
         s.password = s.serial == kChangedPasswordSerial ? kChangedPassword : kFactoryPassword;
     return set;
 }
@@ -113,7 +113,7 @@ std::string Simulator::defaultSetPath()
     return (dir / "devsim.json").string();
 }
 
-bool Simulator::readSetFile(const std::string& path, std::vector<DeviceSpec>* out)
+bool Simulator::readSetFile(const std::string& path, std::vector<DeviceProfile>* out)
 {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly))
@@ -122,10 +122,10 @@ bool Simulator::readSetFile(const std::string& path, std::vector<DeviceSpec>* ou
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &perr);
     if (perr.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().value("devices").isArray())
         return false;
-    std::vector<DeviceSpec> set;
+    std::vector<DeviceProfile> set;
     for (const QJsonValue& v : doc.object().value("devices").toArray()) {
         const QJsonObject o = v.toObject();
-        DeviceSpec s;
+        DeviceProfile s;
         const QString fam = o.value("family").toString("maker").toLower();
         s.family = fam == "onvif" ? Family::Onvif : fam == "hcnet" ? Family::HcNet : fam == "dhnet" ? Family::DhNet
                                                                                                    : Family::Maker;
@@ -151,7 +151,7 @@ bool Simulator::readSetFile(const std::string& path, std::vector<DeviceSpec>* ou
                 bytes.push_back(b.toInt(-1));
             s.capability = bytes;
         }
-        ChannelSpec c;
+        ChannelProfile c;
         c.main = readStream(o.value("main").toObject(), c.main);
         c.sub = readStream(o.value("sub").toObject(), c.sub);
         c.audio = o.value("audio").toBool(false);

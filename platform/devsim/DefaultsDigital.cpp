@@ -170,7 +170,7 @@ Shown shownOf(const Device& d, const std::map<int, std::shared_ptr<Device>>& all
         if (!src)
             continue;
         const int channel = wordAt(remote + KESSA_DIGIT_REMOTE_CHANNEL_AT);
-        const StreamSpec& main = src->profile.channels[size_t(channel)].main;
+        const StreamProfile& main = src->profile.channels[size_t(channel)].main;
         s.view.device = src->id;
         s.view.channel = channel;
         s.resolution = std::to_string(main.width) + "x" + std::to_string(main.height);
@@ -195,7 +195,7 @@ std::vector<uint8_t> statusRecord(const Device& d, const std::map<int, std::shar
         putText(reinterpret_cast<uint8_t*>(e.channelName), sizeof e.channelName, name);
         if (d.digitalScripted) {
             // A test's fixed answer for every channel.
-            const StreamSpec main = ch < d.profile.channels.size() ? d.profile.channels[ch].main : StreamSpec{};
+            const StreamProfile main = ch < d.profile.channels.size() ? d.profile.channels[ch].main : StreamProfile{};
             const std::string size = std::to_string(main.width) + "x" + std::to_string(main.height);
             putText(reinterpret_cast<uint8_t*>(e.maxResolution), sizeof e.maxResolution, size);
             putText(reinterpret_cast<uint8_t*>(e.curResolution), sizeof e.curResolution, size);

@@ -39,7 +39,7 @@ const SizeOf kSizes[] = {
     {1280, 720, 11, 921600}, {1920, 1080, 14, 2073600}, {1280, 960, 12, 1228800},
 };
 
-const SizeOf& sizeOf(const StreamSpec& s)
+const SizeOf& sizeOf(const StreamProfile& s)
 {
     const SizeOf* best = &kSizes[0];
     for (const SizeOf& z : kSizes) {
@@ -51,7 +51,7 @@ const SizeOf& sizeOf(const StreamSpec& s)
     return *best;
 }
 
-ENCODE_STREAM_FORMAT formatOf(const StreamSpec& s, int bitRate)
+ENCODE_STREAM_FORMAT formatOf(const StreamProfile& s, int bitRate)
 {
     ENCODE_STREAM_FORMAT f;
     std::memset(&f, 0, sizeof f);
@@ -66,11 +66,11 @@ ENCODE_STREAM_FORMAT formatOf(const StreamSpec& s, int bitRate)
     return f;
 }
 
-ChannelSpec channelOf(const Device& d, int c)
+ChannelProfile channelOf(const Device& d, int c)
 {
     if (c >= 0 && size_t(c) < d.profile.channels.size())
         return d.profile.channels[size_t(c)];
-    ChannelSpec channel;
+    ChannelProfile channel;
     channel.name = "CAM" + std::to_string(c + 1);
     channel.main = {704, 576, Codec::H264, 25};
     return channel;
@@ -93,7 +93,7 @@ std::vector<uint8_t> encodeDefaults(const Device& d)
     std::set<int> mainSizes{0, 3}, extraSizes{3, 4};
     int64_t budget = 0;
     for (int c = 0; c < analog + digital; ++c) {
-        const ChannelSpec channel = channelOf(d, c);
+        const ChannelProfile channel = channelOf(d, c);
         mainSizes.insert(sizeOf(channel.main).number);
         extraSizes.insert(sizeOf(channel.sub).number);
         ENCODE_CHANNEL_RECORD rec;

@@ -9,7 +9,7 @@
 
 namespace devsim {
 
-void addFisheyeLens(ChannelSpec& c)
+void addFisheyeLens(ChannelProfile& c)
 {
     // Mode 1, the circle inscribed in the main picture.
     const int w = c.main.width, h = c.main.height, r = std::min(w, h) / 2;
@@ -18,7 +18,7 @@ void addFisheyeLens(ChannelSpec& c)
     c.fisheye[2] = int32_t(uint32_t(w) | uint32_t(h) << 16);
 }
 
-std::vector<uint8_t> fisheyeSeiFor(const ChannelSpec& c, const StreamSpec& profile)
+std::vector<uint8_t> fisheyeSeiFor(const ChannelProfile& c, const StreamProfile& profile)
 {
     if (((uint32_t(c.fisheye[0]) >> 8) & 0xFF) == 0)
         return {};

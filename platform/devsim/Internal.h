@@ -49,7 +49,7 @@ struct Stream {
     int channel = 0;
     int streamIndex = 0;          // live: 0 main, 1 sub
     bool audio = false;
-    StreamSpec profile;
+    StreamProfile profile;
     std::vector<uint8_t> fisheyeSei;   // put in front of every key frame (empty: none)
 
     // Delivery: held while a frame is handed out, so clearing the sink waits for it.
@@ -80,7 +80,7 @@ struct Stream {
 
 struct Device {
     int id = 0;
-    DeviceSpec profile;
+    DeviceProfile profile;
     bool online = true;
     bool rebooting = false;
     struct User {
@@ -132,7 +132,7 @@ int downloadStepMs();
 // Builds the device's form of one frame into out: the private frame header
 // for the maker's family, the bare payload otherwise.
 void frameBytes(Family family, Frame::Kind kind, const uint8_t* payload, size_t n, int64_t timeMs,
-                const StreamSpec& profile, std::vector<uint8_t>* out, size_t* payloadOffset);
+                const StreamProfile& profile, std::vector<uint8_t>* out, size_t* payloadOffset);
 
 int64_t nowMs();
 

@@ -20,9 +20,9 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 2;
     std::set<std::tuple<int, int, int, int>> loops;
-    for (const devsim::DeviceSpec& d : devsim::Simulator::builtInSet())
-        for (const devsim::ChannelSpec& c : d.channels)
-            for (const devsim::StreamSpec& s : {c.main, c.sub})
+    for (const devsim::DeviceProfile& d : devsim::Simulator::builtInSet())
+        for (const devsim::ChannelProfile& c : d.channels)
+            for (const devsim::StreamProfile& s : {c.main, c.sub})
                 loops.insert({s.width, s.height, int(s.codec), s.fps});
     std::vector<std::thread> workers;
     std::vector<char> ok(loops.size(), 0);

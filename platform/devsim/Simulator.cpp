@@ -315,7 +315,7 @@ bool isLoopback(const std::string& address)
     return inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
 }
 
-void completeSpec(DeviceSpec& profile, int id)
+void completeSpec(DeviceProfile& profile, int id)
 {
     char buf[64];
     if (profile.mac.empty()) {
@@ -332,7 +332,7 @@ void completeSpec(DeviceSpec& profile, int id)
     profile.digital = std::max(0, profile.digital);
     const size_t n = size_t(profile.analog + profile.digital);
     while (profile.channels.size() < n) {
-        ChannelSpec c;
+        ChannelProfile c;
         c.name = "CAM" + std::to_string(profile.channels.size() + 1);
         if (!profile.channels.empty()) {
             c.main = profile.channels.front().main;
@@ -472,7 +472,7 @@ void Simulator::reset(bool loadDefaults)
     clearConfigAnswers();
     talkReset();
     if (loadDefaults) {
-        std::vector<DeviceSpec> set;
+        std::vector<DeviceProfile> set;
         if (!readSetFile(defaultSetPath(), &set))
             set = builtInSet();
         for (auto& s : set)
@@ -492,7 +492,7 @@ void Simulator::setDisconnectNoticeMs(int ms) { std::lock_guard<std::mutex> l(d-
 
 // ---- devices -------------------------------------------------------------
 
-int Simulator::addDevice(DeviceSpec profile)
+int Simulator::addDevice(DeviceProfile profile)
 {
     if (!isLoopback(profile.address) || profile.port < 0 || profile.port > 65535)
         return 0;
@@ -569,7 +569,7 @@ int Simulator::findByKey(LoginBy by, const std::string& key) const
     if (key.empty())
         return 0;
     for (auto& p : d->devices) {
-        const DeviceSpec& s = p.second->profile;
+        const DeviceProfile& s = p.second->profile;
         if ((by == LoginBy::Serial && s.serial == key) || (by == LoginBy::Uuid && s.uuid == key) ||
             (by == LoginBy::CloudSerial && s.cloudSerial == key))
             return p.first;
@@ -742,7 +742,7 @@ int Simulator::login(Family family, LoginBy by, const std::string& key, int port
     std::unique_lock<std::mutex> lock(d->mu);
     auto find = [&] {
         for (auto& p : d->devices) {
-            const DeviceSpec& s = p.second->profile;
+            const DeviceProfile& s = p.second->profile;
             bool match = false;
             switch (by) {
             case LoginBy::Address: match = s.family == family && s.address == key && s.port == port; break;
@@ -1027,7 +1027,7 @@ int Simulator::openLive(int session, int channel, int stream, FrameSink sink, Er
             e = Err::Busy;
             return 0;
         }
-        const ChannelSpec& c = dev->profile.channels[size_t(channel)];
+        const ChannelProfile& c = dev->profile.channels[size_t(channel)];
         d->stamp(*s, session, *dev, Stream::Live, channel);
         s->audio = c.audio;
         s->profile = stream == 0 ? c.main : c.sub;
@@ -1086,7 +1086,7 @@ Err Simulator::makeKeyFrame(int session, int channel, int stream)
             return e;
         if (channel < 0 || channel >= int(dev->profile.channels.size()) || stream < 0 || stream > 1)
             return Err::BadParam;
-        const StreamSpec& want = stream == 0 ? dev->profile.channels[size_t(channel)].main
+        const StreamProfile& want = stream == 0 ? dev->profile.channels[size_t(channel)].main
                                              : dev->profile.channels[size_t(channel)].sub;
         for (auto& p : d->streams)
             if (p.second->deviceId == dev->id && p.second->kind == Stream::Live && p.second->channel == channel &&

@@ -30,7 +30,7 @@ void localFields(int64_t epochSec, int* y, int* mo, int* d, int* h, int* mi, int
 }
 
 void frameBytes(Family family, Frame::Kind kind, const uint8_t* payload, size_t n, int64_t timeMs,
-                const StreamSpec& profile, std::vector<uint8_t>* out, size_t* payloadOffset)
+                const StreamProfile& profile, std::vector<uint8_t>* out, size_t* payloadOffset)
 {
     out->clear();
     if (family == Family::Maker) {

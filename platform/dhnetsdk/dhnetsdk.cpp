@@ -276,7 +276,7 @@ DHNET_API int32_t DhNet_Login(const char* address, uint16_t port, const char* us
     }
     st().logins.put(handle, lg);
     if (info) {
-        const devsim::DeviceSpec& s = lg->view.profile;
+        const devsim::DeviceProfile& s = lg->view.profile;
         std::memset(info, 0, sizeof *info);
         copyText(info->serialNumber, sizeof info->serialNumber, s.serial);
         info->deviceType = s.deviceType;
@@ -501,7 +501,7 @@ DHNET_API uint8_t DhNet_SearchDevices(char* buffer, int32_t bufferSize, int32_t*
     const auto found = devsim::Simulator::instance().search(devsim::Family::DhNet);
     const size_t n = std::min(found.size(), capacity);
     for (size_t i = 0; i < n; ++i) {
-        const devsim::DeviceSpec& s = found[i].profile;
+        const devsim::DeviceProfile& s = found[i].profile;
         DHNET_SEARCH_INFO r{};
         copyText(r.address, sizeof r.address, s.address);
         copyText(r.mask, sizeof r.mask, s.mask);

@@ -126,7 +126,7 @@ HCNET_API int32_t NET_DVR_Login_V30(const char* address, uint16_t port, const ch
         return fail(code(e)), -1;
     }
     st().logins.put(id, lg);
-    const devsim::DeviceSpec& s = lg->view.profile;
+    const devsim::DeviceProfile& s = lg->view.profile;
     std::memset(info, 0, sizeof *info);
     copyText(info->serialNumber, sizeof info->serialNumber, s.serial);
     info->analogChannels = count8(s.analog);
@@ -135,7 +135,7 @@ HCNET_API int32_t NET_DVR_Login_V30(const char* address, uint16_t port, const ch
     info->alarmInCount = count8(s.alarmIn);
     info->startChannel = 1;
     info->audioChannels = count8(int(std::count_if(s.channels.begin(), s.channels.end(),
-                                                   [](const devsim::ChannelSpec& c) { return c.audio; })));
+                                                   [](const devsim::ChannelProfile& c) { return c.audio; })));
     info->diskCount = 1;
     info->deviceType = uint16_t(std::clamp(s.deviceType, 0, 65535));
     copyText(info->firmware, sizeof info->firmware, s.firmware);

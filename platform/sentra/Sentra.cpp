@@ -210,7 +210,7 @@ SENTRA_API int32_t Sentra_GetDeviceInfo(int32_t loginHandle, int32_t command, in
         return SENTRA_ERR_PARAM;
     if (command != 0)
         return SENTRA_ERR_NOT_SUPPORTED;
-    const devsim::DeviceSpec& s = lg->view.profile;
+    const devsim::DeviceProfile& s = lg->view.profile;
     SENTRA_DEVICE_INFO info{};
     copyText(info.serial, 64, s.serial);
     copyText(info.manufacturer, sizeof info.manufacturer, "Simulated");
@@ -237,12 +237,12 @@ SENTRA_API int32_t Sentra_GetDevConfig(int32_t loginHandle, int32_t command, int
         return err;
     if (!buffer || length < 0 || channel < -1 || channel >= lg->channels())
         return SENTRA_ERR_PARAM;
-    const devsim::DeviceSpec& s = lg->view.profile;
+    const devsim::DeviceProfile& s = lg->view.profile;
     if (command == SENTRA_CFG_CAPABILITY) {
         SENTRA_CAPABILITY cap{};
         cap.videoSources = lg->channels();
         cap.audioSources = int32_t(std::count_if(s.channels.begin(), s.channels.end(),
-                                                 [](const devsim::ChannelSpec& c) { return c.audio; }));
+                                                 [](const devsim::ChannelProfile& c) { return c.audio; }));
         cap.audioOutputs = cap.audioSources > 0 ? 1 : 0;
         cap.ptz = 1;
         cap.events = 1;
@@ -360,7 +360,7 @@ SENTRA_API uint8_t Sentra_SearchDevice(SENTRA_DISCOVERY_INFO* records, int32_t* 
     const auto found = devsim::Simulator::instance().search(devsim::Family::Onvif);
     const size_t n = std::min(found.size(), size_t(*count));
     for (size_t i = 0; i < n; ++i) {
-        const devsim::DeviceSpec& s = found[i].profile;
+        const devsim::DeviceProfile& s = found[i].profile;
         SENTRA_DISCOVERY_INFO& r = records[i];
         std::memset(&r, 0, sizeof r);
         copyText(r.name, sizeof r.name, s.name);

@@ -74,7 +74,7 @@ void ConfigRoad::TearDown()
 
 int ConfigRoad::addDevice(const char* address, int vendor, bool online, int analog, int digital)
 {
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.address = address;
     s.password = "pw";
     s.analog = analog;

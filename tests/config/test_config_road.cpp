@@ -425,15 +425,15 @@ TEST_F(UpgradeRoad, APathTooLongForTheRequestIsRefused)
 
 TEST_F(ConfigRoad, LanSearchSplitsTheCapacityAndMergesByIdentityAndAddress)
 {
-    devsim::DeviceSpec maker;
+    devsim::DeviceProfile maker;
     maker.address = "127.0.7.1";
     const int makerSim = sim().addDevice(maker);
-    devsim::DeviceSpec onvif;
+    devsim::DeviceProfile onvif;
     onvif.family = devsim::Family::Onvif;
     onvif.address = "127.0.7.1";
     onvif.port = 8899;
     sim().addDevice(onvif);
-    devsim::DeviceSpec other;
+    devsim::DeviceProfile other;
     other.address = "127.0.7.2";
     sim().addDevice(other);
 
@@ -490,7 +490,7 @@ TEST_F(ConfigRoad, LanSearchSplitsTheCapacityAndMergesByIdentityAndAddress)
 
 TEST_F(ConfigRoad, AnAddressChangeWithoutLoginMovesTheDevice)
 {
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.address = "127.0.7.5";
     s.password = "pw";
     const int simDevice = sim().addDevice(s);

@@ -216,7 +216,7 @@ TEST_F(ConfigRoad, ReadOnlyRecordsComeFromTheProfileAndSavesHaveTheirEffects)
     EXPECT_LE(save(dev, -1, KESSA_CONFIG_DELETE_USER, &user, sizeof user), 0) << "already gone";
 
     // 65 finds the other simulated devices; 66 moves one of them by its MAC.
-    devsim::DeviceSpec camera;
+    devsim::DeviceProfile camera;
     camera.address = "127.0.3.20";
     camera.password = "campw";
     const int cameraSim = sim().addDevice(camera);
@@ -324,7 +324,7 @@ TEST_F(ConfigRoad, ARecordersDigitalChannelsAndTheirStates)
 {
     const int nvr = addDevice("127.0.3.30", 0, true, 2, 2);
     // The recorder's second digital channel keeps a camera on loopback.
-    devsim::DeviceSpec camera;
+    devsim::DeviceProfile camera;
     camera.address = "127.0.3.31";
     ASSERT_GT(sim().addDevice(camera), 0);
     std::vector<uint8_t> seeded;

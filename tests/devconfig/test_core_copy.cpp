@@ -84,7 +84,7 @@ TEST(WindowSimulator, CapabilityPerProfileCamerasAndDefaultRecords)
             {"name": "none", "address": "127.0.25.11", "capability": []},
             {"name": "absent", "address": "127.0.25.12"}]})");
     }
-    std::vector<devsim::DeviceSpec> set;
+    std::vector<devsim::DeviceProfile> set;
     ASSERT_TRUE(devsim::Simulator::readSetFile(path.toStdString(), &set));
     ASSERT_EQ(set.size(), 3u);
     devsim::Simulator& sim = devsim::Simulator::instance();
@@ -132,7 +132,7 @@ TEST(WindowSimulator, CapabilityPerProfileCamerasAndDefaultRecords)
     EXPECT_EQ(uart.baudRate, 9600);
 
     // Cameras of the maker report the camera type, recorders theirs, the decoder its own.
-    for (const devsim::DeviceSpec& s : devsim::Simulator::builtInSet())
+    for (const devsim::DeviceProfile& s : devsim::Simulator::builtInSet())
         if (s.family == devsim::Family::Maker) {
             EXPECT_EQ(s.deviceType, s.name == "Decoder" ? 3 : s.analog + s.digital == 1 ? 2 : 0) << s.name;
         }
@@ -211,7 +211,7 @@ TEST_F(ConfigRoad, AbnormalityAndAlarmInputRecords)
     ASSERT_EQ(stored.size(), sizeof ab);
     EXPECT_EQ(std::memcmp(stored.data(), &ab, sizeof ab), 0);
     // A camera has no disks: network events only, no record list.
-    devsim::DeviceSpec camera;
+    devsim::DeviceProfile camera;
     camera.address = "127.0.25.5";
     camera.deviceType = 2;
     const int cam = sim().addDevice(camera);

@@ -59,14 +59,14 @@ class SnapshotWait : public ConfigRoad
 {
 protected:
     // A maker's device whose channels stream the given pictures, stored and logged in.
-    int addCamera(const char* address, const std::vector<devsim::StreamSpec>& channels)
+    int addCamera(const char* address, const std::vector<devsim::StreamProfile>& channels)
     {
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.address = address;
         s.password = "pw";
         s.analog = int(channels.size());
-        for (const devsim::StreamSpec& main : channels) {
-            devsim::ChannelSpec c;
+        for (const devsim::StreamProfile& main : channels) {
+            devsim::ChannelProfile c;
             c.main = main;
             s.channels.push_back(c);
         }

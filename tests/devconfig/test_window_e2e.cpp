@@ -119,7 +119,7 @@ private:
     int addSimulated(const char* name, const char* address, int analog, int alarmOut, int deviceType, int* simId,
                      int digital = 0, int alarmIn = 2)
     {
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.name = name;
         s.address = address;
         s.analog = analog;
@@ -338,7 +338,7 @@ private slots:
         m_alarmRecorder = addSimulated("Alarm Recorder", "127.0.25.33", 4, 2, 0, &m_simAlarmRecorder, 4, 8);
         QVERIFY(m_alarmRecorder > 0);
         {
-            devsim::DeviceSpec s;
+            devsim::DeviceProfile s;
             s.name = "Dark Recorder";
             s.address = "127.0.25.34";
             s.analog = 4;
@@ -647,7 +647,7 @@ private slots:
     // the toast says why; a maker's camera clicked next has them back.
     void onvifCameraMenuByATreeClick()
     {
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.family = devsim::Family::Onvif;
         s.name = "Onvif Camera";
         s.address = "127.0.25.36";

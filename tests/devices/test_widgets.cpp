@@ -998,7 +998,7 @@ void DeviceWidgets::ipv6SearchListsTheDevicesIpv6Side()
     Ui::DeviceManagerWidget* ui = m_page->form();
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page));
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.name = "IPv6 target";
     s.address = "127.0.8.6";
     s.mac = "00:12:34:56:78:9a";

@@ -37,7 +37,7 @@ TEST(DevSim, BuiltInSetAndSetFile)
     const auto path = std::filesystem::temp_directory_path() / ("devsim_" + std::to_string(getpid()) + ".json");
     std::ofstream(path) << R"({"devices":[{"family":"dhnet","address":"127.0.0.40","port":37777,"analog":2,
         "main":{"width":640,"height":480,"codec":"h265"}}]})";
-    std::vector<devsim::DeviceSpec> set;
+    std::vector<devsim::DeviceProfile> set;
     ASSERT_TRUE(Simulator::readSetFile(path.string(), &set));
     ASSERT_EQ(set.size(), 1u);
     EXPECT_EQ(set[0].family, devsim::Family::DhNet);
@@ -49,7 +49,7 @@ TEST(DevSim, BuiltInSetAndSetFile)
     EXPECT_FALSE(Simulator::readSetFile(path.string(), &set));
     std::filesystem::remove(path);
 
-    devsim::DeviceSpec outside;
+    devsim::DeviceProfile outside;
     outside.address = "192.168.1.10";
     EXPECT_EQ(sim.addDevice(outside), 0) << "only loopback addresses";
 }
@@ -119,7 +119,7 @@ TEST(DevSim, PlaybackPicturesKeepTheirReferencesThroughSeeksAndSpeeds)
     ASSERT_GT(s, 0);
     devsim::DeviceView view;
     ASSERT_TRUE(sim.device(sim.sessionDevice(s), &view));
-    const devsim::StreamSpec& main = view.profile.channels[1].main;
+    const devsim::StreamProfile& main = view.profile.channels[1].main;
     const auto loop = devsim::markedVideoLoop(main.width, main.height, main.codec, main.fps, view.id | 1 << 6);
     ASSERT_TRUE(loop && !loop->frames.empty());
     struct Seen {
@@ -226,8 +226,8 @@ TEST(DevSim, DefaultLoopsComeFromTheBuild)
 {
     const std::string folder = devsim::loopFolder();
     ASSERT_FALSE(folder.empty());
-    for (const devsim::DeviceSpec& d : Simulator::builtInSet())
-        for (const devsim::StreamSpec& s : {d.channels.front().main, d.channels.front().sub}) {
+    for (const devsim::DeviceProfile& d : Simulator::builtInSet())
+        for (const devsim::StreamProfile& s : {d.channels.front().main, d.channels.front().sub}) {
             bool encoded = true;
             EXPECT_TRUE(devsim::storeLoop(s.width, s.height, s.codec, s.fps, 2, folder, &encoded)) << d.name;
             EXPECT_FALSE(encoded) << d.name << " " << s.width << "x" << s.height << ": not written by the build";
@@ -259,7 +259,7 @@ TEST(DevSim, SilentLoginsWaitTheConnectTimeOut)
     Simulator& sim = Simulator::instance();
     sim.reset(false);
     sim.setConnectTimeoutMs(200);
-    devsim::DeviceSpec profile;
+    devsim::DeviceProfile profile;
     profile.address = "127.0.0.43";
     const int dev = sim.addDevice(profile);
     ASSERT_TRUE(sim.setOnline(dev, false));

@@ -97,7 +97,7 @@ protected:
 
     int simDevice(devsim::Family family, const char* address, const char* serial = "", const char* mac = "")
     {
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.family = family;
         s.address = address;
         s.serial = serial;

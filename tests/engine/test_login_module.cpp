@@ -105,7 +105,7 @@ protected:
 
     int simDevice(const char* address, int analog = 4, const char* password = "pw")
     {
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.address = address;
         s.password = password;
         s.analog = analog;

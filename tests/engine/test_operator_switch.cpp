@@ -73,7 +73,7 @@ protected:
     }
     int simDevice(const char* address, int analog, const char* cloudSerial = "")
     {
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.address = address;
         // The cloud account's login: Recorder 16's factory account, Camera A's changed one.
         s.password = !cloudSerial[0] ? "pw"

@@ -78,7 +78,7 @@ protected:
     // A 4 + 1 channel device with two alarm outputs on 127.0.0.1.
     int addDevice(const Family& f, const char* address = "127.0.0.1")
     {
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.family = f.sim;
         s.address = address;
         s.serial = std::string("SER-") + f.name;

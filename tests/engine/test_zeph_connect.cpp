@@ -60,7 +60,7 @@ protected:
         kessa::CCoreSettings::setApplicationFolder(m_dir.path());
         sim().reset(false);
         sim().setConnectTimeoutMs(100);   // silent devices fail fast here
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.name = "nvr";
         s.address = "127.0.0.1";
         s.port = 34567;
@@ -132,7 +132,7 @@ TEST_F(ZephConnectTest, FailedLoginsGiveTheirCodes)
     sim().setUserLocked(m_device, "locked", true);
     sim().addUser(m_device, "locked", "pw");
     sim().setUserLocked(m_device, "locked", true);
-    devsim::DeviceSpec off;
+    devsim::DeviceProfile off;
     off.address = "127.0.0.2";
     off.serial = "OFF1";
     const int offline = sim().addDevice(off);
@@ -520,7 +520,7 @@ Kessa_DeviceInfo loginOf(ISocketInterFace* conn, const char* address, const char
 TEST_F(ZephConnectTest, RecordQueryDropsTheFileAPageRepeats)
 {
     sim().reset(false);
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.address = "127.0.0.1";
     s.password = "pw";
     s.searchRepeatsBoundary = true;
@@ -561,7 +561,7 @@ TEST_F(ZephConnectTest, RecordQueryDropsTheFileAPageRepeats)
 // more with its limit's error; a stream closed makes room again.
 TEST_F(ZephConnectTest, RecorderRefusesStreamsOverItsLimit)
 {
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.address = "127.0.0.2";
     s.password = "pw";
     s.analog = 4;
@@ -590,7 +590,7 @@ TEST_F(ZephConnectTest, RecorderRefusesStreamsOverItsLimit)
 // scripted for one device; a lock-out by wrong passwords ends after its time.
 TEST_F(ZephConnectTest, HandlesFaultsAndLockOutsAsOnRealDevices)
 {
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.address = "127.0.0.3";
     s.password = "pw";
     s.lockAfterWrongPasswords = 2;

@@ -133,7 +133,7 @@ int FacadeCore::recorder32()
 {
     if (m_recorder32 > 0)
         return m_recorder32;
-    devsim::DeviceSpec profile;
+    devsim::DeviceProfile profile;
     profile.name = "Recorder 32";
     profile.address = "127.0.0.40";
     profile.analog = 32;

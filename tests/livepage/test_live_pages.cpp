@@ -156,13 +156,13 @@ private slots:
         f = CGlobalLogic::Instance(0);
         QCOMPARE(f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()), 1);
         // The stores load after the login; the adds below wait for the load in the core.
-        devsim::DeviceSpec recorder;
+        devsim::DeviceProfile recorder;
         recorder.name = "Recorder16";
         recorder.address = "127.0.0.61";
         recorder.port = 34567;
         recorder.analog = 16;
         sim16 = devsim::Simulator::instance().addDevice(recorder);
-        devsim::DeviceSpec camera;
+        devsim::DeviceProfile camera;
         camera.name = "Camera4";
         camera.address = "127.0.0.62";
         camera.port = 34567;

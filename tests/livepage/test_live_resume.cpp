@@ -210,13 +210,13 @@ private slots:
     {
         prepareApplicationFolder();
         FancyMessageBox::Instance();
-        devsim::DeviceSpec recorder;
+        devsim::DeviceProfile recorder;
         recorder.name = "Recorder16";
         recorder.address = "127.0.0.61";
         recorder.port = 34567;
         recorder.analog = 16;
         simIds[0] = devsim::Simulator::instance().addDevice(recorder);
-        devsim::DeviceSpec camera;
+        devsim::DeviceProfile camera;
         camera.name = "Camera4";
         camera.address = "127.0.0.62";
         camera.port = 34567;

@@ -340,12 +340,12 @@ private slots:
         QCOMPARE(f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()), 1);
         // The stores load after the login; the adds below wait for the load in the core.
         sim().setRebootMs(4000);
-        devsim::DeviceSpec recorder;
+        devsim::DeviceProfile recorder;
         recorder.name = "Gate";
         recorder.address = "127.0.0.71";
         recorder.analog = 4;
         simGate = sim().addDevice(recorder);
-        devsim::DeviceSpec camera;
+        devsim::DeviceProfile camera;
         camera.name = "Door";
         camera.address = "127.0.0.72";
         camera.analog = 1;
@@ -1150,7 +1150,7 @@ private slots:
     // device again.
     void tourMeetsOfflineAndRemovedDevices()
     {
-        devsim::DeviceSpec spare;
+        devsim::DeviceProfile spare;
         spare.name = "Spare";
         spare.address = "127.0.0.73";
         spare.analog = 1;

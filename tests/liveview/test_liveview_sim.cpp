@@ -381,7 +381,7 @@ TEST_F(LiveViewSim, SixtyFourWindowsOnSixteenDevices)
     devsim::Simulator& sim = devsim::Simulator::instance();
     int ids[kDevices];
     for (int d = 0; d < kDevices; ++d) {
-        devsim::DeviceSpec profile;
+        devsim::DeviceProfile profile;
         profile.name = "Recorder " + std::to_string(d);
         profile.address = "127.0.3." + std::to_string(d + 1);
         profile.analog = kChannels;
@@ -447,7 +447,7 @@ struct LateResult {
 // window's result is out: a client listening from the result on still gets it.
 TEST_F(LiveViewSim, PictureSizeKnownBeforeTheResultIsReportedAfterItToo)
 {
-    devsim::DeviceSpec profile;
+    devsim::DeviceProfile profile;
     profile.name = "Early size";
     profile.address = "127.0.4.1";
     ASSERT_GT(devsim::Simulator::instance().addDevice(profile), 0);

@@ -869,7 +869,7 @@ TEST_F(PlanRecordSim, ThirtySixWindowsFollowTheirPlansOnTheRealThreads)
         ~PauseReset() { CRecordSettingManager::Instance()->setPause({}); }
     } pauseReset;
 
-    devsim::DeviceSpec recorder;
+    devsim::DeviceProfile recorder;
     recorder.name = "Recorder 36";
     recorder.address = "127.0.0.40";
     recorder.analog = kWindows;

@@ -142,7 +142,7 @@ private:
 
 int LogsCore::addSimulated(const char* name, const char* address, int channels)
 {
-    devsim::DeviceSpec profile;
+    devsim::DeviceProfile profile;
     profile.name = name;
     profile.address = address;
     profile.analog = channels;

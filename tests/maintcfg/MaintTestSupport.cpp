@@ -109,7 +109,7 @@ std::unique_ptr<CDeviceConfigWidget> showWindow()
 
 long addDevice(const char* name, const char* address, int analog, int deviceType, int* simId, const char* uuid)
 {
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.name = name;
     s.address = address;
     s.analog = analog;

@@ -240,7 +240,7 @@ private slots:
         CGlobalLogic* f = CGlobalLogic::Instance(0);
         QVERIFY(kessa_test::loginAdmin());   // and the stores loaded
         // A recorder of 4 channels, for the configuration page's views.
-        devsim::DeviceSpec recorder;
+        devsim::DeviceProfile recorder;
         recorder.name = "Geometry recorder";
         recorder.address = "127.0.9.1";
         recorder.analog = 4;

@@ -23,7 +23,7 @@ CameraFrames captureCamera(int videoFrames, const char* address,
                            devsim::Codec codec = devsim::Codec::H264)
 {
     devsim::Simulator& sim = devsim::Simulator::instance();
-    devsim::DeviceSpec profile;
+    devsim::DeviceProfile profile;
     profile.address = address;
     profile.channels.resize(1);
     profile.channels[0].audio = true;

@@ -93,11 +93,11 @@ protected:
         sim.reset(false);
         sim.setConnectTimeoutMs(100);   // silent devices fail fast here
         sim.setLoopSeconds(2);
-        devsim::DeviceSpec profile;
+        devsim::DeviceProfile profile;
         profile.address = "127.0.0.1";
         profile.port = 34567;
         profile.password = "pw";
-        devsim::ChannelSpec channel;
+        devsim::ChannelProfile channel;
         channel.main = {kPicW, kPicH, devsim::Codec::H264, 25};
         profile.channels = {channel};
         ASSERT_GT(sim.addDevice(profile), 0);

@@ -46,7 +46,7 @@ void stopClient()
 
 Device addDevice(const char* name, const char* address, bool camera)
 {
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.name = name;
     s.address = address;
     s.analog = camera ? 1 : 4;

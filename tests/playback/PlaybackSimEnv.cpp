@@ -88,7 +88,7 @@ void KESSA_CALL PlaybackSim::onPosition(int window, int position, int low, int h
     self->m_changed.notify_all();
 }
 
-int PlaybackSim::addDevice(const devsim::DeviceSpec& profile, int vendor)
+int PlaybackSim::addDevice(const devsim::DeviceProfile& profile, int vendor)
 {
     EXPECT_GT(devsim::Simulator::instance().addDevice(profile), 0);
     return addDevice(profile.address.c_str(), profile.port, vendor, profile.password.c_str());

@@ -40,7 +40,7 @@ protected:
     void TearDown() override;
 
     // A simulated device added through the exports and logged in.
-    int addDevice(const devsim::DeviceSpec& profile, int vendor = 0);
+    int addDevice(const devsim::DeviceProfile& profile, int vendor = 0);
     int addDevice(const char* address, int port = 34567, int vendor = 0, const char* password = devsim::kFactoryPassword);
     std::vector<Event> events(int type, int kind);
     int count(int type, int kind, std::function<bool(const Event&)> also = {});

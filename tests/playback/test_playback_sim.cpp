@@ -26,9 +26,9 @@ using namespace playbacktest;
 
 namespace {
 
-devsim::DeviceSpec recorder(const char* name, const char* address, int fileSeconds, int days = 1)
+devsim::DeviceProfile recorder(const char* name, const char* address, int fileSeconds, int days = 1)
 {
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.name = name;
     s.address = address;
     s.analog = 2;
@@ -87,7 +87,7 @@ TEST_F(PlaybackSim, SearchPagesStopAtTheDevicesLastFile)
         std::vector<devsim::RecordFile> files;  // channel 1, from yesterday to now
     } recorders[2];
     for (int r = 0; r < 2; ++r) {
-        devsim::DeviceSpec profile = recorder(r ? "Repeats" : "Plain", r ? "127.0.6.21" : "127.0.6.20", 600);
+        devsim::DeviceProfile profile = recorder(r ? "Repeats" : "Plain", r ? "127.0.6.21" : "127.0.6.20", 600);
         profile.searchRepeatsBoundary = r == 1;
         recorders[r].id = addDevice(profile);
         Kessa_DeviceInfo d;

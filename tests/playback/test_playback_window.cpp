@@ -137,12 +137,12 @@ std::unique_ptr<kessa_test::XvfbServer> PlaybackWindow::s_xvfb;
 // recording's pictures (not black, not another size, not other colours).
 TEST_F(PlaybackWindow, WindowShowsTheRecordedPicture)
 {
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.name = "Pictures";
     s.address = "127.0.6.30";
     s.recordDays = 1;
     s.recordFileSeconds = 600;
-    devsim::ChannelSpec channel;
+    devsim::ChannelProfile channel;
     channel.main = {kPicW, kPicH, devsim::Codec::H264, kFps};
     s.channels = {channel};
     const int dev = addDevice(s);

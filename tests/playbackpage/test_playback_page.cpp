@@ -341,13 +341,13 @@ private slots:
         QCOMPARE(f->userLogin(QStringLiteral("admin"), QStringLiteral("qelto"), 0, QString()), 1);
         // The stores load after the login; the adds below wait for the load in the core.
         devsim::Simulator::instance().setDownloadSeconds(4);
-        devsim::DeviceSpec recorderProfile;
+        devsim::DeviceProfile recorderProfile;
         recorderProfile.name = kRecorderName;
         recorderProfile.address = "127.0.0.71";
         recorderProfile.analog = 3;
         recorderProfile.recordFileSeconds = 600;
         simRecorder = devsim::Simulator::instance().addDevice(recorderProfile);
-        devsim::DeviceSpec bigSpec;
+        devsim::DeviceProfile bigSpec;
         bigSpec.name = "Big32";
         bigSpec.address = "127.0.0.72";
         bigSpec.analog = 32;

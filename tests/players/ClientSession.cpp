@@ -72,7 +72,7 @@ void stopClient()
 int simulate(const char* name, const char* address, int analog, int digital, int deviceType, int port,
              const char* password)
 {
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.name = name;
     s.address = address;
     s.port = port;

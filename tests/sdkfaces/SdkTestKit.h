@@ -22,10 +22,10 @@ inline void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(200
 // Generous bound for waits on SDK threads; tests never measure time.
 constexpr int kWaitMs = 15000;
 
-inline devsim::DeviceSpec device(devsim::Family family, const char* address, int port, int analog, int digital,
+inline devsim::DeviceProfile device(devsim::Family family, const char* address, int port, int analog, int digital,
                                  int alarmIn, int alarmOut)
 {
-    devsim::DeviceSpec s;
+    devsim::DeviceProfile s;
     s.family = family;
     s.name = std::string("Test ") + address;
     s.address = address;
@@ -36,7 +36,7 @@ inline devsim::DeviceSpec device(devsim::Family family, const char* address, int
     s.alarmOut = alarmOut;
     s.recordDays = 2;
     s.lockAfterWrongPasswords = 3;
-    devsim::ChannelSpec c;
+    devsim::ChannelProfile c;
     c.main = {320, 240, devsim::Codec::H264, 25};
     c.sub = {176, 144, devsim::Codec::H264, 25};
     s.channels.assign(size_t(analog + digital), c);
@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override { sim.reset(false); }
 
-    int add(const devsim::DeviceSpec& s)
+    int add(const devsim::DeviceProfile& s)
     {
         const int id = sim.addDevice(s);
         EXPECT_GT(id, 0);

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     int stored = 0;
     if (devices <= 0) {
         const int group = addGroupWhenLoaded("Default devices");
-        for (const devsim::DeviceSpec& s : devsim::Simulator::builtInSet()) {
+        for (const devsim::DeviceProfile& s : devsim::Simulator::builtInSet()) {
             const int vendor = s.family == devsim::Family::Onvif   ? KESSA_VENDOR_ONVIF
                                : s.family == devsim::Family::HcNet ? KESSA_VENDOR_HCNET
                                : s.family == devsim::Family::DhNet ? KESSA_VENDOR_DHNET

@@ -500,7 +500,7 @@ void StartupEndToEnd::firstRunWizardAddsTheLanDevicesOnline()
         QVERIFY(screenshot(QStringLiteral("startup_wizard_countdown")));
         // One row per device the search reaches: the families the LAN search asks.
         int rows = 0;
-        for (const devsim::DeviceSpec& d : devsim::Simulator::builtInSet())
+        for (const devsim::DeviceProfile& d : devsim::Simulator::builtInSet())
             rows += d.family != devsim::Family::HcNet ? 1 : 0;
         QSet<QString> added;
         QDeadlineTimer deadlineAdds(60000);

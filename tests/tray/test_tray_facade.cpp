@@ -97,7 +97,7 @@ private slots:
         applySkin();
         FancyMessageBox::Instance();
         devsim::Simulator::instance().setConnectTimeoutMs(100);
-        devsim::DeviceSpec s;
+        devsim::DeviceProfile s;
         s.name = "Yard";
         s.address = "127.0.0.71";
         s.analog = 1;

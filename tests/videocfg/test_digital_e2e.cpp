@@ -282,7 +282,7 @@ void DigitalEndToEnd::aCameraFoundByMacMovedAndConnected()
     info[65] = 1;
     QVERIFY(sim.setConfigRecord(recorderSim, kInfoCommand, -1, info));
     // A camera of the maker that leaves the network once it is found.
-    devsim::DeviceSpec leaving;
+    devsim::DeviceProfile leaving;
     leaving.name = "Leaving camera";
     leaving.address = "127.0.0.41";
     leaving.channels.resize(1);

@@ -54,13 +54,13 @@ protected:
         ConfigRoad::SetUp();
         m_recorder = addDevice("127.0.30.1", 0, true, 2, 2);
         ASSERT_GT(m_recorder, 0);
-        devsim::DeviceSpec cam;
+        devsim::DeviceProfile cam;
         cam.name = "cam";
         cam.address = "127.0.30.2";
         cam.channels.resize(1);
         cam.channels[0].main = {1280, 720, devsim::Codec::H264, 25};
         m_camera = sim().addDevice(cam);
-        devsim::DeviceSpec onvif;
+        devsim::DeviceProfile onvif;
         onvif.family = devsim::Family::Onvif;
         onvif.address = "127.0.30.3";
         onvif.port = 80;
@@ -243,7 +243,7 @@ TEST_F(DigitalSim, TheSourcesOnlineChangesShowAtOnce)
 // decoder's enabled in single link; bytes the device does not read stay as written.
 TEST_F(DigitalSim, FreshRecordsByDeviceKindAndKeptWhole)
 {
-    devsim::DeviceSpec dec;
+    devsim::DeviceProfile dec;
     dec.address = "127.0.30.5";
     dec.password = "pw";
     dec.deviceType = 3;
@@ -302,12 +302,12 @@ TEST_F(DigitalSim, FreshRecordsByDeviceKindAndKeptWhole)
 // The recorder's remote-channel information and its searches, by search protocol.
 TEST_F(DigitalSim, RemoteChannelInformationAndSearches)
 {
-    devsim::DeviceSpec hc;
+    devsim::DeviceProfile hc;
     hc.family = devsim::Family::HcNet;
     hc.address = "127.0.30.4";
     hc.port = 8000;
     ASSERT_GT(sim().addDevice(hc), 0);
-    devsim::DeviceSpec off;
+    devsim::DeviceProfile off;
     off.address = "127.0.30.6";
     sim().setOnline(sim().addDevice(off), false);
 

@@ -45,17 +45,17 @@ enum class Err {
 };
 const char* errName(Err e);
 
-struct StreamSpec {
+struct StreamProfile {
     int width = 704;
     int height = 576;
     Codec codec = Codec::H264;
     int fps = 25;
 };
 
-struct ChannelSpec {
+struct ChannelProfile {
     std::string name;
-    StreamSpec main;
-    StreamSpec sub{352, 288, Codec::H264, 25};
+    StreamProfile main;
+    StreamProfile sub{352, 288, Codec::H264, 25};
     bool audio = false;
     // A fisheye lens: the six information words its key frames carry (mode
     // in byte 1 of the first word; all zero for an ordinary lens).
@@ -69,7 +69,7 @@ inline constexpr const char kFactoryPassword[] = "";
 inline constexpr const char kChangedPassword[] = "admin";
 inline constexpr const char kChangedPasswordSerial[] = "SIMIPC010000001";
 
-struct DeviceSpec {
+struct DeviceProfile {
     Family family = Family::Maker;
     std::string name;
     std::string address = "127.0.0.1";   // must be in 127.0.0.0/8
@@ -87,7 +87,7 @@ struct DeviceSpec {
     int digital = 0;
     int alarmIn = 0;
     int alarmOut = 0;
-    std::vector<ChannelSpec> channels;   // one per analog + digital channel; filled with defaults when short
+    std::vector<ChannelProfile> channels;   // one per analog + digital channel; filled with defaults when short
     std::string firmware = "V4.02.R11.00000001";
     int recordDays = 3;                  // record files over the last full days and today
     int recordFileSeconds = 3600;        // length of one record file (hourly by default)
@@ -108,7 +108,7 @@ struct DeviceSpec {
 // A device as the facades and tests see it.
 struct DeviceView {
     int id = 0;
-    DeviceSpec profile;
+    DeviceProfile profile;
     bool online = true;
 };
 
@@ -216,7 +216,7 @@ public:
     static Simulator& instance();
 
     // ---- devices --------------------------------------------------------
-    int addDevice(DeviceSpec profile);               // id > 0; 0 when the address is not loopback
+    int addDevice(DeviceProfile profile);               // id > 0; 0 when the address is not loopback
     bool removeDevice(int id);                    // drops its sessions first
     void clearDevices();
     std::vector<DeviceView> devices() const;
@@ -236,10 +236,10 @@ public:
     // The built-in set: each device with the factory account (user "admin",
     // kFactoryPassword), except the one of kChangedPasswordSerial (Camera A,
     // 127.0.0.13), whose password is kChangedPassword.
-    static std::vector<DeviceSpec> builtInSet();
+    static std::vector<DeviceProfile> builtInSet();
     static std::string defaultSetPath();          // "<application folder>/devsim.json"
     // Reads a default-set file; false (and nothing) when it is missing or bad.
-    static bool readSetFile(const std::string& path, std::vector<DeviceSpec>* out);
+    static bool readSetFile(const std::string& path, std::vector<DeviceProfile>* out);
 
     // ---- scripting ------------------------------------------------------
     // Faults of a function, for every device (deviceId 0) or for calls

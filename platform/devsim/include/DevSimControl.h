@@ -33,10 +33,10 @@ void setTalkAnswer(int deviceId, TalkAnswer answer);   // Echo by default
 void setCruiseSecondMs(int ms);
 int cruiseSecondMs();
 
-struct ChannelSpec;
+struct ChannelProfile;
 // Makes the channel a fisheye camera of mode 1 whose circle is inscribed in
 // its main picture.
-void addFisheyeLens(ChannelSpec& channel);
+void addFisheyeLens(ChannelProfile& channel);
 
 // Decodes a talk frame (00 00 01, marker F0/FA, codec, 02, 16-bit length,
 // data): codec 14 A-law, 10 mu-law, 7 16-bit PCM bytes each lowered by 128.
