@@ -315,7 +315,7 @@ bool isLoopback(const std::string& address)
     return inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
 }
 
-void completeSpec(DeviceProfile& profile, int id)
+void completeProfile(DeviceProfile& profile, int id)
 {
     char buf[64];
     if (profile.mac.empty()) {
@@ -499,7 +499,7 @@ int Simulator::addDevice(DeviceProfile profile)
     std::lock_guard<std::mutex> lock(d->mu);
     auto dev = std::make_shared<Device>();
     dev->id = d->newId();
-    completeSpec(profile, dev->id);
+    completeProfile(profile, dev->id);
     dev->profile = profile;
     // A profile whose digital sources are down answers so from the start;
     // otherwise the channels show what the stored digital record names.
