@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <cstring>
 #include <QButtonGroup>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -525,6 +526,9 @@ private slots:
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
         QLabel* title = card.title();
+        const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/livetools");
+        QDir().mkpath(folder);
+        card.grab().save(folder + QStringLiteral("/tour_card_title_%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
         const QString text = name + QStringLiteral("--Stay 20 S");
         QCOMPARE(title->text(), text);
         QCOMPARE(title->wordWrap(), wrapped);
