@@ -274,10 +274,15 @@ bool CDecodeSoftChannel::StartPreview()
             qCDebug(::kessa::lcCore, "MIRELA_Play:%d", int(callPlayer(M().GetLastError, port)));
         break;
     case Player::PlayCtrl: ok = callPlayer(P().Play, port, window) != 0; break;
-    case Player::Dhplay:
-        SetPlayCallBack(1, 0, 0);
+    case Player::Dhplay: {
+        {
+            std::lock_guard<std::mutex> lock(m_renderMutex);
+            m_drawCallback = setDrawCallback(true);
+            m_infoSeen = false;
+        }
         ok = callPlayer(D().Play, port, window) != 0;
         break;
+    }
     case Player::None:
         ok = m_vendorType.load() == 7;
         break;
@@ -549,9 +554,10 @@ int CDecodeSoftChannel::SetPlayCallBack(int kind, intptr_t value1, intptr_t valu
     switch (kind) {
     case 1: {
         std::lock_guard<std::mutex> lock(m_renderMutex);
-        m_drawCallback = setDrawCallback(true);
+        const int r = callPlayer(M().SetDrawCallBack, port, &CDecodeSoftChannel::onDraw, static_cast<void*>(this));
+        m_drawCallback = r != 0;
         m_infoSeen = false;
-        return m_drawCallback ? 1 : 0;
+        return r;
     }
     case 2: {
         {
@@ -581,7 +587,8 @@ void CDecodeSoftChannel::stopPictureCopies()
 }
 
 // Both players report each decoded picture (the first ends a snapshot's
-// wait); the vendor-3 one has no renderer to feed.
+// wait); the vendor-3 one has no renderer to feed, so its copies stop after
+// the first picture.
 bool CDecodeSoftChannel::setDrawCallback(bool on)
 {
     const int32_t port = m_port.load();

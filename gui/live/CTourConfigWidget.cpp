@@ -3,6 +3,7 @@
 #include "CGlobalLogic.h"
 #include "CTourProjectConfig.h"
 #include "FancyMessageBox.h"
+#include "FontFit.h"
 #include "LocalText.h"
 
 #include <QFrame>
@@ -112,22 +113,15 @@ void CTourNodeWidget::fitTitle()
     // characters) in a font up to a quarter smaller while it needs more than
     // the most the preview gives up; the preview keeps the rest.
     const QFont base = font();
-    const bool points = base.pointSizeF() > 0;
-    auto size = [points](const QFont& f) { return points ? f.pointSizeF() : qreal(f.pixelSize()); };
-    auto shrink = [points](QFont& f) {
-        if (points)
-            f.setPointSizeF(f.pointSizeF() - 0.5);
-        else
-            f.setPixelSize(f.pixelSize() - 1);
-    };
     auto needed = [&](const QFont& f) {
         return QFontMetrics(f).boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap | Qt::AlignLeft, text);
     };
-    QFont shown = base;
     const bool wide = QFontMetrics(base).horizontalAdvance(text) > room;
-    if (wide)
-        while (needed(shown).height() + frame > kMostTitleHeight && size(shown) > size(base) * 0.75)
-            shrink(shown);
+    const QFont shown = wide ? shrinkFontToFit(base, fontSize(base) * 0.75,
+                                               [&](const QFont& f) {
+                                                   return needed(f).height() + frame <= kMostTitleHeight;
+                                               })
+                             : base;
     m_title->setFont(shown);
     m_title->setWordWrap(wide);
     m_title->setFixedHeight(wide ? qMax(kTitleHeight, needed(shown).height() + frame) : kTitleHeight);
