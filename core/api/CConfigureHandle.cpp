@@ -252,7 +252,9 @@ int CConfigureHandle::getConfigV2(int deviceId, int type, void* record, int leng
     std::shared_ptr<CTessaroContext> context = module ? module->getConfigContext(std::string(), deviceId) : nullptr;
     if (!context)
         return -1;
-    return context->get(KESSA_CONFIG_DIGITAL_CHANNEL, static_cast<char*>(record), -1, -1);
+    const int result = context->get(KESSA_CONFIG_DIGITAL_CHANNEL, static_cast<char*>(record), -1, -1);
+    hideSourcePasswords(KESSA_CONFIG_DIGITAL_CHANNEL, static_cast<char*>(record));
+    return result;
 }
 
 namespace {
@@ -265,17 +267,23 @@ bool sameText(const char (&a)[A], const char (&b)[B])
     return std::strncmp(a, b, std::min(A, B)) == 0 && (A <= B || a[B] == '\0') && (B <= A || b[A] == '\0');
 }
 
+bool needsPassword(const DIGIT_REMOTE_CONFIG& source)
+{
+    return source.address[0] != '\0' && source.password[0] == '\0';
+}
+
 // A source a decoder is to log in to is one of our stored devices: an entry
 // that names it by address, port and account but carries no password gets
 // the stored one. The caller (the TV wall) may not read device passwords;
-// the decoder still needs the source's.
-void fillSourcePasswords(DIGIT_CHANNEL_CONFIG_INFO& record)
+// the decoder still needs the source's. True when an entry still has none.
+bool fillSourcePasswords(DIGIT_CHANNEL_CONFIG_INFO& record)
 {
+    bool missing = false;
     CDeviceInfoManager* store = CDeviceInfoManager::Instance();
     std::lock_guard<std::recursive_mutex> lock(store->deviceLock());
     for (DIGIT_CHANNEL_INFO& channel : record.channels) {
         for (DIGIT_REMOTE_CONFIG& source : channel.remotes) {
-            if (source.address[0] == '\0' || source.password[0] != '\0')
+            if (!needsPassword(source))
                 continue;
             for (int i = 0; const Kessa_DeviceInfo* d = store->getDeviceAt(i); ++i) {
                 if (d->Port == source.port && sameText(d->Address, source.address)
@@ -284,8 +292,32 @@ void fillSourcePasswords(DIGIT_CHANNEL_CONFIG_INFO& record)
                     break;
                 }
             }
+            missing = missing || needsPassword(source);
         }
     }
+    return missing;
+}
+
+// A caller who read the record without its passwords writes it back with
+// them blank: a source we do not store keeps the password the decoder holds
+// for the same address, port and account.
+const DIGIT_REMOTE_CONFIG* heldEntry(const DIGIT_CHANNEL_CONFIG_INFO& held, const DIGIT_REMOTE_CONFIG& source)
+{
+    for (const DIGIT_CHANNEL_INFO& channel : held.channels)
+        for (const DIGIT_REMOTE_CONFIG& old : channel.remotes)
+            if (old.port == source.port && old.password[0] != '\0' && sameText(old.address, source.address)
+                && sameText(old.userName, source.userName))
+                return &old;
+    return nullptr;
+}
+
+void keepDecoderPasswords(DIGIT_CHANNEL_CONFIG_INFO& record, const DIGIT_CHANNEL_CONFIG_INFO& held)
+{
+    for (DIGIT_CHANNEL_INFO& channel : record.channels)
+        for (DIGIT_REMOTE_CONFIG& source : channel.remotes)
+            if (needsPassword(source))
+                if (const DIGIT_REMOTE_CONFIG* old = heldEntry(held, source))
+                    std::memcpy(source.password, old->password, sizeof source.password - 1);
 }
 
 } // namespace
@@ -301,7 +333,13 @@ int CConfigureHandle::setConfigV2(int deviceId, int type, void* record, int leng
     // The passwords go into a copy of our own, never into the caller's record.
     std::vector<char> copy(sizeof(DIGIT_CHANNEL_CONFIG_INFO));
     std::memcpy(copy.data(), record, copy.size());
-    fillSourcePasswords(*reinterpret_cast<DIGIT_CHANNEL_CONFIG_INFO*>(copy.data()));
+    auto& digital = *reinterpret_cast<DIGIT_CHANNEL_CONFIG_INFO*>(copy.data());
+    if (fillSourcePasswords(digital) && !CDataCenter::Instance()->getUserPower(USER_RIGHT_DEVICE_MANAGER)) {
+        std::vector<char> held(sizeof(DIGIT_CHANNEL_CONFIG_INFO), 0);
+        if (context->get(KESSA_CONFIG_DIGITAL_CHANNEL, held.data(), -1, -1) > 0)
+            keepDecoderPasswords(digital, *reinterpret_cast<const DIGIT_CHANNEL_CONFIG_INFO*>(held.data()));
+        explicit_bzero(held.data(), held.size());
+    }
     const int result = context->save(KESSA_CONFIG_DIGITAL_CHANNEL, copy.data(), -1);
     explicit_bzero(copy.data(), copy.size());
     return result;

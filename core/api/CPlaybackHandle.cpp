@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace kessa {
 
@@ -56,7 +58,34 @@ void setEntryWords(CPlayWindowInfo* w, const RecordFileEntry& e)
     w->setPlaybackWord(WordEnd, e.EndTime);
 }
 
-void noProgress(int32_t, void*) {}
+// The conversions to AVI under way, by the number their progress carries as
+// its user value: the end of each is logged, a failure as a warning (the
+// converter then leaves no file at the target).
+struct Conversion {
+    QByteArray source, target;
+};
+std::mutex g_conversionLock;
+std::map<intptr_t, Conversion> g_conversions;
+intptr_t g_nextConversion = 0;
+
+void conversionProgress(int32_t percent, void* user)
+{
+    if (percent != 100 && percent >= 0)
+        return;
+    Conversion c;
+    {
+        std::lock_guard<std::mutex> lock(g_conversionLock);
+        auto it = g_conversions.find(reinterpret_cast<intptr_t>(user));
+        if (it == g_conversions.end())
+            return;
+        c = it->second;
+        g_conversions.erase(it);
+    }
+    if (percent == 100)
+        KESSA_DEBUG() << "Converted" << c.source << "to AVI:" << c.target;
+    else
+        KESSA_WARN() << "Conversion of" << c.source << "to AVI failed; no file was kept at" << c.target;
+}
 
 void callBack(const PlaybackRequest& r, int window, int position, int64_t played)
 {
@@ -568,7 +597,20 @@ int32_t CPlaybackHandle::DownloadByTime(TimeDownloadRequest r, const QByteArray&
 
 bool CPlaybackHandle::ConvertToAvi(const QByteArray& source, const QByteArray& target)
 {
-    return CDecodeChannelRegistry::Instance()->convertFile(source.constData(), target.constData(), &noProgress, this);
+    intptr_t id;
+    {
+        std::lock_guard<std::mutex> lock(g_conversionLock);
+        id = ++g_nextConversion;
+        g_conversions[id] = {source, target};
+    }
+    const bool started = CDecodeChannelRegistry::Instance()->convertFile(source.constData(), target.constData(),
+                                                                         &conversionProgress,
+                                                                         reinterpret_cast<void*>(id));
+    if (!started) {
+        std::lock_guard<std::mutex> lock(g_conversionLock);
+        g_conversions.erase(id);
+    }
+    return started;
 }
 
 // ---- answers and notifications ---------------------------------------------------------

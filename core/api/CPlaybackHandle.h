@@ -59,7 +59,8 @@ public:
     int32_t StartDownloadRecordFile(PlaybackRequest request, const QByteArray& folder);
     void StopDownloadRecordFile(int32_t downloadId);
     int32_t DownloadByTime(TimeDownloadRequest request, const QByteArray& folder, const QByteArray& fileName);
-    // True when the conversion started (a missing or unreadable source does not).
+    // True when the conversion started (a missing or unreadable source does
+    // not); its end is logged, a failure as a warning.
     bool ConvertToAvi(const QByteArray& source, const QByteArray& target);
 
     int onAnswer(const LogicMsg& answer, const LogicMsg& request);

@@ -221,6 +221,7 @@ int CConfigureMdl::HandleGetConfig(const LogicMsgEnvelope& e)
             const int size = type == KESSA_CONFIG_REMOTE_DEVICE_SEARCH ? minimumLength(*row, flag) : row->size;
             record.assign(size_t(size), 0);
             result = lostIsOffline(m.deviceId, context->get(type, record.data(), channel, flag));
+            hideSourcePasswords(type, record.data());
             std::memcpy(buffer, record.data(), size_t(std::min(length, size)));
         }
     }

@@ -280,4 +280,15 @@ int CTessaroContext::frameChange(char* encodeRecord, int channel, const SDK_VIDE
     return Tessaro_FrameChange(encodeRecord, channel, format, stream, rate, m_deviceId);
 }
 
+void hideSourcePasswords(int type, char* record)
+{
+    if (type != KESSA_CONFIG_DIGITAL_CHANNEL || !record
+        || CDataCenter::Instance()->getUserPower(USER_RIGHT_DEVICE_MANAGER))
+        return;
+    auto* digital = reinterpret_cast<DIGIT_CHANNEL_CONFIG_INFO*>(record);
+    for (DIGIT_CHANNEL_INFO& channel : digital->channels)
+        for (DIGIT_REMOTE_CONFIG& source : channel.remotes)
+            std::memset(source.password, 0, sizeof source.password);
+}
+
 } // namespace kessa

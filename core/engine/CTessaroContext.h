@@ -40,4 +40,9 @@ public:
     int frameChange(char* encodeRecord, int channel, const SDK_VIDEO_FORMAT* format, int stream, char* rate);
 };
 
+// A record read for an operator leaves the core without the passwords of a
+// decoder's sources (type 63) unless the operator may read device passwords
+// (the device manager right), as device records do.
+void hideSourcePasswords(int type, char* record);
+
 } // namespace kessa

@@ -197,7 +197,11 @@ KESSA_API int KESSA_CALL Kessa_Client_SetColorInfo(int window, const int* colors
 KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig(int deviceId, int channel, int type, void* buffer, int length,
                                                       int flag);
 KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig(int deviceId, int channel, int type, void* buffer, int length);
-/* In the caller's thread; type 63 with a record of at least 1,239,336 bytes only, else -1. */
+/* In the caller's thread; type 63 with a record of at least 1,239,336 bytes only, else -1.
+   The record read (here or by GetDeviceConfig) carries its sources'
+   passwords only for a holder of bit 4; a source written back with a blank
+   password gets the one stored for that device or, for a caller without
+   bit 4, the one the decoder holds for the same address, port and account. */
 KESSA_API int KESSA_CALL Kessa_Client_GetDeviceConfig_V2(int deviceId, int channel, int type, void* record,
                                                          int length, int flag);
 KESSA_API int KESSA_CALL Kessa_Client_SetDeviceConfig_V2(int deviceId, int channel, int type, void* record,
@@ -432,7 +436,10 @@ extern "C" KESSA_API int KESSA_CALL Kessa_Client_QueryDeviceLogInfo(QString devi
                                                                     int64_t begin, int64_t end, int direction);
 /* A recorded stream file converted into an AVI file; -1 for an empty path
    or a target equal to the source; 0 when the conversion cannot start (the
-   source is missing or unreadable, the target cannot be made); else 1. */
+   source is missing or unreadable, the target cannot be made); else 1.
+   The file is written in the background as "<target>.part" and takes the
+   target's name only when whole; one that fails part way (a read or write
+   error, a full disk) is removed and the failure logged as a warning. */
 extern "C" KESSA_API int KESSA_CALL Kessa_Client_ChangedRecordFormatFromH264ToAVI(QString source, QString target);
 /* The device list file "devices.backup" written into a folder / read from
    a file; -15 without the device-manager right, -1 empty path, else the

@@ -274,7 +274,15 @@ bool CDecodeSoftChannel::StartPreview()
             qCDebug(::kessa::lcCore, "MIRELA_Play:%d", int(callPlayer(M().GetLastError, port)));
         break;
     case Player::PlayCtrl: ok = callPlayer(P().Play, port, window) != 0; break;
-    case Player::Dhplay: ok = callPlayer(D().Play, port, window) != 0; break;
+    case Player::Dhplay: {
+        {
+            std::lock_guard<std::mutex> lock(m_renderMutex);
+            m_drawCallback = setDrawCallback(true);
+            m_infoSeen = false;
+        }
+        ok = callPlayer(D().Play, port, window) != 0;
+        break;
+    }
     case Player::None:
         ok = m_vendorType.load() == 7;
         break;
@@ -574,8 +582,23 @@ void CDecodeSoftChannel::stopPictureCopies()
     std::lock_guard<std::mutex> lock(m_renderMutex);
     if (!m_drawCallback || m_infoSeen)
         return;
-    callPlayer(M().SetDrawCallBack, m_port.load(), MIRELA_DrawCallBack(nullptr), static_cast<void*>(nullptr));
+    setDrawCallback(false);
     m_drawCallback = false;
+}
+
+// Both players report each decoded picture (the first ends a snapshot's
+// wait); the vendor-3 one has no renderer to feed, so its copies stop after
+// the first picture.
+bool CDecodeSoftChannel::setDrawCallback(bool on)
+{
+    const int32_t port = m_port.load();
+    void* user = on ? static_cast<void*>(this) : nullptr;
+    if (m_vendorType.load() == KESSA_VENDOR_DHNET) {
+        const DHPLAY_DrawCallBack cb = on ? &CDecodeSoftChannel::onDraw : nullptr;
+        return callPlayer(D().SetDrawCallBack, port, cb, user) != 0;
+    }
+    const MIRELA_DrawCallBack cb = on ? &CDecodeSoftChannel::onDraw : nullptr;
+    return callPlayer(M().SetDrawCallBack, port, cb, user) != 0;
 }
 
 void CDecodeSoftChannel::wantPictureCopies()
@@ -583,9 +606,7 @@ void CDecodeSoftChannel::wantPictureCopies()
     std::lock_guard<std::mutex> lock(m_renderMutex);
     m_infoSeen = true;
     if (!m_drawCallback)
-        m_drawCallback = callPlayer(M().SetDrawCallBack, m_port.load(), &CDecodeSoftChannel::onDraw,
-                                    static_cast<void*>(this))
-                         != 0;
+        m_drawCallback = setDrawCallback(true);
 }
 
 // The fisheye renderer takes the pictures and the information frames; a

@@ -130,6 +130,8 @@ private:
     bool m_infoSeen = false;
     void stopPictureCopies();
     void wantPictureCopies();
+    // Sets or removes onDraw at the channel's player; under m_renderMutex.
+    bool setDrawCallback(bool on);
     // The pane's widget side of m_renderThread, linked on the GUI thread.
     std::shared_ptr<CRenderWidgetLink::State> m_renderLink;
 

@@ -106,7 +106,9 @@ bool CRawStreamConverter::convert(const char* sourcePath, const char* targetPath
     job.source = std::fopen(sourcePath, "rb");
     if (!job.source)
         return false;
-    job.target = CAviFileWriter::create(targetPath);
+    job.whole = targetPath;
+    job.part = job.whole + ".part";
+    job.target = CAviFileWriter::create(job.part);
     if (!job.target) {
         std::fclose(job.source);
         return false;
@@ -168,12 +170,16 @@ void CRawStreamConverter::convertJob(const Job& job)
             job.progress(percent, job.user);
         reported = percent;
     }
+    const bool readFailed = std::ferror(job.source) != 0;
     std::fclose(job.source);
     if (buffer.size() >= 3 && buffer[0] == 0 && buffer[1] == 0 && buffer[2] == 1)
         pictures.addUnit(buffer.data(), buffer.size());
     pictures.flush();
     const bool wrote = job.target->videoFrames() > 0;
-    const bool ok = CAviFileWriter::finish(job.target) == 0 && wrote && !pictures.failed();
+    bool ok = CAviFileWriter::finish(job.target) == 0 && wrote && !pictures.failed() && !readFailed;
+    ok = ok && std::rename(job.part.c_str(), job.whole.c_str()) == 0;
+    if (!ok)
+        std::remove(job.part.c_str());
     if (job.progress)
         job.progress(ok ? 100 : -1, job.user);
 }

@@ -27,7 +27,10 @@ public:
     static bool isPrivateFrameFile(const char* path);
 
     // Queues the job; true when the source opens and the target is created.
-    // Progress reports per cent, 100 when done, -1 when no picture was written.
+    // Progress reports per cent, 100 when done, -1 when no picture was
+    // written or a read or write failed. The file is written as
+    // "<target>.part" and renamed to the target only when whole; a failed
+    // one is removed.
     bool convert(const char* sourcePath, const char* targetPath, Progress progress, void* user);
 
 private:
@@ -35,6 +38,7 @@ private:
     struct Job {
         std::FILE* source = nullptr;
         CAviFileWriter* target = nullptr;
+        std::string part, whole;
         Progress progress = nullptr;
         void* user = nullptr;
     };

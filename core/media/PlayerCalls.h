@@ -33,7 +33,7 @@ namespace kessa {
     X(CatchPic) X(SetColor) X(GetColor) X(Fast) X(Slow) X(Pause) X(SetPlayPos) X(GetPlayPos)       \
     X(OneByOne) X(OneByOneBack) X(GetBufferValue) X(GetSourceBufferRemain) X(ResetSourceBuffer)    \
     X(ResetBuffer) X(RefreshPlay) X(QueryInfo) X(StartDataRecord) X(StopDataRecord) X(SetVolume)   \
-    X(GetVolume) X(GetPictureSize) X(SetFileEndCallBack)
+    X(GetVolume) X(GetPictureSize) X(SetFileEndCallBack) X(SetDrawCallBack)
 
 #define KESSA_FLUVIO_CALLS(X) X(Create) X(InputData) X(GetFrame) X(Destroy)
 

@@ -3,6 +3,7 @@
 #include "CDecoderSchemeFile.h"
 #include "DeviceTreeDefs.h"
 #include "FancyMessageBox.h"
+#include "FontFit.h"
 #include "Skin.h"
 
 #include <QCursor>
@@ -172,26 +173,14 @@ void CDecoderItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
         const QRectF needed = metrics.boundingRect(room, flags, m_name);
         return needed.width() <= room.width() && needed.height() <= room.height();
     };
-    // The skin may size the font in points or in pixels.
     const QFont base = painter->font();
-    const bool points = base.pointSizeF() > 0;
-    auto size = [points](const QFont& f) { return points ? f.pointSizeF() : qreal(f.pixelSize()); };
-    auto shrink = [points](QFont& f) {
-        if (points)
-            f.setPointSizeF(f.pointSizeF() - 0.5);
-        else
-            f.setPixelSize(f.pixelSize() - 1);
-    };
-    const qreal smallest = points ? 6 : 8;
-    QFont font = base;
+    const qreal smallest = smallestFontSize(base);
     int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    while (!fits(font, flags) && size(font) > qMax(smallest, size(base) * 0.75))
-        shrink(font);
+    const auto fitsNow = [&](const QFont& f) { return fits(f, flags); };
+    QFont font = shrinkFontToFit(base, qMax(smallest, fontSize(base) * 0.75), fitsNow);
     if (!fits(font, flags)) {
         flags = Qt::AlignCenter | Qt::TextWrapAnywhere;
-        font = base;
-        while (!fits(font, flags) && size(font) > smallest)
-            shrink(font);
+        font = shrinkFontToFit(base, smallest, fitsNow);
     }
     painter->setFont(font);
     painter->drawText(room, flags, m_name);

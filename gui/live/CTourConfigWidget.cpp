@@ -3,6 +3,7 @@
 #include "CGlobalLogic.h"
 #include "CTourProjectConfig.h"
 #include "FancyMessageBox.h"
+#include "FontFit.h"
 #include "LocalText.h"
 
 #include <QFrame>
@@ -74,11 +75,11 @@ CTourNodeWidget::CTourNodeWidget(QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     m_title = new QLabel(QStringLiteral("Project 1"), this);
-    m_title->setFixedHeight(20);
-    grid->addWidget(m_title, 0, 0);
-    auto* filler = new QFrame(this);
-    filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    grid->addWidget(filler, 0, 1);
+    m_title->setFixedHeight(kTitleHeight);
+    // The title has the card's width beside the close button, whatever its text.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(m_title, 0, 0, 1, 2);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("TabCloseButton"));
     m_close->setFixedSize(20, 20);
@@ -98,7 +99,32 @@ void CTourNodeWidget::setProject(int tourIndex, const Kessa_ProjectInfo& project
                          .arg(LocalText::read(project.Name, int(sizeof project.Name)), tr("Stay"))
                          .arg(project.StayTime)
                          .arg(tr("S")));
+    fitTitle();
     m_preview->setWindowMode(project.WindowMode);
+}
+
+void CTourNodeWidget::fitTitle()
+{
+    m_title->ensurePolished();
+    const QString text = m_title->text();
+    const int frame = m_title->width() - m_title->contentsRect().width();
+    const int room = width() - m_close->width() - frame;
+    // One line when it fits; else wrapped (a CJK name between any two
+    // characters) in a font up to a quarter smaller while it needs more than
+    // the most the preview gives up; the preview keeps the rest.
+    const QFont base = font();
+    auto needed = [&](const QFont& f) {
+        return QFontMetrics(f).boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap | Qt::AlignLeft, text);
+    };
+    const bool wide = QFontMetrics(base).horizontalAdvance(text) > room;
+    const QFont shown = wide ? shrinkFontToFit(base, fontSize(base) * 0.75,
+                                               [&](const QFont& f) {
+                                                   return needed(f).height() + frame <= kMostTitleHeight;
+                                               })
+                             : base;
+    m_title->setFont(shown);
+    m_title->setWordWrap(wide);
+    m_title->setFixedHeight(wide ? qMax(kTitleHeight, needed(shown).height() + frame) : kTitleHeight);
 }
 
 void CTourNodeWidget::onEdit() { emit edit(m_index); }

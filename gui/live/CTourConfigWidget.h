@@ -53,6 +53,11 @@ signals:
     void remove(int tourIndex);
 
 private:
+    // The title's line height, and the most a wrapped title takes from the preview.
+    static constexpr int kTitleHeight = 20;
+    static constexpr int kMostTitleHeight = 48;
+    void fitTitle();
+
     QLabel* m_title = nullptr;
     CTourNodeWnd* m_preview = nullptr;
     QToolButton* m_close = nullptr;

@@ -1,6 +1,9 @@
 #include "CItemProcessbarDelegate.h"
 
+#include "Skin.h"
+
 #include <QPainter>
+#include <QRegion>
 
 CItemProcessbarDelegate::CItemProcessbarDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
@@ -34,12 +37,27 @@ void CItemProcessbarDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
     }
     const int value = index.data(Qt::UserRole).toInt();
+    const QRect bar = barRect(option.rect, value) & option.rect;
     painter->setPen(Qt::NoPen);
     painter->setBrush(value == kFailed ? QBrush(Qt::red) : QBrush(Qt::green));
-    painter->drawRect(barRect(option.rect, value));
-    painter->setPen(Qt::black);
+    painter->drawRect(bar);
     painter->setFont(option.font);
-    painter->drawText(option.rect, Qt::AlignCenter, barText(index.data(Qt::EditRole).toString(), value));
+    const QString text = barText(index.data(Qt::EditRole).toString(), value);
+    // Beside the bar the text stands on the cell, in the skin's text colour
+    // (light in the dark skin); over the bright bar it stays black.
+    const QColor cellText = option.state & QStyle::State_Selected
+                                ? option.palette.color(QPalette::HighlightedText)
+                                : skinColor(StaticText);
+    const auto drawTextIn = [&](const QRegion& part, const QColor& colour) {
+        painter->save();
+        painter->setClipRegion(part, Qt::IntersectClip);
+        painter->setPen(colour);
+        painter->drawText(option.rect, Qt::AlignCenter, text);
+        painter->restore();
+    };
+    drawTextIn(QRegion(option.rect).subtracted(bar), cellText);
+    if (!bar.isEmpty())
+        drawTextIn(bar, Qt::black);
     painter->restore();
 }
 

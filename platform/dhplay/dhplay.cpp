@@ -87,5 +87,9 @@ int32_t DHPLAY_SetFileEndCallBack(int32_t port, DHPLAY_FileEndCallBack cb, void 
 {
     return engine().setEndCallback(port, cb, user);
 }
+int32_t DHPLAY_SetDrawCallBack(int32_t port, DHPLAY_DrawCallBack cb, void *user)
+{
+    return engine().setDrawCallback(port, cb, user);
+}
 
 } // extern "C"

@@ -58,11 +58,16 @@ struct SnapshotBound {
 class SnapshotWait : public ConfigRoad
 {
 protected:
-    // A maker's device whose channels stream the given pictures, stored and logged in.
-    int addCamera(const char* address, const std::vector<devsim::StreamProfile>& channels)
+    // A device of the family (the maker's by default) whose channels stream
+    // the given pictures, stored and logged in.
+    int addCamera(const char* address, const std::vector<devsim::StreamProfile>& channels,
+                  devsim::Family family = devsim::Family::Maker)
     {
         devsim::DeviceProfile s;
+        s.family = family;
         s.address = address;
+        if (family == devsim::Family::DhNet)
+            s.port = 37777;
         s.password = "pw";
         s.analog = int(channels.size());
         for (const devsim::StreamProfile& main : channels) {
@@ -76,6 +81,10 @@ protected:
         std::snprintf(d.Name, sizeof d.Name, "camera %s", address);
         std::strcpy(d.Address, address);
         std::strcpy(d.Password, "pw");
+        if (family == devsim::Family::DhNet) {
+            d.Vendor = KESSA_VENDOR_DHNET;
+            d.Port = 37777;
+        }
         const int id = CDataCenter::Instance()->addDevice(&d);
         if (id <= 0)
             return 0;
@@ -96,28 +105,42 @@ protected:
 
 // The bound is two minutes here and the test waits at most 30 s for the
 // picture: a capture that ends in time ended on its picture, not its bound.
+// The same for a device of the dhnetsdk family, whose own player reports
+// its pictures.
 TEST_F(SnapshotWait, AClosedChannelReturnsWithItsFirstPicture)
 {
-    const int dev = addCamera("127.0.27.1", {{1280, 720, devsim::Codec::H264, 25}, {704, 576, devsim::Codec::H265, 25}});
-    ASSERT_GT(dev, 0);
-    SnapshotBound bound(120000);
     const struct {
-        int channel, width, height;
-    } rows[] = {{0, 1280, 720}, {1, 704, 576}};
-    int stops = journalCount("Ardeva_StopRealPlay");
-    for (const auto& row : rows) {
-        const QString path = m_dir.path() + QStringLiteral("/shots/%1/%2.bmp").arg(row.channel).arg(stops);
-        const size_t from = eventCount();
-        ASSERT_EQ(Kessa_Client_CaptureByChannel(dev, row.channel, 0, path.toLocal8Bit().constData()), 1);
-        ASSERT_TRUE(captureDone(dev, row.channel, from, 30000)) << "channel " << row.channel;
-        int w = 0, h = 0;
-        ASSERT_TRUE(bmpSize(path, &w, &h)) << path.toStdString();
-        EXPECT_EQ(w, row.width);
-        EXPECT_EQ(h, row.height);
-        // The channel opened for it is closed again, its session gone, before the answer.
-        EXPECT_EQ(journalCount("Ardeva_StopRealPlay"), stops + 1);
-        EXPECT_EQ(liveView()->sessionCount(), 0u);
-        stops = journalCount("Ardeva_StopRealPlay");
+        const char* family;
+        devsim::Family sim;
+        const char* address;
+        const char* stop;
+    } families[] = {{"maker", devsim::Family::Maker, "127.0.27.1", "Ardeva_StopRealPlay"},
+                    {"dhnetsdk", devsim::Family::DhNet, "127.0.27.3", "DhNet_StopRealPlay"}};
+    for (const auto& f : families) {
+        SCOPED_TRACE(f.family);
+        const int dev = addCamera(f.address, {{1280, 720, devsim::Codec::H264, 25}, {704, 576, devsim::Codec::H265, 25}},
+                                  f.sim);
+        ASSERT_GT(dev, 0);
+        SnapshotBound bound(120000);
+        const struct {
+            int channel, width, height;
+        } rows[] = {{0, 1280, 720}, {1, 704, 576}};
+        int stops = journalCount(f.stop);
+        for (const auto& row : rows) {
+            const QString path =
+                m_dir.path() + QStringLiteral("/shots/%1/%2/%3.bmp").arg(QString::fromLatin1(f.family)).arg(row.channel).arg(stops);
+            const size_t from = eventCount();
+            ASSERT_EQ(Kessa_Client_CaptureByChannel(dev, row.channel, 0, path.toLocal8Bit().constData()), 1);
+            ASSERT_TRUE(captureDone(dev, row.channel, from, 30000)) << "channel " << row.channel;
+            int w = 0, h = 0;
+            ASSERT_TRUE(bmpSize(path, &w, &h)) << path.toStdString();
+            EXPECT_EQ(w, row.width);
+            EXPECT_EQ(h, row.height);
+            // The channel opened for it is closed again, its session gone, before the answer.
+            EXPECT_EQ(journalCount(f.stop), stops + 1);
+            EXPECT_EQ(liveView()->sessionCount(), 0u);
+            stops = journalCount(f.stop);
+        }
     }
 }
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -369,6 +370,80 @@ TEST_F(ExportBounds, ConversionOfAMissingFileSaysSo)
     const QString made = m_dir.path() + QStringLiteral("/raw.avi");
     EXPECT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(source, made), 1);
     EXPECT_TRUE(roadtest::eventually([&] { return QFileInfo::exists(made); }));
+    EXPECT_FALSE(QFileInfo::exists(made + QStringLiteral(".part")));
+}
+
+// A recorded file of about 1 MB in the maker's private frames (the player's
+// converter) or as a bare stream (the core's own).
+QByteArray recordedFile(bool privateFrames)
+{
+    QByteArray file;
+    for (int i = 0; i < 250; ++i) {
+        const bool key = i % 25 == 0;
+        std::vector<unsigned char> picture = {0, 0, 0, 1, static_cast<unsigned char>(key ? 0x65 : 0x41), 0x88};
+        picture.resize(4000, 0x55);   // never a start code
+        if (!privateFrames) {
+            file.append(reinterpret_cast<const char*>(picture.data()), int(picture.size()));
+            continue;
+        }
+        KESSA_FRAME_DESC desc{};
+        desc.pData = reinterpret_cast<uintptr_t>(picture.data());
+        desc.year = 2026;
+        desc.month = 12;
+        desc.day = 27;
+        desc.frameRate = 25;
+        desc.width = 704;
+        desc.height = 576;
+        std::vector<unsigned char> framed(picture.size() + 16);
+        EXPECT_EQ(AddPrivateHead1(&desc, framed.data(), key ? 0 : 1, int(picture.size())), 1);
+        file.append(reinterpret_cast<const char*>(framed.data()), int(picture.size()) + (key ? 16 : 8));
+    }
+    return file;
+}
+
+// A conversion whose disk fills up part way leaves no file at the target,
+// nor its part, and says so in the core's log; the same file converts onto
+// a disk with room.
+TEST_F(ExportBounds, AConversionThatFailsPartWayLeavesNoFileAndSaysSo)
+{
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const std::string small = mountPoint.path().toStdString();
+    if (std::system(("mount -t tmpfs -o size=256k tmpfs '" + small + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: the full disk is NOT tested";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { (void)std::system(("umount -l '" + path + "'").c_str()); }
+    } unmount{small};
+
+    const struct {
+        const char* name;
+        bool privateFrames;
+    } cases[] = {{"maker's private frames", true}, {"bare stream", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = QString::fromLatin1(c.privateFrames ? "framed" : "bare");
+        const QString source = m_dir.path() + QLatin1Char('/') + base + QStringLiteral(".h264");
+        QFile raw(source);
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        const QByteArray bytes = recordedFile(c.privateFrames);
+        ASSERT_EQ(raw.write(bytes), bytes.size());
+        raw.close();
+
+        const QString target = mountPoint.path() + QLatin1Char('/') + base + QStringLiteral(".avi");
+        roadtest::LogCapture log;
+        ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(source, target), 1);
+        ASSERT_TRUE(log.waitFor(QStringLiteral("to AVI failed; no file was kept at ") + target));
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+        EXPECT_TRUE(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+        const QString roomy = m_dir.path() + QLatin1Char('/') + base + QStringLiteral(".avi");
+        ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(source, roomy), 1);
+        ASSERT_TRUE(roadtest::eventually([&] { return QFileInfo::exists(roomy); }));
+        EXPECT_GT(QFileInfo(roomy).size(), bytes.size() / 2);
+        EXPECT_FALSE(QFileInfo::exists(roomy + QStringLiteral(".part")));
+    }
 }
 
 } // namespace

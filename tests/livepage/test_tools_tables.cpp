@@ -12,9 +12,12 @@
 #include "CTourConfigWidget.h"
 #include "CVRToolWidget.h"
 #include "FancyMessageBox.h"
+#include "Skin.h"
 
 #include <QApplication>
+#include <cstring>
 #include <QButtonGroup>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -489,6 +492,79 @@ private slots:
             QCOMPARE(image.pixelColor(line), QColor(Qt::white));
         else
             QCOMPARE(image.pixelColor(QPoint(60, 22)), QColor(Qt::gray));
+    }
+
+    // A tour card's title in the programs' font: a short one on one line, the
+    // longest name (21 CJK characters, 63 bytes) and a long Latin one
+    // wrapped, whole inside the label beside the close button, with ink on
+    // more than one line; the preview keeps the rest of the card.
+    void tourCardTitleFits_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("wrapped");
+        QString cjk;
+        for (int i = 0; i < 21; ++i)
+            cjk += QChar(0x4E00 + i);
+        QTest::newRow("short") << QStringLiteral("Project 1") << false;
+        QTest::newRow("21 CJK") << cjk << true;
+        QTest::newRow("long Latin") << QStringLiteral("Front gate and parking lot west") << true;
+    }
+    void tourCardTitleFits()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, wrapped);
+        applyApplicationFont();
+        QCOMPARE(QApplication::font().pointSize(), 10);
+        CTourNodeWidget card(nullptr);
+        Kessa_ProjectInfo project;
+        std::memset(&project, 0, sizeof project);
+        const QByteArray bytes = name.toUtf8();
+        std::memcpy(project.Name, bytes.constData(), size_t(qMin<qsizetype>(bytes.size(), sizeof project.Name - 1)));
+        project.StayTime = 20;
+        project.WindowMode = 4;
+        card.setProject(3, project);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QLabel* title = card.title();
+        const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/livetools");
+        QDir().mkpath(folder);
+        card.grab().save(folder + QStringLiteral("/tour_card_title_%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        const QString text = name + QStringLiteral("--Stay 20 S");
+        QCOMPARE(title->text(), text);
+        QCOMPARE(title->wordWrap(), wrapped);
+        // The label stands beside the close button, inside the card.
+        const QRect label = title->geometry();
+        QVERIFY(card.rect().contains(label));
+        QVERIFY2(label.right() < card.closeButton()->geometry().left(),
+                 qPrintable(QStringLiteral("label to x %1, close button from %2")
+                                .arg(label.right()).arg(card.closeButton()->x())));
+        // The text as the label lays it out fits its contents.
+        const QRect room = title->contentsRect();
+        const int flags = (wrapped ? Qt::TextWordWrap : 0) | int(title->alignment());
+        const QRect needed = title->fontMetrics().boundingRect(room, flags, text);
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("needs %1x%2, has %3x%4")
+                                .arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height())));
+        QVERIFY(title->font().pointSizeF() >= 7.5);
+        QVERIFY(card.preview()->height() >= 80);
+        QVERIFY(card.preview()->geometry().top() >= label.bottom());
+        // The ink: within the label, on as many lines as the layout has.
+        const QImage image = title->grab().toImage();
+        const QRgb ground = image.pixel(image.width() - 1, image.height() - 1);
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != ground) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+        QVERIFY2(bottom >= 0, "no text drawn");
+        const int lineHeight = title->fontMetrics().height();
+        if (wrapped)
+            QVERIFY2(bottom - top + 1 > lineHeight,
+                     qPrintable(QStringLiteral("ink over %1 rows, one line is %2").arg(bottom - top + 1).arg(lineHeight)));
+        else
+            QVERIFY(bottom - top + 1 <= lineHeight);
     }
 
     void tourPreviewLines()

@@ -30,6 +30,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSlider>
@@ -38,6 +39,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -560,6 +562,79 @@ private slots:
         QCOMPARE(measured, barWidth);
         QCOMPARE(CItemProcessbarDelegate::barText(QStringLiteral("x"), value), text);
         QCOMPARE(delegate.sizeHint(option, model.index(0, 0)), QSize(200, 30));
+    }
+
+    // The download progress in the dark skin, as the list paints it: beside
+    // the bar the text stands out from the dark cell, over the bright bar
+    // it stands out from the bar (contrast of the text's strongest pixel
+    // against the ground it stands on, at least 4.5:1).
+    void progressTextStandsOutInTheSkin()
+    {
+        CPlaybackRecordList list(256);
+        list.onRecordSearched(900, 0, record(900, 0, at(8), at(9), 3, 1, "/f/one.h264"), 0);
+        list.onRecordSearched(900, 1, record(900, 1, at(8), at(9), 3, 1, "/f/two.h264"), 0);
+        const struct {
+            int row;
+            int progress;
+            bool overTheBar;
+        } cases[] = {{0, 100, false}, {1, 1000, true}};
+        for (const auto& c : cases) {
+            list.model()->item(c.row, 0)->setData(1, CPlaybackRecordList::RoleFileState);
+            const QString path = QString::fromLatin1(c.row == 0 ? "/f/one.h264" : "/f/two.h264");
+            list.onUpdateDownloadFilesPos(900, c.row, 17 + c.row, path.toLatin1().constData(), "/d/x.h264",
+                                          c.progress);
+            QCOMPARE(list.model()->item(c.row, CPlaybackRecordList::ColLength)->data(Qt::UserRole).toInt(),
+                     c.progress);
+        }
+        list.resize(1000, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        screenshot(&list, QStringLiteral("download_progress_dark_skin"));
+        QTableView* view = list.view();
+        const QImage shot = view->viewport()->grab().toImage();
+        const auto luminance = [](QRgb p) {
+            const auto channel = [](int v) {
+                const double c = v / 255.0;
+                return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(p)) + 0.7152 * channel(qGreen(p)) + 0.0722 * channel(qBlue(p));
+        };
+        const auto contrast = [&](QRgb a, QRgb b) {
+            const double x = luminance(a), y = luminance(b);
+            return (qMax(x, y) + 0.05) / (qMin(x, y) + 0.05);
+        };
+        for (const auto& c : cases) {
+            const QRect cell = view->visualRect(list.model()->index(c.row, CPlaybackRecordList::ColLength));
+            const QRect bar = CItemProcessbarDelegate::barRect(cell, c.progress) & cell;
+            // The ground: the bar, or the cell's commonest colour beside it.
+            const QRect area = (c.overTheBar ? bar : cell).adjusted(1, 1, -1, -1);
+            QHash<QRgb, int> counts;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (c.overTheBar || !bar.contains(x, y))
+                        ++counts[shot.pixel(x, y)];
+            QRgb ground = 0;
+            int most = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > most) {
+                    most = it.value();
+                    ground = it.key();
+                }
+            if (c.overTheBar)
+                QCOMPARE(ground, qRgb(0, 255, 0));
+            double best = 1;
+            int textPixels = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.key() != ground) {
+                    textPixels += it.value();
+                    best = qMax(best, contrast(it.key(), ground));
+                }
+            QVERIFY2(textPixels > 20, qPrintable(QStringLiteral("row %1: no text drawn").arg(c.row)));
+            QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("row %1: the text's contrast against #%2 is %3:1")
+                                                 .arg(c.row)
+                                                 .arg(ground & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                                 .arg(best, 0, 'f', 2)));
+        }
     }
 
     // The tool bar: splits, full screen and the restore, speed tool tips,

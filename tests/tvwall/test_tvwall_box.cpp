@@ -372,8 +372,9 @@ void TvWallBox::slowDecoderShowsAfterTheWait()
 }
 
 // An operator of the wall who may not manage devices reads no device
-// password, yet the decoder logs in to the camera dropped on its pane: the
-// core gives the decoder the camera's stored password.
+// password, not even in the decoder's record, yet the decoder logs in to the
+// camera dropped on its pane (the core gives the decoder the camera's stored
+// password) and keeps the login of a source the operator does not store.
 void TvWallBox::wallOperatorGivesTheDecoderTheSourcesLogin()
 {
     CGlobalLogic* logic = CGlobalLogic::Instance();
@@ -398,13 +399,40 @@ void TvWallBox::wallOperatorGivesTheDecoderTheSourcesLogin()
     QCOMPARE(logic->getDeviceInfo(camera, &s), 1);
     QCOMPARE(QByteArray(s.Password), QByteArray());
 
+    // Digital channel 2 shows the far camera, which only the administrator stores.
+    std::vector<uint8_t> preset = record(m_decSim);
+    auto* far = reinterpret_cast<DIGIT_CHANNEL_INFO*>(preset.data() + kItemAt + 2 * kItemSize);
+    std::memset(far, 0, kItemSize);
+    far->enable = 1;
+    far->connectedConfig = 1;
+    std::strcpy(far->remotes[0].address, "127.0.0.43");
+    std::strcpy(far->remotes[0].userName, "admin");
+    std::strcpy(far->remotes[0].password, "admin");
+    far->remotes[0].port = 34567;
+    QVERIFY(sim().setConfigRecord(m_decSim, kDigitalCommand, -1, preset));
+    devsim::DigitalShown shown;
+    QVERIFY(sim().decoderChannel(m_decSim, 2, &shown));
+    QCOMPARE(shown.device, m_offSim);
+    QCOMPARE(shown.status, std::string("Connected"));
+
+    // The record read back names every source but carries no password.
+    std::vector<char> read(KESSA_CONFIG_DIG_CHANNEL_SIZE, 0x5A);
+    QCOMPARE(logic->getDeviceConfig_V2(decoder, 0, KESSA_CONFIG_DIGITAL_CHANNEL, read.data(), int(read.size()), 0), 1);
+    const auto* readBack = reinterpret_cast<const DIGIT_CHANNEL_CONFIG_INFO*>(read.data());
+    QCOMPARE(QByteArray(readBack->channels[1].remotes[0].address), QByteArray("127.0.0.13"));
+    QCOMPARE(QByteArray(readBack->channels[2].remotes[0].address), QByteArray("127.0.0.43"));
+    QCOMPARE(QByteArray(readBack->channels[2].remotes[0].userName), QByteArray("admin"));
+    for (int k = 0; k < 64; ++k)
+        for (int r = 0; r < 32; ++r)
+            QVERIFY2(readBack->channels[k].remotes[r].password[0] == '\0',
+                     qPrintable(QStringLiteral("channel %1 source %2").arg(k).arg(r)));
+
     m_page->onShowDecoderDisplay(decoder);
     CDecoderDisplayBox* box = m_page->displayBox();
     QTRY_COMPARE(box->paneCount(), 8);
     clearToast();
     box->assignSource(box->panes()->getWndHandle(7), camera, 0);
     QCOMPARE(box->paneLabel(7), QStringLiteral("127.0.0.13:1"));
-    devsim::DigitalShown shown;
     QVERIFY(sim().decoderChannel(m_decSim, 3, &shown));
     QCOMPARE(shown.device, m_cameraSim);
     QCOMPARE(shown.status, std::string("Connected"));
@@ -412,6 +440,12 @@ void TvWallBox::wallOperatorGivesTheDecoderTheSourcesLogin()
     QVERIFY(sim().storedConfig(m_decSim, kDigitalCommand, -1, &stored));
     const auto* item = reinterpret_cast<const DIGIT_CHANNEL_INFO*>(stored.data() + kItemAt + 3 * kItemSize);
     QCOMPARE(QByteArray(item->remotes[0].password), QByteArray("admin"));
+    // The record went back whole: the far camera's login is the decoder's own still.
+    const auto* kept = reinterpret_cast<const DIGIT_CHANNEL_INFO*>(stored.data() + kItemAt + 2 * kItemSize);
+    QCOMPARE(QByteArray(kept->remotes[0].password), QByteArray("admin"));
+    QVERIFY(sim().decoderChannel(m_decSim, 2, &shown));
+    QCOMPARE(shown.device, m_offSim);
+    QCOMPARE(shown.status, std::string("Connected"));
     box->hide();
     QVERIFY(kessa_test::loginAdmin());
 }

@@ -20,6 +20,10 @@ extern "C" {
 
 typedef void (*DHPLAY_FileRefCallBack)(int32_t port, void *user);
 typedef void (*DHPLAY_FileEndCallBack)(int32_t port, void *user);
+/* One decoded picture, laid out as MIRELA_DrawCallBack's (YUV420P planes one
+ * after the other, size width * height * 3 / 2); valid only during the call. */
+typedef void (*DHPLAY_DrawCallBack)(int32_t port, const uint8_t *yuv, int32_t size, int32_t width,
+                                    int32_t height, void *user);
 
 /* 0 real-time, 1 file; may be set before the port is opened. */
 DHPLAY_API int32_t DHPLAY_SetStreamOpenMode(int32_t port, uint32_t mode);
@@ -68,6 +72,8 @@ DHPLAY_API int32_t DHPLAY_SetVolume(int32_t port, uint16_t volume);
 DHPLAY_API uint32_t DHPLAY_GetVolume(int32_t port);
 DHPLAY_API int32_t DHPLAY_GetPictureSize(int32_t port, int32_t *width, int32_t *height);
 DHPLAY_API int32_t DHPLAY_SetFileEndCallBack(int32_t port, DHPLAY_FileEndCallBack callback, void *user);
+/* Each decoded picture of the port, on its player thread (none removes). */
+DHPLAY_API int32_t DHPLAY_SetDrawCallBack(int32_t port, DHPLAY_DrawCallBack callback, void *user);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include "Port.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -590,8 +591,12 @@ bool Engine::convertToAvi(const char *source, const char *target, ProgressCallba
     std::FILE *in = std::fopen(source, "rb");
     if (!in)
         return false;
+    // The file is written under a name of its own and takes the target's
+    // only when whole: a conversion that fails part way leaves no file that
+    // looks converted.
+    const std::string whole = target, part = whole + ".part";
     auto out = std::make_shared<AviWriter>();
-    if (!out->open(target)) {
+    if (!out->open(part)) {
         std::fclose(in);
         return false;
     }
@@ -605,7 +610,7 @@ bool Engine::convertToAvi(const char *source, const char *target, ProgressCallba
         }
     }
     auto done = std::make_shared<bool>(false);
-    std::thread t([in, out, cb, user, done] {
+    std::thread t([in, out, cb, user, done, whole, part] {
         std::fseek(in, 0, SEEK_END);
         const long total = std::ftell(in);
         std::fseek(in, 0, SEEK_SET);
@@ -628,8 +633,12 @@ bool Engine::convertToAvi(const char *source, const char *target, ProgressCallba
                 cb(percent, user);
             reported = percent;
         }
+        const bool readFailed = std::ferror(in) != 0;
         std::fclose(in);
-        ok = out->close() && ok && out->frames() > 0;
+        ok = out->close() && ok && !readFailed && out->frames() > 0;
+        ok = ok && std::rename(part.c_str(), whole.c_str()) == 0;
+        if (!ok)
+            std::remove(part.c_str());
         if (cb)
             cb(ok ? 100 : -1, user);
         *done = true;
