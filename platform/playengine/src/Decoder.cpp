@@ -30,9 +30,14 @@ namespace {
 // The next Annex-B start code (00 00 01) at or after `from`; length if none.
 size_t nextStart(const uint8_t *data, size_t length, size_t from)
 {
-    for (size_t i = from; i + 3 <= length; ++i)
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
-            return i;
+    for (size_t i = from + 2; i < length; ++i) {
+        const void *one = std::memchr(data + i, 1, length - i);
+        if (!one)
+            break;
+        i = size_t(static_cast<const uint8_t *>(one) - data);
+        if (data[i - 1] == 0 && data[i - 2] == 0)
+            return i - 2;
+    }
     return length;
 }
 
@@ -49,22 +54,21 @@ size_t Decoder::withoutRepeatedParameterSets(const uint8_t *data, size_t length,
     // four-byte start code, the first one at the start.
     units_.clear();
     seenSets_.clear();
+    const bool h265 = codec_ == kH265;
     while (code < length) {
         const size_t begin = units_.empty() ? 0 : (data[code - 1] == 0 ? code - 1 : code);
         if (!units_.empty())
             units_.back().end = begin;
         units_.push_back({begin, length, code + 3});
+        if (code + 3 < length) {
+            const int type = h265 ? (data[code + 3] >> 1) & 0x3F : data[code + 3] & 0x1F;
+            units_.back().parameterSet = h265 ? (type >= 32 && type <= 34) : (type == 7 || type == 8);
+        }
         code = nextStart(data, length, code + 3);
     }
-    const bool h265 = codec_ == kH265;
-    for (Unit &u : units_) {
-        if (u.payload >= u.end)
-            continue;
-        const int type = h265 ? (data[u.payload] >> 1) & 0x3F : data[u.payload] & 0x1F;
-        u.parameterSet = h265 ? (type >= 32 && type <= 34) : (type == 7 || type == 8);
+    for (const Unit &u : units_)
         if (u.parameterSet)
             seenSets_.insert(seenSets_.end(), data + u.payload, data + u.end);
-    }
     // Repeated only when no other parameter set came between: the decoder
     // then holds exactly these.
     const bool repeated = !seenSets_.empty() && seenSets_ == parameterSets_;
