@@ -28,6 +28,7 @@ public:
     void flush();
     int codec() const { return codec_; }
 
+private:
     // The parameter sets of an access unit that repeat, byte for byte, the
     // last ones the decoder was given are left out: decoded again they
     // would change nothing, yet the H.264 decoder makes a new picture
@@ -35,8 +36,6 @@ public:
     // replaces stays in the thread's heap). Writes the access unit without
     // them to out (room for length bytes) and returns its length.
     size_t withoutRepeatedParameterSets(const uint8_t *data, size_t length, uint8_t *out);
-
-private:
     void close();
     bool receive(const Sink &sink);
     AVCodecContext *ctx_ = nullptr;
