@@ -22,6 +22,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +38,9 @@ constexpr int kWindows = 64;
 std::array<std::atomic<int>, kWindows> g_decoded{};
 std::array<std::atomic<int>, kWindows> g_closed{};
 std::atomic<int> g_online{0};
+// Woken by every counted event: a waiter on the counts sleeps until one comes.
+std::mutex g_eventMutex;
+std::condition_variable g_eventCv;
 
 void KESSA_CALL onEvent(int type, int kind, intptr_t v1, intptr_t, intptr_t v3, intptr_t, intptr_t, intptr_t,
                         void*)
@@ -47,8 +52,23 @@ void KESSA_CALL onEvent(int type, int kind, intptr_t v1, intptr_t, intptr_t v3, 
         ++g_closed[size_t(v3)];
     else if (type == KESSA_CLIENT_EVENT_DEVICE && kind == KESSA_DEVICE_ONLINE)
         ++g_online;
+    else
+        return;
+    // Under the lock: a waiter between its test and its sleep misses nothing.
+    { std::lock_guard<std::mutex> lock(g_eventMutex); }
+    g_eventCv.notify_all();
 }
 
+// Until the counts that the events keep satisfy pred: asleep between events
+// (a waiter that spins takes a core from the players it waits for).
+template <class Pred>
+bool waitForEvents(Pred pred, int seconds = 60)
+{
+    std::unique_lock<std::mutex> lock(g_eventMutex);
+    return g_eventCv.wait_for(lock, std::chrono::seconds(seconds), pred);
+}
+
+// Until pred, which no event reports (a window's pixels): polled.
 template <class Pred>
 bool waitFor(Pred pred, int seconds = 60)
 {
@@ -76,7 +96,7 @@ struct Core {
         loaded = bench::waitStoresLoaded(loads);
         for (const std::string& a : addresses)
             ids.push_back(Kessa_Client_AddDeviceByIP(a.c_str(), 34567, "admin", "admin", 0, nullptr, 0));
-        waitFor([&] { return g_online >= int(addresses.size()); });
+        waitForEvents([&] { return g_online >= int(addresses.size()); });
         for (int w = 0; w < kWindows; ++w)
             Kessa_Client_CreatePlayWindow(w, 0, 0);
     }
@@ -94,7 +114,7 @@ void closeWindow(int w)
 {
     const int closed = g_closed[size_t(w)];
     Kessa_Client_StopPreviewByWnd(w);
-    waitFor([&] { return g_closed[size_t(w)] > closed; });
+    waitForEvents([&] { return g_closed[size_t(w)] > closed; });
 }
 
 
@@ -167,7 +187,8 @@ void BM_LiveViewSixtyFourWindowsAtOnce(benchmark::State& state)
         devsim::Simulator::instance().addDevice(profile);
         core.ids.push_back(Kessa_Client_AddDeviceByIP(a.c_str(), 34567, "admin", "admin", 0, nullptr, 0));
     }
-    waitFor([&] { return g_online >= 16; });
+    waitForEvents([&] { return g_online >= 16; });
+    std::vector<double> ms;
     for (auto _ : state) {
         std::array<int, kWindows> before;
         for (int w = 0; w < kWindows; ++w)
@@ -175,19 +196,28 @@ void BM_LiveViewSixtyFourWindowsAtOnce(benchmark::State& state)
         const auto start = Clock::now();
         for (int w = 0; w < kWindows; ++w)
             Kessa_Client_StartPreview(core.ids[size_t(w / 4)], w, w % 4, 1, 0);
-        const bool all = waitFor([&] {
+        const bool all = waitForEvents([&] {
             for (int w = 0; w < kWindows; ++w)
                 if (g_decoded[size_t(w)] <= before[size_t(w)])
                     return false;
             return true;
         });
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        ms.push_back(elapsed * 1000);
         for (int w = 0; w < kWindows; ++w)
             closeWindow(w);
         if (!all) {
             state.SkipWithError("not every window got a picture");
             break;
         }
+    }
+    if (!ms.empty()) {
+        // The first opens read the 64 channels' pictures from the
+        // simulator's files and make the process's first preview.
+        state.counters["first_ms"] = ms.front();
+        std::sort(ms.begin() + 1, ms.end());
+        state.counters["later_median_ms"] = ms.size() > 1 ? ms[1 + (ms.size() - 1) / 2] : ms.front();
     }
 }
 BENCHMARK(BM_LiveViewSixtyFourWindowsAtOnce)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -14,7 +14,8 @@
 //                                    decode of the same 16 streams, and
 //                                    that decode paced at 25 fps; threads,
 //                                    wake-ups per drawn picture, memory
-//                                    per pane;
+//                                    per pane (and what the first pane
+//                                    takes, apart from each further one);
 //   BM_LiveSixtyFourPanesCpuAgainstPlainDecode  the same with 64 panes;
 //   BM_LiveSixteenPanesAutoStream, BM_LiveSixtyFourPanesAutoStream  the
 //                                    same with "Monitor/AutoStream" on;
@@ -503,7 +504,17 @@ void panesAgainstDecode(benchmark::State& state, int count, bool autoStream)
     }
     malloc_trim(0);
     const ProcessSample idle = sampleProcess();
-    for (int i = 0; i < count; ++i)
+    // One pane first: what the process takes once, at its first preview
+    // (the drawing probe's renderer, the codec's tables, the X connection),
+    // apart from what each further pane adds.
+    env().f->startPreview(env().recorders[0], 0, p->windowBase(), stream);
+    if (!everyPaneShows(p, {bound.front()}, 60000)) {
+        state.SkipWithError("the first stream did not show");
+        closeAll(p);
+        return;
+    }
+    const ProcessSample first = sampleProcess();
+    for (int i = 1; i < count; ++i)
         env().f->startPreview(env().recorders[i / 16], i % 16, p->windowBase() + i, stream);
     if (!everyPaneShows(p, bound, 60000)) {
         state.SkipWithError("the streams did not show");
@@ -554,6 +565,9 @@ void panesAgainstDecode(benchmark::State& state, int count, bool autoStream)
         state.counters["shmem_mb_per_pane"] = (after.shmemMb - idle.shmemMb) / count;
         state.counters["rss_mb_per_pane"] = (after.rssMb - idle.rssMb) / count;
         state.counters["pss_mb_per_pane"] = (after.pssMb - idle.pssMb) / count;
+        state.counters["first_pane_rss_mb"] = first.rssMb - idle.rssMb;
+        state.counters["added_rss_mb_per_pane"] = (after.rssMb - first.rssMb) / (count - 1);
+        state.counters["added_anon_mb_per_pane"] = (after.anonMb - first.anonMb) / (count - 1);
         state.counters["loop_mb_per_stream"] = loopMb / count;
     }
     closeAll(p);

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <cstring>
+#include <malloc.h>
 
 namespace kessa {
 
@@ -75,6 +76,10 @@ uint8_t COpenGLThread::IsSupportOpenGL()
     XSync(display, False);
     XSetErrorHandler(previous);
     XCloseDisplay(display);
+    // A context of a software renderer takes tens of megabytes while it
+    // exists; given back to the system here, once, rather than kept in the
+    // allocator's free lists for the life of the process.
+    malloc_trim(0);
     return supported;
 }
 

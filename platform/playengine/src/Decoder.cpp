@@ -21,7 +21,67 @@ void Decoder::close()
     av_packet_free(&pkt_);
     av_frame_free(&frame_);
     av_buffer_unref(&packetBuffer_);
+    parameterSets_.clear();
     codec_ = -1;
+}
+
+namespace {
+
+// The next Annex-B start code (00 00 01) at or after `from`; length if none.
+size_t nextStart(const uint8_t *data, size_t length, size_t from)
+{
+    for (size_t i = from + 2; i < length; ++i) {
+        const void *one = std::memchr(data + i, 1, length - i);
+        if (!one)
+            break;
+        i = size_t(static_cast<const uint8_t *>(one) - data);
+        if (data[i - 1] == 0 && data[i - 2] == 0)
+            return i - 2;
+    }
+    return length;
+}
+
+} // namespace
+
+size_t Decoder::withoutRepeatedParameterSets(const uint8_t *data, size_t length, uint8_t *out)
+{
+    size_t code = nextStart(data, length, 0);
+    if (code != 0 && !(code == 1 && data[0] == 0)) { // not Annex B: as it is
+        std::memcpy(out, data, length);
+        return length;
+    }
+    // The units by their start codes; a unit begins at the zero byte of a
+    // four-byte start code, the first one at the start.
+    units_.clear();
+    seenSets_.clear();
+    const bool h265 = codec_ == kH265;
+    while (code < length) {
+        const size_t begin = units_.empty() ? 0 : (data[code - 1] == 0 ? code - 1 : code);
+        if (!units_.empty())
+            units_.back().end = begin;
+        units_.push_back({begin, length, code + 3});
+        if (code + 3 < length) {
+            const int type = h265 ? (data[code + 3] >> 1) & 0x3F : data[code + 3] & 0x1F;
+            units_.back().parameterSet = h265 ? (type >= 32 && type <= 34) : (type == 7 || type == 8);
+        }
+        code = nextStart(data, length, code + 3);
+    }
+    for (const Unit &u : units_)
+        if (u.parameterSet)
+            seenSets_.insert(seenSets_.end(), data + u.payload, data + u.end);
+    // Repeated only when no other parameter set came between: the decoder
+    // then holds exactly these.
+    const bool repeated = !seenSets_.empty() && seenSets_ == parameterSets_;
+    if (!seenSets_.empty() && !repeated)
+        parameterSets_.swap(seenSets_);
+    size_t n = 0;
+    for (const Unit &u : units_) {
+        if (repeated && u.parameterSet)
+            continue;
+        std::memcpy(out + n, data + u.begin, u.end - u.begin);
+        n += u.end - u.begin;
+    }
+    return n;
 }
 
 bool Decoder::ensure(int codec, int threads)
@@ -81,8 +141,10 @@ bool Decoder::decode(const uint8_t *data, size_t length, int64_t pts, const Sink
         if (!packetBuffer_)
             return false;
     }
-    std::memcpy(packetBuffer_->data, data, length);
+    length = withoutRepeatedParameterSets(data, length, packetBuffer_->data);
     std::memset(packetBuffer_->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    if (!length)
+        return receive(sink); // parameter sets only, all known
     pkt_->buf = av_buffer_ref(packetBuffer_);
     if (!pkt_->buf)
         return false;
@@ -122,12 +184,14 @@ void Decoder::drain(const Sink &sink)
     avcodec_send_packet(ctx_, nullptr);
     receive(sink);
     avcodec_flush_buffers(ctx_);
+    parameterSets_.clear();
 }
 
 void Decoder::flush()
 {
     if (ctx_)
         avcodec_flush_buffers(ctx_);
+    parameterSets_.clear();
 }
 
 } // namespace kessa::play

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct AVBufferRef;
 struct AVCodecContext;
@@ -28,6 +29,13 @@ public:
     int codec() const { return codec_; }
 
 private:
+    // The parameter sets of an access unit that repeat, byte for byte, the
+    // last ones the decoder was given are left out: decoded again they
+    // would change nothing, yet the H.264 decoder makes a new picture
+    // parameter set of some 170 KB at every key frame (and the one it
+    // replaces stays in the thread's heap). Writes the access unit without
+    // them to out (room for length bytes) and returns its length.
+    size_t withoutRepeatedParameterSets(const uint8_t *data, size_t length, uint8_t *out);
     void close();
     bool receive(const Sink &sink);
     AVCodecContext *ctx_ = nullptr;
@@ -39,6 +47,15 @@ private:
     // frame. Reused once the decoder has let go of it.
     AVBufferRef *packetBuffer_ = nullptr;
     int codec_ = -1, threads_ = 0;
+    // The parameter-set units of the last access unit that had any, in order.
+    std::vector<uint8_t> parameterSets_;
+    // Scratch of withoutRepeatedParameterSets.
+    struct Unit {
+        size_t begin, end, payload; // payload: the byte after the start code
+        bool parameterSet = false;
+    };
+    std::vector<Unit> units_;
+    std::vector<uint8_t> seenSets_;
 };
 
 } // namespace kessa::play
