@@ -14,6 +14,10 @@ CVideoFrame::CVideoFrame(QWidget* parent)
 {
     // A window of its own whose id the player draws into; Qt keeps no
     // backing store for it, so nothing of Qt's is flushed over the picture.
+    // Its pane and surface stay alien (drawn in the page's window): a native
+    // frame would otherwise make each of them a window of its own, which a
+    // switch to 64 panes would have to map and lay out one by one.
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -37,6 +41,7 @@ QSubWidget::QSubWidget(QWidget* parent, int paneIndex)
     m_bar->setObjectName(QStringLiteral("PaneBar"));
     m_bar->setFixedHeight(20);
     // The bar must be a window of its own too, or the native frame covers it.
+    m_bar->setAttribute(Qt::WA_DontCreateNativeAncestors);
     m_bar->setAttribute(Qt::WA_NativeWindow);
     m_bar->setCursor(Qt::ArrowCursor);
     m_bar->setAutoFillBackground(true);
