@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -22,6 +23,25 @@ CVideoFrame::CVideoFrame(QWidget* parent)
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// The idle panes of a split are of one size: the skin's background is
+// scaled once for them all, not once per pane and paint.
+static QPixmap idleBackground(const QSize& size)
+{
+    if (size.isEmpty())
+        return QPixmap();
+    const QString file = skinPath() + QStringLiteral("/icons/wnd_backgroud.png");
+    const QString key = QStringLiteral("%1@%2x%3").arg(file).arg(size.width()).arg(size.height());
+    QPixmap scaled;
+    if (QPixmapCache::find(key, &scaled))
+        return scaled;
+    const QPixmap background(file);
+    if (background.isNull())
+        return background;
+    scaled = background.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QPixmapCache::insert(key, scaled);
+    return scaled;
 }
 
 QSubWidget::QSubWidget(QWidget* parent, int paneIndex)
@@ -155,10 +175,9 @@ void QSubWidget::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     if (!m_playing && m_paneType != 3 && m_paneType != 5) {
-        QPixmap background(skinPath() + QStringLiteral("/icons/wnd_backgroud.png"));
+        const QPixmap background = idleBackground(QSize(width() - 4, height() - 4));
         if (!background.isNull())
-            painter.drawPixmap(2, 2, background.scaled(width() - 4, height() - 4, Qt::IgnoreAspectRatio,
-                                                       Qt::FastTransformation));
+            painter.drawPixmap(2, 2, background);
     }
     if (!m_message.isEmpty()) {
         QFont font = painter.font();
