@@ -6,7 +6,8 @@
 //   BM_LiveGridSwitch1And64          a split button's click until the
 //                                    layout is shown; the first switch to
 //                                    64 (panes made and registered) apart,
-//                                    at once and after the page's idle time;
+//                                    at once and after the page's idle time,
+//                                    and the native windows of such a page;
 //   BM_LiveViewOf64SubStreamsRecalled  a view of 64 sub streams recalled
 //                                    until every pane draws its channel;
 //   BM_LiveSixteenPanesCpuAgainstPlainDecode  16 panes of 704x576 at 25 fps
@@ -251,10 +252,14 @@ void BM_LiveGridSwitch1And64(benchmark::State& state)
     }
     // Another fresh page, left alone until it has made its panes while idle
     // (as a page waits for the operator's first click), then switched.
+    const qsizetype windowsBefore = QGuiApplication::allWindows().size();
     CRealPlayWidget* idle = page(4);
     clickSplit(idle, 1);
     waitLayoutShown(idle, 1);
     const bool built = live_marks::waitFor([idle] { return panes(idle)->madeCount() == 64; }, 20000);
+    // The native windows the page made (each is made, mapped and laid out
+    // on its own), its 64 panes' among them.
+    state.counters["page_native_windows"] = double(QGuiApplication::allWindows().size() - windowsBefore);
     clock.restart();
     clickSplit(idle, 64);
     waitLayoutShown(idle, 64);

@@ -30,6 +30,8 @@ public:
     explicit CZoomOutline(QWidget* parent)
         : QWidget(parent)
     {
+        // Its pane stays drawn in the page's window.
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAutoFillBackground(true);

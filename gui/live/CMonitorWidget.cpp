@@ -50,6 +50,13 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int paneIndex, int paneStyle, QO
     QWidget* bar = m_surface->bar();
     bar->setFixedHeight(20);
     bar->raise();
+}
+
+void CMonitorWidget::makeBarControls()
+{
+    if (m_proportion)
+        return;
+    QWidget* bar = m_surface->bar();
     auto* status = new QLabel(bar);
     status->setMinimumWidth(20);
     status->setMaximumWidth(150);
@@ -95,6 +102,17 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int paneIndex, int paneStyle, QO
     connect(m_close, &QToolButton::clicked, this, &CMonitorWidget::slot_onStopClick);
     connect(m_ptz, &QToolButton::clicked, this, &CMonitorWidget::onPtzClick);
     connect(m_color, &QToolButton::clicked, this, &CMonitorWidget::onColorClick);
+    // Polished now (when made ahead, in idle time, not at the pane's show);
+    // into a bar already shown they are shown at once.
+    const bool shown = bar->isVisible();
+    for (QWidget* control : {static_cast<QWidget*>(status), static_cast<QWidget*>(m_proportion),
+                             static_cast<QWidget*>(m_record), static_cast<QWidget*>(m_capture),
+                             static_cast<QWidget*>(m_audio), static_cast<QWidget*>(m_ptz),
+                             static_cast<QWidget*>(m_color), static_cast<QWidget*>(m_close)}) {
+        control->ensurePolished();
+        if (shown)
+            control->show();
+    }
 }
 
 QToolButton* CMonitorWidget::makeButton(const QString& tip, bool checkable, bool painted)
@@ -112,8 +130,18 @@ QToolButton* CMonitorWidget::makeButton(const QString& tip, bool checkable, bool
 
 void CMonitorWidget::OnActive(bool active, bool) { CVideoWidget::OnActive(active, false); }
 
+void CMonitorWidget::setWndStatus(int status)
+{
+    // Before the bar shows: controls made into a shown bar would show a pass
+    // of the event loop later.
+    if (status != 0)
+        makeBarControls();
+    CVideoWidget::setWndStatus(status);
+}
+
 void CMonitorWidget::slot_setBtnCheck(Btn_Type_EX button, bool checked)
 {
+    makeBarControls();
     if (button == Btn_Audio)
         m_audio->setChecked(checked);
     else if (button == Btn_Record)
@@ -122,7 +150,8 @@ void CMonitorWidget::slot_setBtnCheck(Btn_Type_EX button, bool checked)
 
 void CMonitorWidget::slot_resetWnd()
 {
-    m_audio->setChecked(false);
+    if (m_audio)
+        m_audio->setChecked(false);
     CVideoWidget::slot_resetWnd();
 }
 

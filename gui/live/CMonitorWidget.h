@@ -1,5 +1,7 @@
 // The live pane: its bar holds the proportion box and the record, snapshot,
-// sound, PTZ, colour and close buttons, each reported as a signal.
+// sound, PTZ, colour and close buttons, each reported as a signal. The bar
+// is seen only while the pane plays, so its controls are made when the pane
+// first plays, is made ready ahead (idle time) or one of them is asked for.
 #pragma once
 
 #include "CVideoWidget.h"
@@ -15,11 +17,14 @@ public:
     CMonitorWidget(QWidget* parent, int paneIndex, int paneStyle, QObject* relay = nullptr);
 
     void OnActive(bool active, bool show) override;
-    QComboBox* proportionBox() const { return m_proportion; }
-    QToolButton* recordButton() const { return m_record; }
-    QToolButton* audioButton() const { return m_audio; }
-    QToolButton* captureButton() const { return m_capture; }
-    QToolButton* closeButton() const { return m_close; }
+    void setWndStatus(int status) override;
+    void prepare() override { makeBarControls(); }
+    bool isPrepared() const override { return m_proportion != nullptr; }
+    QComboBox* proportionBox() { return makeBarControls(), m_proportion; }
+    QToolButton* recordButton() { return makeBarControls(), m_record; }
+    QToolButton* audioButton() { return makeBarControls(), m_audio; }
+    QToolButton* captureButton() { return makeBarControls(), m_capture; }
+    QToolButton* closeButton() { return makeBarControls(), m_close; }
 
 public slots:
     void slot_setBtnCheck(Btn_Type_EX button, bool checked) override;
@@ -40,6 +45,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void makeBarControls();
     QToolButton* makeButton(const QString& tip, bool checkable, bool painted);
 
     QComboBox* m_proportion = nullptr;

@@ -128,6 +128,12 @@ void CVideoWidget::resizeEvent(QResizeEvent* event)
     m_surface->bar()->resize(width() - 4, m_surface->bar()->height());
 }
 
+void CVideoWidget::moveEvent(QMoveEvent* event)
+{
+    QFrame::moveEvent(event);
+    m_surface->placeNativeWindows();
+}
+
 void CVideoWidget::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);

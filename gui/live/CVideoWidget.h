@@ -25,7 +25,10 @@ public:
     bool isActive() const { return m_active; }
     void setAudioOn(bool on) { m_audioOn = on; }
     bool isAudioOn() const { return m_audioOn; }
-    void setWndStatus(int status);
+    virtual void setWndStatus(int status);
+    // Makes what the pane leaves until it is needed (ahead, in idle time).
+    virtual void prepare() {}
+    virtual bool isPrepared() const { return true; }
     bool isPlaying() const;
     void updateSubWidget();
     void setMouseMode(int mode);
@@ -70,6 +73,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
     QHBoxLayout* m_barLayout = nullptr;

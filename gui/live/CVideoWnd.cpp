@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CVideoWnd::CVideoWnd(QWidget* parent)
     : QFrame(parent)
 {
@@ -103,12 +105,24 @@ void CVideoWnd::buildAheadWhenIdle()
 
 void CVideoWnd::buildOneAhead()
 {
-    if (m_pages.isEmpty() || m_created >= m_paneLimit || m_created >= 64) {
+    if (m_pages.isEmpty()) {
         m_buildingAhead = false;
         return;
     }
-    // Polished now, hidden: the switch that shows it has only to lay it out.
-    createPane()->ensurePolished();
+    if (m_created < m_paneLimit && m_created < 64) {
+        // Polished now, hidden: the switch that shows it has only to lay it out.
+        createPane()->ensurePolished();
+    } else {
+        // Then what the panes leave until they play (made at once by a
+        // switch that came first).
+        auto unprepared = std::find_if(m_byHandle.cbegin(), m_byHandle.cend(),
+                                       [](const CVideoWidget* pane) { return !pane->isPrepared(); });
+        if (unprepared == m_byHandle.cend()) {
+            m_buildingAhead = false;
+            return;
+        }
+        (*unprepared)->prepare();
+    }
     // One pane per pass of the event loop: input and pictures go on between.
     QTimer::singleShot(0, this, &CVideoWnd::buildOneAhead);
 }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -14,10 +15,33 @@ CVideoFrame::CVideoFrame(QWidget* parent)
 {
     // A window of its own whose id the player draws into; Qt keeps no
     // backing store for it, so nothing of Qt's is flushed over the picture.
+    // Its pane and surface stay alien (drawn in the page's window): a native
+    // frame would otherwise make each of them a window of its own, which a
+    // switch to 64 panes would have to map and lay out one by one.
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// The idle panes of a split are of one size: the skin's background is
+// scaled once for them all, not once per pane and paint.
+static QPixmap idleBackground(const QSize& size)
+{
+    if (size.isEmpty())
+        return QPixmap();
+    const QString file = skinPath() + QStringLiteral("/icons/wnd_backgroud.png");
+    const QString key = QStringLiteral("%1@%2x%3").arg(file).arg(size.width()).arg(size.height());
+    QPixmap scaled;
+    if (QPixmapCache::find(key, &scaled))
+        return scaled;
+    const QPixmap background(file);
+    if (background.isNull())
+        return background;
+    scaled = background.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QPixmapCache::insert(key, scaled);
+    return scaled;
 }
 
 QSubWidget::QSubWidget(QWidget* parent, int paneIndex)
@@ -36,7 +60,9 @@ QSubWidget::QSubWidget(QWidget* parent, int paneIndex)
     // Its look comes from the pane container's one style sheet (CVideoWnd).
     m_bar->setObjectName(QStringLiteral("PaneBar"));
     m_bar->setFixedHeight(20);
-    // The bar must be a window of its own too, or the native frame covers it.
+    // A window of its own as the frame's sibling (Qt makes the siblings of a
+    // native widget native), its pane and surface left drawn in the page's.
+    m_bar->setAttribute(Qt::WA_DontCreateNativeAncestors);
     m_bar->setAttribute(Qt::WA_NativeWindow);
     m_bar->setCursor(Qt::ArrowCursor);
     m_bar->setAutoFillBackground(true);
@@ -44,6 +70,8 @@ QSubWidget::QSubWidget(QWidget* parent, int paneIndex)
     palette.setColor(QPalette::Window, QColor(0x20, 0x28, 0x34));
     m_bar->setPalette(palette);
     m_bar->hide();
+    m_frame->installEventFilter(this);
+    m_bar->installEventFilter(this);
     if (parent)
         connect(this, SIGNAL(DoubleClickVideoWidget(int)), parent, SLOT(slot_dbVideoWidget()));
     connect(m_frame, &CVideoFrame::sig_setVRFishType, this, &QSubWidget::onSetVRFishType);
@@ -72,6 +100,34 @@ void QSubWidget::fitVideoFrame()
 {
     m_frame->setGeometry(fitRect(width(), height(), m_bar->height(), m_keepProportion, m_ratio));
     placeVRButton();
+}
+
+// Qt places a native window when its own geometry changes, not when an
+// alien ancestor moves or when it is shown: moved off and back, the window
+// goes where the widget is now.
+static void placeNativeWindow(QWidget* native)
+{
+    if (!native->isVisible() || !native->internalWinId())
+        return;
+    const QPoint at = native->pos();
+    native->move(at.x() + 1, at.y());
+    native->move(at);
+}
+
+void QSubWidget::placeNativeWindows()
+{
+    placeNativeWindow(m_frame);
+    placeNativeWindow(m_bar);
+    placeVRButton();
+}
+
+bool QSubWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Shown: placed where its pane is now (the pane may have moved while
+    // the window was hidden).
+    if (event->type() == QEvent::Show && (watched == m_frame || watched == m_bar))
+        placeNativeWindow(static_cast<QWidget*>(watched));
+    return QFrame::eventFilter(watched, event);
 }
 
 void QSubWidget::SetWndStatus(int status)
@@ -150,10 +206,9 @@ void QSubWidget::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     if (!m_playing && m_paneType != 3 && m_paneType != 5) {
-        QPixmap background(skinPath() + QStringLiteral("/icons/wnd_backgroud.png"));
+        const QPixmap background = idleBackground(QSize(width() - 4, height() - 4));
         if (!background.isNull())
-            painter.drawPixmap(2, 2, background.scaled(width() - 4, height() - 4, Qt::IgnoreAspectRatio,
-                                                       Qt::FastTransformation));
+            painter.drawPixmap(2, 2, background);
     }
     if (!m_message.isEmpty()) {
         QFont font = painter.font();
@@ -305,7 +360,9 @@ void QSubWidget::onSetVRFishType(int type, int mount, int shape)
         m_vrButton->setObjectName(QStringLiteral("VRTool"));
         m_vrButton->setCheckable(true);
         m_vrButton->setChecked(false);
-        // A window of its own, or the native frame would cover it.
+        // A window of its own, or the native frame would cover it (its pane
+        // and surface stay drawn in the page's window).
+        m_vrButton->setAttribute(Qt::WA_DontCreateNativeAncestors);
         m_vrButton->setAttribute(Qt::WA_NativeWindow);
         const QString folder = skinPath() + QStringLiteral("/icons");
         const QString rule = QStringLiteral("border:0px;background: transparent;background-color:rgb(0,0,0,200);"
@@ -323,6 +380,7 @@ void QSubWidget::onSetVRFishType(int type, int mount, int shape)
         m_fishType = type;
     } else if (type != m_fishType) {
         m_vrPanel = new CVRToolWidget(type, mount, shape, this);
+        m_vrPanel->setAttribute(Qt::WA_DontCreateNativeAncestors);
         m_vrPanel->setAttribute(Qt::WA_NativeWindow);
         connect(m_vrPanel, &CVRToolWidget::sig_setVRMountAndShapeType, m_frame,
                 &CVideoFrame::sig_setVRMountAndShapeType);

@@ -64,6 +64,8 @@ public:
     void setRegion(int left, int top, int right, int bottom) { m_region = QRect(QPoint(left, top), QPoint(right, bottom)); }
     QRect region() const { return m_region; }
     void fitVideoFrame();
+    // After the pane moved in its page: the native windows follow.
+    void placeNativeWindows();
     QToolButton* vrButton() const { return m_vrButton; }
     CVRToolWidget* vrPanel() const { return m_vrPanel; }
     int fishType() const { return m_fishType; }
@@ -85,6 +87,7 @@ signals:
     void sig_setVRMountAndShapeType(int mount, int shape);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -12,6 +12,7 @@
 #include <QStyleOptionToolButton>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 class LiveTablesTest : public QObject
 {
@@ -27,6 +28,7 @@ private slots:
     void zoom();
     void containerCreatesAndLimits();
     void panesMadeAheadStayHiddenUntilShown();
+    void nativeWindowsFollowAMovedPane();
     void containerActivation();
     void activeNextWraps();
     void singlePaneToggle();
@@ -170,6 +172,43 @@ void LiveTablesTest::containerCreatesAndLimits()
     QCOMPARE(wnd.getWndHandle(64), nullptr);
     QCOMPARE(wnd.getWndIndex(nullptr), -1);
     QVERIFY(qobject_cast<CMonitorWidget*>(wnd.paneAt(0)));
+}
+
+// A pane is drawn in its page's window; only its picture frame and bar are
+// windows of their own, and they must follow the pane when a layout moves
+// it without resizing it (Qt moves a native window only with its own
+// geometry): the player draws where the window is.
+void LiveTablesTest::nativeWindowsFollowAMovedPane()
+{
+    CVideoWnd wnd(nullptr);
+    wnd.init(0, 64, 6);
+    wnd.resize(800, 600);
+    wnd.SetShowWndNum(4);
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    CVideoWidget* pane = wnd.paneAt(3);
+    wnd.setWndStatus(pane->wndHandle(), 1);
+    QSubWidget* surface = pane->subWidget();
+    QWidget* frame = surface->videoFrame();
+    QWidget* bar = surface->bar();
+    QTRY_VERIFY(frame->isVisible() && bar->isVisible());
+    QVERIFY(!pane->internalWinId());
+    QVERIFY(!surface->internalWinId());
+    auto placedRight = [](QWidget* native) {
+        return native->internalWinId() && native->windowHandle()
+            && native->windowHandle()->geometry()
+            == QRect(native->mapTo(native->nativeParentWidget(), QPoint()), native->size());
+    };
+    QVERIFY(placedRight(frame));
+    QVERIFY(placedRight(bar));
+    const QSize size = pane->size();
+    for (const QPoint& by : {QPoint(0, 7), QPoint(-5, 0), QPoint(3, -2)}) {
+        pane->move(pane->pos() + by);
+        QCOMPARE(pane->size(), size);
+        QCoreApplication::processEvents();
+        QVERIFY2(placedRight(frame), qPrintable(QStringLiteral("frame after %1,%2").arg(by.x()).arg(by.y())));
+        QVERIFY2(placedRight(bar), qPrintable(QStringLiteral("bar after %1,%2").arg(by.x()).arg(by.y())));
+    }
 }
 
 // The panes a page makes while idle wait hidden, out of service, until a
