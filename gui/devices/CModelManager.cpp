@@ -262,13 +262,21 @@ QStandardItem* CModelManager::findGroupItem(int kind, int groupId) const
 {
     if (kind < ModelDeviceTree || kind > ModelAlarmTree)
         return nullptr;
-    QStandardItemModel* m = m_models[kind];
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStandardItem* g = m->item(r);
-        if (g && g->data(RoleNodeKind).toInt() == NodeGroup && g->data(RoleId).toInt() == groupId)
-            return g;
+    // the first such row, as a walk from the top finds it
+    QStandardItem* first = nullptr;
+    int firstRow = -1;
+    for (auto it = m_groupRows[kind].constFind(groupId); it != m_groupRows[kind].constEnd() && it.key() == groupId;
+         ++it) {
+        QStandardItem* g = it.value();
+        const int r = g->row();
+        if (r < 0 || (firstRow >= 0 && r > firstRow))
+            continue;
+        if (g->data(RoleNodeKind).toInt() == NodeGroup && g->data(RoleId).toInt() == groupId) {
+            first = g;
+            firstRow = r;
+        }
     }
-    return nullptr;
+    return first;
 }
 
 QStandardItem* CModelManager::findDeviceItem(int kind, long deviceId) const
@@ -319,7 +327,10 @@ void CModelManager::watchDeviceRows(int kind)
             [this, kind](const QModelIndex& parent, int first, int last) { indexDeviceRows(kind, parent, first, last, true); });
     connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this, kind](const QModelIndex& parent, int first, int last) { indexDeviceRows(kind, parent, first, last, false); });
-    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this, kind] { m_deviceRows[kind].clear(); });
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this, kind] {
+        m_deviceRows[kind].clear();
+        m_groupRows[kind].clear();
+    });
 }
 
 void CModelManager::indexDeviceRows(int kind, const QModelIndex& parent, int first, int last, bool added)
@@ -355,6 +366,11 @@ void CModelManager::indexDeviceRows(int kind, const QModelIndex& parent, int fir
             QStandardItem* group = m->item(r);
             if (!group || group->data(RoleNodeKind).toInt() != NodeGroup)
                 continue;
+            const int id = group->data(RoleId).toInt();
+            if (added)
+                m_groupRows[kind].insert(id, group);
+            else
+                m_groupRows[kind].remove(id, group);
             for (int c = 0; c < group->rowCount(); ++c)
                 note(group->child(c));
         }

@@ -149,6 +149,8 @@ private:
     // a model walks all of its persistent indexes at every row removal, and
     // a connect replaces each device's channel rows.
     QMultiHash<long, QStandardItem*> m_deviceRows[ModelKindCount];
+    // The group items of every tree model by group id, kept the same way.
+    QMultiHash<int, QStandardItem*> m_groupRows[ModelKindCount];
     int m_unprocessed = 0;
     // Set while the manager tells the views of changes that move no check
     // state (the check tree's own itemChanged would walk each row's siblings).
