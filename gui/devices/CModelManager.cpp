@@ -214,6 +214,8 @@ CModelManager::CModelManager()
 CModelManager::~CModelManager()
 {
     stopRefresh();
+    for (ChannelPrototypes& kept : m_channelPrototypes)
+        qDeleteAll(kept.items);
     for (QStandardItem* item : m_clearedAlarmItems)
         delete item;
 }
@@ -260,13 +262,21 @@ QStandardItem* CModelManager::findGroupItem(int kind, int groupId) const
 {
     if (kind < ModelDeviceTree || kind > ModelAlarmTree)
         return nullptr;
-    QStandardItemModel* m = m_models[kind];
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStandardItem* g = m->item(r);
-        if (g && g->data(RoleNodeKind).toInt() == NodeGroup && g->data(RoleId).toInt() == groupId)
-            return g;
+    // the first such row, as a walk from the top finds it
+    QStandardItem* first = nullptr;
+    int firstRow = -1;
+    for (auto it = m_groupRows[kind].constFind(groupId); it != m_groupRows[kind].constEnd() && it.key() == groupId;
+         ++it) {
+        QStandardItem* g = it.value();
+        const int r = g->row();
+        if (r < 0 || (firstRow >= 0 && r > firstRow))
+            continue;
+        if (g->data(RoleNodeKind).toInt() == NodeGroup && g->data(RoleId).toInt() == groupId) {
+            first = g;
+            firstRow = r;
+        }
     }
-    return nullptr;
+    return first;
 }
 
 QStandardItem* CModelManager::findDeviceItem(int kind, long deviceId) const
@@ -317,7 +327,10 @@ void CModelManager::watchDeviceRows(int kind)
             [this, kind](const QModelIndex& parent, int first, int last) { indexDeviceRows(kind, parent, first, last, true); });
     connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this, kind](const QModelIndex& parent, int first, int last) { indexDeviceRows(kind, parent, first, last, false); });
-    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this, kind] { m_deviceRows[kind].clear(); });
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this, kind] {
+        m_deviceRows[kind].clear();
+        m_groupRows[kind].clear();
+    });
 }
 
 void CModelManager::indexDeviceRows(int kind, const QModelIndex& parent, int first, int last, bool added)
@@ -353,6 +366,11 @@ void CModelManager::indexDeviceRows(int kind, const QModelIndex& parent, int fir
             QStandardItem* group = m->item(r);
             if (!group || group->data(RoleNodeKind).toInt() != NodeGroup)
                 continue;
+            const int id = group->data(RoleId).toInt();
+            if (added)
+                m_groupRows[kind].insert(id, group);
+            else
+                m_groupRows[kind].remove(id, group);
             for (int c = 0; c < group->rowCount(); ++c)
                 note(group->child(c));
         }
@@ -499,16 +517,28 @@ QList<QStandardItem*> CModelManager::makeChannelItems(int kind, const Kessa_Devi
     if (count <= 0)
         return channels;
     channels.reserve(count);
-    // The channels of one device differ only in number, text and tip: copies
-    // of the first, instead of a dozen role writes each.
-    QStandardItem* first = makeChannelItem(kind, device, 0, atConnect);
-    channels << first;
-    for (int c = 1; c < count; ++c) {
-        QStandardItem* item = first->clone();
-        const QString text = channelText(c);
-        item->setText(text);
-        item->setToolTip(text);
-        item->setData(c, RoleChannel);
+    // The channels of every device differ from those of the same number
+    // (kind, vendor and time of making alike) only in their owner: copies
+    // of kept first items, with one role written, instead of a dozen each.
+    const QString word = tr("Channel");
+    const qint64 iconKey = icon("/icons/Channel_Disconnected.png").cacheKey();
+    const bool checkable = kind == ModelCheckTree;
+    const quint64 key = (quint64(quint32(device.Vendor)) << 2) | (atConnect ? 2u : 0u) | (checkable ? 1u : 0u);
+    ChannelPrototypes& kept = m_channelPrototypes[key];
+    if (kept.word != word || kept.iconKey != iconKey) {
+        qDeleteAll(kept.items);
+        kept.items.clear();
+        kept.word = word;
+        kept.iconKey = iconKey;
+    }
+    for (int c = int(kept.items.size()); c < count; ++c) {
+        Kessa_DeviceInfo owner = device;
+        owner.ID = 0;
+        kept.items << makeChannelItem(kind, owner, c, atConnect);
+    }
+    for (int c = 0; c < count; ++c) {
+        QStandardItem* item = kept.items[c]->clone();
+        item->setData(device.ID, RoleOwnerDevice);
         channels << item;
     }
     return channels;
@@ -541,6 +571,13 @@ void CModelManager::onDeviceAdded(Kessa_DeviceInfo device)
     Kessa_DeviceInfo check;
     if (!readDevice(device.ID, &check))
         return;
+    // A device may have logged in (or failed to) before its rows existed:
+    // the core logs the stored devices in while the operator's login goes
+    // on, before the main window loads the list, and those reports found no
+    // row. The new rows take the state the core holds now: a logged-in
+    // device's rows are made connected, with the channels a connect makes,
+    // each device row going into its model in one insertion.
+    const bool loggedIn = check.LoginHandle > 0;
     for (int k = ModelDeviceTree; k <= ModelAlarmTree; ++k) {
         if (k == ModelDecoderTree || k == ModelSourceTree)
             continue;
@@ -548,15 +585,17 @@ void CModelManager::onDeviceAdded(Kessa_DeviceInfo device)
         if (!g)
             continue;
         QStandardItem* item = makeDeviceItem(k, device);
-        // A device logged in already gets its channel rows from the connect
-        // below, which would replace these at once.
-        if (k == ModelCheckTree && device.DeviceType != 2 && check.LoginHandle <= 0) {
+        if (loggedIn)
+            makeConnected(k, item, check);
+        else if (k == ModelCheckTree && device.DeviceType != 2)
             item->appendRows(makeChannelItems(k, device, channelCount(device), false));
-        }
         g->appendRow(item);
     }
-    m_models[ModelAddedDevices]->appendRow(addedDeviceRow(device));
-    m_models[ModelUpgrade]->appendRow(upgradeRow(device));
+    if (loggedIn)
+        addConnectedTreeDevices(check);
+    const QString group = groupText(device.GroupID, false);
+    m_models[ModelAddedDevices]->appendRow(addedDeviceRow(device, group));
+    m_models[ModelUpgrade]->appendRow(upgradeRow(device, group));
 
     auto* state = new sDeviceState;
     state->vendorType = device.Vendor;
@@ -564,12 +603,8 @@ void CModelManager::onDeviceAdded(Kessa_DeviceInfo device)
     state->talking = 0;
     CGlobalData::Instance()->addDeviceState(state);
 
-    // A device may have logged in (or failed to) before its rows existed:
-    // the core logs the stored devices in while the operator's login goes
-    // on, before the main window loads the list, and those reports found no
-    // row. The new rows take the state the core holds now.
-    if (check.LoginHandle > 0) {
-        onDeviceConnected(device.ID);
+    if (loggedIn) {
+        requestChannelState(device.ID);
         onDeviceStatusChanged(device.ID, 1);
     } else if (check.LoginResult < 0) {
         onDeviceStatusChanged(device.ID, check.LoginResult);
@@ -594,26 +629,31 @@ void CModelManager::onUpdateDeviceInfo(Kessa_DeviceInfo device)
                 item->setData(device.GroupID, RoleGroupId);
             }
         }
-        item->setText(name);
-        item->setData(NodeDevice, RoleNodeKind);
-        item->setData(single ? 1 : 0, RoleSingleChannel);
-        item->setData(device.ID, RoleId);
-        item->setData(name, RoleName);
-        item->setData(device.Vendor, RoleVendor);
-        item->setData(device.DeviceType, RoleDeviceType);
-        item->setData(k, RoleOrigin);
-        item->setToolTip(name);
+        // Each login sends the record again: mostly nothing differs.
+        writeRoles(m_models[k], item,
+                   {{Qt::DisplayRole, name},
+                    {RoleNodeKind, int(NodeDevice)},
+                    {RoleSingleChannel, single ? 1 : 0},
+                    {RoleId, device.ID},
+                    {RoleName, name},
+                    {RoleVendor, device.Vendor},
+                    {RoleDeviceType, device.DeviceType},
+                    {RoleOrigin, k},
+                    {Qt::ToolTipRole, name}});
     }
 
+    // The group's record, read once for both tables.
+    QString group;
+    const bool groupRead = readGroupName(device.GroupID, &group);
     QStandardItemModel* added = m_models[ModelAddedDevices];
     const int row = tableRowOf(ModelAddedDevices, device.ID);
     if (row >= 0) {
         QStandardItem* zero = added->item(row, 0);
-        setAddedDeviceRoles(zero, device);
-        zero->setData(device.GroupID, RoleGroupId);
-        zero->setData(local8(device.UserName), RoleUser);
-        zero->setData(local8(device.Password), RolePassword);
-        const QStringList texts = addedDeviceTexts(device, true);
+        QList<RoleValue> roles = addedDeviceRoles(device);
+        roles << RoleValue{RoleGroupId, device.GroupID} << RoleValue{RoleUser, local8(device.UserName)}
+              << RoleValue{RolePassword, local8(device.Password)};
+        writeRoles(added, zero, roles);
+        const QStringList texts = addedDeviceTexts(device, groupRead ? group : tr("Default Group"));
         for (int c = 1; c < texts.size(); ++c) {
             // A cell that would read the same stays (each login sends the
             // record again; a new cell costs the model a search for its row).
@@ -628,9 +668,13 @@ void CModelManager::onUpdateDeviceInfo(Kessa_DeviceInfo device)
     QStandardItemModel* up = m_models[ModelUpgrade];
     const int urow = tableRowOf(ModelUpgrade, device.ID);
     if (urow >= 0) {
-        up->item(urow, 1)->setText(name);
-        up->item(urow, 3)->setText(deviceTypeText(device.DeviceType));
-        up->item(urow, 4)->setText(groupText(device.GroupID, false));
+        const QString texts[] = {name, deviceTypeText(device.DeviceType), groupRead ? group : QString()};
+        const int columns[] = {1, 3, 4};
+        for (int i = 0; i < 3; ++i) {
+            QStandardItem* cell = up->item(urow, columns[i]);
+            if (cell->text() != texts[i])
+                cell->setText(texts[i]);
+        }
     }
 }
 
@@ -652,58 +696,90 @@ void CModelManager::onDeviceRemoved(Kessa_DeviceInfo device)
     CGlobalData::Instance()->removeDeviceState(device.ID);
 }
 
+int CModelManager::connectedChannelRows(int kind, const Kessa_DeviceInfo& d)
+{
+    if (d.DeviceType == 2 || kind == ModelDecoderTree || kind == ModelAlarmTree)
+        return 0;
+    return kind == ModelSourceTree ? d.AnalogChan : channelCount(d);
+}
+
+void CModelManager::setConnectedRoles(QStandardItem* item, const Kessa_DeviceInfo& d, bool bare) const
+{
+    const bool single = d.DeviceType == 2;
+    item->setData(1, RoleConnected);
+    item->setData(single ? 1 : 0, RoleSingleChannel);
+    item->setData(1, RoleOnline);
+    item->setIcon(icon(single ? "/icons/IPC_Connected.png" : "/icons/DVR_Connected.png"));
+    if (bare)
+        item->setData(2, RoleStream);
+}
+
+void CModelManager::makeConnected(int kind, QStandardItem* item, const Kessa_DeviceInfo& d) const
+{
+    const int rows = connectedChannelRows(kind, d);
+    setConnectedRoles(item, d, rows == 0);
+    if (rows > 0)
+        item->appendRows(makeChannelItems(kind, d, rows, true));
+}
+
+QList<QStandardItem*> CModelManager::addConnectedTreeDevices(const Kessa_DeviceInfo& d)
+{
+    QList<QStandardItem*> made;
+    auto add = [&](int kind) {
+        QStandardItem* g = findGroupItem(kind, d.GroupID);
+        if (!g)
+            return;
+        // already under this group (the index holds every device item of the model)
+        for (auto it = m_deviceRows[kind].constFind(d.ID); it != m_deviceRows[kind].constEnd() && it.key() == d.ID;
+             ++it) {
+            if (it.value()->parent() == g && it.value()->data(RoleNodeKind).toInt() == NodeDevice)
+                return;
+        }
+        QStandardItem* item = makeDeviceItem(kind, d);
+        makeConnected(kind, item, d);
+        g->appendRow(item);
+        made << item;
+    };
+    if (d.DeviceType == 3 && d.DigitalChan > 0)
+        add(ModelDecoderTree);
+    if (d.DeviceType == 2 || d.AnalogChan > 0)
+        add(ModelSourceTree);
+    return made;
+}
+
+void CModelManager::requestChannelState(long deviceId)
+{
+    emit getChannelName(deviceId, newRequestBuffer(kNameBufferSize));
+    emit getDecoderStatus(deviceId, newRequestBuffer(kDecoderBufferSize));
+}
+
 void CModelManager::onDeviceConnected(long deviceId)
 {
     Kessa_DeviceInfo d;
     if (!readDevice(deviceId, &d))
         return;
-    const bool single = d.DeviceType == 2;
-
-    auto addTreeDevice = [&](int kind) {
-        QStandardItem* g = findGroupItem(kind, d.GroupID);
-        if (!g)
-            return;
-        // already under this group (the index holds every device item of the model)
-        for (auto it = m_deviceRows[kind].constFind(deviceId); it != m_deviceRows[kind].constEnd() && it.key() == deviceId;
-             ++it) {
-            if (it.value()->parent() == g && it.value()->data(RoleNodeKind).toInt() == NodeDevice)
-                return;
-        }
-        g->appendRow(makeDeviceItem(kind, d));
-    };
-    if (d.DeviceType == 3 && d.DigitalChan > 0)
-        addTreeDevice(ModelDecoderTree);
-    if (single || d.AnalogChan > 0)
-        addTreeDevice(ModelSourceTree);
-
+    // The decoder and source trees' rows made here are whole at once.
+    const QList<QStandardItem*> made = addConnectedTreeDevices(d);
     for (int k = ModelDeviceTree; k <= ModelAlarmTree; ++k) {
         QStandardItem* item = findDeviceItem(k, deviceId);
-        if (!item)
+        if (!item || made.contains(item))
             continue;
         if (k == ModelDeviceTree && item->data(RoleConnected).toInt() > 0)
             continue;
-        const bool bare = single || k == ModelDecoderTree || k == ModelAlarmTree;
-        const int rows = bare ? 0 : k == ModelSourceTree ? d.AnalogChan : channelCount(d);
-        if (k != ModelDeviceTree || bare)
+        const int rows = connectedChannelRows(k, d);
+        if (k != ModelDeviceTree || rows == 0)
             item->removeRows(0, item->rowCount());
         // The device's new state reaches the views as one change (the check
         // tree's own logic has no channels to walk here: they are gone).
         QStandardItemModel* model = m_models[k];
         const bool wasBlocked = model->blockSignals(true);
-        item->setData(1, RoleConnected);
-        item->setData(single ? 1 : 0, RoleSingleChannel);
-        item->setData(1, RoleOnline);
-        item->setIcon(icon(single ? "/icons/IPC_Connected.png" : "/icons/DVR_Connected.png"));
-        if (bare)
-            item->setData(2, RoleStream);
+        setConnectedRoles(item, d, rows == 0);
         model->blockSignals(wasBlocked);
         emit model->dataChanged(item->index(), item->index());
-        if (bare)
-            continue;
-        item->appendRows(makeChannelItems(k, d, rows, true));
+        if (rows > 0)
+            item->appendRows(makeChannelItems(k, d, rows, true));
     }
-    emit getChannelName(deviceId, newRequestBuffer(kNameBufferSize));
-    emit getDecoderStatus(deviceId, newRequestBuffer(kDecoderBufferSize));
+    requestChannelState(deviceId);
 }
 
 void CModelManager::onDeviceDisconnected(long deviceId)
@@ -761,13 +837,14 @@ void CModelManager::onUpdateChannelName(long deviceId, char* buffer, int count)
     Kessa_DeviceInfo d;
     if (buffer && count > 0 && readDevice(deviceId, &d) && d.DeviceType != 2) {
         const int n = qMin(channelCount(d), 64);
+        QList<QString> names;
+        names.reserve(n);
+        for (int c = 0; c < n; ++c)
+            names << local8(buffer + c * 64, 64);
         for (int k = ModelDeviceTree; k <= ModelSourceTree; ++k) {
             QStandardItem* item = findDeviceItem(k, deviceId);
             if (!item)
                 continue;
-            // A changed text in the check tree makes its device follow its
-            // channels' check states; those do not change here, so once is as
-            // good as after every text.
             // The model tells its views once per device, for the rows whose
             // texts changed, instead of twice per channel.
             QStandardItem* changed = nullptr;
@@ -779,7 +856,7 @@ void CModelManager::onUpdateChannelName(long deviceId, char* buffer, int count)
                 QStandardItem* child = item->child(c);
                 if (!child)
                     continue;
-                const QString name = local8(buffer + c * 64, 64);
+                const QString& name = names[c];
                 if (child->text() == name && child->toolTip() == name)
                     continue;
                 if (!changed)
@@ -790,10 +867,20 @@ void CModelManager::onUpdateChannelName(long deviceId, char* buffer, int count)
                 last = c;
             }
             model->blockSignals(wasBlocked);
-            if (first >= 0)
+            if (first < 0)
+                continue;
+            // The check tree hears of each changed row (its model turns the
+            // change into one itemChanged per row), but a text changes no
+            // check state: the device follows its channels once, as after
+            // any one of them, instead of a walk over its channels per row.
+            {
+                const bool wasQuiet = m_checkLogicQuiet;
+                m_checkLogicQuiet = true;
                 emit model->dataChanged(item->child(first)->index(), item->child(last)->index(),
                                         {Qt::DisplayRole, Qt::ToolTipRole});
-            if (changed && k == ModelCheckTree)
+                m_checkLogicQuiet = wasQuiet;
+            }
+            if (k == ModelCheckTree)
                 onTreeItemChanged(changed);
         }
     }
@@ -909,7 +996,7 @@ void CModelManager::setSubtreeChecked(QStandardItem* item, Qt::CheckState state)
 
 void CModelManager::onTreeItemChanged(QStandardItem* item)
 {
-    if (!item || !item->isCheckable())
+    if (m_checkLogicQuiet || !item || !item->isCheckable())
         return;
     if (item->data(RoleNodeKind).toInt() == NodeChannel)
         onTreeCheckChildChanged(item);
@@ -1020,55 +1107,88 @@ void CModelManager::refreshLoop(void* self)
 
 // ---------------------------------------------------------------- tables
 
-QString CModelManager::groupText(int groupId, bool defaultWhenUnread) const
+bool CModelManager::readGroupName(int groupId, QString* name) const
 {
-    if (groupId == 0)
-        return tr("Default Group");
+    if (groupId == 0) {
+        *name = tr("Default Group");
+        return true;
+    }
     Kessa_DeviceGroupInfo g;
     std::memset(&g, 0, sizeof g);
-    if (CGlobalLogic::Instance()->getGroupInfo(groupId, &g) > 0)
-        return local8(g.Name);
+    if (CGlobalLogic::Instance()->getGroupInfo(groupId, &g) > 0) {
+        *name = local8(g.Name);
+        return true;
+    }
+    name->clear();
+    return false;
+}
+
+QString CModelManager::groupText(int groupId, bool defaultWhenUnread) const
+{
+    QString name;
+    if (readGroupName(groupId, &name))
+        return name;
     return defaultWhenUnread ? tr("Default Group") : QString();
 }
 
-void CModelManager::setAddedDeviceRoles(QStandardItem* zero, const Kessa_DeviceInfo& d)
+QList<CModelManager::RoleValue> CModelManager::addedDeviceRoles(const Kessa_DeviceInfo& d)
 {
-    zero->setData(d.ID, RoleId);
-    zero->setData(local8(d.Name), RoleDeviceName);
-    zero->setData(local8(d.Address), RoleAddress);
-    zero->setData(d.Port, RolePort);
-    zero->setData(local8(d.CloudID), RoleSerial);
-    zero->setData(d.DeviceType, RoleRowDeviceType);
-    zero->setData(d.Vendor, RoleVendor);
-    zero->setData(QStringLiteral("%1_%2").arg(local8(d.CloudID), local8(d.MAC)), RoleIdentity);
+    return {{RoleId, d.ID},
+            {RoleDeviceName, local8(d.Name)},
+            {RoleAddress, local8(d.Address)},
+            {RolePort, d.Port},
+            {RoleSerial, local8(d.CloudID)},
+            {RoleRowDeviceType, d.DeviceType},
+            {RoleVendor, d.Vendor},
+            {RoleIdentity, QStringLiteral("%1_%2").arg(local8(d.CloudID), local8(d.MAC))}};
 }
 
-QStringList CModelManager::addedDeviceTexts(const Kessa_DeviceInfo& d, bool defaultGroupWhenUnread) const
+bool CModelManager::writeRoles(QStandardItemModel* model, QStandardItem* item, const QList<RoleValue>& roles)
+{
+    // The comparison setData itself makes, before it builds its list of
+    // changed roles; the views hear of the item once.
+    bool changed = false;
+    const bool wasBlocked = model->blockSignals(true);
+    for (const RoleValue& r : roles) {
+        const QVariant old = item->data(r.role);
+        if (old.metaType() == r.value.metaType() && old == r.value)
+            continue;
+        item->setData(r.value, r.role);
+        changed = true;
+    }
+    model->blockSignals(wasBlocked);
+    if (changed && item->model() == model)
+        emit model->dataChanged(item->index(), item->index());
+    return changed;
+}
+
+QStringList CModelManager::addedDeviceTexts(const Kessa_DeviceInfo& d, const QString& group) const
 {
     return {QString(), local8(d.Name), Kessa_IsZephVendor(d.Vendor) ? local8(d.CloudID) : tr("Not Available"),
-            QStringLiteral("%1:%2").arg(local8(d.Address)).arg(d.Port), groupText(d.GroupID, defaultGroupWhenUnread)};
+            QStringLiteral("%1:%2").arg(local8(d.Address)).arg(d.Port), group};
 }
 
-QList<QStandardItem*> CModelManager::addedDeviceRow(const Kessa_DeviceInfo& d) const
+QList<QStandardItem*> CModelManager::addedDeviceRow(const Kessa_DeviceInfo& d, const QString& group) const
 {
     QList<QStandardItem*> row;
     QStandardItem* zero = centred(QString());
     zero->setCheckable(true);
     zero->setCheckState(Qt::Unchecked);
-    setAddedDeviceRoles(zero, d);
+    for (const RoleValue& r : addedDeviceRoles(d))
+        zero->setData(r.value, r.role);
     zero->setData(0, RoleStatus);
     zero->setData(d.GroupID, RoleGroupId);
     zero->setData(local8(d.UserName), RoleUser);
     zero->setData(local8(d.Password), RolePassword);
     row << zero;
-    const QStringList texts = addedDeviceTexts(d, false);
+    const QStringList texts = addedDeviceTexts(d, group);
     for (int c = 1; c < texts.size(); ++c)
         row << centred(texts[c], c == 1);
     row << centred(tr("Not Connnected"));
     return row;
 }
 
-QList<QStandardItem*> CModelManager::upgradeRow(const Kessa_DeviceInfo& d) const
+QList<QStandardItem*> CModelManager::upgradeRow(const Kessa_DeviceInfo& d, const QString& group) const
 {
     QList<QStandardItem*> row;
     QStandardItem* zero = centred(QString());
@@ -1077,7 +1197,7 @@ QList<QStandardItem*> CModelManager::upgradeRow(const Kessa_DeviceInfo& d) const
     zero->setData(d.ID, RoleId);
     zero->setData(0, RoleStatus);
     row << zero << centred(local8(d.Name)) << centred(tr("Not Connected"), true)
-        << centred(deviceTypeText(d.DeviceType)) << centred(groupText(d.GroupID, false)) << centred(QString())
+        << centred(deviceTypeText(d.DeviceType)) << centred(group) << centred(QString())
         << centred(QString());
     return row;
 }

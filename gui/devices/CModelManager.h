@@ -103,11 +103,30 @@ private:
     QStandardItem* makeDeviceItem(int kind, const Kessa_DeviceInfo& device) const;
     QStandardItem* makeChannelItem(int kind, const Kessa_DeviceInfo& device, int channel, bool atConnect) const;
     QList<QStandardItem*> makeChannelItems(int kind, const Kessa_DeviceInfo& device, int count, bool atConnect) const;
-    QList<QStandardItem*> addedDeviceRow(const Kessa_DeviceInfo& device) const;
-    static void setAddedDeviceRoles(QStandardItem* zero, const Kessa_DeviceInfo& device);
+    // The connected state of a device item of a tree model: its roles and
+    // icon, and the channel rows a connect gives it there.
+    static int connectedChannelRows(int kind, const Kessa_DeviceInfo& device);
+    void setConnectedRoles(QStandardItem* item, const Kessa_DeviceInfo& device, bool bare) const;
+    void makeConnected(int kind, QStandardItem* item, const Kessa_DeviceInfo& device) const;
+    // The decoder and source trees' rows of a connected device that has none
+    // under its group yet, made connected; returns the rows made.
+    QList<QStandardItem*> addConnectedTreeDevices(const Kessa_DeviceInfo& device);
+    void requestChannelState(long deviceId);
+    struct RoleValue {
+        int role;
+        QVariant value;
+    };
+    // Writes the roles whose values differ, the model quiet, then tells its
+    // views of the item once; returns whether any role changed.
+    static bool writeRoles(QStandardItemModel* model, QStandardItem* item, const QList<RoleValue>& roles);
+    QList<QStandardItem*> addedDeviceRow(const Kessa_DeviceInfo& device, const QString& group) const;
+    static QList<RoleValue> addedDeviceRoles(const Kessa_DeviceInfo& device);
     // The texts of columns 0-4 of an added-device row.
-    QStringList addedDeviceTexts(const Kessa_DeviceInfo& device, bool defaultGroupWhenUnread) const;
-    QList<QStandardItem*> upgradeRow(const Kessa_DeviceInfo& device) const;
+    QStringList addedDeviceTexts(const Kessa_DeviceInfo& device, const QString& group) const;
+    QList<QStandardItem*> upgradeRow(const Kessa_DeviceInfo& device, const QString& group) const;
+    // A group's name (the default group's word for id 0); false when its
+    // record cannot be read.
+    bool readGroupName(int groupId, QString* name) const;
     QString groupText(int groupId, bool defaultWhenUnread) const;
     QList<QStandardItem*> lanRow(const Kessa_LanDeviceInfo& device, int ipv6) const;
     QList<QStandardItem*> alarmRow(const Kessa_LogInfo& info, int number) const;
@@ -130,7 +149,12 @@ private:
     // a model walks all of its persistent indexes at every row removal, and
     // a connect replaces each device's channel rows.
     QMultiHash<long, QStandardItem*> m_deviceRows[ModelKindCount];
+    // The group items of every tree model by group id, kept the same way.
+    QMultiHash<int, QStandardItem*> m_groupRows[ModelKindCount];
     int m_unprocessed = 0;
+    // Set while the manager tells the views of changes that move no check
+    // state (the check tree's own itemChanged would walk each row's siblings).
+    bool m_checkLogicQuiet = false;
     bool m_vendorColumn = false;
 
     // Items of a cleared alarm list, deleted a slice per event-loop pass
@@ -140,6 +164,16 @@ private:
     std::deque<QStandardItem*> m_clearedAlarmItems;
     bool m_clearingScheduled = false;
     void deleteClearedAlarmItems();
+
+    // Channel items kept to be copied, one per channel number, by the kind of
+    // item (check box or not, made at add or at connect, vendor); made again
+    // when the channel word's translation or the skin's icon changed.
+    struct ChannelPrototypes {
+        QString word;
+        qint64 iconKey = 0;
+        QList<QStandardItem*> items;
+    };
+    mutable QHash<quint64, ChannelPrototypes> m_channelPrototypes;
 
     CMyThread* m_thread = nullptr;
     mutable std::mutex m_stopLock;

@@ -459,8 +459,24 @@ void DeviceModels::addedRowFollowsRecord()
         QCOMPARE(added->item(row, 0)->data(RoleDeviceName).toString(), QString::fromLatin1(step.name));
         QCOMPARE(added->item(row, 0)->data(RoleGroupId).toInt(), step.group);
         QCOMPARE(m->findDeviceItem(ModelDeviceTree, m_recorder)->text(), QString::fromLatin1(step.name));
+        // the upgrade row and every tree follow the same record
+        QStandardItemModel* up = m->getModel(ModelUpgrade);
+        const int urow = m->findDeviceItem(ModelUpgrade, m_recorder)->row();
+        QCOMPARE(up->item(urow, 1)->text(), QString::fromLatin1(step.name));
+        QCOMPARE(up->item(urow, 3)->text(), CModelManager::deviceTypeText(d.DeviceType));
+        QCOMPARE(up->item(urow, 4)->text(), QString::fromLatin1(step.groupText));
+        for (int k : {int(ModelDeviceTree), int(ModelCheckTree), int(ModelAlarmTree)}) {
+            QStandardItem* item = m->findDeviceItem(k, m_recorder);
+            QVERIFY(item);
+            QCOMPARE(item->parent(), m->findGroupItem(k, step.group));
+            QCOMPARE(item->text(), QString::fromLatin1(step.name));
+            QCOMPARE(item->toolTip(), QString::fromLatin1(step.name));
+            QCOMPARE(item->data(RoleGroupId).toInt(), step.group);
+        }
     }
     QVERIFY(f->removeGroup(other) >= 0);
+    for (int k = ModelDeviceTree; k <= ModelAlarmTree; ++k)
+        QVERIFY(!m->findGroupItem(k, other));
 }
 
 void DeviceModels::lanRows_data()
