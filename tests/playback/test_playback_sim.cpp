@@ -140,6 +140,85 @@ TEST_F(PlaybackSim, SearchPagesStopAtTheDevicesLastFile)
     }
 }
 
+// A recorder whose search answers from the channel's first file whatever
+// begin is asked: a search stops at the full page that does not advance
+// (the same page again, or one whose last file ends before the asked
+// begin), with the files it got, each once, and asks no page more.
+struct UnpagedSearch {
+    const char* label;
+    bool fromBeforeTheFirstFile;   // else from inside the 101st file
+    int pages;                     // pages the search asks for
+};
+
+void PrintTo(const UnpagedSearch& row, std::ostream* out) { *out << row.label; }
+
+class SearchThatDoesNotAdvance : public PlaybackSim, public ::testing::WithParamInterface<UnpagedSearch>
+{
+};
+
+TEST_P(SearchThatDoesNotAdvance, StopsThereWithTheFilesItGot)
+{
+    const UnpagedSearch& row = GetParam();
+    devsim::DeviceProfile profile = recorder("Unpaged", "127.0.6.22", 600, 2);
+    profile.searchIgnoresBegin = true;
+    const int dev = addDevice(profile);
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    Kessa_DeviceInfo d;
+    ASSERT_EQ(Kessa_Client_GetDeviceInfo(dev, &d), 1);
+    const int64_t now = int64_t(std::time(nullptr));
+    devsim::Err e;
+    const std::vector<devsim::RecordFile> files = sim.findFiles(d.LoginHandle, 1, 0, 0, now + 86400, 100000, &e);
+    ASSERT_GE(files.size(), 128u);
+    const std::vector<devsim::RecordFile> other = sim.findFiles(d.LoginHandle, 0, 0, 0, now + 86400, 1, &e);
+    ASSERT_EQ(other.size(), 1u);
+    // The page the device answers every time: its first 64 files.
+    const std::vector<devsim::RecordFile> page(files.begin(), files.begin() + 64);
+    const int64_t begin = row.fromBeforeTheFirstFile ? files.front().begin - 3600 : files[100].begin + 1;
+    auto findCalls = [&](int channel) {
+        int n = 0;
+        for (const devsim::JournalEntry& j : sim.journal()) {
+            const size_t comma = j.args.find(", ");
+            n += j.function == "Ardeva_FindFile" && comma != std::string::npos &&
+                 std::atoi(j.args.c_str() + comma + 2) == channel;
+        }
+        return n;
+    };
+    clear();
+    sim.clearJournal();
+    ASSERT_EQ(Kessa_Client_QueryDeviceRecord(dev, 1, int(begin), int(now + 3600), 0, 0), 0);
+    ASSERT_TRUE(waitFor([&] { return findCalls(1) >= row.pages; }, 30)) << findCalls(1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, 64, {}, 30));
+    // A search of another channel before any file: its "none" comes after
+    // what the first search reports.
+    const int64_t before = std::min(files.front().begin, other.front().begin) - 3600;
+    ASSERT_EQ(Kessa_Client_QueryDeviceRecord(dev, 0, int(before - 3600), int(before), 0, 0), 0);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, 1,
+                           [](const Event& ev) { return ev.v[3] == 0 && ev.v[1] == 0 && ev.v[2] == -1; }, 30));
+    std::vector<std::string> names;
+    int failures = 0;
+    for (const Event& ev : events(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND)) {
+        if (ev.v[3] != 0 && ev.record.Channel == 1)
+            names.emplace_back(ev.record.FilePath);
+        else if (ev.v[3] == 0 && ev.v[1] == 1)
+            ++failures;
+    }
+    EXPECT_EQ(failures, 0);
+    ASSERT_EQ(names.size(), page.size()) << "each file of the page once";
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(names[i], page[i].name) << "file " << i;
+    // A search that ran on would hold its thread, and the core's stop with
+    // it: with the device gone its next ask fails and it ends; the core's
+    // stop waits for its thread, so the journal is whole after it.
+    ASSERT_TRUE(sim.setOnline(sim.findDevice(devsim::Family::Maker, "127.0.6.22", 34567), false));
+    Kessa_Client_UnInit();
+    EXPECT_EQ(findCalls(1), row.pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlaybackSim, SearchThatDoesNotAdvance,
+    ::testing::Values(UnpagedSearch{"SamePageAgain", true, 2}, UnpagedSearch{"PageEndsBeforeTheBegin", false, 1}),
+    [](const ::testing::TestParamInfo<UnpagedSearch>& info) { return std::string(info.param.label); });
+
 // A day of ten-minute files on channel 1: each of the 144 arrives once, in
 // order, over pages of 64, with its fields filled.
 TEST_F(PlaybackSim, SearchDeliversEveryFileOfTheDayOnceInOrder)
