@@ -178,29 +178,21 @@ private:
     }
     // A right press on a pane's picture and, from the menu it opens, the
     // entry of that text (only at that place of the menu when `index` is 0
-    // or more). The menu is looked for until it shows, for a bounded time,
-    // and closed either way: a missing entry fails the test's next check.
+    // or more); the menu closes either way, so a missing entry fails the
+    // test's next check.
     void paneMenu(QWidget* surface, QPoint at, const QString& text, int index = -1)
     {
-        auto* watch = new QTimer(this);
-        int tries = 0;
-        connect(watch, &QTimer::timeout, this, [watch, tries, text, index]() mutable {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu && ++tries < 1000)
-                return;
-            watch->stop();
-            watch->deleteLater();
-            if (!menu)
-                return;
-            const QList<QAction*> actions = menu->actions();
-            for (int i = 0; i < actions.size(); ++i)
-                if (actions[i]->text() == text && (index < 0 || i == index)) {
-                    actions[i]->trigger();
-                    break;
-                }
-            menu->close();
+        kessa_test::whenPopup([text, index](QWidget* popup) {
+            if (auto* menu = qobject_cast<QMenu*>(popup)) {
+                const QList<QAction*> actions = menu->actions();
+                for (int i = 0; i < actions.size(); ++i)
+                    if (actions[i]->text() == text && (index < 0 || i == index)) {
+                        actions[i]->trigger();
+                        break;
+                    }
+            }
+            popup->close();
         });
-        watch->start(10);
         QTest::mousePress(surface, Qt::RightButton, {}, at);
     }
     // "Save View" with that name typed into its dialog (or the dialog left
