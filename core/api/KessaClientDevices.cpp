@@ -287,6 +287,22 @@ bool startDevice(Kessa_DeviceInfo& d, const char* name, const char* standIn, con
     return true;
 }
 
+// The checks of an add by its key (an address, a UUID), in their order, and
+// the record started with the key as the name when none is given: 0, or
+// the error the export answers.
+int startAddByKey(Kessa_DeviceInfo& d, const char* key, const char* name, const char* user, const char* password)
+{
+    if (noDevicePower())
+        return KESSA_CLIENT_ERROR_NO_POWER;
+    if (!startDevice(d, name, key, user, password))
+        return KESSA_CLIENT_ERROR_DEVICE_LIMIT;
+    if (!key)
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    if (tooLong(name) || tooLong(user) || tooLong(password))
+        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    return 0;
+}
+
 // The logged-in cloud account whose name and password go with every cloud
 // call; `on` is false for a local account.
 struct CloudAccount {
@@ -337,15 +353,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByIP(const char* a
     auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
-    if (noDevicePower())
-        return KESSA_CLIENT_ERROR_NO_POWER;
     Kessa_DeviceInfo d;
-    if (!startDevice(d, name, address, user, password))
-        return KESSA_CLIENT_ERROR_DEVICE_LIMIT;
-    if (!address)
-        return KESSA_CLIENT_ERROR_INVALID_PARAM;
-    if (tooLong(name) || tooLong(user) || tooLong(password))
-        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    if (const int refused = startAddByKey(d, address, name, user, password))
+        return refused;
     setField(d.Address, address);
     d.Port = port;
     d.Vendor = vendor;
@@ -366,15 +376,9 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_AddDeviceByUUID(const char*
     auto call = ExportGate::afterLoad();
     if (!call)
         return call.refusal();
-    if (noDevicePower())
-        return KESSA_CLIENT_ERROR_NO_POWER;
     Kessa_DeviceInfo d;
-    if (!startDevice(d, name, uuid, user, password))
-        return KESSA_CLIENT_ERROR_DEVICE_LIMIT;
-    if (!uuid)
-        return KESSA_CLIENT_ERROR_INVALID_PARAM;
-    if (tooLong(name) || tooLong(user) || tooLong(password))
-        return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    if (const int refused = startAddByKey(d, uuid, name, user, password))
+        return refused;
     setField(d.CloudID, uuid);
     d.LoginType = 4;
     d.GroupID = groupId;

@@ -178,22 +178,8 @@ int CLogicMdl::HandleMessage(const LogicMsgEnvelope& envelope)
     default:
         break;
     }
-    switch (envelope.msg.kind) {
-    case LOGIC_MSG_REQUEST:
-        HandleRequest(envelope);
-        break;
-    case LOGIC_MSG_ANSWER: {
-        LogicMsgEnvelope request;
-        if (TakePendingRequest(envelope.msg.sequenceId, request) == 0)
-            HandleResponse(envelope, request);
-        break;
-    }
-    case LOGIC_MSG_NOTIFICATION:
-        HandleNotify(envelope);
-        break;
-    default:
-        break;
-    }
+    // The router's own messages; it answers no failed request (it is its own parent).
+    DispatchByKind(envelope, false);
     return 0;
 }
 

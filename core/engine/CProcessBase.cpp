@@ -111,14 +111,19 @@ int CProcessBase::ProcessMessage()
     LogicMsgEnvelope envelope;
     if (!m_queue.pop(envelope))
         return 1;
-    if (m_isRouter) {
+    if (m_isRouter)
         HandleMessage(envelope);
-        return 0;
-    }
+    else
+        DispatchByKind(envelope, true);
+    return 0;
+}
+
+void CProcessBase::DispatchByKind(const LogicMsgEnvelope& envelope, bool answerFailures)
+{
     switch (envelope.msg.kind) {
     case LOGIC_MSG_REQUEST: {
         const int result = HandleRequest(envelope);
-        if (result != 0 && m_parent) {
+        if (result != 0 && answerFailures && m_parent) {
             LogicMsgEnvelope answer;
             MakeAnswer(envelope, answer, result);
             m_parent->PostMessage(answer);
@@ -137,7 +142,6 @@ int CProcessBase::ProcessMessage()
     default:
         break;
     }
-    return 0;
 }
 
 void CProcessBase::run()

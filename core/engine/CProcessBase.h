@@ -53,6 +53,9 @@ public:
 
 protected:
     void run() override;
+    // Hands a message to its handler by its kind; a request whose handler
+    // fails is answered to the parent when answerFailures.
+    void DispatchByKind(const LogicMsgEnvelope& envelope, bool answerFailures);
 
 private:
     std::atomic<bool> m_stop{false};

@@ -380,17 +380,25 @@ void CZephConnect::RunQuery(void* raw)
         if (found > pageSize)
             found = pageSize;
         bool more = false;
+        bool stalled = false;
         if (found == ARDEVA_FIND_PAGE_FILES) {
             const ARDEVA_TIME next = files[static_cast<size_t>(found - 1)].stEndTime;
             // Ask again only when the next page really starts later, and
             // within the asked span: a page that reaches past its end is the
             // last (a begin after the end is a query the device refuses,
             // and its failure would follow the files found).
-            more = laterThan(next, query.startTime) && !laterThan(next, query.endTime);
+            const bool advances = laterThan(next, query.startTime);
+            more = advances && !laterThan(next, query.endTime);
+            // A later page that ends where it was asked from, or before, is
+            // a device answering the same files whatever begin it is given:
+            // the pages before brought what it holds.
+            stalled = havePrevious && !advances;
             query.startTime = next;
         }
         size_t first = 0;
-        if (havePrevious && found > 0 && sameFile(files[0], previousLast))
+        if (stalled)
+            first = static_cast<size_t>(found);
+        else if (havePrevious && found > 0 && sameFile(files[0], previousLast))
             first = 1;
         if (found > 0) {
             previousLast = files[static_cast<size_t>(found - 1)];

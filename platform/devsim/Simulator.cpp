@@ -1154,9 +1154,10 @@ std::vector<RecordFile> Simulator::findFiles(int session, int channel, int type,
     // Devices that compare the end inclusively also return the file that
     // ends where the search begins: the last file of a page comes again.
     const bool inclusive = dev->profile.searchRepeatsBoundary;
+    const bool fromFirst = dev->profile.searchIgnoresBegin;
     return firstMatches(dev->files, maxCount, [&](const RecordFile& f) {
         return f.channel == channel && (type == 0 || f.type == type) && f.begin < end &&
-               (f.end > begin || (inclusive && f.end == begin));
+               (fromFirst || f.end > begin || (inclusive && f.end == begin));
     });
 }
 

@@ -9,6 +9,7 @@
 #include "store/CDeviceInfoManager.h"
 #include "store/CUserInfoManager.h"
 
+#include "CoreEvent.h"
 #include "Wait.h"
 
 #include <QDir>
@@ -24,11 +25,7 @@ void KESSA_CALL ConfigRoad::onEvent(int type, int kind, intptr_t v1, intptr_t v2
                                     intptr_t v5, intptr_t v6, void* user)
 {
     auto* self = static_cast<ConfigRoad*>(user);
-    Event e;
-    e.type = type;
-    e.kind = kind;
-    const intptr_t v[6] = {v1, v2, v3, v4, v5, v6};
-    std::memcpy(e.v, v, sizeof v);
+    Event e = kessa_test::coreEvent<Event>(type, kind, v1, v2, v3, v4, v5, v6);
     if (type == 1 && kind == 10 && v4)
         e.payload.assign(reinterpret_cast<const char*>(v4), reinterpret_cast<const char*>(v4) + sizeof(Kessa_LogInfo));
     std::lock_guard<std::mutex> lock(self->m_mutex);

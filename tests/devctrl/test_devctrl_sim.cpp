@@ -87,29 +87,19 @@ LogicMsgEnvelope MakeStopDeviceTalk(int deviceId)
     return CProcessBase::MakeNotify(LOT_Request_StopDeviceTalk, deviceId, MODULE_ROUTER, MODULE_DEVICE_CONTROL);
 }
 
-class DevCtrlSim : public ::testing::Test
+class DevCtrlSim : public roadtest::SimClientTest
 {
 protected:
-    devsim::Simulator& sim() { return devsim::Simulator::instance(); }
-
-    void SetUp() override
+    void beforeStart() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        CCoreSettings::setApplicationFolder(m_dir.path());
-        roadtest::useQuickRelogin();
-        sim().reset(true);
         sim().setRebootMs(300);
         const std::vector<int16_t> tone = knownTone();
         MIRELA_TestSetCaptureSource(tone.data(), uint32_t(tone.size()));
-        ASSERT_NO_FATAL_FAILURE(roadtest::startClient(sink));
     }
-    void TearDown() override
+    void afterStop() override
     {
-        roadtest::stopClient();
         MIRELA_TestSetCaptureSource(nullptr, 0);
-        sim().reset(true);
         sim().setRebootMs(2000);
-        CLoginDeviceMdl::setTiming(LoginTiming{});
     }
     int count(int type, int kind, intptr_t device, int resultIndex = -1, intptr_t result = 0)
     {
@@ -160,9 +150,6 @@ protected:
         MIRELA_CloseStream(CTalkSession::kPlaybackPort);
         return true;
     }
-
-    QTemporaryDir m_dir;
-    roadtest::EventSink sink;
 };
 
 TEST_F(DevCtrlSim, TalkRoundTripSendsALawFramesAndPlaysTheEcho)

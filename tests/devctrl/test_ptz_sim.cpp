@@ -33,27 +33,11 @@ using roadtest::eventually;
 // Cruise packing of the panel: cruise, preset, stay.
 int cruiseValue(int cruise, int preset, int stay) { return cruise | (preset << 8) | (stay << 16); }
 
-class PtzSim : public ::testing::Test
+class PtzSim : public roadtest::SimClientTest
 {
 protected:
-    devsim::Simulator& sim() { return devsim::Simulator::instance(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        CCoreSettings::setApplicationFolder(m_dir.path());
-        roadtest::useQuickRelogin();
-        sim().reset(true);
-        devsim::setCruiseSecondMs(100);
-        ASSERT_NO_FATAL_FAILURE(roadtest::startClient(sink));
-    }
-    void TearDown() override
-    {
-        roadtest::stopClient();
-        sim().reset(true);
-        devsim::setCruiseSecondMs(1000);
-        CLoginDeviceMdl::setTiming(LoginTiming{});
-    }
+    void beforeStart() override { devsim::setCruiseSecondMs(100); }
+    void afterStop() override { devsim::setCruiseSecondMs(1000); }
     int count(int type, int kind, intptr_t device)
     {
         int n = 0;
@@ -99,8 +83,6 @@ protected:
     }
     static int tourCount(int device, int tour) { return CDataCenter::Instance()->tourPresetCount(key(device), tour); }
 
-    QTemporaryDir m_dir;
-    roadtest::EventSink sink;
     int m_sim = 0;
 };
 

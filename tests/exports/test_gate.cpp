@@ -36,32 +36,13 @@ namespace {
 constexpr int kClosed = KESSA_CLIENT_ERROR_NOT_SUPPORT;
 constexpr int kAllRights = (1 << (USER_RIGHT_AUTHORITY + 1)) - 1;
 
-class CoreGate : public ::testing::Test
+// The core started with no one logged in: each test logs in as it needs.
+class CoreGate : public roadtest::SimClientTest
 {
 protected:
-    devsim::Simulator& sim() { return devsim::Simulator::instance(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        CCoreSettings::setApplicationFolder(m_dir.path());
-        roadtest::useQuickRelogin();
-        sim().reset(true);
-        start();
-    }
-    void TearDown() override
-    {
-        stop();
-        sim().reset(true);
-        CLoginDeviceMdl::setTiming(LoginTiming{});
-    }
+    void startCore() override { start(); }
     void start() { Kessa_Client_Init(0, &roadtest::EventSink::callback, &sink, 0); }
-    void stop()
-    {
-        Kessa_Client_UnInit();
-        CDeviceInfoManager::UnInstance();
-        CUserInfoManager::UnInstance();
-    }
+    void stop() { roadtest::stopClient(); }
     // Logs in as another operator and waits for their stores.
     void loginAndWait(const char* name, const char* password)
     {
@@ -94,8 +75,6 @@ protected:
         return buffer;
     }
 
-    QTemporaryDir m_dir;
-    roadtest::EventSink sink;
 };
 
 bool contains(const std::vector<std::string>& list, const std::string& item)

@@ -146,6 +146,95 @@ private:
         }
         return ok;
     }
+    // The page with every pane stopped, at that split; null when it is not
+    // shown or a step failed.
+    CRealPlayWidget* clearedPage(int function, int split)
+    {
+        CRealPlayWidget* p = page(function);
+        if (!p)
+            return nullptr;
+        closeAll(p);
+        if (!QTest::currentTestFailed())
+            clickSplit(p, split);
+        return QTest::currentTestFailed() ? nullptr : p;
+    }
+    struct Channel {
+        long device;
+        int channel;
+    };
+    // Each channel opened on its sub stream in the page's panes from the
+    // first on; true once every one of those panes plays.
+    bool play(CRealPlayWidget* p, std::initializer_list<Channel> channels)
+    {
+        int window = p->windowBase();
+        for (const Channel& c : channels)
+            f->startPreview(c.device, c.channel, window++, 1);
+        return waitFor([&] {
+            for (int i = 0; i < int(channels.size()); ++i)
+                if (!panes(p)->paneAt(i)->isPlaying())
+                    return false;
+            return true;
+        }, 15000);
+    }
+    // A right press on a pane's picture and, from the menu it opens, the
+    // entry of that text (only at that place of the menu when `index` is 0
+    // or more); the menu closes either way, so a missing entry fails the
+    // test's next check.
+    void paneMenu(QWidget* surface, QPoint at, const QString& text, int index = -1)
+    {
+        kessa_test::whenPopup([text, index](QWidget* popup) {
+            if (auto* menu = qobject_cast<QMenu*>(popup)) {
+                const QList<QAction*> actions = menu->actions();
+                for (int i = 0; i < actions.size(); ++i)
+                    if (actions[i]->text() == text && (index < 0 || i == index)) {
+                        actions[i]->trigger();
+                        break;
+                    }
+            }
+            popup->close();
+        });
+        QTest::mousePress(surface, Qt::RightButton, {}, at);
+    }
+    // "Save View" with that name typed into its dialog (or the dialog left
+    // with Escape); the toast tells what came of it.
+    void saveView(CRealPlayWidget* p, const QString& name, bool escape = false)
+    {
+        whenModal([name, escape](QWidget* w) {
+            auto* dlg = qobject_cast<CAddViewProjectDlg*>(w);
+            if (!dlg) {
+                w->close();
+                return;
+            }
+            // Typed where the keyboard can type it; other text is put in
+            // as an input method would.
+            bool ascii = true;
+            for (QChar c : name)
+                ascii = ascii && c.unicode() < 128;
+            if (ascii)
+                QTest::keyClicks(dlg->nameEdit(), name);
+            else
+                dlg->nameEdit()->insert(name);
+            if (escape) {
+                QTest::keyClick(dlg->nameEdit(), Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClick(dlg->nameEdit(), Qt::Key_Return);
+            dlg->onSave();
+            if (dlg->isVisible())
+                dlg->close();
+        });
+        clearToast();
+        click(p->toolPanel()->functionGroup()->button(1));
+    }
+    // The stored view of that name, read whole from the core; 0 when none.
+    static int viewNamed(const QString& name)
+    {
+        Kessa_ViewProjectInfo view{};
+        for (int r = Kessa_Client_GetFirstViewProject(&view); r > 0; r = Kessa_Client_GetNextViewProject(&view))
+            if (QString::fromUtf8(view.Name, int(qstrnlen(view.Name, sizeof view.Name))) == name)
+                return view.ProjectID;
+        return 0;
+    }
 
 private slots:
     void initTestCase()
@@ -205,10 +294,8 @@ private slots:
     // its own device, channel and stream at 1, 4, 16 and 64 panes.
     void doubleClicksFillPanesAndCodesNameTheirChannel()
     {
-        CRealPlayWidget* p = page(2);
+        CRealPlayWidget* p = clearedPage(2, 16);
         QVERIFY(p);
-        closeAll(p);
-        clickSplit(p, 16);
         QSignalSpy opens(p->deviceTree(), &CDeviceTreeWidget::realPlay);
         for (int ch = 0; ch < 16; ++ch) {
             doubleClickChannel(p, device16, ch);
@@ -300,9 +387,8 @@ private slots:
     // panes hidden by the split as well.
     void closeButtonsAndCloseAll()
     {
-        CRealPlayWidget* p = page(2);
-        closeAll(p);
-        clickSplit(p, 16);
+        CRealPlayWidget* p = clearedPage(2, 16);
+        QVERIFY(p);
         p->onPlayDevice(device16, 1);
         QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(15)->isPlaying(), 20000);
         auto* pane3 = qobject_cast<CMonitorWidget*>(panes(p)->paneAt(3));
@@ -314,17 +400,8 @@ private slots:
         screenshot(p, QStringLiteral("pane3-closed"));
         clickSplit(p, 4);
         QVERIFY(panes(p)->paneAt(10)->isPlaying());
-        // The menu runs modally: pick its first item once it shows.
-        QTimer::singleShot(300, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            QAction* closeAllAction = menu->actions().value(0);
-            if (closeAllAction && closeAllAction->text() == QStringLiteral("Close All Video"))
-                closeAllAction->trigger();
-            menu->close();
-        });
-        QTest::mousePress(panes(p)->paneAt(0)->subWidget(), Qt::RightButton, {}, QPoint(30, 40));
+        // The menu's first entry.
+        paneMenu(panes(p)->paneAt(0)->subWidget(), QPoint(30, 40), QStringLiteral("Close All Video"), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!panes(p)->paneAt(10)->isPlaying(), 10000);
         for (int i = 0; i < 16; ++i)
             QTRY_VERIFY2_WITH_TIMEOUT(!panes(p)->paneAt(i)->isPlaying(), qPrintable(QString::number(i)), 10000);
@@ -334,9 +411,8 @@ private slots:
     // Escape comes back, emits setWndModeNum() and keeps every handle.
     void fullScreenRoundTripKeepsHandles()
     {
-        CRealPlayWidget* p = page(2);
-        closeAll(p);
-        clickSplit(p, 4);
+        CRealPlayWidget* p = clearedPage(2, 4);
+        QVERIFY(p);
         p->onPlayDevice(device4, 1);
         QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(3)->isPlaying(), 20000);
         QList<void*> handles;
@@ -367,62 +443,29 @@ private slots:
     // page of another split.
     void saveViewAndRecall()
     {
-        CRealPlayWidget* p = page(2);
-        closeAll(p);
-        clickSplit(p, 9);
-        auto runDialog = [&](const QString& name, bool escape) {
-            whenModal([name, escape](QWidget* w) {
-                auto* dlg = qobject_cast<CAddViewProjectDlg*>(w);
-                if (!dlg) {
-                    w->close();
-                    return;
-                }
-                // Typed where the keyboard can type it; other text is put in
-                // as an input method would.
-                bool ascii = true;
-                for (QChar c : name)
-                    ascii = ascii && c.unicode() < 128;
-                if (ascii)
-                    QTest::keyClicks(dlg->nameEdit(), name);
-                else
-                    dlg->nameEdit()->insert(name);
-                if (escape) {
-                    QTest::keyClick(dlg->nameEdit(), Qt::Key_Escape);
-                    return;
-                }
-                QTest::keyClick(dlg->nameEdit(), Qt::Key_Return);
-                dlg->onSave();
-                if (dlg->isVisible())
-                    dlg->close();
-            });
-            clearToast();
-            click(p->toolPanel()->functionGroup()->button(1));
-        };
-        runDialog(QString(), false);
+        CRealPlayWidget* p = clearedPage(2, 9);
+        QVERIFY(p);
+        saveView(p, QString());
         QCOMPARE(toast(), QStringLiteral("Input view name!"));
-        runDialog(QString(65, QLatin1Char('a')), false);
+        saveView(p, QString(65, QLatin1Char('a')));
         QCOMPARE(toast(), QStringLiteral("View name Maximum character limit is 64"));
-        runDialog(QString(22, QChar(0x4E2D)), false);
+        saveView(p, QString(22, QChar(0x4E2D)));
         QCOMPARE(toast(), QStringLiteral("View name Maximum character limit is 64"));
-        runDialog(QStringLiteral("it's"), false);
+        saveView(p, QStringLiteral("it's"));
         QCOMPARE(toast(), QStringLiteral("Group name can't contains American single quotes!"));
-        runDialog(QStringLiteral("Nothing plays"), false);
+        saveView(p, QStringLiteral("Nothing plays"));
         QCOMPARE(toast(), QStringLiteral("Edd view error,no video"));
-        runDialog(QStringLiteral("Cancelled"), true);
+        saveView(p, QStringLiteral("Cancelled"), true);
         QCOMPARE(toast(), QString());
         for (int i = 0; i < 9; ++i)
             f->startPreview(device16, i, p->windowBase() + i, 1);
         QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(8)->isPlaying(), 20000);
         const QString longName = QString(64, QLatin1Char('v'));
-        runDialog(longName, false);
+        saveView(p, longName);
         QCOMPARE(toast(), QStringLiteral("View is added success"));
-        runDialog(longName, false);
+        saveView(p, longName);
         QCOMPARE(toast(), QStringLiteral("Edd view error,name is exist"));
-        int viewId = 0;
-        Kessa_ViewProjectInfo view{};
-        for (int r = Kessa_Client_GetFirstViewProject(&view); r > 0; r = Kessa_Client_GetNextViewProject(&view))
-            if (QString::fromUtf8(view.Name, int(qstrnlen(view.Name, sizeof view.Name))) == longName)
-                viewId = view.ProjectID;
+        const int viewId = viewNamed(longName);
         QVERIFY2(viewId > 0, "the 64-byte name comes back whole");
         closeAll(p);
         clickSplit(p, 4);
@@ -495,13 +538,10 @@ private slots:
     // also switches the stream: main alone, sub in the grid.
     void doubleClickAloneSwitchesStream()
     {
-        CRealPlayWidget* p = page(2);
-        closeAll(p);
-        clickSplit(p, 4);
+        CRealPlayWidget* p = clearedPage(2, 4);
+        QVERIFY(p);
         setAutoStream(true);
-        f->startPreview(device16, 6, p->windowBase(), 1);
-        f->startPreview(device16, 7, p->windowBase() + 1, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(0)->isPlaying() && panes(p)->paneAt(1)->isPlaying(), 15000);
+        QVERIFY(play(p, {{device16, 6}, {device16, 7}}));
         QSubWidget* surface = panes(p)->paneAt(0)->subWidget();
         QTest::mouseDClick(surface, Qt::LeftButton, {}, QPoint(40, 60));
         QCOMPARE(panes(p)->page()->showMode(), 2);
@@ -527,9 +567,8 @@ private slots:
     // The local log's rows of a preview's start and stop name the device.
     void previewRowsNameTheirDevice()
     {
-        CRealPlayWidget* p = page(2);
-        closeAll(p);
-        clickSplit(p, 4);
+        CRealPlayWidget* p = clearedPage(2, 4);
+        QVERIFY(p);
         const QString logs = UserPaths::userFolder(CMainIni::applicationFolder(), LoginedUser::name()) +
                              QStringLiteral("/logs.db");
         auto names = [&] {
@@ -567,26 +606,12 @@ private slots:
     // unchecking restores the whole frame; a click or a 4x4 drag does nothing.
     void digitalZoomDrags()
     {
-        CRealPlayWidget* p = page(2);
-        closeAll(p);
-        clickSplit(p, 1);
-        f->startPreview(device16, 3, p->windowBase(), 1);
+        CRealPlayWidget* p = clearedPage(2, 1);
+        QVERIFY(p);
+        QVERIFY(play(p, {{device16, 3}}));
         CVideoWidget* pane = panes(p)->paneAt(0);
-        QTRY_VERIFY_WITH_TIMEOUT(pane->isPlaying(), 15000);
         QSubWidget* surface = pane->subWidget();
-        auto menuPick = [](const QString& text) {
-            QTimer::singleShot(300, [text] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu)
-                    return;
-                for (QAction* a : menu->actions())
-                    if (a->text() == text)
-                        a->trigger();
-                menu->close();
-            });
-        };
-        menuPick(QStringLiteral("Digital Zoom"));
-        QTest::mousePress(surface, Qt::RightButton, {}, QPoint(50, 50));
+        paneMenu(surface, QPoint(50, 50), QStringLiteral("Digital Zoom"));
         QTRY_VERIFY(pane->isRegionMode());
         auto drag = [&](QPoint a, QPoint b, bool shoot) {
             QTest::mousePress(surface, Qt::LeftButton, {}, a);
@@ -612,8 +637,7 @@ private slots:
         const QRect second = surface->region();
         QVERIFY(second.width() < first.width());
         QVERIFY(second.left() > first.left());
-        menuPick(QStringLiteral("Digital Zoom"));
-        QTest::mousePress(surface, Qt::RightButton, {}, QPoint(50, 50));
+        paneMenu(surface, QPoint(50, 50), QStringLiteral("Digital Zoom"));
         QTRY_VERIFY(!pane->isRegionMode());
         QCOMPARE(surface->region(), whole);
         closeAll(p);
@@ -622,12 +646,9 @@ private slots:
     // Aspect choices fit the frame; sound follows the active pane.
     void aspectAndSound()
     {
-        CRealPlayWidget* p = page(2);
-        closeAll(p);
-        clickSplit(p, 4);
-        f->startPreview(device4, 0, p->windowBase(), 1);
-        f->startPreview(device4, 1, p->windowBase() + 1, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(0)->isPlaying() && panes(p)->paneAt(1)->isPlaying(), 15000);
+        CRealPlayWidget* p = clearedPage(2, 4);
+        QVERIFY(p);
+        QVERIFY(play(p, {{device4, 0}, {device4, 1}}));
         auto* pane = qobject_cast<CMonitorWidget*>(panes(p)->paneAt(0));
         QSubWidget* surface = pane->subWidget();
         pane->proportionBox()->setCurrentIndex(3);
@@ -667,12 +688,9 @@ private slots:
     // keep drawing; when it returns its channels come back where they were.
     void offlineDeviceGoesIdle()
     {
-        CRealPlayWidget* p = page(2);
-        closeAll(p);
-        clickSplit(p, 4);
-        f->startPreview(device16, 0, 0, 1);
-        f->startPreview(device4, 0, 1, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(0)->isPlaying() && panes(p)->paneAt(1)->isPlaying(), 15000);
+        CRealPlayWidget* p = clearedPage(2, 4);
+        QVERIFY(p);
+        QVERIFY(play(p, {{device16, 0}, {device4, 0}}));
         QVERIFY(devsim::Simulator::instance().setOnline(sim4, false));
         QTRY_VERIFY_WITH_TIMEOUT(!panes(p)->paneAt(1)->isPlaying(), 30000);
         QVERIFY(panes(p)->paneAt(0)->isPlaying());
@@ -692,13 +710,11 @@ private slots:
     // between pages 2 and 3 and back, only its newest pane plays.
     void channelOpenedOnAnotherPageClosesHere()
     {
-        CRealPlayWidget* p2 = page(2);
-        closeAll(p2);
-        clickSplit(p2, 4);
-        CRealPlayWidget* p3 = page(3);
+        CRealPlayWidget* p2 = clearedPage(2, 4);
+        QVERIFY(p2);
+        CRealPlayWidget* p3 = clearedPage(3, 4);
+        QVERIFY(p3);
         QCOMPARE(p3->windowBase(), 64);
-        closeAll(p3);
-        clickSplit(p3, 4);
         struct Step {
             CRealPlayWidget* to;
             CRealPlayWidget* from;
@@ -755,9 +771,8 @@ private slots:
     // and opens nothing.
     void droppedTreeItemOpensNothing()
     {
-        CRealPlayWidget* p = page(2);
-        closeAll(p);
-        clickSplit(p, 4);
+        CRealPlayWidget* p = clearedPage(2, 4);
+        QVERIFY(p);
         QStandardItem* item = CModelManager::Instance()->findChannelItem(ModelDeviceTree, device16, 2, NodeChannel);
         QVERIFY(item);
         std::unique_ptr<QMimeData> mime(item->model()->mimeData({item->index()}));
@@ -798,35 +813,13 @@ private slots:
     // idle, the others show their channels. (Last: the camera is gone.)
     void removedDeviceLeavesOnlyItsPaneIdle()
     {
-        CRealPlayWidget* p = page(2);
-        closeAll(p);
-        clickSplit(p, 4);
-        f->startPreview(device16, 8, p->windowBase(), 1);
-        f->startPreview(device4, 3, p->windowBase() + 1, 1);
-        f->startPreview(device16, 9, p->windowBase() + 2, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(panes(p)->paneAt(0)->isPlaying() && panes(p)->paneAt(1)->isPlaying()
-                                     && panes(p)->paneAt(2)->isPlaying(), 15000);
+        CRealPlayWidget* p = clearedPage(2, 4);
+        QVERIFY(p);
+        QVERIFY(play(p, {{device16, 8}, {device4, 3}, {device16, 9}}));
         const QString name = QStringLiteral("Removed camera");
-        whenModal([name](QWidget* w) {
-            auto* dlg = qobject_cast<CAddViewProjectDlg*>(w);
-            if (!dlg) {
-                w->close();
-                return;
-            }
-            QTest::keyClicks(dlg->nameEdit(), name);
-            QTest::keyClick(dlg->nameEdit(), Qt::Key_Return);
-            dlg->onSave();
-            if (dlg->isVisible())
-                dlg->close();
-        });
-        clearToast();
-        click(p->toolPanel()->functionGroup()->button(1));
+        saveView(p, name);
         QCOMPARE(toast(), QStringLiteral("View is added success"));
-        int viewId = 0;
-        Kessa_ViewProjectInfo view{};
-        for (int r = Kessa_Client_GetFirstViewProject(&view); r > 0; r = Kessa_Client_GetNextViewProject(&view))
-            if (QString::fromUtf8(view.Name) == name)
-                viewId = view.ProjectID;
+        const int viewId = viewNamed(name);
         QVERIFY(viewId > 0);
         closeAll(p);
         QVERIFY(f->removeDevice(device4) > 0);

@@ -1,5 +1,7 @@
 #include "PlaybackSimEnv.h"
 
+#include "CoreEvent.h"
+
 #include "../devsim/DecodeCheck.h"
 
 #include "Fluvio.h"
@@ -49,11 +51,7 @@ void KESSA_CALL PlaybackSim::onEvent(int type, int kind, intptr_t v1, intptr_t v
                                      intptr_t v5, intptr_t v6, void* user)
 {
     auto* self = static_cast<PlaybackSim*>(user);
-    Event e;
-    e.type = type;
-    e.kind = kind;
-    const intptr_t v[6] = {v1, v2, v3, v4, v5, v6};
-    std::memcpy(e.v, v, sizeof v);
+    Event e = kessa_test::coreEvent<Event>(type, kind, v1, v2, v3, v4, v5, v6);
     if (type == KESSA_CLIENT_EVENT_DEVICE && kind == KESSA_DEVICE_RECORD_FOUND && v4)
         std::memcpy(&e.record, reinterpret_cast<const void*>(v4), sizeof e.record);
     if (type == KESSA_CLIENT_EVENT_MEDIA && kind >= KESSA_MEDIA_DOWNLOAD_FILE_PROGRESS

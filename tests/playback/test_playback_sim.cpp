@@ -50,6 +50,36 @@ int recordTypeOfName(const std::string& name)
 
 bool failure(const Event& e) { return e.v[3] == 0 && e.v[2] < 0; }
 
+// The pages the searches asked for a channel: Ardeva_FindFile's second argument.
+int findCalls(int channel)
+{
+    int n = 0;
+    for (const devsim::JournalEntry& j : devsim::Simulator::instance().journal()) {
+        const size_t comma = j.args.find(", ");
+        n += j.function == "Ardeva_FindFile" && comma != std::string::npos &&
+             std::atoi(j.args.c_str() + comma + 2) == channel;
+    }
+    return n;
+}
+
+// What the record events brought for a channel: its files' names in order,
+// and its "none" answers.
+struct Found {
+    std::vector<std::string> names;
+    int failures = 0;
+};
+Found found(const std::vector<Event>& events, int channel)
+{
+    Found out;
+    for (const Event& e : events) {
+        if (e.v[3] != 0 && e.record.Channel == channel)
+            out.names.emplace_back(e.record.FilePath);
+        else if (e.v[3] == 0 && e.v[1] == channel)
+            ++out.failures;
+    }
+    return out;
+}
+
 } // namespace
 
 // A search over the device's last files: the pages stop at the first one
@@ -96,16 +126,6 @@ TEST_F(PlaybackSim, SearchPagesStopAtTheDevicesLastFile)
         recorders[r].files = sim.findFiles(d.LoginHandle, 1, 0, dayStart(-1), now + 86400, 100000, &e);
         ASSERT_GE(recorders[r].files.size(), 144u);
     }
-    // The pages asked for a channel: Ardeva_FindFile's second argument.
-    auto findCalls = [&](int channel) {
-        int n = 0;
-        for (const devsim::JournalEntry& j : sim.journal()) {
-            const size_t comma = j.args.find(", ");
-            n += j.function == "Ardeva_FindFile" && comma != std::string::npos &&
-                 std::atoi(j.args.c_str() + comma + 2) == channel;
-        }
-        return n;
-    };
     for (const auto& row : table) {
         const std::string name = std::to_string(row.files) + (row.repeats ? " files, repeating device" : " files") +
                                  (row.end == InsideTheLastFile ? ", the span ends inside the last" : "");
@@ -125,20 +145,84 @@ TEST_F(PlaybackSim, SearchPagesStopAtTheDevicesLastFile)
                                [](const Event& e) { return e.v[3] == 0 && e.v[1] == 0 && e.v[2] == -1; }))
             << name;
         EXPECT_EQ(findCalls(1), row.pages) << name;
-        std::vector<std::string> names;
-        int failures = 0;
-        for (const Event& e : events(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND)) {
-            if (e.v[3] != 0 && e.record.Channel == 1)
-                names.emplace_back(e.record.FilePath);
-            else if (e.v[3] == 0 && e.v[1] == 1)
-                ++failures;
-        }
+        const auto [names, failures] = found(events(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND), 1);
         EXPECT_EQ(failures, row.files ? 0 : 1) << name << ": \"none\" only for a search without files";
         ASSERT_EQ(names.size(), size_t(row.files)) << name;
         for (size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(names[i], rec.files[total - size_t(row.files) + i].name) << name << ", file " << i;
     }
 }
+
+// A recorder whose search answers from the channel's first file whatever
+// begin is asked: a search stops at the full page that does not advance
+// (the same page again, or one whose last file ends before the asked
+// begin), with the files it got, each once, and asks no page more.
+struct UnpagedSearch {
+    const char* label;
+    bool fromBeforeTheFirstFile;   // else from inside the 101st file
+    int pages;                     // pages the search asks for
+};
+
+void PrintTo(const UnpagedSearch& row, std::ostream* out) { *out << row.label; }
+
+class SearchThatDoesNotAdvance : public PlaybackSim, public ::testing::WithParamInterface<UnpagedSearch>
+{
+};
+
+TEST_P(SearchThatDoesNotAdvance, StopsThereWithTheFilesItGot)
+{
+    const UnpagedSearch& row = GetParam();
+    devsim::DeviceProfile profile = recorder("Unpaged", "127.0.6.22", 600, 2);
+    profile.searchIgnoresBegin = true;
+    const int dev = addDevice(profile);
+    devsim::Simulator& sim = devsim::Simulator::instance();
+    // However the test ends, the device goes away before the core stops: a
+    // search that ran on would hold the core's stop (its next ask fails
+    // once the device is gone, and it ends).
+    struct Away {
+        int id;
+        ~Away() { devsim::Simulator::instance().setOnline(id, false); }
+    } away{sim.findDevice(devsim::Family::Maker, "127.0.6.22", 34567)};
+    ASSERT_GT(away.id, 0);
+    Kessa_DeviceInfo d;
+    ASSERT_EQ(Kessa_Client_GetDeviceInfo(dev, &d), 1);
+    const int64_t now = int64_t(std::time(nullptr));
+    devsim::Err e;
+    const std::vector<devsim::RecordFile> files = sim.findFiles(d.LoginHandle, 1, 0, 0, now + 86400, 100000, &e);
+    ASSERT_GE(files.size(), 128u);
+    const std::vector<devsim::RecordFile> other = sim.findFiles(d.LoginHandle, 0, 0, 0, now + 86400, 1, &e);
+    ASSERT_EQ(other.size(), 1u);
+    // The page the device answers every time: its first 64 files.
+    const std::vector<devsim::RecordFile> page(files.begin(), files.begin() + 64);
+    const int64_t begin = row.fromBeforeTheFirstFile ? files.front().begin - 3600 : files[100].begin + 1;
+    clear();
+    sim.clearJournal();
+    ASSERT_EQ(Kessa_Client_QueryDeviceRecord(dev, 1, int(begin), int(now + 3600), 0, 0), 0);
+    ASSERT_TRUE(waitFor([&] { return findCalls(1) >= row.pages; }, 30)) << findCalls(1);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, 64, {}, 30));
+    // A search of another channel before any file: its "none" comes after
+    // what the first search reports.
+    const int64_t before = std::min(files.front().begin, other.front().begin) - 3600;
+    ASSERT_EQ(Kessa_Client_QueryDeviceRecord(dev, 0, int(before - 3600), int(before), 0, 0), 0);
+    ASSERT_TRUE(waitEvents(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND, 1,
+                           [](const Event& ev) { return ev.v[3] == 0 && ev.v[1] == 0 && ev.v[2] == -1; }, 30));
+    const auto [names, failures] = found(events(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_RECORD_FOUND), 1);
+    EXPECT_EQ(failures, 0);
+    ASSERT_EQ(names.size(), page.size()) << "each file of the page once";
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(names[i], page[i].name) << "file " << i;
+    // The core's stop waits for the search's thread: the journal is whole
+    // after it (a search that ran on asks once more, in vain, with the
+    // device gone).
+    ASSERT_TRUE(sim.setOnline(away.id, false));
+    Kessa_Client_UnInit();
+    EXPECT_EQ(findCalls(1), row.pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlaybackSim, SearchThatDoesNotAdvance,
+    ::testing::Values(UnpagedSearch{"SamePageAgain", true, 2}, UnpagedSearch{"PageEndsBeforeTheBegin", false, 1}),
+    [](const ::testing::TestParamInfo<UnpagedSearch>& info) { return std::string(info.param.label); });
 
 // A day of ten-minute files on channel 1: each of the 144 arrives once, in
 // order, over pages of 64, with its fields filled.

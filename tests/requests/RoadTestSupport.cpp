@@ -1,5 +1,7 @@
 #include "RoadTestSupport.h"
 
+#include "CoreEvent.h"
+
 #include <QtGlobal>
 
 #include <cstring>
@@ -10,11 +12,7 @@ void KESSA_CALL EventSink::callback(int type, int kind, intptr_t v1, intptr_t v2
                                     intptr_t v5, intptr_t v6, void* user)
 {
     auto* sink = static_cast<EventSink*>(user);
-    Event e;
-    e.type = type;
-    e.kind = kind;
-    const intptr_t values[6] = {v1, v2, v3, v4, v5, v6};
-    std::memcpy(e.v, values, sizeof values);
+    Event e = kessa_test::coreEvent<Event>(type, kind, v1, v2, v3, v4, v5, v6);
     e.thread = QThread::currentThread();
     // Device log and record events carry a payload address valid only now.
     if (type == KESSA_CLIENT_EVENT_DEVICE && (kind == 10 || kind == 11 || kind == 12) && v4 != 0)

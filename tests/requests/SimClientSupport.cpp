@@ -62,6 +62,12 @@ void SimClientTest::SetUp()
     CCoreSettings::setApplicationFolder(m_dir.path());
     useQuickRelogin();
     sim().reset(true);
+    beforeStart();
+    ASSERT_NO_FATAL_FAILURE(startCore());
+}
+
+void SimClientTest::startCore()
+{
     ASSERT_NO_FATAL_FAILURE(startClient(sink));
 }
 
@@ -69,6 +75,7 @@ void SimClientTest::TearDown()
 {
     stopClient();
     sim().reset(true);
+    afterStop();
     CLoginDeviceMdl::setTiming(LoginTiming{});
 }
 

@@ -41,6 +41,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
     static devsim::Simulator& sim() { return devsim::Simulator::instance(); }
+    // A suite's own settings of the simulator, before the core starts.
+    virtual void beforeStart() {}
+    // The core's start: by default startClient().
+    virtual void startCore();
+    // What a suite puts back once the core is stopped and the simulator reset.
+    virtual void afterStop() {}
 
     QTemporaryDir m_dir;
     EventSink sink;

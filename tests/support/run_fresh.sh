@@ -2,13 +2,16 @@
 # Runs a test program from a fresh application folder of its own (the core
 # keeps its accounts and settings beside the program) that sees the build's
 # skins, and the entries of the build folder named in KESSA_FRESH_LINKS. The
-# program starts its own Xvfb.
+# program starts its own Xvfb, or runs headless when QT_QPA_PLATFORM is
+# offscreen.
 # Usage: run_fresh.sh <program> <library folder> [test arguments]
 set -u
 program=$1
 libs=$2
 shift 2
-command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed: skipped"; exit 77; }
+if [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+  command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed: skipped"; exit 77; }
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 # A hard link where it can (the sanitised program is large).

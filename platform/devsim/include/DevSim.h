@@ -95,6 +95,11 @@ struct DeviceProfile {
     int lockSeconds = 1800;              // a lock-out by wrong passwords ends after this; 0: only a script unlocks
     int maxStreams = 0;                  // live, playback and download streams at once; 0: no limit (else Busy)
     bool searchRepeatsBoundary = false;  // a record search also returns a file that ends at its begin
+    // A record search that answers from the channel's first file whatever
+    // begin it is asked (a recorder whose search does not page): asked from
+    // a later begin, a full page holds files that end before it; the page
+    // asked after a full one is that same page again.
+    bool searchIgnoresBegin = false;
     bool digitalSourcesUp = true;        // the cameras behind the digital channels answer (decoder status)
     // Capability record (command 0): the bytes set; every gated byte when absent.
     std::optional<std::vector<int>> capability;
