@@ -103,8 +103,16 @@ bool hasAvx2()
     return yes;
 }
 
-// 16 x 16 bytes turned over in registers.
-void transpose16(const uint8_t *s, std::ptrdiff_t ss, uint8_t *d, std::ptrdiff_t ds)
+bool hasAvx512()
+{
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl");
+    return yes;
+}
+
+// 16 x 16 bytes turned over in registers. Its 32 values fit the 32 vector
+// registers of AVX-512 (the sixteen of SSE2 spill some to the stack).
+__attribute__((always_inline)) inline void transpose16(const uint8_t *s, std::ptrdiff_t ss, uint8_t *d, std::ptrdiff_t ds)
 {
     __m128i r[16], a[16];
     for (int i = 0; i < 16; ++i)
@@ -144,24 +152,56 @@ void filterLine(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w, in
 #endif
 }
 
+// Output rows scaled together: a strip's passes stay in the second-level
+// cache, and its turned lines are long enough for the widest vector filter.
+constexpr int kStrip = 64;
+
 std::ptrdiff_t padded(int n) { return (std::ptrdiff_t(n) + 31) & ~std::ptrdiff_t(31); }
 
 } // namespace
+
+#ifdef KESSA_PLAY_X86
+namespace {
+
+// Blocks of 16 x 16; the last ones along each edge overlap the ones before
+// (written twice with the same bytes) instead of a scalar tail.
+__attribute__((always_inline)) inline void transposeBlocks(const uint8_t *src, std::ptrdiff_t srcStride, int width,
+                                                           int height, uint8_t *dst, std::ptrdiff_t dstStride)
+{
+    for (int y0 = 0; y0 < height; y0 += 16) {
+        const int y = std::min(y0, height - 16);
+        for (int x0 = 0; x0 < width; x0 += 16) {
+            const int x = std::min(x0, width - 16);
+            transpose16(src + y * srcStride + x, srcStride, dst + x * dstStride + y, dstStride);
+        }
+    }
+}
+
+void transposeBlocksSse2(const uint8_t *src, std::ptrdiff_t srcStride, int width, int height, uint8_t *dst,
+                         std::ptrdiff_t dstStride)
+{
+    transposeBlocks(src, srcStride, width, height, dst, dstStride);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void
+transposeBlocksAvx512(const uint8_t *src, std::ptrdiff_t srcStride, int width, int height, uint8_t *dst,
+                      std::ptrdiff_t dstStride)
+{
+    transposeBlocks(src, srcStride, width, height, dst, dstStride);
+}
+
+} // namespace
+#endif
 
 void transposePlane(const uint8_t *src, std::ptrdiff_t srcStride, int width, int height, uint8_t *dst,
                     std::ptrdiff_t dstStride)
 {
 #ifdef KESSA_PLAY_X86
     if (width >= 16 && height >= 16) {
-        // Blocks of 16 x 16; the last ones along each edge overlap the ones
-        // before (written twice with the same bytes) instead of a scalar tail.
-        for (int y0 = 0; y0 < height; y0 += 16) {
-            const int y = std::min(y0, height - 16);
-            for (int x0 = 0; x0 < width; x0 += 16) {
-                const int x = std::min(x0, width - 16);
-                transpose16(src + y * srcStride + x, srcStride, dst + x * dstStride + y, dstStride);
-            }
-        }
+        if (hasAvx512())
+            transposeBlocksAvx512(src, srcStride, width, height, dst, dstStride);
+        else
+            transposeBlocksSse2(src, srcStride, width, height, dst, dstStride);
         return;
     }
 #endif
@@ -170,10 +210,10 @@ void transposePlane(const uint8_t *src, std::ptrdiff_t srcStride, int width, int
             dst[x * dstStride + y] = src[y * srcStride + x];
 }
 
-PlaneScaler::Filter PlaneScaler::makeFilter(int from, int to)
+PlaneScaler::Filter PlaneScaler::makeFilter(int from, int to, double scale)
 {
     Filter f;
-    const double s = double(from) / to, radius = std::max(1.0, s);
+    const double s = scale > 0 ? scale : double(from) / to, radius = std::max(1.0, s);
     // An open interval of length 2 * radius holds at most ceil(2 * radius)
     // whole pixels (two for plain bilinear).
     f.taps = std::min(from, int(std::ceil(2 * radius)));
@@ -210,58 +250,71 @@ PlaneScaler::Filter PlaneScaler::makeFilter(int from, int to)
     return f;
 }
 
-bool PlaneScaler::configure(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
+bool PlaneScaler::configure(int srcWidth, int srcHeight, int dstWidth, int dstHeight, double columnScale,
+                            double rowScale)
 {
     if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) {
         sw_ = sh_ = dw_ = dh_ = 0;
         return false;
     }
-    if (configuredFor(srcWidth, srcHeight, dstWidth, dstHeight))
+    if (configuredFor(srcWidth, srcHeight, dstWidth, dstHeight, columnScale, rowScale))
         return true;
     sw_ = srcWidth;
     sh_ = srcHeight;
     dw_ = dstWidth;
     dh_ = dstHeight;
-    rows_ = makeFilter(sh_, dh_);
-    columns_ = makeFilter(sw_, dw_);
+    columnScale_ = columnScale;
+    rowScale_ = rowScale;
+    rows_ = makeFilter(sh_, dh_, rowScale_);
+    columns_ = makeFilter(sw_, dw_, columnScale_);
+    rowsPlain_ = sh_ == dh_ && (rowScale_ == 0 || rowScale_ == 1);
+    columnsPlain_ = sw_ == dw_ && (columnScale_ == 0 || columnScale_ == 1);
+    strip_ = std::min(dh_, kStrip);
     rowsStride_ = padded(sw_);
-    turnedStride_ = padded(dh_);
-    rowsDone_.assign(size_t(rowsStride_) * size_t(dh_), 0);
+    turnedStride_ = padded(strip_);
+    rowsDone_.assign(size_t(rowsStride_) * size_t(strip_), 0);
     turned_.assign(size_t(turnedStride_) * size_t(sw_), 0);
     turnedDone_.assign(size_t(turnedStride_) * size_t(dw_), 0);
     return true;
 }
 
-void PlaneScaler::filterLines(const uint8_t *src, std::ptrdiff_t srcStride, int width, const Filter &f, int lines,
-                              uint8_t *dst, std::ptrdiff_t dstStride)
+void PlaneScaler::filterLines(const uint8_t *src, std::ptrdiff_t srcStride, int width, const Filter &f, int first,
+                              int lines, uint8_t *dst, std::ptrdiff_t dstStride)
 {
     for (int i = 0; i < lines; ++i)
-        filterLine(src + f.start[size_t(i)] * srcStride, srcStride, &f.weights[size_t(i) * size_t(f.taps)], f.taps,
-                   width, dst + i * dstStride);
+        filterLine(src + f.start[size_t(first + i)] * srcStride, srcStride,
+                   &f.weights[size_t(first + i) * size_t(f.taps)], f.taps, width, dst + i * dstStride);
 }
 
 void PlaneScaler::scale(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride)
 {
     if (!dw_)
         return;
-    if (sw_ == dw_) { // rows only (or a plain copy)
-        if (sh_ == dh_)
+    if (columnsPlain_) { // rows only (or a plain copy)
+        if (rowsPlain_)
             for (int y = 0; y < dh_; ++y)
                 std::memcpy(dst + y * dstStride, src + y * srcStride, size_t(dw_));
         else
-            filterLines(src, srcStride, sw_, rows_, dh_, dst, dstStride);
+            filterLines(src, srcStride, sw_, rows_, 0, dh_, dst, dstStride);
         return;
     }
-    const uint8_t *rows = src;
-    std::ptrdiff_t rowsStride = srcStride;
-    if (sh_ != dh_) {
-        filterLines(src, srcStride, sw_, rows_, dh_, rowsDone_.data(), rowsStride_);
-        rows = rowsDone_.data();
-        rowsStride = rowsStride_;
+    // Strips of output rows, each one filtered down, turned, filtered
+    // across and turned back while it is in the cache: a pass over whole
+    // planes would go out to memory and back three times. The last strip
+    // overlaps the one before (those rows are written twice, the same).
+    for (int y0 = 0; y0 < dh_; y0 += strip_) {
+        const int y = std::min(y0, dh_ - strip_);
+        const uint8_t *rows = src + y * srcStride;
+        std::ptrdiff_t rowsStride = srcStride;
+        if (!rowsPlain_) {
+            filterLines(src, srcStride, sw_, rows_, y, strip_, rowsDone_.data(), rowsStride_);
+            rows = rowsDone_.data();
+            rowsStride = rowsStride_;
+        }
+        transposePlane(rows, rowsStride, sw_, strip_, turned_.data(), turnedStride_);
+        filterLines(turned_.data(), turnedStride_, strip_, columns_, 0, dw_, turnedDone_.data(), turnedStride_);
+        transposePlane(turnedDone_.data(), turnedStride_, strip_, dw_, dst + y * dstStride, dstStride);
     }
-    transposePlane(rows, rowsStride, sw_, dh_, turned_.data(), turnedStride_);
-    filterLines(turned_.data(), turnedStride_, dh_, columns_, dw_, turnedDone_.data(), turnedStride_);
-    transposePlane(turnedDone_.data(), turnedStride_, dh_, dw_, dst, dstStride);
 }
 
 } // namespace kessa::play
