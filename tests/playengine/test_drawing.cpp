@@ -250,7 +250,7 @@ TEST_F(Drawing, OtherFormatsStillScaleInOneConversion)
     av_frame_free(&p);
 }
 
-// Every output is a weighted mean with weights of exactly 256: a flat plane
+// Every output is a weighted mean with weights summing exactly to one: a flat plane
 // stays exactly flat at any size, also through the vectorised paths' tails.
 TEST(PlaneScaler, FlatPlanesStayFlatAtAnySize)
 {
@@ -272,7 +272,7 @@ TEST(PlaneScaler, FlatPlanesStayFlatAtAnySize)
     EXPECT_FALSE(none.configure(704, 576, 0, 90));
 }
 
-// Each output's weights sum to 256 and are centred about where the output pixel's
+// Each output's weights sum to one and are centred about where the output pixel's
 // centre falls on the source (away from the edges, where the edge repeats);
 // none lies beyond the tent's reach.
 TEST(PlaneScaler, FiltersAreTentsCentredOnTheOutputPixels)
@@ -295,9 +295,9 @@ TEST(PlaneScaler, FiltersAreTentsCentredOnTheOutputPixels)
                     ASSERT_LT(std::abs(j - c), radius) << "output " << i << " tap " << j;
                 }
             }
-            ASSERT_EQ(sum, 256) << "output " << i;
+            ASSERT_EQ(sum, PlaneScaler::kWeightOne) << "output " << i;
             if (c - radius > 0 && c + radius < from - 1) {
-                ASSERT_NEAR(centre / 256, c, 0.15) << "output " << i; // sampled tents lean a little
+                ASSERT_NEAR(centre / PlaneScaler::kWeightOne, c, 0.15) << "output " << i; // sampled tents lean a little
             }
         }
     }
@@ -321,18 +321,18 @@ TEST(PlaneScaler, VectorisedPassesGiveTheFiltersResult)
         std::vector<uint8_t> mid(size_t(sw) * dh), want(size_t(dw) * dh);
         for (int y = 0; y < dh; ++y)
             for (int x = 0; x < sw; ++x) {
-                unsigned a = 128;
+                unsigned a = PlaneScaler::kWeightOne / 2;
                 for (int k = 0; k < rows.taps; ++k)
                     a += src[size_t(rows.start[size_t(y)] + k) * sw + x] * rows.weights[size_t(y * rows.taps + k)];
-                mid[size_t(y) * sw + x] = uint8_t(a >> 8);
+                mid[size_t(y) * sw + x] = uint8_t(a >> PlaneScaler::kWeightBits);
             }
         for (int y = 0; y < dh; ++y)
             for (int x = 0; x < dw; ++x) {
-                unsigned a = 128;
+                unsigned a = PlaneScaler::kWeightOne / 2;
                 for (int k = 0; k < columns.taps; ++k)
                     a += mid[size_t(y) * sw + size_t(columns.start[size_t(x)] + k)] *
                          columns.weights[size_t(x * columns.taps + k)];
-                want[size_t(y) * dw + x] = uint8_t(a >> 8);
+                want[size_t(y) * dw + x] = uint8_t(a >> PlaneScaler::kWeightBits);
             }
         PlaneScaler scaler;
         ASSERT_TRUE(scaler.configure(sw, sh, dw, dh));

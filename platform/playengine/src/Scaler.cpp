@@ -13,16 +13,18 @@ namespace kessa::play {
 
 namespace {
 
+constexpr int kOne = PlaneScaler::kWeightOne, kBits = PlaneScaler::kWeightBits;
+
 // out[x] = sum over k of w[k] * src[k * stride + x], rounded; weights sum
-// to 256, so 16-bit sums of 8-bit pixels cannot overflow.
+// to kOne, so 16-bit sums of 8-bit pixels cannot overflow.
 void filterLineScalar(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w, int taps, int from, int width,
                       uint8_t *out)
 {
     for (int x = from; x < width; ++x) {
-        unsigned a = 128;
+        unsigned a = kOne / 2;
         for (int k = 0; k < taps; ++k)
             a += unsigned(src[k * stride + x]) * w[k];
-        out[x] = uint8_t(a >> 8);
+        out[x] = uint8_t(a >> kBits);
     }
 }
 
@@ -31,7 +33,7 @@ void filterLineScalar(const uint8_t *src, std::ptrdiff_t stride, const uint16_t 
 // its own latency.
 void filterLineSse2(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w, int taps, int width, uint8_t *out)
 {
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(kOne / 2);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         __m128i a0 = half, a1 = half, a2 = half, a3 = half;
@@ -46,9 +48,9 @@ void filterLineSse2(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w
             a3 = _mm_add_epi16(a3, _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), wk));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
-                         _mm_packus_epi16(_mm_srli_epi16(a0, 8), _mm_srli_epi16(a1, 8)));
+                         _mm_packus_epi16(_mm_srli_epi16(a0, kBits), _mm_srli_epi16(a1, kBits)));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 16),
-                         _mm_packus_epi16(_mm_srli_epi16(a2, 8), _mm_srli_epi16(a3, 8)));
+                         _mm_packus_epi16(_mm_srli_epi16(a2, kBits), _mm_srli_epi16(a3, kBits)));
     }
     filterLineScalar(src, stride, w, taps, x, width, out);
 }
@@ -64,28 +66,36 @@ void filterLineSse2Wide(const uint8_t *src, std::ptrdiff_t stride, const uint16_
         filterLineSse2(src + width - 32, stride, w, taps, 32, out + width - 32);
 }
 
+// Two taps per multiply-add: the pixels of two lines interleaved, less 128
+// to make them signed bytes, against the two weights (at most kOne, an
+// unsigned byte). Each sum is then within 16 bits: |sum| <= kOne * 128,
+// and the bias of kOne * 128 is added back with the rounding.
 __attribute__((target("avx2"))) void filterLineAvx2(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w,
                                                     int taps, int width, uint8_t *out)
 {
-    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i start = _mm256_set1_epi16(short(kOne * 128 + kOne / 2)), bias = _mm256_set1_epi8(char(0x80));
     int x = 0;
     for (; x + 64 <= width; x += 64) {
-        __m256i a0 = half, a1 = half, a2 = half, a3 = half;
-        for (int k = 0; k < taps; ++k) {
+        __m256i a0 = start, a1 = start, a2 = start, a3 = start;
+        for (int k = 0; k < taps; k += 2) {
             const uint8_t *r = src + k * stride + x;
-            const __m256i wk = _mm256_set1_epi16(short(w[k]));
-#define KESSA_AT(i) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(r + (i))))
-            a0 = _mm256_add_epi16(a0, _mm256_mullo_epi16(KESSA_AT(0), wk));
-            a1 = _mm256_add_epi16(a1, _mm256_mullo_epi16(KESSA_AT(16), wk));
-            a2 = _mm256_add_epi16(a2, _mm256_mullo_epi16(KESSA_AT(32), wk));
-            a3 = _mm256_add_epi16(a3, _mm256_mullo_epi16(KESSA_AT(48), wk));
+            const bool pair = k + 1 < taps; // a lone last tap goes with itself at weight 0
+            const uint8_t *q = pair ? r + stride : r;
+            const __m256i wk = _mm256_set1_epi16(short(w[k] | (pair ? w[k + 1] : 0) << 8));
+#define KESSA_AT(p, i) _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>((p) + (i))), bias)
+            const __m256i p0 = KESSA_AT(r, 0), q0 = KESSA_AT(q, 0), p1 = KESSA_AT(r, 32), q1 = KESSA_AT(q, 32);
 #undef KESSA_AT
+            a0 = _mm256_add_epi16(a0, _mm256_maddubs_epi16(wk, _mm256_unpacklo_epi8(p0, q0)));
+            a1 = _mm256_add_epi16(a1, _mm256_maddubs_epi16(wk, _mm256_unpackhi_epi8(p0, q0)));
+            a2 = _mm256_add_epi16(a2, _mm256_maddubs_epi16(wk, _mm256_unpacklo_epi8(p1, q1)));
+            a3 = _mm256_add_epi16(a3, _mm256_maddubs_epi16(wk, _mm256_unpackhi_epi8(p1, q1)));
         }
-        // packus interleaves the 128-bit lanes: put them back in order.
-        const __m256i lo = _mm256_packus_epi16(_mm256_srli_epi16(a0, 8), _mm256_srli_epi16(a1, 8));
-        const __m256i hi = _mm256_packus_epi16(_mm256_srli_epi16(a2, 8), _mm256_srli_epi16(a3, 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_permute4x64_epi64(lo, 0xD8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 32), _mm256_permute4x64_epi64(hi, 0xD8));
+        // The unpacks and the pack work within 128-bit lanes alike: the
+        // bytes come back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x),
+                            _mm256_packus_epi16(_mm256_srli_epi16(a0, kBits), _mm256_srli_epi16(a1, kBits)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 32),
+                            _mm256_packus_epi16(_mm256_srli_epi16(a2, kBits), _mm256_srli_epi16(a3, kBits)));
     }
     if (x == width)
         return;
@@ -239,12 +249,12 @@ PlaneScaler::Filter PlaneScaler::makeFilter(int from, int to, double scale)
         uint16_t *out = &f.weights[size_t(i) * size_t(f.taps)];
         int total = 0, biggest = 0;
         for (int k = 0; k < f.taps; ++k) {
-            out[k] = uint16_t(std::lround(sum > 0 ? w[size_t(k)] / sum * 256 : (k == 0 ? 256 : 0)));
+            out[k] = uint16_t(std::lround(sum > 0 ? w[size_t(k)] / sum * kOne : (k == 0 ? kOne : 0)));
             total += out[k];
             if (out[k] > out[biggest])
                 biggest = k;
         }
-        out[biggest] = uint16_t(out[biggest] + 256 - total); // exactly 256: flat areas stay flat
+        out[biggest] = uint16_t(out[biggest] + kOne - total); // exactly kOne: flat areas stay flat
         f.start[size_t(i)] = start;
     }
     return f;

@@ -25,11 +25,14 @@ public:
     }
     void scale(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride);
 
+    // Weights in fixed point of 7 bits: two taps' sum of 8-bit pixels fits
+    // the 16 bits of one multiply-add.
+    static constexpr int kWeightBits = 7, kWeightOne = 1 << kWeightBits;
     // One output line (or column) of the filter: `taps` weights from `start`.
     struct Filter {
         int taps = 0;
         std::vector<int> start;
-        std::vector<uint16_t> weights; // taps per output, summing to 256
+        std::vector<uint16_t> weights; // taps per output, summing to kWeightOne
     };
     // Output i centred on source (i + 0.5) * scale - 0.5; scale 0 is from / to.
     static Filter makeFilter(int from, int to, double scale = 0);
