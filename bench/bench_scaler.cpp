@@ -1,8 +1,11 @@
 // The drawing's scale and colour conversion of one 704x576 4:2:0 picture at
 // the pane sizes of 1, 4, 16 and 64 panes on a 1920x1080 page: the play
 // engine's drawer against one libswscale conversion straight to the
-// window's BGRA with its area, fast bilinear and bilinear filters (each
-// context made once per size, as a drawer would keep it). The counter
+// window's BGRA with its area, fast bilinear and bilinear filters, and
+// against two passes: the planes scaled (by the engine's plane scaler to
+// 4:2:0 or 4:2:2, or by libswscale's planar scaling with those filters),
+// then converted unscaled (each context made once per size, as a drawer
+// would keep it). The counter
 // "diff_vs_area" is the mean difference of a colour sample from the area
 // filter's picture.
 #include "Scaler.h"
