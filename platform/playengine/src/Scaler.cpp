@@ -291,9 +291,18 @@ bool PlaneScaler::configure(int srcWidth, int srcHeight, int dstWidth, int dstHe
 void PlaneScaler::filterLines(const uint8_t *src, std::ptrdiff_t srcStride, int width, const Filter &f, int first,
                               int lines, uint8_t *dst, std::ptrdiff_t dstStride)
 {
-    for (int i = 0; i < lines; ++i)
-        filterLine(src + f.start[size_t(first + i)] * srcStride, srcStride,
-                   &f.weights[size_t(first + i) * size_t(f.taps)], f.taps, width, dst + i * dstStride);
+    const int last = int(f.start.size()) - 1;
+    for (int i = 0; i < lines; ++i) {
+        const int o = first + i;
+        // The lines that the line after next adds, asked for ahead: a
+        // decoded picture is mostly no longer in the cache.
+        const int next = std::min(o + 1, last), ahead = std::min(o + 2, last);
+        for (int k = f.start[size_t(next)] + f.taps; k < f.start[size_t(ahead)] + f.taps; ++k)
+            for (int x = 0; x < width; x += 64)
+                __builtin_prefetch(src + k * srcStride + x);
+        filterLine(src + f.start[size_t(o)] * srcStride, srcStride, &f.weights[size_t(o) * size_t(f.taps)], f.taps,
+                   width, dst + i * dstStride);
+    }
 }
 
 void PlaneScaler::scale(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride)
