@@ -1,10 +1,14 @@
 // The drawing's scale and colour conversion of one 704x576 4:2:0 picture at
 // the pane sizes of 1, 4, 16 and 64 panes on a 1920x1080 page: the play
 // engine's drawer against one libswscale conversion straight to the
-// window's BGRA with its area, fast bilinear and bilinear filters (each
-// context made once per size, as a drawer would keep it). The counter
+// window's BGRA with its area, fast bilinear and bilinear filters, and
+// against two passes: the planes scaled (by the engine's plane scaler to
+// 4:2:0 or 4:2:2, or by libswscale's planar scaling with those filters),
+// then converted unscaled (each context made once per size, as a drawer
+// would keep it). The counter
 // "diff_vs_area" is the mean difference of a colour sample from the area
 // filter's picture.
+#include "Scaler.h"
 #include "XDraw.h"
 
 #include "MediaSupport.h"
@@ -71,8 +75,53 @@ double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     return n ? sum / double(n) : 0;
 }
 
+// The planes scaled first into an intermediate at the window's size, then
+// converted unscaled by libswscale: the engine's own plane scaler (to 4:2:0
+// or 4:2:2) or libswscale's planar scaling with one of its filters.
+struct TwoPass {
+    int flags = 0;       // 0: the engine's plane scaler
+    bool chroma422 = false;
+    SwsContext* planar = nullptr;
+    SwsContext* packed = nullptr;
+    kessa::play::PlaneScaler luma, chroma;
+    std::vector<uint8_t> planes;
+    ~TwoPass()
+    {
+        sws_freeContext(planar);
+        sws_freeContext(packed);
+    }
+    void run(const AVFrame* f, int w, int h, uint8_t* out)
+    {
+        const int cw = (w + 1) / 2, ch = chroma422 ? h : (h + 1) / 2;
+        const AVPixelFormat mid = chroma422 ? AV_PIX_FMT_YUV422P : AV_PIX_FMT_YUV420P;
+        planes.resize(size_t(w) * h + 2 * size_t(cw) * ch + 256);
+        uint8_t* p[4] = {planes.data(), planes.data() + size_t(w) * h, planes.data() + size_t(w) * h + size_t(cw) * ch,
+                         nullptr};
+        int ps[4] = {w, cw, cw, 0};
+        if (flags) {
+            if (!planar)
+                planar = sws_getContext(kW, kH, AV_PIX_FMT_YUV420P, w, h, mid, flags, nullptr, nullptr, nullptr);
+            sws_scale(planar, f->data, f->linesize, 0, kH, p, ps);
+        } else {
+            luma.configure(kW, kH, w, h);
+            chroma.configure(kW / 2, kH / 2, cw, ch);
+            luma.scale(f->data[0], f->linesize[0], p[0], w);
+            chroma.scale(f->data[1], f->linesize[1], p[1], cw);
+            chroma.scale(f->data[2], f->linesize[2], p[2], cw);
+        }
+        if (!packed)
+            packed = sws_getContext(w, h, mid, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        uint8_t* dst[4] = {out, nullptr, nullptr, nullptr};
+        const int stride[4] = {w * 4, 0, 0, 0};
+        sws_scale(packed, p, ps, 0, h, dst, stride);
+    }
+};
+
 // range(0): the size (0: 1 pane ... 3: 64 panes); range(1): 0 the engine's
-// drawer, 1 area, 2 fast bilinear, 3 bilinear.
+// drawer; one libswscale conversion with 1 area, 2 fast bilinear, 3
+// bilinear; two passes: 4 the engine's plane scaler to 4:2:0, 5 to 4:2:2,
+// libswscale's planar scaling to 4:2:0 with 6 area, 7 fast bilinear, 8
+// bilinear.
 void BM_PaneScaleConvert(benchmark::State& state)
 {
     static media_test::Xvfb xvfb;
@@ -90,19 +139,24 @@ void BM_PaneScaleConvert(benchmark::State& state)
     sws_freeContext(area);
     kessa::play::WindowDrawer drawer(x);
     SwsContext* sws = nullptr;
-    const int flags = method == 1 ? SWS_AREA : method == 2 ? SWS_FAST_BILINEAR : SWS_BILINEAR;
-    std::vector<uint8_t> out(size_t(w) * h * 4 + 256);
+    const int oneFlags[] = {0, SWS_AREA, SWS_FAST_BILINEAR, SWS_BILINEAR};
+    TwoPass two;
+    two.chroma422 = method == 5;
+    two.flags = method == 6 ? SWS_AREA : method == 7 ? SWS_FAST_BILINEAR : method == 8 ? SWS_BILINEAR : 0;
+    std::vector<uint8_t> out(kessa::play::WindowDrawer::convertedBytes(w, h));
     for (auto _ : state) {
         if (method == 0)
             drawer.convert(f, 0, 0, kW, kH, kessa::play::Colour{}, w, h, out.data());
+        else if (method <= 3)
+            swsPicture(f, w, h, oneFlags[method], &sws, &out);
         else
-            swsPicture(f, w, h, flags, &sws, &out);
+            two.run(f, w, h, out.data());
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["diff_vs_area"] = meanDifference(out, want, size_t(w) * h * 4);
     sws_freeContext(sws);
     av_frame_free(&f);
 }
-BENCHMARK(BM_PaneScaleConvert)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaneScaleConvert)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 // The play engine's drawing into X11 windows of an Xvfb of the test's own,
-// against one libswscale scaling conversion (bilinear, with the colour
-// details) of the same picture: the drawing the engine did before it
-// scaled the planes itself.
+// against one libswscale scaling conversion (with the colour details) of
+// the same picture: bilinear, the drawing the engine did before it scaled
+// the planes itself, and area, the best libswscale has for shrinking.
 #include "Scaler.h"
 #include "XDraw.h"
 #include "XvfbServer.h"
@@ -70,8 +70,10 @@ AVFrame *testPicture(AVPixelFormat format = AV_PIX_FMT_YUV420P)
 }
 
 // The former drawing: the hue rotated over the whole source chroma, then one
-// bilinear scaling conversion of the rectangle with the colour details.
-std::vector<uint8_t> reference(const AVFrame *f, int sx, int sy, int sw, int sh, const Colour &c, int w, int h)
+// scaling conversion of the rectangle with the colour details (bilinear, or
+// the filter given).
+std::vector<uint8_t> reference(const AVFrame *f, int sx, int sy, int sw, int sh, const Colour &c, int w, int h,
+                               int filter = SWS_BILINEAR)
 {
     const bool planar420 = f->format == AV_PIX_FMT_YUV420P;
     const int cw = (f->width + 1) / 2, ch = planar420 ? (f->height + 1) / 2 : f->height;
@@ -85,8 +87,8 @@ std::vector<uint8_t> reference(const AVFrame *f, int sx, int sy, int sw, int sh,
     const uint8_t *src[4] = {f->data[0] + sy * f->linesize[0] + sx, chroma.data() + cy * cw + sx / 2,
                              chroma.data() + size_t(ch + cy) * cw + sx / 2, nullptr};
     const int srcStride[4] = {f->linesize[0], cw, cw, 0};
-    SwsContext *s = sws_getContext(sw, sh, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                   nullptr, nullptr);
+    SwsContext *s =
+        sws_getContext(sw, sh, AVPixelFormat(f->format), w, h, AV_PIX_FMT_BGRA, filter, nullptr, nullptr, nullptr);
     int *inv, *table, srcRange, dstRange, b, ct, sat;
     sws_getColorspaceDetails(s, &inv, &srcRange, &table, &dstRange, &b, &ct, &sat);
     sws_setColorspaceDetails(s, inv, srcRange, table, dstRange, (c.brightness - 64) * (1 << 16) / 128,
@@ -178,18 +180,27 @@ protected:
 
 TEST_F(Drawing, MatchesOneScalingConversionAtPaneSizesWithEveryAdjustment)
 {
+    // The bounds are the bilinear conversion's; the area filter is sharper
+    // than the engine's tent, more so where edges are much of the picture.
     struct Case {
         const char *what;
         int w, h;
         Colour colour;
         Region region;
+        double mean = 1.5, beyond = 0.02;
     };
     const Region whole{};
     const Region zoom{true, 100, 60, 420, 300};
     const Case cases[] = {
+        {"one pane", 1900, 1040, {}, whole},
+        {"pane of 4", 950, 520, {}, whole},
         {"pane of 16", 424, 234, {}, whole},
+        {"pane of 64", 210, 110, {}, whole, 2.0},
+        {"pane of 64, every adjustment", 210, 110, {90, 40, 100, 80}, whole, 3.5, 0.04},
         {"pane code size", 160, 90, {}, whole},
         {"odd size", 301, 167, {}, whole},
+        // Its chroma falls on pairs of columns as the conversion takes them.
+        {"odd width", 301, 168, {}, whole},
         {"unscaled", kW, kH, {}, whole},
         {"enlarged", 1280, 720, {}, whole},
         {"wider, lower", 900, 200, {}, whole},
@@ -212,12 +223,16 @@ TEST_F(Drawing, MatchesOneScalingConversionAtPaneSizesWithEveryAdjustment)
         const std::vector<uint8_t> got = shown(win, c.w, c.h);
         ASSERT_EQ(got.size(), size_t(c.w) * c.h * 4);
         const bool z = c.region.enabled;
-        const std::vector<uint8_t> want = reference(f, z ? 100 : 0, z ? 60 : 0, z ? 320 : kW, z ? 240 : kH, c.colour,
-                                                    c.w, c.h);
-        const Difference d = compare(got, want);
-        EXPECT_LT(d.mean, 1.5) << c.w << "x" << c.h;
-        // Colour edges may fall a chroma sample apart at odd sizes.
-        EXPECT_LT(d.beyond, 0.02) << c.w << "x" << c.h;
+        for (const int filter : {SWS_BILINEAR, SWS_AREA}) {
+            SCOPED_TRACE(filter == SWS_AREA ? "area" : "bilinear");
+            const std::vector<uint8_t> want = reference(f, z ? 100 : 0, z ? 60 : 0, z ? 320 : kW, z ? 240 : kH,
+                                                        c.colour, c.w, c.h, filter);
+            const Difference d = compare(got, want);
+            const bool area = filter == SWS_AREA;
+            EXPECT_LT(d.mean, c.mean + (area ? 2.5 : 0)) << c.w << "x" << c.h;
+            // Colour edges may fall a chroma sample apart at odd sizes.
+            EXPECT_LT(d.beyond, c.beyond + (area ? 0.04 : 0)) << c.w << "x" << c.h;
+        }
         xcb_destroy_window(c_, win);
     }
     av_frame_free(&f);
@@ -235,7 +250,7 @@ TEST_F(Drawing, OtherFormatsStillScaleInOneConversion)
     av_frame_free(&p);
 }
 
-// Every output is a weighted mean with weights of exactly 256: a flat plane
+// Every output is a weighted mean with weights summing exactly to one: a flat plane
 // stays exactly flat at any size, also through the vectorised paths' tails.
 TEST(PlaneScaler, FlatPlanesStayFlatAtAnySize)
 {
@@ -257,7 +272,7 @@ TEST(PlaneScaler, FlatPlanesStayFlatAtAnySize)
     EXPECT_FALSE(none.configure(704, 576, 0, 90));
 }
 
-// Each output's weights sum to 256 and are centred about where the output pixel's
+// Each output's weights sum to one and are centred about where the output pixel's
 // centre falls on the source (away from the edges, where the edge repeats);
 // none lies beyond the tent's reach.
 TEST(PlaneScaler, FiltersAreTentsCentredOnTheOutputPixels)
@@ -280,9 +295,9 @@ TEST(PlaneScaler, FiltersAreTentsCentredOnTheOutputPixels)
                     ASSERT_LT(std::abs(j - c), radius) << "output " << i << " tap " << j;
                 }
             }
-            ASSERT_EQ(sum, 256) << "output " << i;
+            ASSERT_EQ(sum, PlaneScaler::kWeightOne) << "output " << i;
             if (c - radius > 0 && c + radius < from - 1) {
-                ASSERT_NEAR(centre / 256, c, 0.15) << "output " << i; // sampled tents lean a little
+                ASSERT_NEAR(centre / PlaneScaler::kWeightOne, c, 0.15) << "output " << i; // sampled tents lean a little
             }
         }
     }
@@ -306,18 +321,18 @@ TEST(PlaneScaler, VectorisedPassesGiveTheFiltersResult)
         std::vector<uint8_t> mid(size_t(sw) * dh), want(size_t(dw) * dh);
         for (int y = 0; y < dh; ++y)
             for (int x = 0; x < sw; ++x) {
-                unsigned a = 128;
+                unsigned a = PlaneScaler::kWeightOne / 2;
                 for (int k = 0; k < rows.taps; ++k)
                     a += src[size_t(rows.start[size_t(y)] + k) * sw + x] * rows.weights[size_t(y * rows.taps + k)];
-                mid[size_t(y) * sw + x] = uint8_t(a >> 8);
+                mid[size_t(y) * sw + x] = uint8_t(a >> PlaneScaler::kWeightBits);
             }
         for (int y = 0; y < dh; ++y)
             for (int x = 0; x < dw; ++x) {
-                unsigned a = 128;
+                unsigned a = PlaneScaler::kWeightOne / 2;
                 for (int k = 0; k < columns.taps; ++k)
                     a += mid[size_t(y) * sw + size_t(columns.start[size_t(x)] + k)] *
                          columns.weights[size_t(x * columns.taps + k)];
-                want[size_t(y) * dw + x] = uint8_t(a >> 8);
+                want[size_t(y) * dw + x] = uint8_t(a >> PlaneScaler::kWeightBits);
             }
         PlaneScaler scaler;
         ASSERT_TRUE(scaler.configure(sw, sh, dw, dh));

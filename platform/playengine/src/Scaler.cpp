@@ -13,16 +13,18 @@ namespace kessa::play {
 
 namespace {
 
+constexpr int kOne = PlaneScaler::kWeightOne, kBits = PlaneScaler::kWeightBits;
+
 // out[x] = sum over k of w[k] * src[k * stride + x], rounded; weights sum
-// to 256, so 16-bit sums of 8-bit pixels cannot overflow.
+// to kOne, so 16-bit sums of 8-bit pixels cannot overflow.
 void filterLineScalar(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w, int taps, int from, int width,
                       uint8_t *out)
 {
     for (int x = from; x < width; ++x) {
-        unsigned a = 128;
+        unsigned a = kOne / 2;
         for (int k = 0; k < taps; ++k)
             a += unsigned(src[k * stride + x]) * w[k];
-        out[x] = uint8_t(a >> 8);
+        out[x] = uint8_t(a >> kBits);
     }
 }
 
@@ -31,7 +33,7 @@ void filterLineScalar(const uint8_t *src, std::ptrdiff_t stride, const uint16_t 
 // its own latency.
 void filterLineSse2(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w, int taps, int width, uint8_t *out)
 {
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(kOne / 2);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         __m128i a0 = half, a1 = half, a2 = half, a3 = half;
@@ -46,9 +48,9 @@ void filterLineSse2(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w
             a3 = _mm_add_epi16(a3, _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), wk));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
-                         _mm_packus_epi16(_mm_srli_epi16(a0, 8), _mm_srli_epi16(a1, 8)));
+                         _mm_packus_epi16(_mm_srli_epi16(a0, kBits), _mm_srli_epi16(a1, kBits)));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 16),
-                         _mm_packus_epi16(_mm_srli_epi16(a2, 8), _mm_srli_epi16(a3, 8)));
+                         _mm_packus_epi16(_mm_srli_epi16(a2, kBits), _mm_srli_epi16(a3, kBits)));
     }
     filterLineScalar(src, stride, w, taps, x, width, out);
 }
@@ -64,28 +66,36 @@ void filterLineSse2Wide(const uint8_t *src, std::ptrdiff_t stride, const uint16_
         filterLineSse2(src + width - 32, stride, w, taps, 32, out + width - 32);
 }
 
+// Two taps per multiply-add: the pixels of two lines interleaved, less 128
+// to make them signed bytes, against the two weights (at most kOne, an
+// unsigned byte). Each sum is then within 16 bits: |sum| <= kOne * 128,
+// and the bias of kOne * 128 is added back with the rounding.
 __attribute__((target("avx2"))) void filterLineAvx2(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w,
                                                     int taps, int width, uint8_t *out)
 {
-    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i start = _mm256_set1_epi16(short(kOne * 128 + kOne / 2)), bias = _mm256_set1_epi8(char(0x80));
     int x = 0;
     for (; x + 64 <= width; x += 64) {
-        __m256i a0 = half, a1 = half, a2 = half, a3 = half;
-        for (int k = 0; k < taps; ++k) {
+        __m256i a0 = start, a1 = start, a2 = start, a3 = start;
+        for (int k = 0; k < taps; k += 2) {
             const uint8_t *r = src + k * stride + x;
-            const __m256i wk = _mm256_set1_epi16(short(w[k]));
-#define KESSA_AT(i) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(r + (i))))
-            a0 = _mm256_add_epi16(a0, _mm256_mullo_epi16(KESSA_AT(0), wk));
-            a1 = _mm256_add_epi16(a1, _mm256_mullo_epi16(KESSA_AT(16), wk));
-            a2 = _mm256_add_epi16(a2, _mm256_mullo_epi16(KESSA_AT(32), wk));
-            a3 = _mm256_add_epi16(a3, _mm256_mullo_epi16(KESSA_AT(48), wk));
+            const bool pair = k + 1 < taps; // a lone last tap goes with itself at weight 0
+            const uint8_t *q = pair ? r + stride : r;
+            const __m256i wk = _mm256_set1_epi16(short(w[k] | (pair ? w[k + 1] : 0) << 8));
+#define KESSA_AT(p, i) _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>((p) + (i))), bias)
+            const __m256i p0 = KESSA_AT(r, 0), q0 = KESSA_AT(q, 0), p1 = KESSA_AT(r, 32), q1 = KESSA_AT(q, 32);
 #undef KESSA_AT
+            a0 = _mm256_add_epi16(a0, _mm256_maddubs_epi16(wk, _mm256_unpacklo_epi8(p0, q0)));
+            a1 = _mm256_add_epi16(a1, _mm256_maddubs_epi16(wk, _mm256_unpackhi_epi8(p0, q0)));
+            a2 = _mm256_add_epi16(a2, _mm256_maddubs_epi16(wk, _mm256_unpacklo_epi8(p1, q1)));
+            a3 = _mm256_add_epi16(a3, _mm256_maddubs_epi16(wk, _mm256_unpackhi_epi8(p1, q1)));
         }
-        // packus interleaves the 128-bit lanes: put them back in order.
-        const __m256i lo = _mm256_packus_epi16(_mm256_srli_epi16(a0, 8), _mm256_srli_epi16(a1, 8));
-        const __m256i hi = _mm256_packus_epi16(_mm256_srli_epi16(a2, 8), _mm256_srli_epi16(a3, 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_permute4x64_epi64(lo, 0xD8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 32), _mm256_permute4x64_epi64(hi, 0xD8));
+        // The unpacks and the pack work within 128-bit lanes alike: the
+        // bytes come back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x),
+                            _mm256_packus_epi16(_mm256_srli_epi16(a0, kBits), _mm256_srli_epi16(a1, kBits)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 32),
+                            _mm256_packus_epi16(_mm256_srli_epi16(a2, kBits), _mm256_srli_epi16(a3, kBits)));
     }
     if (x == width)
         return;
@@ -103,8 +113,16 @@ bool hasAvx2()
     return yes;
 }
 
-// 16 x 16 bytes turned over in registers.
-void transpose16(const uint8_t *s, std::ptrdiff_t ss, uint8_t *d, std::ptrdiff_t ds)
+bool hasAvx512()
+{
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl");
+    return yes;
+}
+
+// 16 x 16 bytes turned over in registers. Its 32 values fit the 32 vector
+// registers of AVX-512 (the sixteen of SSE2 spill some to the stack).
+__attribute__((always_inline)) inline void transpose16(const uint8_t *s, std::ptrdiff_t ss, uint8_t *d, std::ptrdiff_t ds)
 {
     __m128i r[16], a[16];
     for (int i = 0; i < 16; ++i)
@@ -144,24 +162,56 @@ void filterLine(const uint8_t *src, std::ptrdiff_t stride, const uint16_t *w, in
 #endif
 }
 
+// Output rows scaled together: a strip's passes stay in the second-level
+// cache, and its turned lines are long enough for the widest vector filter.
+constexpr int kStrip = 64;
+
 std::ptrdiff_t padded(int n) { return (std::ptrdiff_t(n) + 31) & ~std::ptrdiff_t(31); }
 
 } // namespace
+
+#ifdef KESSA_PLAY_X86
+namespace {
+
+// Blocks of 16 x 16; the last ones along each edge overlap the ones before
+// (written twice with the same bytes) instead of a scalar tail.
+__attribute__((always_inline)) inline void transposeBlocks(const uint8_t *src, std::ptrdiff_t srcStride, int width,
+                                                           int height, uint8_t *dst, std::ptrdiff_t dstStride)
+{
+    for (int y0 = 0; y0 < height; y0 += 16) {
+        const int y = std::min(y0, height - 16);
+        for (int x0 = 0; x0 < width; x0 += 16) {
+            const int x = std::min(x0, width - 16);
+            transpose16(src + y * srcStride + x, srcStride, dst + x * dstStride + y, dstStride);
+        }
+    }
+}
+
+void transposeBlocksSse2(const uint8_t *src, std::ptrdiff_t srcStride, int width, int height, uint8_t *dst,
+                         std::ptrdiff_t dstStride)
+{
+    transposeBlocks(src, srcStride, width, height, dst, dstStride);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void
+transposeBlocksAvx512(const uint8_t *src, std::ptrdiff_t srcStride, int width, int height, uint8_t *dst,
+                      std::ptrdiff_t dstStride)
+{
+    transposeBlocks(src, srcStride, width, height, dst, dstStride);
+}
+
+} // namespace
+#endif
 
 void transposePlane(const uint8_t *src, std::ptrdiff_t srcStride, int width, int height, uint8_t *dst,
                     std::ptrdiff_t dstStride)
 {
 #ifdef KESSA_PLAY_X86
     if (width >= 16 && height >= 16) {
-        // Blocks of 16 x 16; the last ones along each edge overlap the ones
-        // before (written twice with the same bytes) instead of a scalar tail.
-        for (int y0 = 0; y0 < height; y0 += 16) {
-            const int y = std::min(y0, height - 16);
-            for (int x0 = 0; x0 < width; x0 += 16) {
-                const int x = std::min(x0, width - 16);
-                transpose16(src + y * srcStride + x, srcStride, dst + x * dstStride + y, dstStride);
-            }
-        }
+        if (hasAvx512())
+            transposeBlocksAvx512(src, srcStride, width, height, dst, dstStride);
+        else
+            transposeBlocksSse2(src, srcStride, width, height, dst, dstStride);
         return;
     }
 #endif
@@ -170,10 +220,10 @@ void transposePlane(const uint8_t *src, std::ptrdiff_t srcStride, int width, int
             dst[x * dstStride + y] = src[y * srcStride + x];
 }
 
-PlaneScaler::Filter PlaneScaler::makeFilter(int from, int to)
+PlaneScaler::Filter PlaneScaler::makeFilter(int from, int to, double scale)
 {
     Filter f;
-    const double s = double(from) / to, radius = std::max(1.0, s);
+    const double s = scale > 0 ? scale : double(from) / to, radius = std::max(1.0, s);
     // An open interval of length 2 * radius holds at most ceil(2 * radius)
     // whole pixels (two for plain bilinear).
     f.taps = std::min(from, int(std::ceil(2 * radius)));
@@ -199,69 +249,91 @@ PlaneScaler::Filter PlaneScaler::makeFilter(int from, int to)
         uint16_t *out = &f.weights[size_t(i) * size_t(f.taps)];
         int total = 0, biggest = 0;
         for (int k = 0; k < f.taps; ++k) {
-            out[k] = uint16_t(std::lround(sum > 0 ? w[size_t(k)] / sum * 256 : (k == 0 ? 256 : 0)));
+            out[k] = uint16_t(std::lround(sum > 0 ? w[size_t(k)] / sum * kOne : (k == 0 ? kOne : 0)));
             total += out[k];
             if (out[k] > out[biggest])
                 biggest = k;
         }
-        out[biggest] = uint16_t(out[biggest] + 256 - total); // exactly 256: flat areas stay flat
+        out[biggest] = uint16_t(out[biggest] + kOne - total); // exactly kOne: flat areas stay flat
         f.start[size_t(i)] = start;
     }
     return f;
 }
 
-bool PlaneScaler::configure(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
+bool PlaneScaler::configure(int srcWidth, int srcHeight, int dstWidth, int dstHeight, double columnScale,
+                            double rowScale)
 {
     if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) {
         sw_ = sh_ = dw_ = dh_ = 0;
         return false;
     }
-    if (configuredFor(srcWidth, srcHeight, dstWidth, dstHeight))
+    if (configuredFor(srcWidth, srcHeight, dstWidth, dstHeight, columnScale, rowScale))
         return true;
     sw_ = srcWidth;
     sh_ = srcHeight;
     dw_ = dstWidth;
     dh_ = dstHeight;
-    rows_ = makeFilter(sh_, dh_);
-    columns_ = makeFilter(sw_, dw_);
+    columnScale_ = columnScale;
+    rowScale_ = rowScale;
+    rows_ = makeFilter(sh_, dh_, rowScale_);
+    columns_ = makeFilter(sw_, dw_, columnScale_);
+    rowsPlain_ = sh_ == dh_ && (rowScale_ == 0 || rowScale_ == 1);
+    columnsPlain_ = sw_ == dw_ && (columnScale_ == 0 || columnScale_ == 1);
+    strip_ = std::min(dh_, kStrip);
     rowsStride_ = padded(sw_);
-    turnedStride_ = padded(dh_);
-    rowsDone_.assign(size_t(rowsStride_) * size_t(dh_), 0);
+    turnedStride_ = padded(strip_);
+    rowsDone_.assign(size_t(rowsStride_) * size_t(strip_), 0);
     turned_.assign(size_t(turnedStride_) * size_t(sw_), 0);
     turnedDone_.assign(size_t(turnedStride_) * size_t(dw_), 0);
     return true;
 }
 
-void PlaneScaler::filterLines(const uint8_t *src, std::ptrdiff_t srcStride, int width, const Filter &f, int lines,
-                              uint8_t *dst, std::ptrdiff_t dstStride)
+void PlaneScaler::filterLines(const uint8_t *src, std::ptrdiff_t srcStride, int width, const Filter &f, int first,
+                              int lines, uint8_t *dst, std::ptrdiff_t dstStride)
 {
-    for (int i = 0; i < lines; ++i)
-        filterLine(src + f.start[size_t(i)] * srcStride, srcStride, &f.weights[size_t(i) * size_t(f.taps)], f.taps,
+    const int last = int(f.start.size()) - 1;
+    for (int i = 0; i < lines; ++i) {
+        const int o = first + i;
+        // The lines that the line after next adds, asked for ahead: a
+        // decoded picture is mostly no longer in the cache.
+        const int next = std::min(o + 1, last), ahead = std::min(o + 2, last);
+        for (int k = f.start[size_t(next)] + f.taps; k < f.start[size_t(ahead)] + f.taps; ++k)
+            for (int x = 0; x < width; x += 64)
+                __builtin_prefetch(src + k * srcStride + x);
+        filterLine(src + f.start[size_t(o)] * srcStride, srcStride, &f.weights[size_t(o) * size_t(f.taps)], f.taps,
                    width, dst + i * dstStride);
+    }
 }
 
 void PlaneScaler::scale(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride)
 {
     if (!dw_)
         return;
-    if (sw_ == dw_) { // rows only (or a plain copy)
-        if (sh_ == dh_)
+    if (columnsPlain_) { // rows only (or a plain copy)
+        if (rowsPlain_)
             for (int y = 0; y < dh_; ++y)
                 std::memcpy(dst + y * dstStride, src + y * srcStride, size_t(dw_));
         else
-            filterLines(src, srcStride, sw_, rows_, dh_, dst, dstStride);
+            filterLines(src, srcStride, sw_, rows_, 0, dh_, dst, dstStride);
         return;
     }
-    const uint8_t *rows = src;
-    std::ptrdiff_t rowsStride = srcStride;
-    if (sh_ != dh_) {
-        filterLines(src, srcStride, sw_, rows_, dh_, rowsDone_.data(), rowsStride_);
-        rows = rowsDone_.data();
-        rowsStride = rowsStride_;
+    // Strips of output rows, each one filtered down, turned, filtered
+    // across and turned back while it is in the cache: a pass over whole
+    // planes would go out to memory and back three times. The last strip
+    // overlaps the one before (those rows are written twice, the same).
+    for (int y0 = 0; y0 < dh_; y0 += strip_) {
+        const int y = std::min(y0, dh_ - strip_);
+        const uint8_t *rows = src + y * srcStride;
+        std::ptrdiff_t rowsStride = srcStride;
+        if (!rowsPlain_) {
+            filterLines(src, srcStride, sw_, rows_, y, strip_, rowsDone_.data(), rowsStride_);
+            rows = rowsDone_.data();
+            rowsStride = rowsStride_;
+        }
+        transposePlane(rows, rowsStride, sw_, strip_, turned_.data(), turnedStride_);
+        filterLines(turned_.data(), turnedStride_, strip_, columns_, 0, dw_, turnedDone_.data(), turnedStride_);
+        transposePlane(turnedDone_.data(), turnedStride_, strip_, dw_, dst + y * dstStride, dstStride);
     }
-    transposePlane(rows, rowsStride, sw_, dh_, turned_.data(), turnedStride_);
-    filterLines(turned_.data(), turnedStride_, dh_, columns_, dw_, turnedDone_.data(), turnedStride_);
-    transposePlane(turnedDone_.data(), turnedStride_, dh_, dw_, dst, dstStride);
 }
 
 } // namespace kessa::play

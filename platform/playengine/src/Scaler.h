@@ -11,30 +11,45 @@ namespace kessa::play {
 
 class PlaneScaler {
 public:
-    // False for an empty size (nothing is scaled then).
-    bool configure(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
-    bool configuredFor(int srcWidth, int srcHeight, int dstWidth, int dstHeight) const
+    // False for an empty size (nothing is scaled then). The scales are the
+    // source columns (rows) per output column (row) where they are not
+    // srcWidth / dstWidth (srcHeight / dstHeight), e.g. for chroma whose
+    // samples must fall on pairs of luma pixels of an odd size.
+    bool configure(int srcWidth, int srcHeight, int dstWidth, int dstHeight, double columnScale = 0,
+                   double rowScale = 0);
+    bool configuredFor(int srcWidth, int srcHeight, int dstWidth, int dstHeight, double columnScale = 0,
+                       double rowScale = 0) const
     {
-        return srcWidth == sw_ && srcHeight == sh_ && dstWidth == dw_ && dstHeight == dh_;
+        return srcWidth == sw_ && srcHeight == sh_ && dstWidth == dw_ && dstHeight == dh_ &&
+               columnScale == columnScale_ && rowScale == rowScale_;
     }
     void scale(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride);
 
+    // Weights in fixed point of 7 bits: two taps' sum of 8-bit pixels fits
+    // the 16 bits of one multiply-add.
+    static constexpr int kWeightBits = 7, kWeightOne = 1 << kWeightBits;
     // One output line (or column) of the filter: `taps` weights from `start`.
     struct Filter {
         int taps = 0;
         std::vector<int> start;
-        std::vector<uint16_t> weights; // taps per output, summing to 256
+        std::vector<uint16_t> weights; // taps per output, summing to kWeightOne
     };
-    static Filter makeFilter(int from, int to);
+    // Output i centred on source (i + 0.5) * scale - 0.5; scale 0 is from / to.
+    static Filter makeFilter(int from, int to, double scale = 0);
 
 private:
-    void filterLines(const uint8_t *src, std::ptrdiff_t srcStride, int width, const Filter &f, int lines,
+    // Output lines first .. first + lines - 1 of the filter.
+    void filterLines(const uint8_t *src, std::ptrdiff_t srcStride, int width, const Filter &f, int first, int lines,
                      uint8_t *dst, std::ptrdiff_t dstStride);
 
     int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
+    double columnScale_ = 0, rowScale_ = 0;
+    bool rowsPlain_ = false, columnsPlain_ = false; // one to one: copied
     Filter rows_, columns_;
-    // Rows filtered first (dh x sw); then the horizontal filter runs as a
-    // vertical one over the transposed picture, which keeps it vectorised.
+    // A strip of output rows filtered first (strip x sw); then the
+    // horizontal filter runs as a vertical one over the transposed strip,
+    // which keeps it vectorised.
+    int strip_ = 0;
     std::vector<uint8_t> rowsDone_, turned_, turnedDone_;
     std::ptrdiff_t rowsStride_ = 0, turnedStride_ = 0;
 };

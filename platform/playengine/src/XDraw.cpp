@@ -20,6 +20,7 @@ namespace kessa::play {
 
 namespace {
 constexpr size_t kSlack = 256;
+int evenRows(int h) { return (h + 1) & ~1; }
 std::mutex g_xMutex;
 std::shared_ptr<XConnection> g_x;
 } // namespace
@@ -180,11 +181,18 @@ bool WindowDrawer::convert(const AVFrame *f, int sx, int sy, int sw, int sh, con
     // packed colour; the conversion at the window's size is then unscaled.
     // The chroma keeps one row per output row (4:2:2), as the one scaling
     // conversion had it: colour edges across rows stay as sharp.
+    // libswscale's unscaled conversion is vectorised for an even number of
+    // rows only (an odd one takes its whole scaler): an odd window gets its
+    // last row once more below it, which the put leaves out.
+    const int rows = evenRows(h);
     const int cw = (w + 1) / 2;
     const int csw = (sw + 1) / 2, csh = (sh + 1) / 2;
-    if (!luma_.configure(sw, sh, w, h) || !chroma_.configure(csw, csh, cw, h))
+    // A chroma column stands for two of the window's columns (the last one
+    // of an odd width for one and the one beyond), a row for one row; a
+    // source chroma sample for two source pixels each way.
+    if (!luma_.configure(sw, sh, w, h) || !chroma_.configure(csw, csh, cw, h, double(sw) / w, sh / (2.0 * h)))
         return false;
-    const size_t lumaBytes = size_t(w) * h, chromaBytes = size_t(cw) * h;
+    const size_t lumaBytes = size_t(w) * rows, chromaBytes = size_t(cw) * rows;
     // The vectorised conversion reads a little beyond the last row.
     planes_.resize(lumaBytes + 2 * chromaBytes + kSlack);
     uint8_t *py = planes_.data(), *pu = py + lumaBytes, *pv = pu + chromaBytes;
@@ -193,15 +201,20 @@ bool WindowDrawer::convert(const AVFrame *f, int sx, int sy, int sw, int sh, con
     chroma_.scale(f->data[2] + (sy / 2) * f->linesize[2] + sx / 2, f->linesize[2], pv, cw);
     if (colour.hue != 64)
         rotateHue(pu, cw, pv, cw, cw, h, colour.hue);
+    if (rows != h)
+        for (const auto &[plane, width] : {std::pair{py, w}, std::pair{pu, cw}, std::pair{pv, cw}})
+            std::memcpy(plane + size_t(width) * h, plane + size_t(width) * (h - 1), size_t(width));
     const int format = f->format == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUV422P;
-    SwsContext *sws = context(w, h, format, w, h, colour);
+    SwsContext *sws = context(w, rows, format, w, rows, colour);
     if (!sws)
         return false;
     const uint8_t *src[4] = {py, pu, pv, nullptr};
     const int srcStride[4] = {w, cw, cw, 0};
-    sws_scale(sws, src, srcStride, 0, h, out, outStride);
+    sws_scale(sws, src, srcStride, 0, rows, out, outStride);
     return true;
 }
+
+size_t WindowDrawer::convertedBytes(int w, int h) { return size_t(w) * size_t(evenRows(h)) * 4 + kSlack; }
 
 void WindowDrawer::settlePut()
 {
@@ -245,8 +258,7 @@ bool WindowDrawer::draw(uint32_t window, const AVFrame *f, const Region &region,
     std::free(geo);
     if (w <= 0 || h <= 0 || x_->bitsPerPixel(depth) != 32)
         return false;
-    // The vectorised conversion writes a little beyond the last row.
-    if (!ensureShm(size_t(w) * h * 4 + kSlack))
+    if (!ensureShm(convertedBytes(w, h)))
         return false;
     if (gcWindow_ != window) {
         if (gc_)

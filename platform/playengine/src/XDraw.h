@@ -51,11 +51,13 @@ public:
     bool draw(uint32_t window, const AVFrame *frame, const Region &region, const Colour &colour);
 
     // The picture (its rectangle sx, sy, sw x sh) as BGRA of w x h into dst
-    // (stride w * 4, a few bytes beyond the end may be written). 4:2:0
-    // pictures are scaled plane by plane and then converted unscaled; other
-    // formats go through one scaling conversion.
+    // (stride w * 4, of convertedBytes(w, h): one row and a few bytes beyond
+    // the picture may be written). 4:2:0 pictures are scaled plane by plane
+    // and then converted unscaled; other formats go through one scaling
+    // conversion.
     bool convert(const AVFrame *frame, int sx, int sy, int sw, int sh, const Colour &colour, int w, int h,
                  uint8_t *dst);
+    static size_t convertedBytes(int w, int h);
 
 private:
     bool ensureShm(size_t bytes);
