@@ -44,17 +44,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItem>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -88,6 +89,30 @@ void setAutoStream(bool on)
     QSettings settings(CMainIni::userConfigPath(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("Monitor/AutoStream"), on);
     settings.sync();
+}
+
+// What the next popup menu showed, and whether the entry asked for was
+// clicked in it.
+struct MenuPick {
+    QStringList texts;
+    bool chosen = false;
+};
+
+// Clicks the entry of that text in the next popup menu through the X
+// server once the menu shows (it runs in a loop of its own); the menu is
+// closed either way, so a missing entry fails without holding the test.
+std::shared_ptr<MenuPick> pickFromNextMenu(const QString& text)
+{
+    auto pick = std::make_shared<MenuPick>();
+    kessa_test::whenPopup([pick, text](QWidget* popup) {
+        QPointer<QWidget> menu(popup);
+        for (const QAction* a : popup->actions())
+            pick->texts << a->text();
+        pick->chosen = kessa_test::pointerChoose(popup, text);
+        if (menu && menu->isVisible())
+            menu->close();
+    });
+    return pick;
 }
 
 } // namespace
@@ -314,17 +339,11 @@ private slots:
         screenshot(p, QStringLiteral("pane3-closed"));
         clickSplit(p, 4);
         QVERIFY(panes(p)->paneAt(10)->isPlaying());
-        // The menu runs modally: pick its first item once it shows.
-        QTimer::singleShot(300, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            QAction* closeAllAction = menu->actions().value(0);
-            if (closeAllAction && closeAllAction->text() == QStringLiteral("Close All Video"))
-                closeAllAction->trigger();
-            menu->close();
-        });
+        // The pane's menu: its first entry closes every pane.
+        const auto pick = pickFromNextMenu(QStringLiteral("Close All Video"));
         QTest::mousePress(panes(p)->paneAt(0)->subWidget(), Qt::RightButton, {}, QPoint(30, 40));
+        QTRY_VERIFY(pick->chosen);
+        QCOMPARE(pick->texts.value(0), QStringLiteral("Close All Video"));
         QTRY_VERIFY_WITH_TIMEOUT(!panes(p)->paneAt(10)->isPlaying(), 10000);
         for (int i = 0; i < 16; ++i)
             QTRY_VERIFY2_WITH_TIMEOUT(!panes(p)->paneAt(i)->isPlaying(), qPrintable(QString::number(i)), 10000);
@@ -574,19 +593,9 @@ private slots:
         CVideoWidget* pane = panes(p)->paneAt(0);
         QTRY_VERIFY_WITH_TIMEOUT(pane->isPlaying(), 15000);
         QSubWidget* surface = pane->subWidget();
-        auto menuPick = [](const QString& text) {
-            QTimer::singleShot(300, [text] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu)
-                    return;
-                for (QAction* a : menu->actions())
-                    if (a->text() == text)
-                        a->trigger();
-                menu->close();
-            });
-        };
-        menuPick(QStringLiteral("Digital Zoom"));
+        auto pick = pickFromNextMenu(QStringLiteral("Digital Zoom"));
         QTest::mousePress(surface, Qt::RightButton, {}, QPoint(50, 50));
+        QTRY_VERIFY(pick->chosen);
         QTRY_VERIFY(pane->isRegionMode());
         auto drag = [&](QPoint a, QPoint b, bool shoot) {
             QTest::mousePress(surface, Qt::LeftButton, {}, a);
@@ -612,8 +621,9 @@ private slots:
         const QRect second = surface->region();
         QVERIFY(second.width() < first.width());
         QVERIFY(second.left() > first.left());
-        menuPick(QStringLiteral("Digital Zoom"));
+        pick = pickFromNextMenu(QStringLiteral("Digital Zoom"));
         QTest::mousePress(surface, Qt::RightButton, {}, QPoint(50, 50));
+        QTRY_VERIFY(pick->chosen);
         QTRY_VERIFY(!pane->isRegionMode());
         QCOMPARE(surface->region(), whole);
         closeAll(p);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMenu>
 #include <QPair>
 #include <QPixmap>
 #include <QPointer>
@@ -489,6 +490,18 @@ bool keyTap(unsigned long keysym)
                               })),
                               qMakePair(50, std::function<void()>([] {}))});
     return played && *taken;
+}
+
+bool pointerChoose(QWidget* popup, const QString& text)
+{
+    auto* menu = qobject_cast<QMenu*>(popup);
+    if (!menu || !QTest::qWaitForWindowExposed(menu))
+        return false;
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text)
+            return pointerClick(menu->mapToGlobal(menu->actionGeometry(a).center()));
+    }
+    return false;
 }
 
 } // namespace kessa_test

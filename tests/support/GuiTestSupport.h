@@ -125,6 +125,9 @@ bool pointerClick(const QPoint& global, int button = 1, int repeat = 1);
 bool pointerMove(const QPoint& global);
 // A key pressed and released (an X key symbol, e.g. 0xff0d for Return).
 bool keyTap(unsigned long keysym);
+// Clicks the popup menu's entry of that text through the X server, once the
+// menu's window is on the screen; false when there is no such entry.
+bool pointerChoose(QWidget* popup, const QString& text);
 
 // How a GUI test's main() starts: an X server of its own (screen: Xvfb's
 // geometry) before the application exists, on the xcb platform when asked
