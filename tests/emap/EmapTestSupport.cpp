@@ -12,7 +12,6 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDialog>
 #include <QPointer>
 #include <QDir>
 #include <QDirIterator>
@@ -84,32 +83,6 @@ void when(std::function<bool()> condition, std::function<void()> fn, int timeout
             fn();
     });
     timer->start(20);
-}
-
-void startWatchdog()
-{
-    static QPointer<QWidget> seen;
-    static QElapsedTimer since;
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        QWidget* open = QApplication::activePopupWidget();
-        if (!open)
-            open = QApplication::activeModalWidget();
-        if (open != seen) {
-            seen = open;
-            since.start();
-            return;
-        }
-        if (!open || since.elapsed() < 20000)
-            return;
-        qWarning() << "e-map test: closing a window left open:" << open->metaObject()->className();
-        if (auto* dialog = qobject_cast<QDialog*>(open))
-            dialog->reject();
-        else
-            open->close();
-        since.start();
-    });
-    timer->start(500);
 }
 
 QMap<QString, QByteArray> snapshot(const QString& folder)

@@ -68,12 +68,13 @@ std::function<void(CMessageBox*)> press(const QString& button, QString* seen = n
 // How many boxes opened since the hook was put in place.
 int boxesShown();
 
-// A modal window that nothing answers within timeoutMs fails the running
-// test and is closed, so a fault that asks an unexpected question fails
-// within the test's bounds instead of holding it until it is killed. Every
-// GUI test program has it from its start (kessa_add_gui_test); once per
+// A modal window or a popup menu that nothing answers within timeoutMs
+// fails the running test and is closed, so a fault that asks an unexpected
+// question (or a step that misses its menu) fails within the test's bounds
+// instead of holding it in the window's loop until it is killed. Every GUI
+// test program has it from its start (kessa_add_gui_test); once per
 // application.
-void failUnansweredModals(int timeoutMs = 45000);
+void failUnansweredWindows(int timeoutMs = 45000);
 
 // The folder of this program's screenshots (<build>/test-output/<folder>).
 QString outputFolder();
