@@ -462,9 +462,14 @@ void StartupEndToEnd::skinChangeRestartsOneNewProcess()
     QVERIFY2(menu.id, "the skin menu did not open");
     QVERIFY(screenshot(QStringLiteral("startup_skin_menu")));
     // "bright" comes first; the question's first button is Yes.
+    const QList<unsigned long> withMenu = idsOf(windowsOf(run.pid()));
     x().keys({QStringLiteral("Down"), QStringLiteral("Return")});
-    QTest::qWait(500);
+    const XSession::Window question = waitForNewWindow(run, withMenu, 20000, QStringLiteral("Prompt"));
+    QVERIFY2(question.id, "the skin change asks for no restart");
     QVERIFY(screenshot(QStringLiteral("startup_restart_question")));
+    // The box takes the keyboard itself.
+    QVERIFY2(kessa_test::waitFor([&] { return x().focused() == question.id; }, 10000),
+             "the restart question does not take the keyboard");
     x().keys({QStringLiteral("Return")});
     QVERIFY(run.waitForExit());
     QVERIFY2(endedWith(run, 0, QStringLiteral("startup_restart")), "see test-output/startup_restart.log");
