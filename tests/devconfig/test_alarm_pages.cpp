@@ -33,9 +33,12 @@
 #include "CVideoDetectConfig.h"
 #include "DeviceConfigTarget.h"
 #include "FancyMessageBox.h"
+#include "GuiTestSupport.h"
 #include "KessaConfigRecords.h"
 
 namespace {
+
+using kessa_test::typeInto;
 
 QString takeToast()
 {
@@ -50,14 +53,6 @@ QToolButton* button(QWidget* w, const char* text)
         if (b->text() == QLatin1String(text) && b->isVisible())
             return b;
     return nullptr;
-}
-
-void typeInto(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
 }
 
 // Picks an item of a combo box by keys, as the operator does.

@@ -22,9 +22,14 @@
 #include "CAreaSelect.h"
 #include "CMotionDetectArea.h"
 #include "FancyMessageBox.h"
+#include "GuiTestSupport.h"
 #include "XvfbServer.h"
 
 namespace {
+
+// Typed over the selection, as the operator does: an emptied time edit
+// refills itself with 0.
+using kessa_test::typeOver;
 
 QString takeToast()
 {
@@ -58,23 +63,12 @@ QCheckBox* box(QWidget* w, int section)
     return w->findChild<QCheckBox*>(QStringLiteral("checkBoxTime%1").arg(section));
 }
 
-// Replaces an edit's text by typing, as the operator does.
-void typeInto(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(e, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(e, text);   // replaces the selection
-}
-
 void setTime(QWidget* w, int section, int bh, int bm, int eh, int em)
 {
-    typeInto(edit(w, "BeginHour", section), QString::number(bh));
-    typeInto(edit(w, "BeginMinter", section), QString::number(bm));
-    typeInto(edit(w, "EndHour", section), QString::number(eh));
-    typeInto(edit(w, "EndMinter", section), QString::number(em));
+    typeOver(edit(w, "BeginHour", section), QString::number(bh));
+    typeOver(edit(w, "BeginMinter", section), QString::number(bm));
+    typeOver(edit(w, "EndHour", section), QString::number(eh));
+    typeOver(edit(w, "EndMinter", section), QString::number(em));
 }
 
 void clickBox(QCheckBox* b)
@@ -154,15 +148,15 @@ void DialogsTest::weeklyEditsCorrectWhatIsTyped()
     for (const Case& c : cases) {
         const char* minuteKind = std::strcmp(c.kind, "BeginHour") == 0 ? "BeginMinter" : "EndMinter";
         if (c.minuteAfter)
-            typeInto(edit(&dialog, minuteKind, c.section), QStringLiteral("30"));
-        typeInto(edit(&dialog, c.kind, c.section), QLatin1String(c.typed));
+            typeOver(edit(&dialog, minuteKind, c.section), QStringLiteral("30"));
+        typeOver(edit(&dialog, c.kind, c.section), QLatin1String(c.typed));
         QCOMPARE(edit(&dialog, c.kind, c.section)->text(), QLatin1String(c.shown));
         if (c.minuteAfter)
             QCOMPARE(edit(&dialog, minuteKind, c.section)->text(), QLatin1String(c.minuteAfter));
     }
     // Cleared: 0.
     QLineEdit* e = edit(&dialog, "BeginMinter", 4);
-    typeInto(e, QStringLiteral("12"));
+    typeOver(e, QStringLiteral("12"));
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Backspace);
     QCOMPARE(e->text(), QStringLiteral("0"));
@@ -212,10 +206,10 @@ void DialogsTest::weeklyChecksKeepTheDialogOpen()
     week->setCurrentIndex(other);
     QCOMPARE(takeToast(), QStringLiteral("begin time bigger than the end time"));
     QCOMPARE(week->currentIndex(), day);
-    typeInto(edit(&dialog, "EndHour", 1), QStringLiteral("10"));
+    typeOver(edit(&dialog, "EndHour", 1), QStringLiteral("10"));
     QCOMPARE(dialog.alarmPeriod()->sections[day][0].endHour, 10);
     QCOMPARE(dialog.alarmPeriod()->sections[day][0].endMinute, 59);
-    typeInto(edit(&dialog, "EndMinter", 1), QStringLiteral("0"));   // 10:00 - 10:00 passes
+    typeOver(edit(&dialog, "EndMinter", 1), QStringLiteral("0"));   // 10:00 - 10:00 passes
     week->setCurrentIndex(other);
     QCOMPARE(takeToast(), QString());
     QCOMPARE(week->currentIndex(), other);
@@ -246,7 +240,7 @@ void DialogsTest::weeklyAllDaysAndHiddenSections()
     // Sunday shows.
     QCOMPARE(edit(&dialog, "BeginMinter", 1)->text(), QStringLiteral("1"));
     QVERIFY(box(&dialog, 1)->isChecked());
-    typeInto(edit(&dialog, "EndHour", 2), QStringLiteral("9"));
+    typeOver(edit(&dialog, "EndHour", 2), QStringLiteral("9"));
     clickBox(box(&dialog, 3));
     shot(&dialog, QStringLiteral("weekly_all_days"));
     QSignalSpy got(&dialog, &CAlarmPeriod::getAlarmPeriod);

@@ -64,6 +64,8 @@ using namespace devices_test;
 
 namespace {
 
+using kessa_test::typeInto;
+
 std::function<void(CMessageBox*)> g_answer;
 
 void answerHook(CMessageBox* box)
@@ -184,14 +186,6 @@ private:
     }
 
     static void clickBox(QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
-
-    static void typeInto(QLineEdit* e, const QString& text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
 
     static QStringList itemTexts(QComboBox* box)
     {

@@ -12,7 +12,6 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDialog>
 #include <QPointer>
 #include <QDir>
 #include <QDirIterator>
@@ -86,32 +85,6 @@ void when(std::function<bool()> condition, std::function<void()> fn, int timeout
     timer->start(20);
 }
 
-void startWatchdog()
-{
-    static QPointer<QWidget> seen;
-    static QElapsedTimer since;
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        QWidget* open = QApplication::activePopupWidget();
-        if (!open)
-            open = QApplication::activeModalWidget();
-        if (open != seen) {
-            seen = open;
-            since.start();
-            return;
-        }
-        if (!open || since.elapsed() < 20000)
-            return;
-        qWarning() << "e-map test: closing a window left open:" << open->metaObject()->className();
-        if (auto* dialog = qobject_cast<QDialog*>(open))
-            dialog->reject();
-        else
-            open->close();
-        since.start();
-    });
-    timer->start(500);
-}
-
 QMap<QString, QByteArray> snapshot(const QString& folder)
 {
     QMap<QString, QByteArray> files;
@@ -131,64 +104,72 @@ void addMapByRightClick(const QPoint& global, const QString& picture, const QStr
 {
     bool menuSeen = false, fileSeen = false, addSeen = false;
     QRect placed;
+    // What a step may take under load (the file dialog retries for up to
+    // five seconds); the steps together stay within the wait below.
+    const int kStepMs = 15000;
+    const std::function<void()> addStep = [&, name, picture, shot] {
+        auto* dialog = qobject_cast<CEditMapSources*>(QApplication::activeModalWidget());
+        const bool exposed = QTest::qWaitForWindowExposed(dialog);
+        addSeen = dialog->pathEdit()->text() == picture;
+        placed = dialog->frameGeometry();
+        dialog->nameEdit()->setFocus();
+        QTest::keyClicks(dialog->nameEdit(), name);
+        screenshot(dialog, shot);
+        QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
+        QVERIFY(exposed);
+    };
+    const std::function<void()> fileStep = [&, picture] {
+        // The add dialog follows once this one has taken the path.
+        when([] { return qobject_cast<CEditMapSources*>(QApplication::activeModalWidget()) != nullptr; }, addStep,
+             kStepMs);
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        fileSeen = dialog->windowTitle() == QLatin1String("Browse");
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        // Checked at the end: a dialog left open would hold the test.
+        const bool exposed = QTest::qWaitForWindowExposed(dialog);
+        edit->setFocus();
+        QTest::keyClicks(edit, picture);
+        // The dialog may clear the field when its folder has loaded,
+        // or its completer may take the Return: typed again and
+        // Return again each second until it has taken the path (at
+        // most five times).
+        QPointer<QFileDialog> open(dialog);
+        auto* retry = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(retry, &QTimer::timeout, [retry, edit, open, tries, picture] {
+            if (!open || !open->isVisible() || ++*tries > 5) {
+                retry->stop();
+                retry->deleteLater();
+                return;
+            }
+            if (edit->completer())
+                edit->completer()->popup()->hide();
+            qWarning() << "e-map test: the file dialog still open with" << edit->text();
+            if (edit->text() != picture) {
+                edit->clear();
+                QTest::keyClicks(edit, picture);
+            }
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QTest::keyClick(edit, Qt::Key_Return);
+        retry->start(1000);
+        QVERIFY(exposed);
+    };
     when([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
          [&] {
+             // Each step's wait starts once the step before it has come.
+             when([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, fileStep,
+                  kStepMs);
              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
              menuSeen = menu->actions().size() == 1 && menu->actions()[0]->text() == QLatin1String("Add Map");
              // Through the X server too, once the menu's window is on the screen.
              QVERIFY(QTest::qWaitForWindowExposed(menu));
              QVERIFY(pointerClick(menu->mapToGlobal(menu->actionGeometry(menu->actions()[0]).center())));
-         });
-    when([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
-         [&, picture] {
-             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-             fileSeen = dialog->windowTitle() == QLatin1String("Browse");
-             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-             QVERIFY(edit);
-             // Checked at the end: a dialog left open would hold the test.
-             const bool exposed = QTest::qWaitForWindowExposed(dialog);
-             edit->setFocus();
-             QTest::keyClicks(edit, picture);
-             // The dialog may clear the field when its folder has loaded,
-             // or its completer may take the Return: typed again and
-             // Return again each second until it has taken the path (at
-             // most five times).
-             QPointer<QFileDialog> open(dialog);
-             auto* retry = new QTimer;
-             auto tries = std::make_shared<int>(0);
-             QObject::connect(retry, &QTimer::timeout, [retry, edit, open, tries, picture] {
-                 if (!open || !open->isVisible() || ++*tries > 5) {
-                     retry->stop();
-                     retry->deleteLater();
-                     return;
-                 }
-                 if (edit->completer())
-                     edit->completer()->popup()->hide();
-                 qWarning() << "e-map test: the file dialog still open with" << edit->text();
-                 if (edit->text() != picture) {
-                     edit->clear();
-                     QTest::keyClicks(edit, picture);
-                 }
-                 QTest::keyClick(edit, Qt::Key_Return);
-             });
-             QTest::keyClick(edit, Qt::Key_Return);
-             retry->start(1000);
-             QVERIFY(exposed);
-         });
-    when([] { return qobject_cast<CEditMapSources*>(QApplication::activeModalWidget()) != nullptr; },
-         [&, name, picture, shot] {
-             auto* dialog = qobject_cast<CEditMapSources*>(QApplication::activeModalWidget());
-             const bool exposed = QTest::qWaitForWindowExposed(dialog);
-             addSeen = dialog->pathEdit()->text() == picture;
-             placed = dialog->frameGeometry();
-             dialog->nameEdit()->setFocus();
-             QTest::keyClicks(dialog->nameEdit(), name);
-             screenshot(dialog, shot);
-             QTest::keyClick(dialog->nameEdit(), Qt::Key_Return);
-             QVERIFY(exposed);
-         });
+         },
+         kStepMs);
     QVERIFY(pointerClick(global, 3));
-    QTRY_VERIFY_WITH_TIMEOUT(menuSeen && fileSeen && addSeen, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(menuSeen && fileSeen && addSeen, 3 * kStepMs + 2000);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     if (over) {
         const QRect area(over->mapToGlobal(QPoint(0, 0)), over->size());

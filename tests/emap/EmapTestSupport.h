@@ -51,10 +51,6 @@ void when(std::function<bool()> condition, std::function<void()> fn, int timeout
 void addMapByRightClick(const QPoint& global, const QString& picture, const QString& name, const QString& shot,
                         const QWidget* over = nullptr);
 
-// Closes a dialog or menu left open for 20 s (a step that missed it), so
-// that a failing test ends instead of waiting in its loop.
-void startWatchdog();
-
 // Every file below the folder with its bytes (to compare before and after).
 QMap<QString, QByteArray> snapshot(const QString& folder);
 

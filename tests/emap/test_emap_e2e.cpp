@@ -185,7 +185,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(startClient());
-        startWatchdog();
         sim = simulate("Door", "127.0.35.1", 4, 0);
         QVERIFY(sim > 0);
         door = addByAddress(QStringLiteral("Door"), QStringLiteral("127.0.35.1"));

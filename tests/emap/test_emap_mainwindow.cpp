@@ -121,7 +121,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(startClient());
-        startWatchdog();
         sim = simulate("Gate", "127.0.36.1", 2, 0);
         QVERIFY(sim > 0);
         gate = addByAddress(QStringLiteral("Gate"), QStringLiteral("127.0.36.1"));

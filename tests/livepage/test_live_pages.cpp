@@ -44,17 +44,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItem>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -88,6 +89,30 @@ void setAutoStream(bool on)
     QSettings settings(CMainIni::userConfigPath(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("Monitor/AutoStream"), on);
     settings.sync();
+}
+
+// What the next popup menu showed, and whether the entry asked for was
+// clicked in it.
+struct MenuPick {
+    QStringList texts;
+    bool chosen = false;
+};
+
+// Clicks the entry of that text in the next popup menu through the X
+// server once the menu shows (it runs in a loop of its own); the menu is
+// closed either way, so a missing entry fails without holding the test.
+std::shared_ptr<MenuPick> pickFromNextMenu(const QString& text)
+{
+    auto pick = std::make_shared<MenuPick>();
+    kessa_test::whenPopup([pick, text](QWidget* popup) {
+        QPointer<QWidget> menu(popup);
+        for (const QAction* a : popup->actions())
+            pick->texts << a->text();
+        pick->chosen = kessa_test::pointerChoose(popup, text);
+        if (menu && menu->isVisible())
+            menu->close();
+    });
+    return pick;
 }
 
 } // namespace
@@ -176,24 +201,16 @@ private:
             return true;
         }, 15000);
     }
-    // A right press on a pane's picture and, from the menu it opens, the
-    // entry of that text (only at that place of the menu when `index` is 0
-    // or more); the menu closes either way, so a missing entry fails the
-    // test's next check.
-    void paneMenu(QWidget* surface, QPoint at, const QString& text, int index = -1)
+    // A right press on a pane's picture and, in the menu it opens, the entry
+    // of that text clicked through the X server (`first`: it must be the
+    // menu's first entry); the menu closes either way.
+    void paneMenu(QWidget* surface, QPoint at, const QString& text, bool first = false)
     {
-        kessa_test::whenPopup([text, index](QWidget* popup) {
-            if (auto* menu = qobject_cast<QMenu*>(popup)) {
-                const QList<QAction*> actions = menu->actions();
-                for (int i = 0; i < actions.size(); ++i)
-                    if (actions[i]->text() == text && (index < 0 || i == index)) {
-                        actions[i]->trigger();
-                        break;
-                    }
-            }
-            popup->close();
-        });
+        const auto pick = pickFromNextMenu(text);
         QTest::mousePress(surface, Qt::RightButton, {}, at);
+        QTRY_VERIFY2(pick->chosen, qPrintable(text));
+        if (first)
+            QCOMPARE(pick->texts.value(0), text);
     }
     // "Save View" with that name typed into its dialog (or the dialog left
     // with Escape); the toast tells what came of it.
@@ -401,7 +418,7 @@ private slots:
         clickSplit(p, 4);
         QVERIFY(panes(p)->paneAt(10)->isPlaying());
         // The menu's first entry.
-        paneMenu(panes(p)->paneAt(0)->subWidget(), QPoint(30, 40), QStringLiteral("Close All Video"), 0);
+        paneMenu(panes(p)->paneAt(0)->subWidget(), QPoint(30, 40), QStringLiteral("Close All Video"), true);
         QTRY_VERIFY_WITH_TIMEOUT(!panes(p)->paneAt(10)->isPlaying(), 10000);
         for (int i = 0; i < 16; ++i)
             QTRY_VERIFY2_WITH_TIMEOUT(!panes(p)->paneAt(i)->isPlaying(), qPrintable(QString::number(i)), 10000);

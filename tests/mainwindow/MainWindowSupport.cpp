@@ -28,7 +28,7 @@ void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act
 
 void failUnansweredModals(int timeoutMs)
 {
-    kessa_test::failUnansweredModals(timeoutMs);
+    kessa_test::failUnansweredWindows(timeoutMs);
 }
 
 QString screenshot(QWidget* widget, const QString& name)

@@ -56,6 +56,8 @@ using namespace records_test;
 
 namespace {
 
+using kessa_test::typeInto;
+
 QPoint itemPoint(QAbstractItemView* view, const QModelIndex& index)
 {
     return view->visualRect(index).center();
@@ -94,14 +96,6 @@ void dropText(CScrollArea* area, const QByteArray& text)
     QApplication::sendEvent(area->viewport(), &enter);
     QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(area->viewport(), &drop);
-}
-
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
 }
 
 Kessa_CalendoTimeInfo planOf(int device, int channel)

@@ -30,16 +30,6 @@ bool copyExecutable(const QString& from, const QString& to)
 
 } // namespace
 
-QString xdotool(const QStringList& arguments, bool* ok)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    const bool done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (ok)
-        *ok = done;
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
 // ---------------------------------------------------------------- folder
 
 AppFolder::AppFolder()
@@ -226,84 +216,6 @@ bool NorlaRun::saveOutput(const QString& path) const
 void NorlaRun::kill(int sig)
 {
     ::kill(pid_t(m_process.processId()), sig);
-}
-
-QStringList NorlaRun::windows(const QString& title) const
-{
-    QStringList args{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(pid())};
-    // Without --all xdotool answers the windows that meet any one condition.
-    if (!title.isEmpty())
-        args << QStringLiteral("--all") << QStringLiteral("--name") << QStringLiteral("^%1$").arg(title);
-    const QString out = xdotool(args);
-    return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
-}
-
-QString NorlaRun::waitForWindow(const QString& title, int ms) const
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        const QStringList found = windows(title);
-        if (!found.isEmpty())
-            return found.last();
-        QThread::msleep(50);  // an X query between polls: the other process maps its window
-    }
-    return QString();
-}
-
-QRect NorlaRun::geometry(const QString& window)
-{
-    QRect r;
-    const QString out = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        const QString value = line.section(QLatin1Char('='), 1);
-        if (line.startsWith(QStringLiteral("X=")))
-            r.moveLeft(value.toInt());
-        else if (line.startsWith(QStringLiteral("Y=")))
-            r.moveTop(value.toInt());
-        else if (line.startsWith(QStringLiteral("WIDTH=")))
-            r.setWidth(value.toInt());
-        else if (line.startsWith(QStringLiteral("HEIGHT=")))
-            r.setHeight(value.toInt());
-    }
-    return r;
-}
-
-QString NorlaRun::waitForLargestWindow(const QString& title, int ms) const
-{
-    if (waitForWindow(title, ms).isEmpty())
-        return QString();
-    QString best;
-    int area = -1;
-    for (const QString& w : windows(title)) {
-        const QRect r = geometry(w);
-        if (r.width() * r.height() > area) {
-            area = r.width() * r.height();
-            best = w;
-        }
-    }
-    return best;
-}
-
-bool NorlaRun::focus(const QString& window) const
-{
-    bool ok = false;
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, &ok);
-    return ok;
-}
-
-bool NorlaRun::type(const QString& text) const
-{
-    bool ok = false;
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}, &ok);
-    return ok;
-}
-
-bool NorlaRun::keys(const QStringList& keys) const
-{
-    bool ok = false;
-    xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys, &ok);
-    return ok;
 }
 
 } // namespace startup_test

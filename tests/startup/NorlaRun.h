@@ -1,10 +1,9 @@
 // One run of the real Norla program from a prepared application folder, as
-// ./run.sh starts it, with its debug output collected line by line, and the
-// keyboard and mouse sent through the X server (xdotool's XTest input).
+// ./run.sh starts it, with its debug output collected line by line (its
+// windows and input: the harness's XSession).
 #pragma once
 
 #include <QProcess>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -57,18 +56,6 @@ public:
     // Writes the whole output into the file (kept for a failed check).
     bool saveOutput(const QString& path) const;
 
-    // The program's visible top-level windows (optionally by exact title).
-    QStringList windows(const QString& title = QString()) const;
-    // Waits for a visible window, focuses it and types or presses keys.
-    QString waitForWindow(const QString& title = QString(), int ms = 30000) const;
-    // The largest of the visible windows with that title (the main window
-    // beside the alarm tip), waited for.
-    QString waitForLargestWindow(const QString& title, int ms = 30000) const;
-    static QRect geometry(const QString& window);
-    bool focus(const QString& window) const;
-    bool type(const QString& text) const;
-    bool keys(const QStringList& keys) const;
-
 private:
     void readOutput();
 
@@ -82,8 +69,5 @@ private:
     QStringList m_lines;
     QByteArray m_partial;
 };
-
-// Runs xdotool with the arguments; its standard output.
-QString xdotool(const QStringList& arguments, bool* ok = nullptr);
 
 } // namespace startup_test

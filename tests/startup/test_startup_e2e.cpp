@@ -3,9 +3,10 @@
 // public exports: login by keystrokes, the main window, the start-up and
 // shutdown steps in the debug output, the single-instance guard, the
 // restart, and the crash handler with its reporter.
+#include "GuiTestSupport.h"
 #include "NorlaRun.h"
 #include "ProgramProcesses.h"
-#include "XvfbServer.h"
+#include "XSession.h"
 #include "store/CIniStore.h"
 
 #include <DevSim.h>
@@ -23,10 +24,10 @@
 #include <algorithm>
 #include <csignal>
 #include <signal.h>
-#include <cstdio>
 
 using namespace startup_test;
 using kessa_test::processesOf;
+using kessa_test::XSession;
 
 namespace {
 
@@ -43,21 +44,101 @@ bool endedWith(NorlaRun& run, int code, const QString& name)
     return false;
 }
 
+// The whole screen as the X server shows it (the harness's screenshot, which
+// fails the test when nothing was drawn).
 bool screenshot(const QString& name)
 {
-    QDir().mkpath(QStringLiteral(KESSA_TEST_OUTPUT));
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
-    return !shot.isNull() && shot.save(QStringLiteral(KESSA_TEST_OUTPUT "/%1.png").arg(name));
+    return screen && !kessa_test::screenshotArea(screen->geometry(), name).isEmpty();
+}
+
+// The test's connection to the X server: the program's windows, and the
+// keyboard and the pointer as an operator's arrive. Kept to the end (closed
+// after the X server had gone, it would end the program).
+XSession& x()
+{
+    static XSession* session = new XSession;
+    return *session;
+}
+
+// The program's viewable top-level windows (of that exact title, when one is
+// given), in stacking order.
+QList<XSession::Window> windowsOf(qint64 pid, const QString& title = QString())
+{
+    QList<XSession::Window> found;
+    for (const XSession::Window& w : x().windowsOf(pid))
+        if (title.isEmpty() || w.title == title)
+            found << w;
+    return found;
+}
+
+QList<unsigned long> idsOf(const QList<XSession::Window>& windows)
+{
+    QList<unsigned long> ids;
+    for (const XSession::Window& w : windows)
+        ids << w.id;
+    return ids;
+}
+
+// Waits (bounded) for a window of the program (of that title): the topmost;
+// an id of 0 when none came.
+XSession::Window waitForWindow(const NorlaRun& run, const QString& title = QString(), int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    do {
+        const QList<XSession::Window> found = windowsOf(run.pid(), title);
+        if (!found.isEmpty())
+            return found.last();
+        QTest::qWait(50);  // the other process maps its window
+    } while (!deadline.hasExpired());
+    return XSession::Window();
+}
+
+// The largest of the windows with that title (the main window beside the
+// alarm tip), waited for.
+XSession::Window waitForLargestWindow(const NorlaRun& run, const QString& title, int ms = 30000)
+{
+    XSession::Window best;
+    if (!waitForWindow(run, title, ms).id)
+        return best;
+    for (const XSession::Window& w : windowsOf(run.pid(), title))
+        if (!best.id || w.area.width() * w.area.height() > best.area.width() * best.area.height())
+            best = w;
+    return best;
+}
+
+// Waits (bounded) for a window of the program that is not among those
+// before nor titled notTitled: the topmost; an id of 0 when none came. A
+// question's backdrop comes first and carries its title; the box in front
+// of it, which takes the keys, follows.
+XSession::Window waitForNewWindow(const NorlaRun& run, const QList<unsigned long>& before, int ms,
+                                  const QString& notTitled = QString())
+{
+    QDeadlineTimer deadline(ms);
+    do {
+        XSession::Window found;
+        for (const XSession::Window& w : windowsOf(run.pid()))
+            if (!before.contains(w.id) && (notTitled.isEmpty() || w.title != notTitled))
+                found = w;
+        if (found.id)
+            return found;
+        QTest::qWait(50);
+    } while (!deadline.hasExpired());
+    return XSession::Window();
 }
 
 // Types the default administrator's login into the shown dialog.
 bool loginByKeys(NorlaRun& run)
 {
-    const QString dialog = run.waitForWindow();
-    return !dialog.isEmpty() && run.focus(dialog) && run.keys({QStringLiteral("ctrl+a")}) &&
-           run.type(QStringLiteral("admin")) && run.keys({QStringLiteral("Tab")}) &&
-           run.type(QLatin1String(kAdminPassword)) && run.keys({QStringLiteral("Return")});
+    const XSession::Window dialog = waitForWindow(run);
+    if (!dialog.id || !x().focus(dialog.id))
+        return false;
+    x().keys({QStringLiteral("ctrl+a")});
+    x().type(QStringLiteral("admin"));
+    x().keys({QStringLiteral("Tab")});
+    x().type(QLatin1String(kAdminPassword));
+    x().keys({QStringLiteral("Return")});
+    return true;
 }
 
 // The close button of the main window's tab bar: its red cross, looked up in
@@ -111,15 +192,6 @@ QPoint findIcon(const QString& file, const QSize& size, const QRect& area)
     return area.topLeft() + at;
 }
 
-bool click(const QPoint& at)
-{
-    bool ok = false;
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QStringLiteral("1")},
-            &ok);
-    return ok;
-}
-
 QStringList filesNamed(const QString& folder, const QString& name)
 {
     QStringList found;
@@ -157,6 +229,7 @@ private:
 
 void StartupEndToEnd::initTestCase()
 {
+    QVERIFY2(x().ok(), "no X connection with test input");
     m_folder = std::make_unique<AppFolder>();
     QVERIFY(m_folder->ok());
     // Every device of the simulator's default set.
@@ -172,10 +245,10 @@ void StartupEndToEnd::exitAtTheLogin()
     NorlaRun run(*m_folder);
     QVERIFY(run.start());
     QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output()));
-    const QString dialog = run.waitForWindow();
-    QVERIFY(!dialog.isEmpty());
-    QVERIFY(run.focus(dialog));
-    QVERIFY(run.keys({QStringLiteral("Escape")}));
+    const XSession::Window dialog = waitForWindow(run);
+    QVERIFY(dialog.id);
+    QVERIFY(x().focus(dialog.id));
+    x().keys({QStringLiteral("Escape")});
     QVERIFY(run.waitForExit());
     QVERIFY2(endedWith(run, 0, QStringLiteral("startup_exit_at_login")), "see test-output/startup_exit_at_login.log");
     QVERIFY(run.indexOf(QStringLiteral("Norla start-up 12")) < 0);
@@ -193,8 +266,8 @@ void StartupEndToEnd::secondStartSaysRunningAndAKilledFirstNeverBlocks()
     QVERIFY(second.start());
     QVERIFY2(second.waitForLine(QStringLiteral("Norla start-up 9: Norla is running")), qPrintable(second.output()));
     QVERIFY(second.indexOf(QStringLiteral("Norla start-up 10")) < 0);
-    const QString box = second.waitForWindow();
-    QVERIFY(!box.isEmpty());
+    const XSession::Window box = waitForWindow(second);
+    QVERIFY(box.id);
     QVERIFY(screenshot(QStringLiteral("startup_is_running")));
     {
         // While that box is open a further start is told at once, too.
@@ -213,8 +286,8 @@ void StartupEndToEnd::secondStartSaysRunningAndAKilledFirstNeverBlocks()
         other.kill(SIGTERM);
         QVERIFY(other.waitForExit());
     }
-    QVERIFY(second.focus(box));
-    QVERIFY(second.keys({QStringLiteral("Return")}));
+    QVERIFY(x().focus(box.id));
+    x().keys({QStringLiteral("Return")});
     QVERIFY(second.waitForExit());
     QVERIFY2(endedWith(second, 0, QStringLiteral("startup_second")), "see test-output/startup_second.log");
     QVERIFY(first.running());
@@ -238,8 +311,8 @@ void StartupEndToEnd::loginShowsTheMainWindowAndCloseShutsDown()
     QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
     QVERIFY(loginByKeys(run));
     QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 25: event loop")), qPrintable(run.output()));
-    const QString window = run.waitForLargestWindow(QStringLiteral("Norla"));
-    QVERIFY(!window.isEmpty());
+    const XSession::Window window = waitForLargestWindow(run, QStringLiteral("Norla"));
+    QVERIFY(window.id);
 
     // Every start-up step once, in order.
     int at = -1;
@@ -291,27 +364,24 @@ void StartupEndToEnd::loginShowsTheMainWindowAndCloseShutsDown()
 
     // The close button asks; Yes ends the program.
     // The question: a window that was not there before the close.
-    const QStringList before = run.windows();
-    const QPoint close = closeButton(NorlaRun::geometry(window));
+    const QList<unsigned long> before = idsOf(windowsOf(run.pid()));
+    const QPoint close = closeButton(window.area);
     QVERIFY(!close.isNull());
-    QVERIFY(click(close));
-    QString box;
-    QDeadlineTimer deadline(30000);
-    while (box.isEmpty() && !deadline.hasExpired()) {
-        for (const QString& w : run.windows())
-            if (!before.contains(w))
-                box = w;
-        if (box.isEmpty())
-            QTest::qWait(50);
-    }
-    QVERIFY(!box.isEmpty());
+    x().click(close);
+    const XSession::Window box = waitForNewWindow(run, before, 30000, QStringLiteral("Prompt"));
+    QVERIFY(box.id);
     QVERIFY(screenshot(QStringLiteral("startup_close_question")));
     QString names;
-    for (const QString& w : run.windows())
-        names += w + QLatin1Char(' ') + xdotool({QStringLiteral("getwindowname"), w}) + QLatin1Char(' ') +
-                 xdotool({QStringLiteral("getwindowgeometry"), w}) + QLatin1Char('\n');
-    QVERIFY(run.focus(box));
-    QVERIFY(run.keys({QStringLiteral("Return")}));
+    for (const XSession::Window& w : windowsOf(run.pid()))
+        names += QStringLiteral("%1 %2 %3,%4 %5x%6\n")
+                     .arg(w.id)
+                     .arg(w.title)
+                     .arg(w.area.x())
+                     .arg(w.area.y())
+                     .arg(w.area.width())
+                     .arg(w.area.height());
+    QVERIFY(x().focus(box.id));
+    x().keys({QStringLiteral("Return")});
     QVERIFY2(run.waitForExit(), qPrintable(names + run.output().right(4000)));
     QVERIFY2(endedWith(run, 0, QStringLiteral("startup_close")), "see test-output/startup_close.log");
 
@@ -377,33 +447,30 @@ void StartupEndToEnd::skinChangeRestartsOneNewProcess()
     QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
     QVERIFY(loginByKeys(run));
     QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 25: event loop")), qPrintable(run.output().right(3000)));
-    const QString window = run.waitForLargestWindow(QStringLiteral("Norla"));
-    QVERIFY(!window.isEmpty());
+    const XSession::Window window = waitForLargestWindow(run, QStringLiteral("Norla"));
+    QVERIFY(window.id);
     QTest::qWait(300);  // the first painting reaches the server
 
     // The skin button of the tab bar, then the other skin of its menu.
-    const QRect geometry = NorlaRun::geometry(window);
+    const QRect geometry = window.area;
     const QPoint skin = findIcon(m_folder->path() + QStringLiteral("/skin/default/buttons/skin.png"), QSize(18, 18),
                                  QRect(geometry.right() - 300, geometry.top(), 300, 160));
     QVERIFY(!skin.isNull());
-    const QStringList before = run.windows();
-    QVERIFY(click(skin));
-    QString menu;
-    QDeadlineTimer deadline(20000);
-    while (menu.isEmpty() && !deadline.hasExpired()) {
-        for (const QString& w : run.windows())
-            if (!before.contains(w))
-                menu = w;
-        if (menu.isEmpty())
-            QTest::qWait(50);
-    }
-    QVERIFY2(!menu.isEmpty(), "the skin menu did not open");
+    const QList<unsigned long> before = idsOf(windowsOf(run.pid()));
+    x().click(skin);
+    const XSession::Window menu = waitForNewWindow(run, before, 20000);
+    QVERIFY2(menu.id, "the skin menu did not open");
     QVERIFY(screenshot(QStringLiteral("startup_skin_menu")));
     // "bright" comes first; the question's first button is Yes.
-    QVERIFY(run.keys({QStringLiteral("Down"), QStringLiteral("Return")}));
-    QTest::qWait(500);
+    const QList<unsigned long> withMenu = idsOf(windowsOf(run.pid()));
+    x().keys({QStringLiteral("Down"), QStringLiteral("Return")});
+    const XSession::Window question = waitForNewWindow(run, withMenu, 20000, QStringLiteral("Prompt"));
+    QVERIFY2(question.id, "the skin change asks for no restart");
     QVERIFY(screenshot(QStringLiteral("startup_restart_question")));
-    QVERIFY(run.keys({QStringLiteral("Return")}));
+    // The box takes the keyboard itself.
+    QVERIFY2(kessa_test::waitFor([&] { return x().focused() == question.id; }, 10000),
+             "the restart question does not take the keyboard");
+    x().keys({QStringLiteral("Return")});
     QVERIFY(run.waitForExit());
     QVERIFY2(endedWith(run, 0, QStringLiteral("startup_restart")), "see test-output/startup_restart.log");
     QVERIFY2(run.indexOf(QStringLiteral("Norla event loop ended with 799")) >= 0, qPrintable(run.output().right(3000)));
@@ -411,22 +478,20 @@ void StartupEndToEnd::skinChangeRestartsOneNewProcess()
 
     // Exactly one new process, which shows its login dialog.
     QList<qint64> others;
-    deadline = QDeadlineTimer(30000);
-    QString dialog;
-    while (dialog.isEmpty() && !deadline.hasExpired()) {
+    QDeadlineTimer deadline(30000);
+    unsigned long dialog = 0;
+    while (!dialog && !deadline.hasExpired()) {
         others = processesOf(m_folder->program());
         if (others.size() == 1)
-            for (const QString& w : xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--pid"), QString::number(others.first())})
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                if (NorlaRun::geometry(w).size() == QSize(500, 300))
-                    dialog = w;
-        if (dialog.isEmpty())
+            for (const XSession::Window& w : windowsOf(others.first()))
+                if (w.area.size() == QSize(500, 300))
+                    dialog = w.id;
+        if (!dialog)
             QTest::qWait(100);
     }
     QCOMPARE(others.size(), 1);
     QVERIFY(others.first() != run.pid());
-    QVERIFY2(!dialog.isEmpty(), "the new process shows no login dialog");
+    QVERIFY2(dialog, "the new process shows no login dialog");
     // Its output joins this run's: it reached its login, not "is running".
     const int restart = run.indexOf(QStringLiteral("Norla restart started"));
     QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog"), 30000, restart), qPrintable(run.output().right(3000)));
@@ -441,19 +506,7 @@ void StartupEndToEnd::skinChangeRestartsOneNewProcess()
 
 int main(int argc, char** argv)
 {
-    if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v xdotool >/dev/null")}) != 0) {
-        std::puts("xdotool is not installed: skipped");
-        return 77;
-    }
-    kessa_test::XvfbServer xvfb;
-    if (!xvfb.running()) {
-        std::puts("Xvfb is not installed: skipped");
-        return 77;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    StartupEndToEnd test;
-    return QTest::qExec(&test, argc, argv);
+    return kessa_test::runOnXvfb<StartupEndToEnd>(argc, argv, "1280x1024x24", true);
 }
 
 #include "test_startup_e2e.moc"
@@ -473,28 +526,20 @@ void StartupEndToEnd::firstRunWizardAddsTheLanDevicesOnline()
         QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 11: login dialog")), qPrintable(run.output().right(3000)));
         QVERIFY(loginByKeys(run));
         QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 23: wizard")), qPrintable(run.output().right(3000)));
-        const QString wizard = run.waitForWindow(QStringLiteral("Wizard"));
-        QVERIFY(!wizard.isEmpty());
+        const XSession::Window wizard = waitForWindow(run, QStringLiteral("Wizard"));
+        QVERIFY(wizard.id);
         QVERIFY(screenshot(QStringLiteral("startup_wizard")));
         // "Add devices automatically" is chosen; Tab leads past the box and
         // "Cancel" to "Ok".
-        const QStringList before = run.windows();
-        QVERIFY(run.focus(wizard));
-        QVERIFY(run.keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}));
+        const QList<unsigned long> before = idsOf(windowsOf(run.pid()));
+        QVERIFY(x().focus(wizard.id));
+        x().keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
         // The address question: "Yes".
-        QString question;
-        QDeadlineTimer deadline(30000);
-        while (question.isEmpty() && !deadline.hasExpired()) {
-            for (const QString& w : run.windows())
-                if (!before.contains(w))
-                    question = w;
-            if (question.isEmpty())
-                QTest::qWait(50);
-        }
-        QVERIFY2(!question.isEmpty(), qPrintable(run.output().right(3000)));
+        const XSession::Window question = waitForNewWindow(run, before, 30000, QStringLiteral("Prompt"));
+        QVERIFY2(question.id, qPrintable(run.output().right(3000)));
         QVERIFY(screenshot(QStringLiteral("startup_wizard_question")));
-        QVERIFY(run.focus(question));
-        QVERIFY(run.keys({QStringLiteral("Return")}));
+        QVERIFY(x().focus(question.id));
+        x().keys({QStringLiteral("Return")});
         // After the count-down every LAN row is stored and logs in.
         QVERIFY2(run.waitForLine(QStringLiteral("deviceAdded "), 60000), qPrintable(run.output().right(3000)));
         QVERIFY(screenshot(QStringLiteral("startup_wizard_countdown")));
@@ -551,21 +596,20 @@ void StartupEndToEnd::firstRunWizardAddsTheLanDevicesOnline()
         QVERIFY(loginByKeys(run));
         QVERIFY2(run.waitForLine(QStringLiteral("Norla start-up 25: event loop")), qPrintable(run.output().right(3000)));
         if (tick) {
-            const QString wizard = run.waitForWindow(QStringLiteral("Wizard"));
-            QVERIFY(!wizard.isEmpty());
-            QVERIFY(run.focus(wizard));
-            QVERIFY(run.keys({QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("Tab"),
-                              QStringLiteral("space")}));
+            const XSession::Window wizard = waitForWindow(run, QStringLiteral("Wizard"));
+            QVERIFY(wizard.id);
+            QVERIFY(x().focus(wizard.id));
+            x().keys({QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("Tab"), QStringLiteral("space")});
             QDeadlineTimer gone(30000);
-            while (!run.windows(QStringLiteral("Wizard")).isEmpty() && !gone.hasExpired())
+            while (!windowsOf(run.pid(), QStringLiteral("Wizard")).isEmpty() && !gone.hasExpired())
                 QTest::qWait(50);
             QVERIFY(screenshot(QStringLiteral("startup_wizard_ticked")));
-            QVERIFY(run.windows(QStringLiteral("Wizard")).isEmpty());
+            QVERIFY(windowsOf(run.pid(), QStringLiteral("Wizard")).isEmpty());
             QCOMPARE(kessa::CIniStore(folder.path() + QStringLiteral("/config.ini")).value("GUI/showwizard").toBool(),
                      false);
         } else {
-            QVERIFY(!run.waitForLargestWindow(QStringLiteral("Norla")).isEmpty());
-            QVERIFY(run.waitForWindow(QStringLiteral("Wizard"), 3000).isEmpty());
+            QVERIFY(waitForLargestWindow(run, QStringLiteral("Norla")).id);
+            QVERIFY(!waitForWindow(run, QStringLiteral("Wizard"), 3000).id);
         }
         run.kill(SIGTERM);
         QVERIFY(run.waitForExit());

@@ -1,5 +1,6 @@
 // Built into every GUI test program (kessa_add_gui_test): its screenshots'
-// folder, and the modal watchdog from the application's start.
+// folder, and the watchdog of modal windows and popup menus from the
+// application's start.
 #include "GuiTestSupport.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ void watchModals()
 {
     // Once the application is whole (this runs inside its constructor).
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { kessa_test::failUnansweredModals(); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [] { kessa_test::failUnansweredWindows(); }, Qt::QueuedConnection);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMenu>
 #include <QPair>
 #include <QPixmap>
 #include <QPointer>
@@ -266,7 +267,7 @@ std::function<void(CMessageBox*)> press(const QString& button, QString* seen)
     };
 }
 
-void failUnansweredModals(int timeoutMs)
+void failUnansweredWindows(int timeoutMs)
 {
     // One watchdog per application, however many starts ask for it.
     const char* kInstalled = "kessaModalWatchdog";
@@ -282,24 +283,35 @@ void failUnansweredModals(int timeoutMs)
     });
     timer->setInterval(500);
     QObject::connect(timer, &QTimer::timeout, [seen, clock, timeoutMs] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) {
+        // A popup over a modal window is the one waiting for an answer.
+        QWidget* open = QApplication::activePopupWidget();
+        const bool popup = open && open->isVisible();
+        if (!popup)
+            open = QApplication::activeModalWidget();
+        if (!open || !open->isVisible()) {
             *seen = nullptr;
             return;
         }
-        if (*seen != modal) {
-            *seen = modal;
+        if (*seen != open) {
+            *seen = open;
             clock->start();
             return;
         }
         if (clock->elapsed() < timeoutMs)
             return;
-        QString text = modal->windowTitle();
-        for (const QLabel* label : modal->findChildren<QLabel*>())
-            if (label->isVisible() && !label->text().isEmpty())
-                text += QStringLiteral(" | ") + label->text();
+        QString text = open->windowTitle();
+        if (popup) {
+            for (const QAction* a : open->actions())
+                text += QStringLiteral(" | ") + a->text();
+        } else {
+            for (const QLabel* label : open->findChildren<QLabel*>())
+                if (label->isVisible() && !label->text().isEmpty())
+                    text += QStringLiteral(" | ") + label->text();
+        }
         *seen = nullptr;
-        const QString message = QStringLiteral("a modal window nothing answered: %1").arg(text);
+        const QString message = QStringLiteral("%1 nothing answered: %2 (%3)")
+                                    .arg(popup ? QStringLiteral("a popup menu") : QStringLiteral("a modal window"),
+                                         text, QString::fromLatin1(open->metaObject()->className()));
         if (QTest::currentTestFunction()) {
             QTest::qFail(qPrintable(message), __FILE__, __LINE__);
         } else {
@@ -308,10 +320,10 @@ void failUnansweredModals(int timeoutMs)
             std::fprintf(stderr, "%s\n", qPrintable(message));
             std::_Exit(1);
         }
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
+        if (auto* dialog = qobject_cast<QDialog*>(open))
             dialog->reject();
         else
-            modal->close();
+            open->close();
     });
     timer->start();
 }
@@ -489,6 +501,18 @@ bool keyTap(unsigned long keysym)
                               })),
                               qMakePair(50, std::function<void()>([] {}))});
     return played && *taken;
+}
+
+bool pointerChoose(QWidget* popup, const QString& text)
+{
+    auto* menu = qobject_cast<QMenu*>(popup);
+    if (!menu || !QTest::qWaitForWindowExposed(menu))
+        return false;
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text)
+            return pointerClick(menu->mapToGlobal(menu->actionGeometry(a).center()));
+    }
+    return false;
 }
 
 } // namespace kessa_test

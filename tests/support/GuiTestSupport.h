@@ -68,12 +68,13 @@ std::function<void(CMessageBox*)> press(const QString& button, QString* seen = n
 // How many boxes opened since the hook was put in place.
 int boxesShown();
 
-// A modal window that nothing answers within timeoutMs fails the running
-// test and is closed, so a fault that asks an unexpected question fails
-// within the test's bounds instead of holding it until it is killed. Every
-// GUI test program has it from its start (kessa_add_gui_test); once per
+// A modal window or a popup menu that nothing answers within timeoutMs
+// fails the running test and is closed, so a fault that asks an unexpected
+// question (or a step that misses its menu) fails within the test's bounds
+// instead of holding it in the window's loop until it is killed. Every GUI
+// test program has it from its start (kessa_add_gui_test); once per
 // application.
-void failUnansweredModals(int timeoutMs = 45000);
+void failUnansweredWindows(int timeoutMs = 45000);
 
 // The folder of this program's screenshots (<build>/test-output/<folder>).
 QString outputFolder();
@@ -125,11 +126,28 @@ bool pointerClick(const QPoint& global, int button = 1, int repeat = 1);
 bool pointerMove(const QPoint& global);
 // A key pressed and released (an X key symbol, e.g. 0xff0d for Return).
 bool keyTap(unsigned long keysym);
+// Clicks the popup menu's entry of that text through the X server, once the
+// menu's window is on the screen; false when there is no such entry.
+bool pointerChoose(QWidget* popup, const QString& text);
 
-// main() of a GUI test: an X server of its own (screen: Xvfb's geometry)
-// before the application exists, on the xcb platform when asked, the
-// application named as start-up names it when a name is given; 77 (a skip)
-// without Xvfb.
+// How a GUI test's main() starts: an X server of its own (screen: Xvfb's
+// geometry) before the application exists, on the xcb platform when asked
+// (real X windows: the pointer and the drags go through the server), the
+// application named as start-up names it when a name is given. A tray
+// program lives on without a window (quitOnLastWindowClosed false); dpi96
+// lays out at 96 dpi whatever the screen reports, as the programs it
+// starts do.
+struct GuiStart {
+    const char* screen = "1280x1024x24";
+    bool xcb = false;
+    const char* applicationName = nullptr;
+    bool quitOnLastWindowClosed = true;
+    bool dpi96 = false;
+};
+
+// main() of a GUI test, started so; 77 (a skip) without Xvfb.
+template <typename Test>
+int runOnXvfb(int argc, char** argv, const GuiStart& start);
 template <typename Test>
 int runOnXvfb(int argc, char** argv, const char* screen = "1280x1024x24", bool xcb = false,
               const char* applicationName = nullptr);
@@ -142,19 +160,31 @@ int runOnXvfb(int argc, char** argv, const char* screen = "1280x1024x24", bool x
 #include <cstdio>
 
 template <typename Test>
-int kessa_test::runOnXvfb(int argc, char** argv, const char* screen, bool xcb, const char* applicationName)
+int kessa_test::runOnXvfb(int argc, char** argv, const GuiStart& start)
 {
-    XvfbServer xvfb(screen);
+    XvfbServer xvfb(start.screen);
     if (!xvfb.running()) {
         std::fputs("Xvfb is not installed: skipped\n", stderr);
         return 77;
     }
-    /* Real X windows: the pointer and the drags go through the server. */
-    if (xcb)
+    if (start.xcb)
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (start.dpi96)
+        QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
-    if (applicationName)
-        QApplication::setApplicationName(QString::fromLatin1(applicationName));
+    QApplication::setQuitOnLastWindowClosed(start.quitOnLastWindowClosed);
+    if (start.applicationName)
+        QApplication::setApplicationName(QString::fromLatin1(start.applicationName));
     Test test;
     return QTest::qExec(&test, argc, argv);
+}
+
+template <typename Test>
+int kessa_test::runOnXvfb(int argc, char** argv, const char* screen, bool xcb, const char* applicationName)
+{
+    GuiStart start;
+    start.screen = screen;
+    start.xcb = xcb;
+    start.applicationName = applicationName;
+    return runOnXvfb<Test>(argc, argv, start);
 }

@@ -124,6 +124,14 @@ bool XSession::focus(unsigned long window)
     return now == window;
 }
 
+unsigned long XSession::focused()
+{
+    ::Window now = 0;
+    int revert = 0;
+    XGetInputFocus(dpy(m_display), &now, &revert);
+    return now == PointerRoot ? 0 : now;
+}
+
 void XSession::sync()
 {
     XSync(dpy(m_display), False);

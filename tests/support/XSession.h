@@ -37,6 +37,8 @@ public:
     bool waitForNoWindow(qint64 pid, const QString& title, int ms);
     // Gives the window the keyboard focus.
     bool focus(unsigned long window);
+    // The window that has the keyboard focus now (0: none).
+    unsigned long focused();
 
     // One step each, sent at once (the harness plays them by timers).
     void move(const QPoint& at);

@@ -68,16 +68,6 @@ std::function<void(CMessageBox*)> press(const QString& text)
 
 using kessa_test::typeInto;
 
-void shot(QWidget* w, const QString& name)
-{
-    const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/records");
-    QDir().mkpath(folder);
-    w->repaint();
-    QTest::qWait(100);
-    const QRect r = w->frameGeometry();
-    QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(folder + "/" + name + ".png");
-}
-
 } // namespace
 
 class TrayDialog : public QObject
@@ -133,7 +123,7 @@ private slots:
         dialog->trayMenu()->setAction()->trigger();
         QCOMPARE(show.count(), 1);
         QTRY_VERIFY(dialog->isVisible());
-        shot(dialog.get(), QStringLiteral("tray_dialog"));
+        kessa_test::screenshot(dialog.get(), QStringLiteral("tray_dialog"));
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         // A click on the icon opens it as "Set" does.
@@ -308,13 +298,9 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    kessa_test::XvfbServer xvfb;
-    if (!xvfb.running())
-        return 77;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TrayDialog test;
-    return QTest::qExec(&test, argc, argv);
+    kessa_test::GuiStart start;
+    start.xcb = true;
+    start.quitOnLastWindowClosed = false;
+    return kessa_test::runOnXvfb<TrayDialog>(argc, argv, start);
 }
 #include "test_tray_dialog.moc"

@@ -10,7 +10,7 @@
 #include "FancyMessageBox.h"
 #include "Skin.h"
 #include "UserPaths.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 #include "store/CIniStore.h"
 
 #include <DevSim.h>
@@ -295,13 +295,9 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    kessa_test::XvfbServer xvfb;
-    if (!xvfb.running())
-        return 77;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TrayFacade test;
-    return QTest::qExec(&test, argc, argv);
+    kessa_test::GuiStart start;
+    start.xcb = true;
+    start.quitOnLastWindowClosed = false;
+    return kessa_test::runOnXvfb<TrayFacade>(argc, argv, start);
 }
 #include "test_tray_facade.moc"

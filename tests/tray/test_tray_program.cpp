@@ -5,7 +5,8 @@
 #include "CMainIni.h"
 #include "CalendoRunStatus.h"
 #include "PasswordHex.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
+#include "XSession.h"
 #include "store/CIniStore.h"
 
 #include <QApplication>
@@ -103,10 +104,21 @@ private slots:
         auto third = start();
         QVERIFY(third);
         QVERIFY(waitOutput(third.get(), "Calendo is running box", 30000, &boxOut));
-        QTest::qWait(500);
-        // The box as the X server shows it (the program shares this test's Xvfb).
-        QDir().mkpath(KESSA_TEST_OUTPUT "/records");
-        QGuiApplication::primaryScreen()->grabWindow(0).save(KESSA_TEST_OUTPUT "/records/calendo_is_running.png");
+        // The box as the X server shows it (the program shares this test's
+        // Xvfb), once drawn.
+        kessa_test::XSession x;
+        QVERIFY(x.ok());
+        QRect box;
+        QVERIFY2(kessa_test::waitFor([&] {
+                     box = QRect();
+                     for (const kessa_test::XSession::Window& w : x.windowsOf(third->processId()))
+                         box |= w.area;
+                     return !box.isEmpty() && kessa_test::painted(QGuiApplication::primaryScreen()
+                                                                      ->grabWindow(0, box.x(), box.y(), box.width(), box.height())
+                                                                      .toImage());
+                 }, 30000),
+                 "the second start without an identity shows its box");
+        kessa_test::screenshotArea(box, QStringLiteral("calendo_is_running"));
         QVERIFY(third->state() == QProcess::Running);
         third->kill();
         third->waitForFinished(10000);
@@ -167,12 +179,9 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    kessa_test::XvfbServer xvfb;
-    if (!xvfb.running())
-        return 77;
-    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
-    QApplication app(argc, argv);
-    TrayProgram test;
-    return QTest::qExec(&test, argc, argv);
+    kessa_test::GuiStart start;
+    start.xcb = true;
+    start.dpi96 = true;
+    return kessa_test::runOnXvfb<TrayProgram>(argc, argv, start);
 }
 #include "test_tray_program.moc"

@@ -12,7 +12,7 @@
 #include "ProgramProcesses.h"
 #include "TrayHost.h"
 #include "XSession.h"
-#include "XvfbServer.h"
+#include "GuiTestSupport.h"
 #include "store/CIniStore.h"
 
 #include <QApplication>
@@ -32,16 +32,6 @@ using tray_test::TrayHost;
 using kessa_test::XSession;
 
 namespace {
-
-void shot(const QString& name, const QRect& area = QRect())
-{
-    const QString folder = QStringLiteral(KESSA_TEST_OUTPUT "/tray");
-    QDir().mkpath(folder);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QPixmap p = area.isNull() ? screen->grabWindow(0)
-                                    : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    p.save(folder + "/" + name + ".png");
-}
 
 QImage grab(const QRect& area)
 {
@@ -138,7 +128,7 @@ class TrayRestart : public QObject
         const QRect icon = host->state().icons.first().area;
         QCOMPARE(icon.size(), QSize(TrayHost::kIconSize, TrayHost::kIconSize));
         QTRY_VERIFY_WITH_TIMEOUT(iconDrawn(icon), 10000);
-        shot(shotPrefix + "_icon", icon.adjusted(-4, -4, 4, 4));
+        kessa_test::screenshotArea(icon.adjusted(-4, -4, 4, 4), shotPrefix + "_icon");
 
         x->click(icon.center());
         const XSession::Window dialog = x->waitForWindow(pid, QStringLiteral("Calendo"), 10000);
@@ -150,7 +140,7 @@ class TrayRestart : public QObject
         x->type(user);
         x->keys({"Tab", "ctrl+a"});
         x->type(password);
-        shot(shotPrefix + "_dialog", dialog.area);
+        kessa_test::screenshotArea(dialog.area, shotPrefix + "_dialog");
         x->keys({"Tab"});
         const QImage before = grab(QGuiApplication::primaryScreen()->geometry());
         x->keys({"space"});
@@ -178,7 +168,7 @@ class TrayRestart : public QObject
             part = box->area.intersected(dialog.area);
         const int enough = part.width() * part.height() / (past ? 2 : 100);
         QTRY_VERIFY_WITH_TIMEOUT(differing(grab(part), before.copy(part)) > enough, 10000);
-        shot(shotPrefix + "_question", box->area.united(backdrop.area));
+        kessa_test::screenshotArea(box->area.united(backdrop.area), shotPrefix + "_question");
         QVERIFY(x->focus(box->id));
     }
 
@@ -298,7 +288,7 @@ private slots:
             return s.docks == docks + 2 && s.icons.size() == 1 && s.icons.first().mapped;
         }, 30000));
         QTRY_VERIFY_WITH_TIMEOUT(iconDrawn(host->state().icons.first().area), 10000);
-        shot("restart_yes_new_icon", host->state().icons.first().area.adjusted(-4, -4, 4, 4));
+        kessa_test::screenshotArea(host->state().icons.first().area.adjusted(-4, -4, 4, 4), "restart_yes_new_icon");
 
         // Stopped as the record plan page stops it: 0, and no copy left.
         CalendoRunStatus::write(config, 7);
@@ -311,13 +301,9 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    kessa_test::XvfbServer xvfb;
-    if (!xvfb.running())
-        return 77;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
-    QApplication app(argc, argv);
-    TrayRestart test;
-    return QTest::qExec(&test, argc, argv);
+    kessa_test::GuiStart start;
+    start.xcb = true;
+    start.dpi96 = true;
+    return kessa_test::runOnXvfb<TrayRestart>(argc, argv, start);
 }
 #include "test_tray_restart.moc"

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 
@@ -23,18 +22,6 @@ void answerNextBox(const QString& button, QString* asked)
             }
         }
     });
-}
-
-bool pointerChoose(QWidget* popup, const QString& text)
-{
-    auto* menu = qobject_cast<QMenu*>(popup);
-    if (!menu || !QTest::qWaitForWindowExposed(menu))
-        return false;
-    for (QAction* a : menu->actions()) {
-        if (a->text() == text)
-            return pointerClick(menu->mapToGlobal(menu->actionGeometry(a).center()));
-    }
-    return false;
 }
 
 QPoint centreOf(QAbstractItemView* view, const QModelIndex& index)

@@ -40,9 +40,8 @@ using kessa_test::pointerDrag;
 using kessa_test::pointerClick;
 using kessa_test::pointerMove;
 QPoint centreOf(QAbstractItemView* view, const QModelIndex& index);
-// Clicks the popup menu's entry of that text through the X server, once the
-// menu's window is on the screen; false when there is no such entry.
-bool pointerChoose(QWidget* popup, const QString& text);
+// Clicks the popup menu's entry of that text through the X server.
+using kessa_test::pointerChoose;
 
 using kessa_test::screenshot;
 using kessa_test::settle;
