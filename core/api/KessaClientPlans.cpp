@@ -193,12 +193,14 @@ KESSA_EXTERN_C KESSA_API int KESSA_CALL Kessa_Client_SetAlarmSettings(int window
     int32_t deviceId = 0, channel = 0;
     if (!given || !windowChannel(window, &deviceId, &channel))
         return KESSA_CLIENT_ERROR_INVALID_PARAM;
+    CAlarmManager* store = CAlarmManager::Instance();
     CAlarmSettingMap* map = CAlarmSettingMap::Instance();
+    std::lock_guard<std::recursive_mutex> table(store->tableLock());
     std::lock_guard<std::recursive_mutex> lock(map->mutex());
     bool created = false;
     Kessa_AlarmSettingInfo* stored = map->findOrCreate(deviceId, channel, &created);
     if (created)
-        CAlarmManager::Instance()->addAlarmSetting(*stored);
+        store->addAlarmSetting(*stored);
     given->deviceId = deviceId;
     given->channel = channel;
     CDataCenter::Instance()->setAlarmSetting(stored, *given);

@@ -28,6 +28,10 @@ public:
     // Rewrites the seven rows of the record's channel, inserting those that
     // are missing; 1 when all succeeded.
     int updateAlarmSetting(const Kessa_AlarmSettingInfo& record);
+    // The table's lock. Whoever changes the map and the table together takes
+    // it before CAlarmSettingMap's: the load and a folder switch hold it
+    // while they fill or empty the map.
+    std::recursive_mutex& tableLock() const { return m_dbLock; }
 
 private:
     CAlarmManager();
