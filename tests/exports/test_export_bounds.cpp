@@ -440,7 +440,9 @@ TEST_F(ExportBounds, AConversionThatFailsPartWayLeavesNoFileAndSaysSo)
 
         const QString roomy = m_dir.path() + QLatin1Char('/') + base + QStringLiteral(".avi");
         ASSERT_EQ(Kessa_Client_ChangedRecordFormatFromH264ToAVI(source, roomy), 1);
-        ASSERT_TRUE(roadtest::eventually([&] { return QFileInfo::exists(roomy); }));
+        // The end's own line: the converter's thread is done with the file.
+        ASSERT_TRUE(log.waitFor(QStringLiteral("to AVI: ") + roomy));
+        EXPECT_TRUE(QFileInfo::exists(roomy));
         EXPECT_GT(QFileInfo(roomy).size(), bytes.size() / 2);
         EXPECT_FALSE(QFileInfo::exists(roomy + QStringLiteral(".part")));
     }

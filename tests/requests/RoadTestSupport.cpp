@@ -172,27 +172,36 @@ namespace {
 std::mutex g_logMutex;
 std::condition_variable g_logCond;
 std::vector<QString> g_lines;
-QtMessageHandler g_previous = nullptr;
+QtMessageHandler g_previous = nullptr; // under g_logMutex: threads of earlier cases may still log
 
 void captureLine(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    QtMessageHandler previous;
     {
         std::lock_guard<std::mutex> lock(g_logMutex);
-        g_lines.push_back(text);
+        previous = g_previous;
     }
+    // Printed first, then counted: a test woken by the line finds its
+    // thread done with the message.
+    if (previous)
+        previous(type, context, text);
+    // Told under the lock, so a woken test that ends the process finds the
+    // line's thread done with the condition too.
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_lines.push_back(text);
     g_logCond.notify_all();
-    if (g_previous)
-        g_previous(type, context, text);
 }
 } // namespace
 
 LogCapture::LogCapture()
 {
+    std::lock_guard<std::mutex> lock(g_logMutex);
     g_previous = qInstallMessageHandler(captureLine);
 }
 
 LogCapture::~LogCapture()
 {
+    std::lock_guard<std::mutex> lock(g_logMutex);
     qInstallMessageHandler(g_previous);
 }
 

@@ -117,7 +117,7 @@ private:
     std::map<int32_t, std::pair<FileRefCallback, void *>> pendingFileRefs_;
     struct Job {
         std::thread thread;
-        std::shared_ptr<bool> done;
+        std::shared_ptr<std::atomic<bool>> done; // set by the job's own thread as it ends
     };
     std::mutex pcmMutex_;
     std::map<int32_t, std::vector<int16_t>> pcm_;

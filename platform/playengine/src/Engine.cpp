@@ -609,7 +609,7 @@ bool Engine::convertToAvi(const char *source, const char *target, ProgressCallba
             ++it;
         }
     }
-    auto done = std::make_shared<bool>(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread t([in, out, cb, user, done, whole, part] {
         std::fseek(in, 0, SEEK_END);
         const long total = std::ftell(in);
