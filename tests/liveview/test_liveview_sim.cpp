@@ -317,6 +317,63 @@ TEST_F(LiveViewSim, MovedChannelClosesItsFormerWindow)
     EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 64), 0);
 }
 
+// A playing channel opened in another window without a close first moves
+// there: the former window's player is closed (it holds no picture of the
+// stream any more), what the new window asks acts on the moved session, and
+// the former window shows another camera while the moved one plays on.
+TEST_F(LiveViewSim, AChannelOpenedInAnotherWindowMovesThereAndFreesTheFormerPlayer)
+{
+    const int dev = addOnline("127.0.0.13");
+    for (int window : {0, 5})
+        Kessa_Client_CreatePlayWindow(window, 0, 0);
+    openAndDecode(dev, 0, 0, 0, 0);
+    auto* monitor = dynamic_cast<CMonitorMdl*>(CMessageBroker::Instance()->getRouter()->module(MODULE_LIVEVIEW));
+    ASSERT_NE(monitor, nullptr);
+    const auto former = CDecodeChannelRegistry::Instance()->getChannel(0);
+    ASSERT_TRUE(former && former->isOpened());
+
+    // The session keeps its picture size: no new size event, the new
+    // window's player decodes the moved stream.
+    sink.clear();
+    Kessa_Client_StartPreview(dev, 5, 0, 0, 1);
+    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN, 2, 5) == 1; }));
+    ASSERT_TRUE(eventually([&] { return monitor->sessionWindow(dev, 0) == 5 && monitor->sessionOpen(dev, 0); }));
+    EXPECT_EQ(monitor->sessionCount(), 1u);
+    EXPECT_FALSE(former->isOpened()) << "the former window's player still holds the moved stream";
+    const auto decoder = CDecodeChannelRegistry::Instance()->getChannel(5);
+    ASSERT_TRUE(decoder && decoder->waitForPicture(std::chrono::seconds(10)));
+
+    // What window 5 asks reaches the moved session's player.
+    const int colours[4] = {100, 40, 70, 30};
+    Kessa_Client_SetColorInfo(5, colours);
+    ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_COLOR_CHANGED));
+    int read[4] = {};
+    Kessa_Client_GetColorInfo(5, read);
+    EXPECT_EQ(std::vector<int>(read, read + 4), std::vector<int>(colours, colours + 4));
+    int b = 0, c = 0, sat = 0, hue = 0;
+    ASSERT_TRUE(decoder->GetColor(&b, &c, &sat, &hue));
+    EXPECT_EQ((std::vector<int>{b, c, sat, hue}), std::vector<int>(colours, colours + 4)) << "window 5's player";
+    EXPECT_EQ(Kessa_Client_CaptureByWnd(5, 0, nullptr), 1);
+    ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE));
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE, 0, dev), 1);
+
+    // The former window is free for another camera; the moved one plays on.
+    const int other = addOnline("127.0.0.12");
+    openAndDecode(other, 0, 2, 0, 1);
+    EXPECT_TRUE(former->isOpened());
+    int device = 0, channel = -1;
+    EXPECT_EQ(Kessa_Client_GetWndChannelInfo(0, &device, &channel), 1);
+    EXPECT_EQ(device, other);
+    EXPECT_EQ(channel, 2);
+    EXPECT_EQ(Kessa_Client_GetWndChannelInfo(5, &device, &channel), 1);
+    EXPECT_EQ(device, dev);
+    EXPECT_EQ(channel, 0);
+    EXPECT_EQ(Kessa_Client_IsWindowPlaying(5), 1);
+    EXPECT_TRUE(monitor->sessionOpen(dev, 0));
+    EXPECT_EQ(monitor->sessionWindow(dev, 0), 5);
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 5), 0);
+}
+
 // An open of a device removed since (a view recalled after the removal)
 // fails: the window does not wait for a device that never returns.
 TEST_F(LiveViewSim, OpenOfARemovedDeviceFailsAndLeavesTheWindowIdle)
