@@ -824,6 +824,8 @@ private slots:
         devsim::Simulator::instance().setDownloadSeconds(60);
         const QDateTime begin = QDateTime::fromSecsSinceEpoch(file.BeginTime + 60);
         bool shot = false;
+        bool accepted = false;
+        QString refusal;
         whenModal([&](QWidget* w) {
             auto* d = qobject_cast<CDownloadByTimeDialog*>(w);
             if (!d)
@@ -835,11 +837,19 @@ private slots:
             clearToast();
             QTest::mouseClick(d->downloadButton(), Qt::LeftButton);
             shot = toast() == QStringLiteral("Begin time must be earlier end time.") && d->isVisible();
+            clearToast();
             typeDateTime(d->endEdit(), begin.addSecs(120));
             QTest::mouseClick(d->downloadButton(), Qt::LeftButton);
+            // A span the dialog refuses fails here, not after the download's wait.
+            accepted = !d->isVisible();
+            if (!accepted) {
+                refusal = toast();
+                d->reject();
+            }
         });
         clickIndexButton(p, t);
         QVERIFY(shot);
+        QVERIFY2(accepted, qPrintable(QStringLiteral("the span was refused: ") + refusal));
         QStandardItem* item = p->fileList()->model()->item(row, 0);
         QTRY_COMPARE_WITH_TIMEOUT(item->data(CPlaybackRecordList::RoleTimeState).toInt(), 2, 60000);
         devsim::Simulator::instance().setDownloadSeconds(4);
