@@ -659,7 +659,9 @@ private slots:
         clickCell(p->fileList()->view(), rowOf(p, 2, 0), 1, true);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p, 0), 15000);
         activate(p, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(p->slider()->value() > 0, 15000);
+        // A bounded wait that fails at its bound (a failed QTRY waits twice as
+        // long again to say when it would have held).
+        QVERIFY(waitFor([&] { return p->slider()->value() > 0; }, 15000));
         QSignalSpy ends(f, &CGlobalLogic::playbackTimePos);
         click(p->slider(), QPoint(p->slider()->width() - 1, p->slider()->height() / 2));
         QTRY_VERIFY_WITH_TIMEOUT(!playing(p, 0), 30000);
@@ -709,7 +711,8 @@ private slots:
         QVERIFY(qAbs(start.secsTo(ten)) <= 2 * panel->axle()->secondsPerPixel() + 1);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p, 1), 15000);
         QVERIFY(!playing(p, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(row1->currentTime().secsTo(start)) < 30 && row1->currentTime() != start, 15000);
+        QVERIFY(waitFor([&] { return qAbs(row1->currentTime().secsTo(start)) < 30 && row1->currentTime() != start; },
+                        15000));
         screenshot(p, QStringLiteral("time_mode_row1"));
         // Sync Play: a click on row 0 plays all three rows.
         QCheckBox* sync = p->toolBar()->syncPlay();
