@@ -394,24 +394,31 @@ TEST_F(LoginModuleTest, TenAlarmsBecomeTenNotificationsInOrder)
 TEST_F(LoginModuleTest, QueuesHoldEachDeviceOnce)
 {
     // The re-login thread is held inside a slow login, so what is queued
-    // meanwhile stays queued for the test to read.
+    // meanwhile stays queued for the test to read. The only login here is
+    // the re-login thread's: the simulator journals it as it enters the
+    // held call, and the device is "logging in" (1) until it returns.
     ASSERT_GT(simDevice("127.0.0.1", 4), 0);
     const int id = storeDevice("nvr", "127.0.0.1");
     ASSERT_TRUE(online(id));
+    auto logins = [] {
+        int n = 0;
+        for (const devsim::JournalEntry& j : sim().journal())
+            n += j.function == "Ardeva_Login";
+        return n;
+    };
     sim().delay("Ardeva_Login", 3000);
+    sim().clearJournal();
     login->ReloginDevice(id);
-    ASSERT_TRUE(waitFor([&] {
-        const auto r = login->reachableList();
-        return std::find(r.begin(), r.end(), id) == r.end();
-    }));
+    ASSERT_TRUE(waitFor([&] { return logins() == 1 && dc()->getDeviceStatus(id) == 1; }));
     login->PushUnreachable(5001);
     login->PushReachable(5001);
     login->PushUnreachable(5002);
     login->PushUnreachable(5002);
     const auto reach = login->reachableList();
     const auto unreach = login->unreachableList();
-    // Still inside the held login: the lists were read as queued.
-    ASSERT_NE(dc()->getDeviceStatus(id), 2);
+    // Still inside that one held login: the lists were read as queued.
+    ASSERT_EQ(dc()->getDeviceStatus(id), 1);
+    ASSERT_EQ(logins(), 1);
     EXPECT_EQ(std::count(reach.begin(), reach.end(), 5001), 1);
     EXPECT_EQ(std::count(unreach.begin(), unreach.end(), 5001), 0);
     EXPECT_EQ(std::count(unreach.begin(), unreach.end(), 5002), 1);

@@ -163,6 +163,37 @@ protected:
         })) << "window " << window;
     }
 
+    // The window's record names the device's channel.
+    void expectShows(int window, int device, int channel)
+    {
+        int d = 0, c = -1;
+        EXPECT_EQ(Kessa_Client_GetWndChannelInfo(window, &d, &c), 1) << "window " << window;
+        EXPECT_EQ(d, device) << "window " << window;
+        EXPECT_EQ(c, channel) << "window " << window;
+    }
+    // What the window asks reaches the player of the session it shows (once
+    // that has decoded a picture, as a snapshot needs): a colour, read back
+    // from the core and from the player, and a snapshot.
+    void expectWindowActs(int window, int device, const std::vector<int>& colours)
+    {
+        const auto decoder = CDecodeChannelRegistry::Instance()->getChannel(window);
+        ASSERT_TRUE(decoder && decoder->waitForPicture(std::chrono::seconds(10))) << "window " << window;
+        const int changed = count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_COLOR_CHANGED);
+        Kessa_Client_SetColorInfo(window, colours.data());
+        ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_COLOR_CHANGED) > changed; }));
+        int read[4] = {};
+        Kessa_Client_GetColorInfo(window, read);
+        EXPECT_EQ(std::vector<int>(read, read + 4), colours) << "window " << window;
+        int b = 0, c = 0, s = 0, h = 0;
+        ASSERT_TRUE(decoder->GetColor(&b, &c, &s, &h));
+        EXPECT_EQ((std::vector<int>{b, c, s, h}), colours) << "window " << window << "'s player";
+        const int shots = count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE, 0, device);
+        EXPECT_EQ(Kessa_Client_CaptureByWnd(window, 0, nullptr), 1);
+        EXPECT_TRUE(eventually(
+            [&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE, 0, device) == shots + 1; }))
+            << "window " << window;
+    }
+
     QTemporaryDir m_dir;
     roadtest::EventSink sink;
     int m_threadsBefore = 0;
@@ -282,39 +313,58 @@ TEST_F(LiveViewSim, MovedChannelClosesItsFormerWindow)
     EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 64), 0);
     EXPECT_EQ(Kessa_Client_IsWindowPlaying(0), 0);
     EXPECT_EQ(Kessa_Client_IsWindowPlaying(64), 1);
-    int device = 0, channel = -1;
-    EXPECT_EQ(Kessa_Client_GetWndChannelInfo(64, &device, &channel), 1);
-    EXPECT_EQ(device, dev);
-    EXPECT_EQ(channel, 0);
+    expectShows(64, dev, 0);
 
-    // What the new window asks acts on the moved session (once its player has
-    // decoded a picture, as a snapshot needs; the size event comes from the
-    // stream, before that); the old window has none.
-    const auto decoder = CDecodeChannelRegistry::Instance()->getChannel(64);
-    ASSERT_TRUE(decoder && decoder->waitForPicture(std::chrono::seconds(10)));
-    sink.clear();
-    const int colours[4] = {90, 70, 60, 50};
-    Kessa_Client_SetColorInfo(64, colours);
-    ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_COLOR_CHANGED));
-    int read[4] = {};
-    Kessa_Client_GetColorInfo(64, read);
-    EXPECT_EQ(std::vector<int>(read, read + 4), std::vector<int>(colours, colours + 4));
-    EXPECT_EQ(Kessa_Client_CaptureByWnd(64, 0, nullptr), 1);
-    ASSERT_TRUE(sink.waitForEvent(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE));
-    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_CAPTURE_DONE, 0, dev), 1);
+    // What the new window asks acts on the moved session; the old window has none.
+    expectWindowActs(64, dev, {90, 70, 60, 50});
     EXPECT_EQ(Kessa_Client_CaptureByWnd(0, 0, nullptr), 0);
 
     // The old window is free: it shows another camera while the moved one plays on.
     const int other = addOnline("127.0.0.12");
     openAndDecode(other, 0, 2, 0, 0);
-    EXPECT_EQ(Kessa_Client_GetWndChannelInfo(0, &device, &channel), 1);
-    EXPECT_EQ(device, other);
-    EXPECT_EQ(channel, 2);
-    EXPECT_EQ(Kessa_Client_GetWndChannelInfo(64, &device, &channel), 1);
-    EXPECT_EQ(device, dev);
-    EXPECT_EQ(channel, 0);
+    expectShows(0, other, 2);
+    expectShows(64, dev, 0);
     EXPECT_EQ(Kessa_Client_IsWindowPlaying(64), 1);
     EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 64), 0);
+}
+
+// A playing channel opened in another window without a close first moves
+// there: the former window's player is closed (it holds no picture of the
+// stream any more), what the new window asks acts on the moved session, and
+// the former window shows another camera while the moved one plays on.
+TEST_F(LiveViewSim, AChannelOpenedInAnotherWindowMovesThereAndFreesTheFormerPlayer)
+{
+    const int dev = addOnline("127.0.0.13");
+    for (int window : {0, 5})
+        Kessa_Client_CreatePlayWindow(window, 0, 0);
+    openAndDecode(dev, 0, 0, 0, 0);
+    auto* monitor = dynamic_cast<CMonitorMdl*>(CMessageBroker::Instance()->getRouter()->module(MODULE_LIVEVIEW));
+    ASSERT_NE(monitor, nullptr);
+    const auto former = CDecodeChannelRegistry::Instance()->getChannel(0);
+    ASSERT_TRUE(former && former->isOpened());
+
+    // The session keeps its picture size: no new size event, the new
+    // window's player decodes the moved stream.
+    sink.clear();
+    Kessa_Client_StartPreview(dev, 5, 0, 0, 1);
+    ASSERT_TRUE(eventually([&] { return count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_SHOWN, 2, 5) == 1; }));
+    ASSERT_TRUE(eventually([&] { return monitor->sessionWindow(dev, 0) == 5 && monitor->sessionOpen(dev, 0); }));
+    EXPECT_EQ(monitor->sessionCount(), 1u);
+    EXPECT_FALSE(former->isOpened()) << "the former window's player still holds the moved stream";
+
+    // What window 5 asks reaches the moved session's player.
+    expectWindowActs(5, dev, {100, 40, 70, 30});
+
+    // The former window is free for another camera; the moved one plays on.
+    const int other = addOnline("127.0.0.12");
+    openAndDecode(other, 0, 2, 0, 1);
+    EXPECT_TRUE(former->isOpened());
+    expectShows(0, other, 2);
+    expectShows(5, dev, 0);
+    EXPECT_EQ(Kessa_Client_IsWindowPlaying(5), 1);
+    EXPECT_TRUE(monitor->sessionOpen(dev, 0));
+    EXPECT_EQ(monitor->sessionWindow(dev, 0), 5);
+    EXPECT_EQ(count(KESSA_CLIENT_EVENT_MEDIA, KESSA_MEDIA_VIDEO_CLOSED, 2, 5), 0);
 }
 
 // An open of a device removed since (a view recalled after the removal)

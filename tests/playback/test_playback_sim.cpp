@@ -933,18 +933,26 @@ TEST_F(PlaybackSim, LocalFilesPlayInTurnAndAMotionEntryStopsAtItsEnd)
 
     EXPECT_GE(ends, 3) << "-1 after each file";
 
-    // A start time that lies in the second file is not one of the first
-    // file's, and only the first file starts at a start time: the list plays
-    // from the first file's start, and the second from its own.
-    n = 8;
-    ASSERT_EQ(Kessa_Client_QureyLocalRecordByChannel(dev, 0, t, t + 5, 4, local, &n), 3);
-    clear();
-    ASSERT_EQ(Kessa_Client_PlaybackByFile(258, local, 3, int(t + 3), 0, &PlaybackSim::onPosition, this), 1);
+    // A start time plays the first file from there when it lies within that
+    // file's span. One at or past the first file's end (the second file's
+    // begin, or inside the second) is not one of the first file's: the list
+    // plays from the first file's start. The files after the first always
+    // play from their own start.
+    const struct {
+        const char* name;
+        int window;   // a window of its own: no late report of another row
+        int64_t start;
+        int64_t firstFrom, firstBefore;   // where the first file's reports begin
+    } starts[] = {
+        {"inside the first file", 258, t + 1, t + 1, t + 2},
+        {"at the second file's begin", 259, t + 2, t, t + 1},
+        {"inside the second file", 260, t + 3, t, t + 1},
+    };
     // The first position of each file: what follows the start, and each -1.
-    auto firstOfFiles = [&] {
+    auto firstOfFiles = [&](int window) {
         std::vector<int64_t> firsts;
         bool next = true;
-        for (const Position& p : positions(258)) {
+        for (const Position& p : positions(window)) {
             if (p.position < 0)
                 next = true;
             else if (next) {
@@ -954,13 +962,22 @@ TEST_F(PlaybackSim, LocalFilesPlayInTurnAndAMotionEntryStopsAtItsEnd)
         }
         return firsts;
     };
-    ASSERT_TRUE(waitFor([&] { return firstOfFiles().size() >= 2; }, 30));
-    const std::vector<int64_t> firsts = firstOfFiles();
-    EXPECT_GE(firsts[0], t);
-    EXPECT_LT(firsts[0], t + 2) << "the first report is of the first file";
-    EXPECT_GE(firsts[1], t + 2);
-    EXPECT_LT(firsts[1], t + 3) << "the second file plays from its start";
-    EXPECT_EQ(Kessa_Client_StopPlayback(258), 1);
+    Kessa_Client_CreatePlayWindow(260, 0, 1);
+    for (const auto& row : starts) {
+        SCOPED_TRACE(row.name);
+        n = 8;
+        ASSERT_EQ(Kessa_Client_QureyLocalRecordByChannel(dev, 0, t, t + 5, 4, local, &n), 3);
+        clear();
+        ASSERT_EQ(Kessa_Client_PlaybackByFile(row.window, local, 3, int(row.start), 0, &PlaybackSim::onPosition, this),
+                  1);
+        ASSERT_TRUE(waitFor([&] { return firstOfFiles(row.window).size() >= 2; }, 30));
+        const std::vector<int64_t> firsts = firstOfFiles(row.window);
+        EXPECT_GE(firsts[0], row.firstFrom);
+        EXPECT_LT(firsts[0], row.firstBefore) << "the first report is of the first file, from where it starts";
+        EXPECT_GE(firsts[1], t + 2);
+        EXPECT_LT(firsts[1], t + 3) << "the second file plays from its start";
+        EXPECT_EQ(Kessa_Client_StopPlayback(row.window), 1);
+    }
 
     // The motion entry: 2 s of a 20 s file.
     n = 8;

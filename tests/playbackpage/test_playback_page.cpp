@@ -659,7 +659,9 @@ private slots:
         clickCell(p->fileList()->view(), rowOf(p, 2, 0), 1, true);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p, 0), 15000);
         activate(p, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(p->slider()->value() > 0, 15000);
+        // A bounded wait that fails at its bound (a failed QTRY waits twice as
+        // long again to say when it would have held).
+        QVERIFY(waitFor([&] { return p->slider()->value() > 0; }, 15000));
         QSignalSpy ends(f, &CGlobalLogic::playbackTimePos);
         click(p->slider(), QPoint(p->slider()->width() - 1, p->slider()->height() / 2));
         QTRY_VERIFY_WITH_TIMEOUT(!playing(p, 0), 30000);
@@ -709,7 +711,8 @@ private slots:
         QVERIFY(qAbs(start.secsTo(ten)) <= 2 * panel->axle()->secondsPerPixel() + 1);
         QTRY_VERIFY_WITH_TIMEOUT(playing(p, 1), 15000);
         QVERIFY(!playing(p, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(row1->currentTime().secsTo(start)) < 30 && row1->currentTime() != start, 15000);
+        QVERIFY(waitFor([&] { return qAbs(row1->currentTime().secsTo(start)) < 30 && row1->currentTime() != start; },
+                        15000));
         screenshot(p, QStringLiteral("time_mode_row1"));
         // Sync Play: a click on row 0 plays all three rows.
         QCheckBox* sync = p->toolBar()->syncPlay();
@@ -824,6 +827,8 @@ private slots:
         devsim::Simulator::instance().setDownloadSeconds(60);
         const QDateTime begin = QDateTime::fromSecsSinceEpoch(file.BeginTime + 60);
         bool shot = false;
+        bool accepted = false;
+        QString refusal;
         whenModal([&](QWidget* w) {
             auto* d = qobject_cast<CDownloadByTimeDialog*>(w);
             if (!d)
@@ -835,11 +840,19 @@ private slots:
             clearToast();
             QTest::mouseClick(d->downloadButton(), Qt::LeftButton);
             shot = toast() == QStringLiteral("Begin time must be earlier end time.") && d->isVisible();
+            clearToast();
             typeDateTime(d->endEdit(), begin.addSecs(120));
             QTest::mouseClick(d->downloadButton(), Qt::LeftButton);
+            // A span the dialog refuses fails here, not after the download's wait.
+            accepted = !d->isVisible();
+            if (!accepted) {
+                refusal = toast();
+                d->reject();
+            }
         });
         clickIndexButton(p, t);
         QVERIFY(shot);
+        QVERIFY2(accepted, qPrintable(QStringLiteral("the span was refused: ") + refusal));
         QStandardItem* item = p->fileList()->model()->item(row, 0);
         QTRY_COMPARE_WITH_TIMEOUT(item->data(CPlaybackRecordList::RoleTimeState).toInt(), 2, 60000);
         devsim::Simulator::instance().setDownloadSeconds(4);

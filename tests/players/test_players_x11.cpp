@@ -217,7 +217,8 @@ TEST_F(PlayersX11, MovesToAnotherWindowAndBack)
 }
 
 // A colour other than the neutral one changes what the window shows against
-// the decoded picture: brighter, darker, and back to the picture itself.
+// the decoded picture: brighter, darker, and back to the picture itself; and
+// the brightness still acts at another contrast, saturation and hue.
 TEST_F(PlayersX11, ColourChangesWhatTheWindowShows)
 {
     const uint32_t win = window(0, 320, 240);
@@ -253,6 +254,44 @@ TEST_F(PlayersX11, ColourChangesWhatTheWindowShows)
         SCOPED_TRACE(k.what);
         ASSERT_TRUE(MIRELA_SetColor(3, 0, k.brightness, 64, 64, 64));
         EXPECT_TRUE(reaches(k.wanted));
+    }
+
+    // Brightness at a colour other than the neutral one: the darkest and the
+    // brightest settings still lie far apart, as they do at the neutral one
+    // (some 150 there). Each reading is compared with the one before it, read
+    // once it is steady: two readings a few pictures apart agree.
+    auto afterFrames = [&](int frames) {
+        const int until = d.count + frames;
+        for (int i = 0; i < 400 && d.count < until; ++i)
+            std::this_thread::sleep_for(5ms);
+        return d.count >= until;
+    };
+    auto steady = [&](int *out) {
+        for (int i = 0; i < 50; ++i) {
+            if (!afterFrames(3))
+                break;
+            const int first = offset();
+            if (!afterFrames(3))
+                break;
+            const int second = offset();
+            if (std::abs(first - second) <= 4) {
+                *out = second;
+                return true;
+            }
+        }
+        ADD_FAILURE() << "no steady reading after " << d.count << " frames";
+        return false;
+    };
+    const int32_t contrast = 90, saturation = 30, hue = 80;
+    int before = 0;
+    ASSERT_TRUE(MIRELA_SetColor(3, 0, 128, contrast, saturation, hue));
+    ASSERT_TRUE(steady(&before));
+    for (const Case &k : {Case{0, [&before](int o) { return o < before - 50; }, "darker at another colour"},
+                          Case{128, [&before](int o) { return o > before + 50; }, "brighter at another colour"}}) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(MIRELA_SetColor(3, 0, k.brightness, contrast, saturation, hue));
+        EXPECT_TRUE(reaches(k.wanted)) << "the reading before " << before;
+        ASSERT_TRUE(steady(&before));
     }
     stopFeeding();
     EXPECT_TRUE(MIRELA_CloseStream(3));
