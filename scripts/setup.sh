@@ -10,7 +10,9 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libx264-dev libx265-dev
   libxcb1-dev libxcb-shm0-dev libxcb-image0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils
+  # XTest, through which the GUI tests send their pointer and key input
+  libxtst6
   # a plain window manager, for the tests of full screen under one
   twm
   zbar-tools

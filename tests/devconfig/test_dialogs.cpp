@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -15,7 +14,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <cstdio>
 #include <cstring>
 
 #include "CAlarmPeriod.h"
@@ -23,26 +21,20 @@
 #include "CMotionDetectArea.h"
 #include "FancyMessageBox.h"
 #include "GuiTestSupport.h"
-#include "XvfbServer.h"
 
 namespace {
 
 // Typed over the selection, as the operator does: an emptied time edit
 // refills itself with 0.
 using kessa_test::typeOver;
+// The dialog as the X server shows it, into test-output/devconfig/.
+using kessa_test::screenshot;
 
 QString takeToast()
 {
     const QString text = FancyMessageBox::Instance()->text();
     FancyMessageBox::Instance()->setText(QString());
     return text;
-}
-
-void shot(QWidget* w, const QString& name)
-{
-    const QString dir = QStringLiteral(KESSA_TEST_OUTPUT "/devconfig");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QToolButton* button(QWidget* w, const char* text)
@@ -242,7 +234,7 @@ void DialogsTest::weeklyAllDaysAndHiddenSections()
     QVERIFY(box(&dialog, 1)->isChecked());
     typeOver(edit(&dialog, "EndHour", 2), QStringLiteral("9"));
     clickBox(box(&dialog, 3));
-    shot(&dialog, QStringLiteral("weekly_all_days"));
+    screenshot(&dialog, QStringLiteral("weekly_all_days"));
     QSignalSpy got(&dialog, &CAlarmPeriod::getAlarmPeriod);
     QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
     QCOMPARE(got.count(), 1);
@@ -293,7 +285,7 @@ void DialogsTest::weeklyChart()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QImage image = dialog.grab().toImage();
-    shot(&dialog, QStringLiteral("weekly_chart"));
+    screenshot(&dialog, QStringLiteral("weekly_chart"));
     const QRect r = dialog.timeLineRect();
     QCOMPARE(r, QRect(120, 250, 541, 201));
     const QColor green(0, 128, 0);
@@ -330,7 +322,7 @@ void DialogsTest::areaShowsAndReturnsTheRegion()
     // Word 1 = 1 selects one more cell (row 1, column 0); the rest beyond 22 columns.
     QCOMPARE(grid->cell(0, 0) && grid->cell(0, 1), true);
     QCOMPARE(grid->cell(0, 2), false);
-    shot(&dialog, QStringLiteral("area_22x18"));
+    screenshot(&dialog, QStringLiteral("area_22x18"));
     QTest::mouseClick(button(&dialog, "OK"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     uint32_t back[32];
@@ -388,7 +380,7 @@ void DialogsTest::areaDragsAndClicks()
     QTest::mouseRelease(g, Qt::LeftButton, {}, cellCentre(g, 5, 6));
     QVERIFY(block(true));
     QCOMPARE(count(), 20);
-    shot(&dialog, QStringLiteral("area_drag"));
+    screenshot(&dialog, QStringLiteral("area_drag"));
     // Up and left unselects it, the pressed cell included.
     QTest::mousePress(g, Qt::LeftButton, {}, cellCentre(g, 5, 6));
     QTest::mouseMove(g, cellCentre(g, 2, 2));
@@ -444,7 +436,7 @@ void DialogsTest::areaSelectAllCancelAndBadInput()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::mouseClick(button(&dialog, "Select All"), Qt::LeftButton);
     QVERIFY(dialog.grid()->cell(11, 15));
-    shot(&dialog, QStringLiteral("area_select_all"));
+    screenshot(&dialog, QStringLiteral("area_select_all"));
     QTest::mouseClick(button(&dialog, "Cancel"), Qt::LeftButton);
     uint32_t back[32];
     dialog.area(back);
@@ -485,15 +477,7 @@ void DialogsTest::areaSelectAllCancelAndBadInput()
 
 int main(int argc, char** argv)
 {
-    kessa_test::XvfbServer xvfb;
-    if (!xvfb.running()) {
-        std::fprintf(stderr, "the dialog tests need /usr/bin/Xvfb\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    DialogsTest test;
-    return QTest::qExec(&test, argc, argv);
+    return kessa_test::runOnXvfb<DialogsTest>(argc, argv, "1280x1024x24", true);
 }
 
 #include "test_dialogs.moc"

@@ -18,6 +18,7 @@
 #include "CMainIni.h"
 #include "CModelManager.h"
 #include "CalendoRunStatus.h"
+#include "DeviceTreeDefs.h"
 #include "RecordDisks.h"
 #include "UserPaths.h"
 
@@ -49,19 +50,6 @@ extern "C" {
 using namespace records_test;
 
 namespace {
-
-// A double click through the X server, as the operator's mouse gives it.
-void doubleClick(QWidget* w, const QPoint& at)
-{
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QPoint g = w->mapToGlobal(at);
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {"mousemove", QString::number(g.x()), QString::number(g.y()), "click",
-                                              "--repeat", "2", "--delay", "60", "1"});
-    QVERIFY(xdotool.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 10000);
-    QTest::qWait(50);
-}
 
 // The record files under a folder with their sizes.
 QMap<QString, qint64> recordFiles(const QString& folder)
@@ -204,10 +192,11 @@ private slots:
         CDeviceTreeView* view = page->deviceSetTab()->deviceTree()->tree()->view();
         QStandardItem* item = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(item = CModelManager::Instance()->findDeviceItem(ModelDeviceTree, camera), 30000);
-        QTest::qWait(500);   // until the models see it connected
+        // Until the models see it connected, a double-click emits nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(item->data(RoleConnected).toInt() > 0, 30000);
         view->expandAll();
         view->scrollTo(item->index());
-        doubleClick(view->viewport(), view->visualRect(item->index()).center());
+        QVERIFY(kessa_test::pointerClick(view->viewport()->mapToGlobal(view->visualRect(item->index()).center()), 1, 2));
         QTRY_COMPARE_WITH_TIMEOUT(page->deviceSetTab()->items().size(), 1, 10000);
 
         // Time Set: the Default plan (all day, every day, normal recording).

@@ -34,7 +34,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -56,25 +55,13 @@ using namespace records_test;
 
 namespace {
 
+using kessa_test::pointerClick;
+using kessa_test::pointerDrag;
 using kessa_test::typeInto;
 
 QPoint itemPoint(QAbstractItemView* view, const QModelIndex& index)
 {
     return view->visualRect(index).center();
-}
-
-// A double click through the X server (the drag test moves the real
-// pointer too, so every tree click goes the same way).
-void doubleClick(QWidget* w, const QPoint& at)
-{
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QPoint g = w->mapToGlobal(at);
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {"mousemove", QString::number(g.x()), QString::number(g.y()), "click",
-                                              "--repeat", "2", "--delay", "60", "1"});
-    QVERIFY(xdotool.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 10000);
-    QTest::qWait(50);
 }
 
 std::vector<Kessa_CalendoDeviceInfo> stored()
@@ -150,9 +137,13 @@ class RecordPlanTabs : public QObject
                                  30000);
         QStandardItem* target = channel >= 0 ? item->child(channel) : item;
         QVERIFY(target);
+        // Until the models see it connected, a double-click emits nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(channel >= 0 ? target->data(RoleOnline).toInt() != 0
+                                              : target->data(RoleConnected).toInt() > 0,
+                                 30000);
         view()->expandAll();
         view()->scrollTo(target->index());
-        doubleClick(view()->viewport(), itemPoint(view(), target->index()));
+        QVERIFY(pointerClick(view()->viewport()->mapToGlobal(itemPoint(view(), target->index())), 1, 2));
     }
 
 private slots:
@@ -172,8 +163,6 @@ private slots:
         QVERIFY(waitLoggedIn(big));
         openPage();
         QTRY_VERIFY(CModelManager::Instance()->findDeviceItem(ModelDeviceTree, recorder));
-        // Until the models see them connected, double-clicks emit nothing.
-        QTest::qWait(500);
     }
 
     void cleanupTestCase()
@@ -251,15 +240,7 @@ private slots:
             devices()->scrollArea()->viewport()->rect().center());
         QString asked;
         answerNextBox(press(QStringLiteral("Yes"), &asked));
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"),
-                      {"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.3",
-                       "mousedown", "1", "sleep", "0.3", "mousemove", QString::number(from.x() + 20),
-                       QString::number(from.y()), "sleep", "0.3", "mousemove", QString::number(to.x() - 50),
-                       QString::number(to.y()), "sleep", "0.3", "mousemove", QString::number(to.x()),
-                       QString::number(to.y()), "sleep", "0.5", "mouseup", "1"});
-        QVERIFY(xdotool.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 20000);
+        QVERIFY(pointerDrag(from, to));
         QTRY_COMPARE_WITH_TIMEOUT(devices()->items().size(), 4, 10000);
         QCOMPARE(asked, QStringLiteral("Do you want to add all channel of this device?"));
         for (int i = 0; i < 4; ++i) {
@@ -271,11 +252,7 @@ private slots:
         // the tree's empty space below the items settles it (known, see the report).
         const QPoint header =
             view()->viewport()->mapToGlobal(QPoint(20, view()->viewport()->height() - 10));
-        QProcess click;
-        click.start(QStringLiteral("xdotool"),
-                    {"mousemove", QString::number(header.x()), QString::number(header.y()), "click", "1"});
-        QVERIFY(click.waitForFinished(10000));
-        QTest::qWait(200);
+        QVERIFY(pointerClick(header));
     }
 
     void deviceSetHoldsAtMostThirtySixAndLaysThemOut()

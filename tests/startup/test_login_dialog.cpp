@@ -1,14 +1,14 @@
 // The login dialog driven by keyboard and mouse on an Xvfb of the test's
 // own, over the real core (default administrator) and the cloud stand-in;
-// screenshots of the empty and the filled dialog into test-output/.
+// screenshots of the empty and the filled dialog into test-output/startup/.
 #include "CGlobalData.h"
 #include "CGlobalLogic.h"
 #include "CLoginDlg.h"
 #include "CMainIni.h"
 #include "FancyMessageBox.h"
+#include "GuiTestSupport.h"
 #include "PasswordHex.h"
 #include "Skin.h"
-#include "XvfbServer.h"
 #include "store/CIniStore.h"
 
 #include <DevSim.h>
@@ -16,17 +16,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -72,15 +69,8 @@ void hideToast()
     }
 }
 
-bool screenshot(QWidget* w, const QString& name)
-{
-    QDir().mkpath(QStringLiteral(KESSA_TEST_OUTPUT));
-    w->repaint();
-    QTest::qWait(100);
-    const QRect area = w->frameGeometry();
-    const QPixmap shot = w->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    return !shot.isNull() && shot.save(QStringLiteral(KESSA_TEST_OUTPUT "/%1.png").arg(name));
-}
+// The dialog as the X server shows it, into test-output/startup/.
+using kessa_test::screenshot;
 
 // Keys go where the keyboard focus is, as the window system sends them.
 void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
@@ -97,9 +87,6 @@ void type(const QString& text)
 class LoginDialog : public QObject
 {
     Q_OBJECT
-
-public:
-    explicit LoginDialog(kessa_test::XvfbServer* xvfb) : m_xvfb(xvfb) {}
 
 private slots:
     void initTestCase();
@@ -123,12 +110,10 @@ private slots:
 
 private:
     std::unique_ptr<CLoginDlg> shown();
-    kessa_test::XvfbServer* m_xvfb = nullptr;
 };
 
 void LoginDialog::initTestCase()
 {
-    QVERIFY(m_xvfb && m_xvfb->running());
     const QString folder = QCoreApplication::applicationDirPath();
     QFile::link(QStringLiteral(KESSA_BUILD_BIN "/skin"), folder + QStringLiteral("/skin"));
     CMainIni::setApplicationFolder(folder);
@@ -171,7 +156,7 @@ void LoginDialog::keyboardLoginWithTabAndReturn()
 {
     auto dlg = shown();
     QVERIFY(dlg);
-    QVERIFY(screenshot(dlg.get(), QStringLiteral("login_empty")));
+    screenshot(dlg.get(), QStringLiteral("login_empty"));
     QCOMPARE(QApplication::focusWidget(), dlg->userNameEdit());
     dlg->userNameEdit()->clear();
     type(QStringLiteral("admin"));
@@ -179,7 +164,7 @@ void LoginDialog::keyboardLoginWithTabAndReturn()
     QCOMPARE(QApplication::focusWidget(), dlg->passwordEdit());
     type(QLatin1String(kAdminPassword));
     QCOMPARE(dlg->passwordEdit()->echoMode(), QLineEdit::Password);
-    QVERIFY(screenshot(dlg.get(), QStringLiteral("login_filled")));
+    screenshot(dlg.get(), QStringLiteral("login_filled"));
     key(Qt::Key_Return);
     QTRY_VERIFY(!dlg->isVisible());
     QCOMPARE(dlg->result(), int(QDialog::Accepted));
@@ -420,15 +405,7 @@ void LoginDialog::unofferedKindLogsInAsLocal()
 
 int main(int argc, char** argv)
 {
-    // The X server comes before the application that connects to it.
-    kessa_test::XvfbServer xvfb;
-    if (!xvfb.running()) {
-        std::puts("Xvfb is not installed: skipped");
-        return 77;
-    }
-    QApplication app(argc, argv);
-    LoginDialog test(&xvfb);
-    return QTest::qExec(&test, argc, argv);
+    return kessa_test::runOnXvfb<LoginDialog>(argc, argv);
 }
 
 #include "test_login_dialog.moc"

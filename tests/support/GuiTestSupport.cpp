@@ -365,10 +365,14 @@ QString screenshotArea(const QRect& area, const QString& name)
     const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const QString path = outputFolder() + QStringLiteral("/%1.png").arg(name);
     QDir().mkpath(QFileInfo(path).absolutePath());   // a name may hold a folder
-    shot.save(path);
-    if (!painted(shot.toImage()) && QTest::currentTestFunction())
-        QTest::qFail(qPrintable(QStringLiteral("%1 is one flat colour: nothing was drawn").arg(path)), __FILE__,
-                     __LINE__);
+    const bool saved = shot.save(path);
+    if (QTest::currentTestFunction()) {
+        if (!painted(shot.toImage()))
+            QTest::qFail(qPrintable(QStringLiteral("%1 is one flat colour: nothing was drawn").arg(path)), __FILE__,
+                         __LINE__);
+        else if (!saved)
+            QTest::qFail(qPrintable(QStringLiteral("%1 could not be written").arg(path)), __FILE__, __LINE__);
+    }
     return path;
 }
 

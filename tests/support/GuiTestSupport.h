@@ -82,7 +82,8 @@ void setOutputFolder(const QString& folder);
 
 // Grabs the widget's window as the X server shows it into
 // <output>/<name>.png (a name may hold a folder); a picture of one flat
-// colour fails the running test: nothing was drawn.
+// colour fails the running test (nothing was drawn), as does one that
+// cannot be written.
 QString screenshot(QWidget* widget, const QString& name);
 // The same for an area of the screen.
 QString screenshotArea(const QRect& area, const QString& name);
