@@ -351,7 +351,9 @@ TEST_F(EngineLinksTest, AutomaticMoveKeepsTheAddressOnlyForTheSameDevice)
         ASSERT_GT(id, 0);
 
         ASSERT_TRUE(waitFor([&] { return journalCount("Ardeva_SetNetCommand") == 1; })) << c.name;
+        // The journal has the call as it enters; the device moves as it returns.
         devsim::DeviceView view;
+        (void)waitFor([&] { return sim().device(simId, &view) && view.profile.address == c.movedTo; });
         ASSERT_TRUE(sim().device(simId, &view));
         EXPECT_EQ(view.profile.address, c.movedTo) << c.name << ": the first free address after this computer's";
         if (c.kept) {
