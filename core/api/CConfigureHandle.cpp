@@ -13,6 +13,7 @@
 #include "Tessaro.h"
 #include "engine/ConvertSdkError.h"
 #include "store/CDeviceInfoManager.h"
+#include "store/CoreHelpers.h"
 
 #include <QString>
 #include <algorithm>
@@ -264,7 +265,7 @@ namespace {
 template <size_t A, size_t B>
 bool sameText(const char (&a)[A], const char (&b)[B])
 {
-    return std::strncmp(a, b, std::min(A, B)) == 0 && (A <= B || a[B] == '\0') && (B <= A || b[A] == '\0');
+    return fieldBytes(a, A) == fieldBytes(b, B);
 }
 
 bool needsPassword(const DIGIT_REMOTE_CONFIG& source)
