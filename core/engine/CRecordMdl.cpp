@@ -70,7 +70,6 @@ void CRecordMdl::startRecordThread()
     if (m_diskThread.joinable())
         m_diskThread.join();
     m_recordStop = false;
-    m_diskState = -1;   // the new run reports its disks once
     m_diskThread = std::thread([this] { diskLoop(); });
 }
 
@@ -149,6 +148,11 @@ void CRecordMdl::indexLeftRecordings()
 
 void CRecordMdl::diskLoop()
 {
+    {
+        // Each run reports its disks once.
+        std::lock_guard<std::mutex> round(m_roundLock);
+        m_diskState = -1;
+    }
     // Before this run records anything: whatever lies unindexed was left.
     indexLeftRecordings();
     while (!m_recordStop) {
@@ -165,6 +169,7 @@ void CRecordMdl::diskLoop()
 
 void CRecordMdl::diskRound()
 {
+    std::lock_guard<std::mutex> round(m_roundLock);
     CRecordSettingManager* settings = CRecordSettingManager::Instance();
     const bool plan = recordOnly();
     if (plan)

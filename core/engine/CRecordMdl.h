@@ -28,7 +28,8 @@ public:
     // Stops the plan threads and waits for them and a running recycle run.
     void stopRecordThread();
 
-    // One disk round and one schedule pass (tests drive them).
+    // One disk round and one schedule pass (tests drive them beside the
+    // running threads: a round holds its own lock).
     void diskRound();
     // The record-plan program's files that a killed copy left unindexed.
     void indexLeftRecordings();
@@ -50,8 +51,9 @@ private:
     std::thread m_recycleThread;
     std::atomic<bool> m_scheduleRunning{false};
     std::atomic<bool> m_recycleRunning{false};
-    bool m_examined = false;   // disk thread only
-    int m_diskState = -1;      // disk thread only: the state last reported
+    std::mutex m_roundLock;    // one disk round at a time
+    bool m_examined = false;   // under m_roundLock
+    int m_diskState = -1;      // under m_roundLock: the state last reported
 };
 
 } // namespace kessa
