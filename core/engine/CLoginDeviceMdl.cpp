@@ -511,6 +511,10 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle, int32_t session
                 }
             });
             dc->setDeviceStatus(deviceId, 0);
+            // Counted again with the take: a re-login attempt that found the
+            // device still online between the count above and this take must
+            // not drop the request queued after this logout.
+            ++m_generation[deviceId];
         }
         // A device that never got a handle (a failed login) has nothing to
         // close. An SDK that refuses to close the session has dropped it
