@@ -14,6 +14,8 @@
 //                                    for 30 s against a plain libavcodec
 //                                    decode of the same 16 streams, and
 //                                    that decode paced at 25 fps; threads,
+//                                    the processor time by thread name
+//                                    (the players' own against the rest),
 //                                    wake-ups per drawn picture, memory
 //                                    per pane (and what the first pane
 //                                    takes, apart from each further one);
@@ -404,6 +406,7 @@ struct ProcessSample
     int threads = 0;
     uint64_t switches = 0;
     std::map<std::string, int> names;
+    std::map<std::string, double> cpuByName;   // seconds on a processor, by thread name
     uint64_t playerSwitches = 0, playerWaits = 0; // of the play engine's port threads (all, voluntary)
     double anonMb = 0, shmemMb = 0;
     double rssMb = 0, pssMb = 0;
@@ -439,6 +442,8 @@ ProcessSample sampleProcess()
             const size_t from = status.find_first_not_of(" \t", name + 5);
             const std::string n = status.substr(from, status.find('\n', from) - from);
             s.names[n]++;
+            // The first field of schedstat: nanoseconds this thread has run.
+            s.cpuByName[n] += std::strtod(readAll(task.path().string() + "/schedstat").c_str(), nullptr) / 1e9;
             if (n == "play port") {
                 s.playerSwitches += switches;
                 s.playerWaits += statusField(status, "\nvoluntary_ctxt_switches:");
@@ -470,6 +475,31 @@ void printThreadsAdded(const char* what, const ProcessSample& before, const Proc
             std::fprintf(stderr, " %s %+d", name.c_str(), added);
     }
     std::fprintf(stderr, "\n");
+}
+
+// Where the process's processor time went over a run, by thread name,
+// largest first: the players' port threads against the simulated devices'
+// sending threads and the rest. Threads that ended in the run are missing.
+void printCpuByName(const char* what, const ProcessSample& before, const ProcessSample& after, double seconds)
+{
+    std::vector<std::pair<double, std::string>> used;
+    for (const auto& [name, cpu] : after.cpuByName) {
+        const auto it = before.cpuByName.find(name);
+        const double cores = (cpu - (it == before.cpuByName.end() ? 0 : it->second)) / seconds;
+        if (cores > 0.001)
+            used.emplace_back(cores, name);
+    }
+    std::sort(used.rbegin(), used.rend());
+    std::fprintf(stderr, "%s: cores by thread name:", what);
+    for (const auto& [cores, name] : used)
+        std::fprintf(stderr, " %s %.3f;", name.c_str(), cores);
+    std::fprintf(stderr, "\n");
+}
+
+double cpuOf(const ProcessSample& s, const std::string& name)
+{
+    const auto it = s.cpuByName.find(name);
+    return it == s.cpuByName.end() ? 0 : it->second;
 }
 
 // `count` panes (16: one recorder's channels; 64: all four recorders') of
@@ -536,6 +566,7 @@ void panesAgainstDecode(benchmark::State& state, int count, bool autoStream)
         const double live = cpuSeconds() - cpu0;
         const ProcessSample after = sampleProcess();
         printThreadsAdded(autoStream ? "automatic stream" : "main stream", idle, after);
+        printCpuByName(autoStream ? "automatic stream" : "main stream", before, after, seconds);
         // The same streams (their very frames), decoded plainly, 10 s of
         // each: the cost of a frame, as the live one is.
         constexpr int kPlainSeconds = 10;
@@ -555,6 +586,11 @@ void panesAgainstDecode(benchmark::State& state, int count, bool autoStream)
         state.counters["paced_cores"] = paced;
         state.counters["paced_ratio"] = paced / plainCores;
         state.counters["live_to_paced"] = (live / seconds) / paced;
+        // The players' own threads (decode and drawing) apart from the rest
+        // of the process: the simulated devices' senders, the core, Qt.
+        const double players = (cpuOf(after, "play port") - cpuOf(before, "play port")) / seconds;
+        state.counters["player_cores"] = players;
+        state.counters["players_to_paced"] = players / paced;
         state.counters["stream"] = stream;
         state.counters["pane_w"] = panes(p)->paneAt(0)->width();
         state.counters["pane_h"] = panes(p)->paneAt(0)->height();
