@@ -1,6 +1,6 @@
 // Built into every GUI test program (kessa_add_gui_test): its screenshots'
-// folder, and the watchdog of modal windows and popup menus from the
-// application's start.
+// folder, the watchdog of modal windows and popup menus from the
+// application's start, and other threads' lines kept off Qt Test's log.
 #include "GuiTestSupport.h"
 
 #include <QCoreApplication>
@@ -14,7 +14,12 @@ void watchModals()
 {
     // Once the application is whole (this runs inside its constructor).
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { kessa_test::failUnansweredWindows(); }, Qt::QueuedConnection);
+        QCoreApplication::instance(),
+        [] {
+            kessa_test::keepOtherThreadsOffQtTestLog();
+            kessa_test::failUnansweredWindows();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace

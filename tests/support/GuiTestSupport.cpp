@@ -29,10 +29,14 @@
 #include <QScreen>
 #include <QStackedLayout>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -265,6 +269,48 @@ std::function<void(CMessageBox*)> press(const QString& button, QString* seen)
             }
         QVERIFY(exposed);
     };
+}
+
+namespace {
+
+QtMessageHandler g_qtTestHandler = nullptr;
+
+void mainThreadToQtTest(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        g_qtTestHandler(type, context, text);
+        return;
+    }
+    static std::mutex lock;
+    {
+        std::lock_guard<std::mutex> one(lock);
+        const QByteArray line = qFormatLogMessage(type, context, text).toLocal8Bit();
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
+    }
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+bool inQtTestLibrary(const void* address)
+{
+    Dl_info info;
+    return dladdr(address, &info) && info.dli_fname && std::strstr(info.dli_fname, "libQt6Test");
+}
+
+} // namespace
+
+void keepOtherThreadsOffQtTestLog()
+{
+    if (g_qtTestHandler)
+        return;
+    const QtMessageHandler current = qInstallMessageHandler(mainThreadToQtTest);
+    if (!current || !inQtTestLibrary(reinterpret_cast<const void*>(current))) {
+        qInstallMessageHandler(current);   // not Qt Test's: left as it is
+        return;
+    }
+    g_qtTestHandler = current;
 }
 
 void failUnansweredWindows(int timeoutMs)

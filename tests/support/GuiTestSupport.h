@@ -76,6 +76,14 @@ int boxesShown();
 // application.
 void failUnansweredWindows(int timeoutMs = 45000);
 
+// Lines logged by threads other than the main one bypass Qt Test's message
+// handler and go straight to the standard error: that handler names the
+// running test function, which the main thread changes between functions
+// without a lock, and a core thread's line at that moment crashed it. Only
+// Qt Test's own handler is wrapped so (a test's own handler keeps every
+// line). Every GUI test program has it from its start.
+void keepOtherThreadsOffQtTestLog();
+
 // The folder of this program's screenshots (<build>/test-output/<folder>).
 QString outputFolder();
 void setOutputFolder(const QString& folder);
