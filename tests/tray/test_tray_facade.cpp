@@ -81,6 +81,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(disk.isValid());
+        // Before this test's handler wraps Qt Test's, which the harness
+        // could then no longer keep other threads' lines off.
+        kessa_test::keepOtherThreadsOffQtTestLog();
         g_previous = qInstallMessageHandler(collect);
         const QString folder = QCoreApplication::applicationDirPath();
         CMainIni::setApplicationFolder(folder);
