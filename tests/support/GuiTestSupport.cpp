@@ -33,12 +33,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/prctl.h>
@@ -273,13 +274,14 @@ std::function<void(CMessageBox*)> press(const QString& button, QString* seen)
 
 namespace {
 
-QtMessageHandler g_qtTestHandler = nullptr;
+std::atomic<QtMessageHandler> g_qtTestHandler{nullptr};
 
 void mainThreadToQtTest(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        g_qtTestHandler(type, context, text);
+    const QtMessageHandler qtTest = g_qtTestHandler;
+    if (qtTest && (!app || QThread::currentThread() == app->thread())) {
+        qtTest(type, context, text);
         return;
     }
     static std::mutex lock;
