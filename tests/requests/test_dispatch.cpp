@@ -81,9 +81,17 @@ TEST_F(Dispatch, AnswerWithoutPendingEntryIsDropped)
     LogicMsg lost = message(166, LOGIC_MSG_NOTIFICATION);
     CAppThread::postMessage(&lost);
     EXPECT_EQ(lost.sequenceId, 0);
+    // The live-view module answers that open of an unknown device with a
+    // failed "video opened" notice of its own, which does reach the handle:
+    // waited for, so that it is told apart from a delivered answer.
+    ASSERT_TRUE(target.waitCount(1));
     answer.sequenceId = 0;
     dispatcher->dispatch(answer);
-    EXPECT_TRUE(target.deliveries().empty());
+    const std::vector<Delivery> got = target.deliveries();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].to, "monitorNotify");
+    EXPECT_EQ(got[0].msg.type, LOT_Notify_VideoOpened);
+    EXPECT_EQ(got[0].msg.channel, -1) << "the open failed";
 }
 
 TEST_F(Dispatch, NotificationsGoToTheirHandle)
