@@ -1,7 +1,6 @@
 #include "XvfbServer.h"
 
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <string>
@@ -58,19 +57,10 @@ XvfbServer::XvfbServer(const char *screen)
 
 XvfbServer::~XvfbServer()
 {
-    if (pid_ <= 0)
-        return;
-    kill(pid_, SIGTERM);
-    // Bounded: a server that does not end on the request is killed, so a
-    // test that has finished never waits out its time-out here.
-    for (int waited = 0; waited < 10000; waited += 20) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_)
-            return;
-        usleep(20 * 1000);
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
     }
-    std::fprintf(stderr, "Xvfb did not end within 10 s of SIGTERM: killed\n");
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
 }
 
 } // namespace kessa_test
