@@ -159,4 +159,40 @@ void BM_PaneScaleConvert(benchmark::State& state)
 }
 BENCHMARK(BM_PaneScaleConvert)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})->Unit(benchmark::kMicrosecond);
 
+// The engine's drawer on a picture that is no longer in the cache, as a
+// live pane meets it after the decoder has gone on to other work.
+// range(0): the size as above; range(1): 0 in the cache, 1 out of the
+// second-level cache (other work of 4 MB since), 2 out of every cache.
+void BM_PaneDrawerColdPicture(benchmark::State& state)
+{
+    static media_test::Xvfb xvfb;
+    auto x = kessa::play::XConnection::get();
+    if (!x) {
+        state.SkipWithError("no X connection");
+        return;
+    }
+    const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
+    AVFrame* f = picture();
+    kessa::play::WindowDrawer drawer(x);
+    std::vector<uint8_t> out(kessa::play::WindowDrawer::convertedBytes(w, h));
+    std::vector<uint8_t> other(4u << 20, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(1) == 1)
+            for (size_t i = 0; i < other.size(); i += 64)
+                other[i] = uint8_t(other[i] + 1);
+        else if (state.range(1) == 2)
+            for (int p = 0; p < 3; ++p)
+                for (int y = 0; y < (p ? kH / 2 : kH); ++y)
+                    for (int x0 = 0; x0 < (p ? kW / 2 : kW); x0 += 64)
+                        __builtin_ia32_clflush(f->data[p] + y * f->linesize[p] + x0);
+        benchmark::DoNotOptimize(other.data());
+        state.ResumeTiming();
+        drawer.convert(f, 0, 0, kW, kH, kessa::play::Colour{}, w, h, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    av_frame_free(&f);
+}
+BENCHMARK(BM_PaneDrawerColdPicture)->ArgsProduct({{2, 3}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+
 } // namespace

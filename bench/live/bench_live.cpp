@@ -32,6 +32,7 @@
 #include "MainWindowSupport.h"
 #include "XvfbServer.h"
 
+#include "AllocatorSettings.h"
 #include "CCaptureDialog.h"
 #include "CCommandButton.h"
 #include "CDisplayWidget.h"
@@ -913,6 +914,7 @@ void stop()
 
 int main(int argc, char** argv)
 {
+    fixAllocatorThresholds(); // as Norla's main does
     const int status = mainwindow_test::runFromFreshFolder(argc, argv);
     if (status >= 0)
         return status;

@@ -7,8 +7,20 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include "media/GlProbe.h"
+
+#include <cerrno>
 #include <cstring>
-#include <malloc.h>
+#include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace kessa {
 
@@ -18,6 +30,63 @@ namespace {
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 std::atomic<COpenGLThread::RenderOptionHook> g_renderOptionHook{nullptr};
+
+// The probe program beside the module this code is linked into (the core
+// library, or a program that links the core).
+std::string probeProgramPath()
+{
+    Dl_info info{};
+    std::string module;
+    if (dladdr(reinterpret_cast<void*>(&media::probeOpenGLHere), &info) && info.dli_fname)
+        module = info.dli_fname;
+    if (module.find('/') == std::string::npos) {
+        char self[4096] = {};
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0)
+            return {};
+        module.assign(self, size_t(n));
+    }
+    return module.substr(0, module.rfind('/') + 1) + media::kGlProbeProgram;
+}
+
+// The probe run in its program: 1 or 0, or -1 when the program is not there
+// or cannot be started (the caller then probes in this process). A program
+// that crashes or gives no answer within the bound counts as no OpenGL.
+int probeInProgram(uintptr_t window)
+{
+    static const std::string program = probeProgramPath();
+    if (program.empty() || access(program.c_str(), X_OK) != 0)
+        return -1;
+    std::string path = program, argument = std::to_string(static_cast<unsigned long long>(window));
+    char* arguments[] = {path.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, path.c_str(), nullptr, nullptr, arguments, environ) != 0)
+        return -1;
+    constexpr int kBoundMs = 10000;
+    bool ended = true;
+    const int pidfd = int(syscall(SYS_pidfd_open, child, 0));
+    if (pidfd >= 0) {
+        pollfd end{pidfd, POLLIN, 0};
+        int r;
+        while ((r = poll(&end, 1, kBoundMs)) < 0 && errno == EINTR) {
+        }
+        ended = r > 0;
+        close(pidfd);
+    }
+    if (!ended)
+        kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!ended) {
+        qCWarning(lcCore, "OpenGL probe: no answer within %d ms", kBoundMs);
+        return 0;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) <= 1)
+        return WEXITSTATUS(status) == 0 ? 1 : 0;
+    qCWarning(lcCore, "OpenGL probe: the program ended with status %d", status);
+    return 0;
+}
 
 int fisheyeMode(const int32_t words[6]) { return (uint32_t(words[0]) >> 8) & 0xFF; }
 
@@ -40,47 +109,14 @@ COpenGLThread::~COpenGLThread()
 
 bool COpenGLThread::shadingVersionSupported(const char* version)
 {
-    if (!version)
-        return false;
-    char head[5] = {};
-    std::strncpy(head, version, 4);
-    return std::strcmp(head, "1.50") >= 0;
+    return media::shadingVersionSupported(version);
 }
 
 uint8_t COpenGLThread::IsSupportOpenGL()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return 0;
-    XErrorHandler previous = XSetErrorHandler(&ignoreXError);
-    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                        GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 16, None};
-    uint8_t supported = 0;
-    if (XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes)) {
-        if (GLXContext context = glXCreateContext(display, visual, nullptr, True)) {
-            const uintptr_t window = m_window.load();
-            const Window target = window ? Window(window) : RootWindow(display, visual->screen);
-            if (glXMakeCurrent(display, target, context)) {
-                glewExperimental = GL_TRUE;
-                if (glewInit() == GLEW_OK)
-                    supported = shadingVersionSupported(
-                                    reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)))
-                                    ? 1
-                                    : 0;
-            }
-            glXMakeCurrent(display, None, nullptr);
-            glXDestroyContext(display, context);
-        }
-        XFree(visual);
-    }
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(display);
-    // A context of a software renderer takes tens of megabytes while it
-    // exists; given back to the system here, once, rather than kept in the
-    // allocator's free lists for the life of the process.
-    malloc_trim(0);
-    return supported;
+    const uintptr_t window = m_window.load();
+    const int answer = probeInProgram(window);
+    return answer >= 0 ? uint8_t(answer) : media::probeOpenGLHere(window);
 }
 
 void COpenGLThread::queue(int command, bool front)

@@ -1,6 +1,7 @@
 // Norla: start-up, the event loop and shutdown. Every step of the start-up
 // is written to the debug output, so a run can be followed (and tested)
 // from its log.
+#include "AllocatorSettings.h"
 #include "CAutoCapture.h"
 #include "CDesktopInfoTipWidget.h"
 #include "CFuncWidgetManager.h"
@@ -107,6 +108,7 @@ void connectDiagnostics(CGlobalLogic* facade)
 
 int main(int argc, char* argv[])
 {
+    fixAllocatorThresholds();
     startClock().start();
     // 1.
     auto app = std::make_unique<QApplication>(argc, argv);

@@ -75,7 +75,8 @@ int runFromFreshFolder(int argc, char** argv)
     const std::string folder = pattern;
     const std::string copy = folder + "/" + program.substr(program.rfind('/') + 1);
     const std::string command = "cp '" + program + "' '" + copy + "' && ln -s '" + binFolder + "/skin' '" + folder
-                                + "/skin' && ln -s '" + binFolder + "/translations' '" + folder + "/translations'";
+                                + "/skin' && ln -s '" + binFolder + "/translations' '" + folder + "/translations' && ln -s '"
+                                + binFolder + "/kessa-glprobe' '" + folder + "/kessa-glprobe'";
     if (std::system(command.c_str()) != 0)
         return 1;
     setenv(kFreshFolder, folder.c_str(), 1);
