@@ -9,7 +9,7 @@
 int main(int argc, char** argv)
 {
     const uintptr_t window = argc > 1 ? uintptr_t(std::strtoull(argv[1], nullptr, 10)) : 0;
-    // Straight out: the driver's exit handlers and a leak check of what it
-    // keeps would only cost time.
-    _exit(kessa::media::probeOpenGLHere(window) ? 0 : 1);
+    // Straight out, the driver left loaded: its unloading, its exit
+    // handlers and a leak check of what it keeps would only cost time.
+    _exit(kessa::media::probeOpenGLHere(window, false) ? 0 : 1);
 }

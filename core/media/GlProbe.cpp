@@ -23,7 +23,7 @@ bool shadingVersionSupported(const char* version)
     return std::strcmp(head, "1.50") >= 0;
 }
 
-uint8_t probeOpenGLHere(uintptr_t window)
+uint8_t probeOpenGLHere(uintptr_t window, bool tearDown)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -43,6 +43,8 @@ uint8_t probeOpenGLHere(uintptr_t window)
                                     ? 1
                                     : 0;
             }
+            if (!tearDown)
+                return supported;
             glXMakeCurrent(display, None, nullptr);
             glXDestroyContext(display, context);
         }

@@ -13,8 +13,10 @@ namespace kessa::media {
 // The probe program's file name, looked for beside the core.
 constexpr const char* kGlProbeProgram = "kessa-glprobe";
 
-// The probe in this process: 1 when supported, else 0.
-uint8_t probeOpenGLHere(uintptr_t window);
+// The probe in this process: 1 when supported, else 0. A process that
+// ends right after it leaves the context, the display and the driver as
+// they are (`tearDown` false): undone they would only cost it time.
+uint8_t probeOpenGLHere(uintptr_t window, bool tearDown = true);
 
 // The version text's first four characters against "1.50", as text.
 bool shadingVersionSupported(const char* version);
