@@ -23,6 +23,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -122,14 +123,22 @@ struct TwoPass {
 // bilinear; two passes: 4 the engine's plane scaler to 4:2:0, 5 to 4:2:2,
 // libswscale's planar scaling to 4:2:0 with 6 area, 7 fast bilinear, 8
 // bilinear.
-void BM_PaneScaleConvert(benchmark::State& state)
+// The drawers' X connection, on an Xvfb of the benchmark's own; none (the
+// benchmark skipped) without one.
+std::shared_ptr<kessa::play::XConnection> benchConnection(benchmark::State& state)
 {
     static media_test::Xvfb xvfb;
     auto x = kessa::play::XConnection::get();
-    if (!x) {
+    if (!x)
         state.SkipWithError("no X connection");
+    return x;
+}
+
+void BM_PaneScaleConvert(benchmark::State& state)
+{
+    auto x = benchConnection(state);
+    if (!x)
         return;
-    }
     const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
     const int method = int(state.range(1));
     AVFrame* f = picture();
@@ -165,12 +174,9 @@ BENCHMARK(BM_PaneScaleConvert)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4, 5, 6,
 // second-level cache (other work of 4 MB since), 2 out of every cache.
 void BM_PaneDrawerColdPicture(benchmark::State& state)
 {
-    static media_test::Xvfb xvfb;
-    auto x = kessa::play::XConnection::get();
-    if (!x) {
-        state.SkipWithError("no X connection");
+    auto x = benchConnection(state);
+    if (!x)
         return;
-    }
     const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
     AVFrame* f = picture();
     kessa::play::WindowDrawer drawer(x);

@@ -28,7 +28,7 @@
 #include <string>
 #include <thread>
 
-#include <X11/Xlib.h>
+#include "XTestWindow.h"
 #undef None
 #undef Bool
 #undef Status
@@ -53,11 +53,9 @@ TEST(FisheyeSim, PreviewOfTheFisheyeCameraDrawsDewarped)
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW);
     media_test::Xvfb xvfb;
     ASSERT_TRUE(xvfb.running());
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 640, 480, 0, 0, 0);
-    XMapWindow(display, window);
-    XSync(display, False);
+    media_test::XTestWindow pane(640, 480);
+    ASSERT_NE(pane.display, nullptr);
+    const Window window = pane.window;
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -97,8 +95,6 @@ TEST(FisheyeSim, PreviewOfTheFisheyeCameraDrawsDewarped)
 
     roadtest::stopClient();
     devsim::Simulator::instance().reset(true);
-    XDestroyWindow(display, window);
-    XCloseDisplay(display);
 }
 
 } // namespace

@@ -7,9 +7,7 @@
 #include "media/GlProbe.h"
 
 #include "MediaSupport.h"
-
-// After gtest: Xlib's macros (None, Bool) would clash with its names.
-#include <X11/Xlib.h>
+#include "XTestWindow.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -34,11 +32,8 @@ TEST(GlProbe, AnswersFromItsProgramAndLeavesTheDriverOutOfThisProcess)
 {
     media_test::Xvfb xvfb;
     ASSERT_TRUE(xvfb.running());
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const Window mapped = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 320, 240, 0, 0, 0);
-    XMapWindow(display, mapped);
-    XSync(display, False);
+    media_test::XTestWindow mapped(320, 240);
+    ASSERT_NE(mapped.display, nullptr);
     const std::string display_name = std::getenv("DISPLAY");
 
     struct Case {
@@ -48,7 +43,7 @@ TEST(GlProbe, AnswersFromItsProgramAndLeavesTheDriverOutOfThisProcess)
         int answer;
     } cases[] = {
         {"the default screen", 0, nullptr, 1},
-        {"a mapped window", uintptr_t(mapped), nullptr, 1},
+        {"a mapped window", uintptr_t(mapped.window), nullptr, 1},
         {"no X server", 0, ":97", 0},
     };
     for (const Case& c : cases) {
@@ -61,8 +56,6 @@ TEST(GlProbe, AnswersFromItsProgramAndLeavesTheDriverOutOfThisProcess)
     const std::string maps = mappedFiles();
     for (const char* driver : {"swrast_dri", "libgallium", "libLLVM", "libGLX_mesa"})
         EXPECT_EQ(maps.find(driver), std::string::npos) << driver << " is loaded in this process";
-    XDestroyWindow(display, mapped);
-    XCloseDisplay(display);
 }
 
 // The program itself, as the core starts it: its exit status is the answer.
