@@ -13,7 +13,9 @@
 //   BM_LiveSixteenPanesCpuAgainstPlainDecode  16 panes of 704x576 at 25 fps
 //                                    for 30 s against a plain libavcodec
 //                                    decode of the same 16 streams, and
-//                                    that decode paced at 25 fps; threads,
+//                                    that decode paced at 25 fps (after
+//                                    the panes, and beside them: the
+//                                    "_beside" counters); threads,
 //                                    the processor time by thread name
 //                                    (the players' own against the rest),
 //                                    wake-ups per drawn picture, memory
@@ -579,6 +581,22 @@ void panesAgainstDecode(benchmark::State& state, int count, bool autoStream)
         // what no live player can go below on this machine.
         constexpr int kPacedSeconds = 10;
         const double paced = pacedDecode(loops, kPacedSeconds * profile.fps) / kPacedSeconds;
+        // And side by side: the paced decode on threads of its own while the
+        // panes go on playing, both over the same seconds. The machine's
+        // speed moves by a third from run to run, and one after the other
+        // the two figures can meet different machines.
+        double pacedBeside = 0;
+        const double besideCpu0 = cpuSeconds();
+        QElapsedTimer beside;
+        beside.start();
+        std::thread besideThread([&] { pacedBeside = pacedDecode(loops, kPacedSeconds * profile.fps); });
+        live_marks::settle(kPacedSeconds * 1000);
+        besideThread.join();
+        const double besideSeconds = beside.nsecsElapsed() / 1e9;
+        const double liveBeside = (cpuSeconds() - besideCpu0 - pacedBeside) / besideSeconds;
+        state.counters["live_cores_beside"] = liveBeside;
+        state.counters["paced_cores_beside"] = pacedBeside / kPacedSeconds;
+        state.counters["live_to_paced_beside"] = liveBeside / (pacedBeside / kPacedSeconds);
         const double drawn = double(after.drawn - before.drawn);
         state.SetIterationTime(seconds);
         state.counters["live_cores"] = live / seconds;
