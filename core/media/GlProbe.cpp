@@ -43,13 +43,15 @@ uint8_t probeOpenGLHere(uintptr_t window, bool tearDown)
                                     ? 1
                                     : 0;
             }
-            if (!tearDown)
-                return supported;
-            glXMakeCurrent(display, None, nullptr);
-            glXDestroyContext(display, context);
+            if (tearDown) {
+                glXMakeCurrent(display, None, nullptr);
+                glXDestroyContext(display, context);
+            }
         }
         XFree(visual);
     }
+    if (!tearDown)
+        return supported;
     XSync(display, False);
     XSetErrorHandler(previous);
     XCloseDisplay(display);

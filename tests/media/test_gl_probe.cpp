@@ -44,7 +44,7 @@ TEST(GlProbe, AnswersFromItsProgramAndLeavesTheDriverOutOfThisProcess)
     } cases[] = {
         {"the default screen", 0, nullptr, 1},
         {"a mapped window", uintptr_t(mapped.window), nullptr, 1},
-        {"no X server", 0, ":97", 0},
+        {"no X server named", 0, "", 0},
     };
     for (const Case& c : cases) {
         setenv("DISPLAY", c.display ? c.display : display_name.c_str(), 1);
@@ -65,5 +65,5 @@ TEST(GlProbe, ProgramsExitStatusIsTheAnswer)
     ASSERT_TRUE(xvfb.running());
     const std::string program = std::string(KESSA_BIN_DIR) + "/" + kessa::media::kGlProbeProgram;
     EXPECT_EQ(std::system((program + " 0").c_str()), 0);
-    EXPECT_NE(std::system(("DISPLAY=:97 " + program + " 0").c_str()), 0);
+    EXPECT_NE(std::system(("DISPLAY= " + program + " 0").c_str()), 0);
 }
