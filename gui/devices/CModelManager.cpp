@@ -722,6 +722,43 @@ void CModelManager::makeConnected(int kind, QStandardItem* item, const Kessa_Dev
         item->appendRows(makeChannelItems(kind, d, rows, true));
 }
 
+bool CModelManager::hasChannelsAsConnectMakes(int kind, QStandardItem* item, const Kessa_DeviceInfo& d,
+                                              int rows) const
+{
+    if (item->rowCount() != rows || item->data(RoleConnected).toInt() <= 0)
+        return false;
+    const bool checkable = kind == ModelCheckTree;
+    if (checkable && item->checkState() != Qt::Unchecked)
+        return false;
+    // The rows a connect makes are copies of one set, made together: what
+    // they share is read from the first; what the slots above change in a
+    // single row (play, tick, decoder status) is read from each. A fisheye
+    // report marks all rows at once.
+    const QStandardItem* first = item->child(0);
+    if (!first || first->data(RoleOrigin).toInt() != 3 || first->data(RoleVendor).toInt() != d.Vendor ||
+        first->data(RoleOwnerDevice).toLongLong() != d.ID || first->isCheckable() != checkable ||
+        first->data(RoleFishEye).isValid() || first->data(RoleFishEyeValue).isValid())
+        return false;
+    const qint64 idle = icon("/icons/Channel_Disconnected.png").cacheKey();
+    const qint64 noSource = icon("/icons/Channel_NoSource.png").cacheKey();
+    for (int c = 0; c < rows; ++c) {
+        const QStandardItem* ch = item->child(c);
+        if (!ch || ch->data(RoleChannel).toInt() != c || ch->data(RoleStream).toInt() != 2 ||
+            ch->data(RolePlaying).toInt() != 0 || (checkable && ch->checkState() != Qt::Unchecked) ||
+            ch->hasChildren())
+            return false;
+        // A digital channel may carry the last decoder status's mark; the
+        // status asked for with the names marks it again.
+        const int online = ch->data(RoleOnline).toInt();
+        const qint64 shown = ch->icon().cacheKey();
+        const bool asMade = online == 1 && shown == idle;
+        const bool asAnswered = c >= d.AnalogChan && online == 0 && shown == noSource;
+        if (!asMade && !asAnswered)
+            return false;
+    }
+    return true;
+}
+
 QList<QStandardItem*> CModelManager::addConnectedTreeDevices(const Kessa_DeviceInfo& d)
 {
     QList<QStandardItem*> made;
@@ -767,7 +804,11 @@ void CModelManager::onDeviceConnected(long deviceId)
         if (k == ModelDeviceTree && item->data(RoleConnected).toInt() > 0)
             continue;
         const int rows = connectedChannelRows(k, d);
-        if (k != ModelDeviceTree || rows == 0)
+        // A report of a login the rows already show (the load made them
+        // connected while the report was on its way) leaves rows that it
+        // would only make again; their names stay, and are asked for below.
+        const bool keep = k != ModelDeviceTree && rows > 0 && hasChannelsAsConnectMakes(k, item, d, rows);
+        if (!keep && (k != ModelDeviceTree || rows == 0))
             item->removeRows(0, item->rowCount());
         // The device's new state reaches the views as one change (the check
         // tree's own logic has no channels to walk here: they are gone).
@@ -776,7 +817,7 @@ void CModelManager::onDeviceConnected(long deviceId)
         setConnectedRoles(item, d, rows == 0);
         model->blockSignals(wasBlocked);
         emit model->dataChanged(item->index(), item->index());
-        if (rows > 0)
+        if (rows > 0 && !keep)
             item->appendRows(makeChannelItems(k, d, rows, true));
     }
     requestChannelState(deviceId);

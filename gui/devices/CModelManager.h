@@ -108,6 +108,9 @@ private:
     static int connectedChannelRows(int kind, const Kessa_DeviceInfo& device);
     void setConnectedRoles(QStandardItem* item, const Kessa_DeviceInfo& device, bool bare) const;
     void makeConnected(int kind, QStandardItem* item, const Kessa_DeviceInfo& device) const;
+    // Whether a device item already carries the very channel rows a connect
+    // would make it again (nothing ticked, played or marked since).
+    bool hasChannelsAsConnectMakes(int kind, QStandardItem* item, const Kessa_DeviceInfo& device, int rows) const;
     // The decoder and source trees' rows of a connected device that has none
     // under its group yet, made connected; returns the rows made.
     QList<QStandardItem*> addConnectedTreeDevices(const Kessa_DeviceInfo& device);

@@ -73,6 +73,8 @@ private slots:
     void checkTree();
     void channelItemsAtLoadAndConnect_data();
     void channelItemsAtLoadAndConnect();
+    void connectReportOverRowsTheLoadMade_data();
+    void connectReportOverRowsTheLoadMade();
     void addedRowFollowsRecord();
     void lanRows_data();
     void lanRows();
@@ -418,6 +420,82 @@ void DeviceModels::channelItemsAtLoadAndConnect()
     QCOMPARE(checkDevice->child(7)->toolTip(), QStringLiteral("CAM8"));
     QCOMPARE(checkDevice->checkState(), Qt::Unchecked);
     QCOMPARE(checkDevice->child(3)->checkState(), Qt::Unchecked);
+}
+
+void DeviceModels::connectReportOverRowsTheLoadMade_data()
+{
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<bool>("checkKept");
+    QTest::addColumn<bool>("sourceKept");
+    // rows: what happened to the rows between the load and the report
+    QTest::newRow("nothing") << "nothing" << true << true;
+    QTest::newRow("digital sources reported down") << "no source" << true << true;
+    QTest::newRow("a channel playing") << "playing" << false << true;
+    QTest::newRow("a channel ticked") << "ticked" << false << true;
+    QTest::newRow("a fisheye mark") << "fisheye" << false << false;
+}
+
+// A report of a login that the load already showed (it was on its way
+// while the load read the record): rows the report would only make again
+// stay, with the names they have; rows changed since are made again.
+void DeviceModels::connectReportOverRowsTheLoadMade()
+{
+    QFETCH(QString, since);
+    QFETCH(bool, checkKept);
+    QFETCH(bool, sourceKept);
+    QVERIFY(m_recorder > 0);
+    const int sim = simulatorId("127.0.2.10");
+    const bool sourcesDown = since == QLatin1String("no source");
+    // the recorder's digital sources as the row has them
+    QVERIFY(devsim::Simulator::instance().setDigitalSourcesUp(sim, !sourcesDown));
+    auto sourcesBack = qScopeGuard([&] {
+        if (sourcesDown)
+            devsim::Simulator::instance().setDigitalSourcesUp(sim, true);
+    });
+    CModelManager::UnInstance();
+    m = CModelManager::Instance();
+    f->loadDevices();
+    auto firstName = [this](int kind) {
+        QStandardItem* d = m->findDeviceItem(kind, m_recorder);
+        return d && d->rowCount() > 0 ? d->child(0)->text() : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(firstName(ModelCheckTree), QStringLiteral("CAM1"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstName(ModelSourceTree), QStringLiteral("CAM1"), 20000);
+    QStandardItem* check = m->findDeviceItem(ModelCheckTree, m_recorder);
+    QStandardItem* source = m->findDeviceItem(ModelSourceTree, m_recorder);
+    if (sourcesDown)
+        QTRY_COMPARE_WITH_TIMEOUT(check->child(4)->data(RoleOnline).toInt(), 0, 20000);
+    if (since == QLatin1String("playing"))
+        emit f->realPlayStarted(m_recorder, 2, 0);
+    else if (since == QLatin1String("ticked"))
+        check->child(1)->setCheckState(Qt::Checked);
+    else if (since == QLatin1String("fisheye"))
+        emit f->updateFishEyeEnable(m_recorder, true, 3, 1);
+    const int markBefore = check->child(4)->data(RoleOnline).toInt();
+    QSignalSpy checkRemoved(m->getModel(ModelCheckTree), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy sourceRemoved(m->getModel(ModelSourceTree), &QAbstractItemModel::rowsRemoved);
+    emit f->deviceConnected(m_recorder);
+
+    QCOMPARE(checkRemoved.isEmpty(), checkKept);
+    QCOMPARE(sourceRemoved.isEmpty(), sourceKept);
+    QCOMPARE(check->rowCount(), 8);
+    QCOMPARE(source->rowCount(), 4);
+    // kept rows keep their names; rows made again read "Channel" until the
+    // names asked for again come
+    QCOMPARE(check->child(0)->text(), checkKept ? QStringLiteral("CAM1") : QStringLiteral("Channel1"));
+    QCOMPARE(source->child(0)->text(), sourceKept ? QStringLiteral("CAM1") : QStringLiteral("Channel1"));
+    // a kept row keeps the decoder status's mark until the status asked for
+    // again comes; a row made again is online until then
+    QCOMPARE(check->child(4)->data(RoleOnline).toInt(), checkKept ? markBefore : 1);
+    for (int c = 0; c < check->rowCount(); ++c) {
+        QStandardItem* item = check->child(c);
+        QCOMPARE(item->checkState(), Qt::Unchecked);
+        QCOMPARE(item->data(RoleStream).toInt(), 2);
+        QCOMPARE(item->data(RolePlaying).toInt(), 0);
+        QVERIFY(!item->data(RoleFishEye).isValid());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(firstName(ModelCheckTree), QStringLiteral("CAM1"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstName(ModelSourceTree), QStringLiteral("CAM1"), 20000);
 }
 
 // The added-device row after the core sends the record again: unchanged
