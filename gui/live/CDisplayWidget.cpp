@@ -31,8 +31,7 @@ public:
         : QWidget(parent)
     {
         // Its pane stays drawn in the page's window.
-        setAttribute(Qt::WA_DontCreateNativeAncestors);
-        setAttribute(Qt::WA_NativeWindow);
+        makeOwnWindow(this);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAutoFillBackground(true);
         QPalette p = palette();

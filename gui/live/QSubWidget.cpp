@@ -3,12 +3,24 @@
 #include "CVRToolWidget.h"
 #include "Skin.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QToolButton>
 #include <QWheelEvent>
+
+void makeOwnWindow(QWidget* widget)
+{
+    // The application's setting is read when the attribute is set; the
+    // rest of the program keeps Qt's default.
+    const bool siblingsKept = QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    widget->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    widget->setAttribute(Qt::WA_NativeWindow);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, siblingsKept);
+}
 
 CVideoFrame::CVideoFrame(QWidget* parent)
     : QFrame(parent)
@@ -18,8 +30,7 @@ CVideoFrame::CVideoFrame(QWidget* parent)
     // Its pane and surface stay alien (drawn in the page's window): a native
     // frame would otherwise make each of them a window of its own, which a
     // switch to 64 panes would have to map and lay out one by one.
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
-    setAttribute(Qt::WA_NativeWindow);
+    makeOwnWindow(this);
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -60,10 +71,7 @@ QSubWidget::QSubWidget(QWidget* parent, int paneIndex)
     // Its look comes from the pane container's one style sheet (CVideoWnd).
     m_bar->setObjectName(QStringLiteral("PaneBar"));
     m_bar->setFixedHeight(20);
-    // A window of its own as the frame's sibling (Qt makes the siblings of a
-    // native widget native), its pane and surface left drawn in the page's.
-    m_bar->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    m_bar->setAttribute(Qt::WA_NativeWindow);
+    // Drawn in the page's window with its pane: the frame lies below it.
     m_bar->setCursor(Qt::ArrowCursor);
     m_bar->setAutoFillBackground(true);
     QPalette palette = m_bar->palette();
@@ -362,8 +370,7 @@ void QSubWidget::onSetVRFishType(int type, int mount, int shape)
         m_vrButton->setChecked(false);
         // A window of its own, or the native frame would cover it (its pane
         // and surface stay drawn in the page's window).
-        m_vrButton->setAttribute(Qt::WA_DontCreateNativeAncestors);
-        m_vrButton->setAttribute(Qt::WA_NativeWindow);
+        makeOwnWindow(m_vrButton);
         const QString folder = skinPath() + QStringLiteral("/icons");
         const QString rule = QStringLiteral("border:0px;background: transparent;background-color:rgb(0,0,0,200);"
                                             "border-image:url(%1/Orbisk/VR_Tool_%2.png);");
@@ -380,8 +387,7 @@ void QSubWidget::onSetVRFishType(int type, int mount, int shape)
         m_fishType = type;
     } else if (type != m_fishType) {
         m_vrPanel = new CVRToolWidget(type, mount, shape, this);
-        m_vrPanel->setAttribute(Qt::WA_DontCreateNativeAncestors);
-        m_vrPanel->setAttribute(Qt::WA_NativeWindow);
+        makeOwnWindow(m_vrPanel);
         connect(m_vrPanel, &CVRToolWidget::sig_setVRMountAndShapeType, m_frame,
                 &CVideoFrame::sig_setVRMountAndShapeType);
         sizeVRWidgets();

@@ -12,6 +12,13 @@
 class CVRToolWidget;
 class QToolButton;
 
+// Gives a child a window of its own while its ancestors and siblings stay
+// drawn in their page's window. By default Qt makes every sibling of a
+// native widget, and every later child of its parent, a window too: the
+// pane's bar, made thus, cost a switch to 64 panes 63 windows more, each
+// made with three round trips to the X server.
+void makeOwnWindow(QWidget* widget);
+
 // The frame the player draws into. It paints nothing over the picture.
 class CVideoFrame : public QFrame
 {

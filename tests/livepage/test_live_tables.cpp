@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStyleOptionToolButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -174,10 +175,12 @@ void LiveTablesTest::containerCreatesAndLimits()
     QVERIFY(qobject_cast<CMonitorWidget*>(wnd.paneAt(0)));
 }
 
-// A pane is drawn in its page's window; only its picture frame and bar are
-// windows of their own, and they must follow the pane when a layout moves
-// it without resizing it (Qt moves a native window only with its own
-// geometry): the player draws where the window is.
+// A pane is drawn in its page's window; only its picture frame is a window
+// of its own, and it must follow the pane when a layout moves it without
+// resizing it (Qt moves a native window only with its own geometry): the
+// player draws where the window is. The bar above the frame is drawn in the
+// page's window with the pane (no window of its own, which Qt would make
+// for every sibling of the frame), and shows there.
 void LiveTablesTest::nativeWindowsFollowAMovedPane()
 {
     CVideoWnd wnd(nullptr);
@@ -194,20 +197,28 @@ void LiveTablesTest::nativeWindowsFollowAMovedPane()
     QTRY_VERIFY(frame->isVisible() && bar->isVisible());
     QVERIFY(!pane->internalWinId());
     QVERIFY(!surface->internalWinId());
+    QVERIFY(!bar->internalWinId());
+    QVERIFY(frame->geometry().top() > bar->geometry().bottom());
     auto placedRight = [](QWidget* native) {
         return native->internalWinId() && native->windowHandle()
             && native->windowHandle()->geometry()
             == QRect(native->mapTo(native->nativeParentWidget(), QPoint()), native->size());
     };
+    // the bar's own colour where the screen shows it (its title is empty)
+    auto barShown = [&wnd, bar] {
+        const QRect r(bar->mapTo(&wnd, QPoint()), bar->size());
+        const QImage shot = wnd.screen()->grabWindow(wnd.winId(), r.x(), r.y(), r.width(), r.height()).toImage();
+        return !shot.isNull() && shot.pixelColor(shot.width() / 2, shot.height() / 2) == QColor(0x20, 0x28, 0x34);
+    };
     QVERIFY(placedRight(frame));
-    QVERIFY(placedRight(bar));
+    QTRY_VERIFY(barShown());
     const QSize size = pane->size();
     for (const QPoint& by : {QPoint(0, 7), QPoint(-5, 0), QPoint(3, -2)}) {
         pane->move(pane->pos() + by);
         QCOMPARE(pane->size(), size);
         QCoreApplication::processEvents();
         QVERIFY2(placedRight(frame), qPrintable(QStringLiteral("frame after %1,%2").arg(by.x()).arg(by.y())));
-        QVERIFY2(placedRight(bar), qPrintable(QStringLiteral("bar after %1,%2").arg(by.x()).arg(by.y())));
+        QTRY_VERIFY2(barShown(), qPrintable(QStringLiteral("bar after %1,%2").arg(by.x()).arg(by.y())));
     }
 }
 
