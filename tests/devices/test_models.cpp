@@ -8,12 +8,16 @@
 #include "CGlobalLogic.h"
 #include "CMainIni.h"
 #include "CAlarmInfoWidget.h"
+#include "CDeviceTree.h"
+#include "CDeviceTreeView.h"
+#include "CDeviceTreeWidget.h"
 #include "CModelManager.h"
 #include "Skin.h"
 
 #include <QApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
@@ -465,12 +469,40 @@ void DeviceModels::connectReportOverRowsTheLoadMade()
     QStandardItem* source = m->findDeviceItem(ModelSourceTree, m_recorder);
     if (sourcesDown)
         QTRY_COMPARE_WITH_TIMEOUT(check->child(4)->data(RoleOnline).toInt(), 0, 20000);
-    if (since == QLatin1String("playing"))
-        emit f->realPlayStarted(m_recorder, 2, 0);
-    else if (since == QLatin1String("ticked"))
-        check->child(1)->setCheckState(Qt::Checked);
-    else if (since == QLatin1String("fisheye"))
+    // channel 2 played in a pane of its own, as a preview starts it
+    QWidget pane;
+    constexpr int kPaneWindow = 40;
+    auto paneStopped = qScopeGuard([&] {
+        if (pane.isVisible())
+            f->stopPreviewByWnd(kPaneWindow);
+    });
+    // the channel's check box clicked where a check tree draws it
+    CDeviceTreeWidget tree(nullptr, TreeLinkage);
+    if (since == QLatin1String("playing")) {
+        pane.resize(320, 240);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        f->createPlayWindow(kPaneWindow, uintptr_t(pane.winId()), 0);
+        QVERIFY(f->startPreview(m_recorder, 2, kPaneWindow, 0) >= 0);
+        QTRY_COMPARE_WITH_TIMEOUT(check->child(2)->data(RolePlaying).toInt(), 1, 20000);
+    } else if (since == QLatin1String("ticked")) {
+        tree.resize(260, 500);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        CDeviceTreeView* view = tree.tree()->view();
+        view->expandAll();
+        const QModelIndex box = check->child(1)->index();
+        view->scrollTo(box);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(box);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect indicator = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, indicator.center());
+        QCOMPARE(check->child(1)->checkState(), Qt::Checked);
+    } else if (since == QLatin1String("fisheye")) {
         emit f->updateFishEyeEnable(m_recorder, true, 3, 1);
+    }
     const int markBefore = check->child(4)->data(RoleOnline).toInt();
     QSignalSpy checkRemoved(m->getModel(ModelCheckTree), &QAbstractItemModel::rowsRemoved);
     QSignalSpy sourceRemoved(m->getModel(ModelSourceTree), &QAbstractItemModel::rowsRemoved);
