@@ -79,6 +79,7 @@ BENCHMARK(BM_LanSearch256)->Iterations(3)->UseManualTime()->Unit(benchmark::kMil
 #include "CDeviceTreeWidget.h"
 
 #include <QPixmap>
+#include <algorithm>
 #include <QThread>
 #include <vector>
 
@@ -169,6 +170,20 @@ TreeFixture& treeFixture()
     return fx;
 }
 
+// Devices of the live tree whose first channel shows the name the device
+// answered (a connect makes it "Channel1" until the answer comes).
+int namedCount()
+{
+    int n = 0;
+    QStandardItemModel* m = CModelManager::Instance()->getModel(ModelDeviceTree);
+    for (int g = 0; g < m->rowCount(); ++g)
+        for (int d = 0; d < m->item(g)->rowCount(); ++d) {
+            QStandardItem* device = m->item(g)->child(d);
+            n += device->rowCount() > 0 && device->child(0)->text() == QLatin1String("CAM1") ? 1 : 0;
+        }
+    return n;
+}
+
 int connectedCount()
 {
     int n = 0;
@@ -188,6 +203,7 @@ void BM_TreeLoadConnectPaint(benchmark::State& state)
     }
     QApplication* app = devtreeApplication();
     CGlobalLogic* f = CGlobalLogic::Instance();
+    std::vector<double> namedMs;
     for (auto _ : state) {
         CModelManager::UnInstance();
         QElapsedTimer timer;
@@ -209,7 +225,17 @@ void BM_TreeLoadConnectPaint(benchmark::State& state)
         const QPixmap painted = tree.grab();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         benchmark::DoNotOptimize(painted.cacheKey());
+        // not timed: until every device shows its channels' names, which
+        // the requests made with the load and the reports ask for
+        state.PauseTiming();
+        while (namedCount() < int(fx.ids.size()) && timer.elapsed() < 60000)
+            app->processEvents(QEventLoop::AllEvents, 5);
+        namedMs.push_back(timer.nsecsElapsed() / 1e6);
+        state.ResumeTiming();
     }
+    std::sort(namedMs.begin(), namedMs.end());
+    state.counters["named_ms_median"] = namedMs.empty() ? 0.0 : namedMs[namedMs.size() / 2];
+    state.counters["named"] = double(namedCount());
     state.counters["devices"] = double(connectedCount());
 }
 BENCHMARK(BM_TreeLoadConnectPaint)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -5,7 +5,9 @@
 #include "CMyThread.h"
 #include "Skin.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QDebug>
 #include <QSet>
 #include <QThread>
@@ -13,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 CModelManager* CModelManager::s_instance = nullptr;
@@ -784,10 +787,39 @@ QList<QStandardItem*> CModelManager::addConnectedTreeDevices(const Kessa_DeviceI
     return made;
 }
 
+namespace {
+const QEvent::Type kSendStateRequests = QEvent::Type(QEvent::User + 1);
+}
+
 void CModelManager::requestChannelState(long deviceId)
 {
-    emit getChannelName(deviceId, newRequestBuffer(kNameBufferSize));
-    emit getDecoderStatus(deviceId, newRequestBuffer(kDecoderBufferSize));
+    if (m_stateRequested.contains(deviceId))
+        return;
+    // After the normal-priority events queued now: the facade's queued core
+    // events (login reports among them) come first, and ask again for
+    // nothing that has not been sent yet.
+    if (m_stateRequests.isEmpty())
+        QCoreApplication::postEvent(this, new QEvent(kSendStateRequests), Qt::LowEventPriority);
+    m_stateRequests << deviceId;
+    m_stateRequested.insert(deviceId);
+}
+
+void CModelManager::sendChannelStateRequests()
+{
+    const QList<long> ids = std::exchange(m_stateRequests, {});
+    m_stateRequested.clear();
+    for (long id : ids) {
+        emit getChannelName(id, newRequestBuffer(kNameBufferSize));
+        emit getDecoderStatus(id, newRequestBuffer(kDecoderBufferSize));
+    }
+}
+
+void CModelManager::customEvent(QEvent* event)
+{
+    if (event->type() == kSendStateRequests)
+        sendChannelStateRequests();
+    else
+        QObject::customEvent(event);
 }
 
 void CModelManager::onDeviceConnected(long deviceId)

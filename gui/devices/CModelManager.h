@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStandardItemModel>
 
 #include <condition_variable>
@@ -90,6 +91,9 @@ public slots:
     void onProcessSatusChanged(int row, bool processed);
     void onVideoChannelRecordStatusChannged(long deviceId, int channel, int state);
 
+protected:
+    void customEvent(QEvent* event) override;
+
 private:
     CModelManager();
     ~CModelManager() override;
@@ -114,7 +118,11 @@ private:
     // The decoder and source trees' rows of a connected device that has none
     // under its group yet, made connected; returns the rows made.
     QList<QStandardItem*> addConnectedTreeDevices(const Kessa_DeviceInfo& device);
+    // Asks for a device's channel names and decoder status once the events
+    // already queued have run: the load's request and a login report's for
+    // the same device then go to the core as one (see customEvent).
     void requestChannelState(long deviceId);
+    void sendChannelStateRequests();
     struct RoleValue {
         int role;
         QVariant value;
@@ -177,6 +185,10 @@ private:
         QList<QStandardItem*> items;
     };
     mutable QHash<quint64, ChannelPrototypes> m_channelPrototypes;
+
+    // Devices whose channel state is to be asked for, in the order asked.
+    QList<long> m_stateRequests;
+    QSet<long> m_stateRequested;
 
     CMyThread* m_thread = nullptr;
     mutable std::mutex m_stopLock;

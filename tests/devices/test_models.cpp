@@ -79,6 +79,8 @@ private slots:
     void channelItemsAtLoadAndConnect();
     void connectReportOverRowsTheLoadMade_data();
     void connectReportOverRowsTheLoadMade();
+    void stateAskedOnceForReportsQueuedWithTheLoad_data();
+    void stateAskedOnceForReportsQueuedWithTheLoad();
     void addedRowFollowsRecord();
     void lanRows_data();
     void lanRows();
@@ -528,6 +530,57 @@ void DeviceModels::connectReportOverRowsTheLoadMade()
     }
     QTRY_COMPARE_WITH_TIMEOUT(firstName(ModelCheckTree), QStringLiteral("CAM1"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(firstName(ModelSourceTree), QStringLiteral("CAM1"), 20000);
+}
+
+void DeviceModels::stateAskedOnceForReportsQueuedWithTheLoad_data()
+{
+    QTest::addColumn<int>("queuedReports");  // login reports queued with the load
+    QTest::addColumn<bool>("reportAfter");   // one more once the load's requests went
+    QTest::addColumn<int>("requests");
+    QTest::newRow("the load alone") << 0 << false << 1;
+    QTest::newRow("a report queued with the load") << 1 << false << 1;
+    QTest::newRow("two reports queued with the load") << 2 << false << 1;
+    QTest::newRow("a report after the requests went") << 0 << true << 2;
+}
+
+// Names and decoder status are asked for once for a load and the login
+// reports that reach the facade's queue with it: a request not sent yet
+// already asks for what a later report would.
+void DeviceModels::stateAskedOnceForReportsQueuedWithTheLoad()
+{
+    QFETCH(int, queuedReports);
+    QFETCH(bool, reportAfter);
+    QFETCH(int, requests);
+    QVERIFY(m_recorder > 0);
+    CModelManager::UnInstance();
+    m = CModelManager::Instance();
+    int names = 0;
+    int states = 0;
+    const long id = m_recorder;
+    connect(m, &CModelManager::getChannelName, m, [&names, id](long d, char*) { names += d == id ? 1 : 0; },
+            Qt::DirectConnection);
+    connect(m, &CModelManager::getDecoderStatus, m, [&states, id](long d, char*) { states += d == id ? 1 : 0; },
+            Qt::DirectConnection);
+    auto report = [this] {
+        CGlobalLogic::onClientEvent(KESSA_CLIENT_EVENT_DEVICE, KESSA_DEVICE_ONLINE, m_recorder, 0, 1, 0, 0, 0, f);
+    };
+    f->loadDevices();
+    for (int i = 0; i < queuedReports; ++i)
+        report();
+    QCOMPARE(names, 0);  // nothing goes before the queued reports have run
+    QTRY_COMPARE_WITH_TIMEOUT(names, 1, 20000);
+    if (reportAfter) {
+        report();
+        QTRY_COMPARE_WITH_TIMEOUT(names, 2, 20000);
+    }
+    QStandardItem* check = m->findDeviceItem(ModelCheckTree, m_recorder);
+    QVERIFY(check);
+    // the answers come (a report may have made the rows again meanwhile)
+    QTRY_COMPARE_WITH_TIMEOUT(check->rowCount() > 0 ? check->child(0)->text() : QString(), QStringLiteral("CAM1"),
+                              20000);
+    settle(300);
+    QCOMPARE(names, requests);
+    QCOMPARE(states, requests);
 }
 
 // The added-device row after the core sends the record again: unchanged
