@@ -79,8 +79,10 @@ BENCHMARK(BM_LanSearch256)->Iterations(3)->UseManualTime()->Unit(benchmark::kMil
 #include "CDeviceTreeWidget.h"
 
 #include <QPixmap>
-#include <algorithm>
 #include <QThread>
+
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -170,28 +172,29 @@ TreeFixture& treeFixture()
     return fx;
 }
 
-// Devices of the live tree whose first channel shows the name the device
-// answered (a connect makes it "Channel1" until the answer comes).
-int namedCount()
-{
-    int n = 0;
-    QStandardItemModel* m = CModelManager::Instance()->getModel(ModelDeviceTree);
-    for (int g = 0; g < m->rowCount(); ++g)
-        for (int d = 0; d < m->item(g)->rowCount(); ++d) {
-            QStandardItem* device = m->item(g)->child(d);
-            n += device->rowCount() > 0 && device->child(0)->text() == QLatin1String("CAM1") ? 1 : 0;
-        }
-    return n;
-}
-
-int connectedCount()
+// Devices of the live tree for which the test holds.
+int countTreeDevices(const std::function<bool(QStandardItem*)>& test)
 {
     int n = 0;
     QStandardItemModel* m = CModelManager::Instance()->getModel(ModelDeviceTree);
     for (int g = 0; g < m->rowCount(); ++g)
         for (int d = 0; d < m->item(g)->rowCount(); ++d)
-            n += m->item(g)->child(d)->data(RoleConnected).toInt() > 0 ? 1 : 0;
+            n += test(m->item(g)->child(d)) ? 1 : 0;
     return n;
+}
+
+int connectedCount()
+{
+    return countTreeDevices([](QStandardItem* device) { return device->data(RoleConnected).toInt() > 0; });
+}
+
+// Devices whose first channel shows the name the device answered (a
+// connect makes it "Channel1" until the answer comes).
+int namedCount()
+{
+    return countTreeDevices([](QStandardItem* device) {
+        return device->rowCount() > 0 && device->child(0)->text() == QLatin1String("CAM1");
+    });
 }
 
 void BM_TreeLoadConnectPaint(benchmark::State& state)

@@ -7,8 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEvent>
 #include <QDebug>
+#include <QEvent>
 #include <QSet>
 #include <QThread>
 #include <QTimer>

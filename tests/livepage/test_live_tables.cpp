@@ -7,10 +7,10 @@
 #include "QSubWidget.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStyleOptionToolButton>
-#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
