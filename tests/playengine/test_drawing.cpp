@@ -303,16 +303,33 @@ TEST(PlaneScaler, FiltersAreTentsCentredOnTheOutputPixels)
     }
 }
 
-// The vectorised rows, the turned columns and their edge blocks give what
-// the filters say, pixel for pixel (rows first, each pass rounded to 8 bits).
+// The vectorised rows, the columns (by byte permutes where the processor
+// has them and a group of 32 outputs' taps lie within 128 bytes, else by
+// turned strips) and their edges give what the filters say, pixel for pixel
+// (rows first, each pass rounded to 8 bits).
 TEST(PlaneScaler, VectorisedPassesGiveTheFiltersResult)
 {
-    const int sizes[][4] = {{704, 576, 424, 234}, {704, 576, 160, 90}, {352, 288, 1900, 1040},
-                            {97, 61, 5, 3},       {33, 17, 70, 40},    {704, 576, 301, 167}};
-    for (const auto &s : sizes) {
-        SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]) + " to " + std::to_string(s[2]) + "x" +
-                     std::to_string(s[3]));
-        const int sw = s[0], sh = s[1], dw = s[2], dh = s[3];
+    const bool permutes = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    struct Size {
+        int sw, sh, dw, dh;
+        bool byPermutes; // where the processor has them
+    };
+    const Size sizes[] = {
+        {704, 576, 424, 234, true},   // 16 panes
+        {704, 576, 240, 135, true},   // 64 panes: three pairs of taps
+        {704, 576, 300, 576, true},   // across only: the source rows read in place
+        {352, 288, 1900, 1040, true}, // enlarged
+        {40, 30, 20, 15, true},       // one group, less than 32 outputs
+        {33, 17, 70, 40, true},       // the last group short
+        {704, 576, 301, 167, true},
+        {704, 576, 160, 90, false},    // a group's taps over 128 bytes
+        {1920, 1080, 240, 135, false}, // more than four pairs of taps
+        {97, 61, 5, 3, false},
+    };
+    for (const Size &s : sizes) {
+        SCOPED_TRACE(std::to_string(s.sw) + "x" + std::to_string(s.sh) + " to " + std::to_string(s.dw) + "x" +
+                     std::to_string(s.dh));
+        const int sw = s.sw, sh = s.sh, dw = s.dw, dh = s.dh;
         std::vector<uint8_t> src(size_t(sw) * sh);
         uint32_t seed = 12345;
         for (uint8_t &v : src)
@@ -336,6 +353,7 @@ TEST(PlaneScaler, VectorisedPassesGiveTheFiltersResult)
             }
         PlaneScaler scaler;
         ASSERT_TRUE(scaler.configure(sw, sh, dw, dh));
+        EXPECT_EQ(scaler.acrossByPermutes(), permutes && s.byPermutes);
         std::vector<uint8_t> got(size_t(dw) * dh);
         scaler.scale(src.data(), sw, got.data(), dw);
         EXPECT_EQ(got, want);

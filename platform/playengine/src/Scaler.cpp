@@ -120,6 +120,33 @@ bool hasAvx512()
     return yes;
 }
 
+bool hasAvx512Vbmi()
+{
+    static const bool yes = hasAvx512() && __builtin_cpu_supports("avx512vbmi");
+    return yes;
+}
+
+// A line filtered across, 32 outputs at a time: the 128 source bytes from a
+// group's first tap, permuted into each output's pairs of taps, against
+// their weights (as in filterLineAvx2). No transposes, and one pass.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void
+filterAcrossVbmi(const uint8_t *row, const PlaneScaler::ColumnGroup *g, int groups, const uint8_t *tables, int pairs,
+                 uint8_t *out)
+{
+    const __m512i bias = _mm512_set1_epi8(char(0x80)), start = _mm512_set1_epi16(short(kOne * 128 + kOne / 2));
+    for (int i = 0; i < groups; ++i, tables += pairs * 128) {
+        // Masked: the line's last group reads nothing beyond its end.
+        const __m512i lo = _mm512_xor_si512(_mm512_maskz_loadu_epi8(g[i].loadMask[0], row + g[i].base), bias);
+        const __m512i hi = _mm512_xor_si512(_mm512_maskz_loadu_epi8(g[i].loadMask[1], row + g[i].base + 64), bias);
+        __m512i a = start;
+        for (int p = 0; p < pairs; ++p) {
+            const __m512i idx = _mm512_loadu_si512(tables + p * 128), w = _mm512_loadu_si512(tables + p * 128 + 64);
+            a = _mm512_add_epi16(a, _mm512_maddubs_epi16(w, _mm512_permutex2var_epi8(lo, idx, hi)));
+        }
+        _mm512_mask_cvtepi16_storeu_epi8(out + 32 * i, g[i].storeMask, _mm512_srli_epi16(a, kBits));
+    }
+}
+
 // 16 x 16 bytes turned over in registers. Its 32 values fit the 32 vector
 // registers of AVX-512 (the sixteen of SSE2 spill some to the stack).
 __attribute__((always_inline)) inline void transpose16(const uint8_t *s, std::ptrdiff_t ss, uint8_t *d, std::ptrdiff_t ds)
@@ -279,6 +306,15 @@ bool PlaneScaler::configure(int srcWidth, int srcHeight, int dstWidth, int dstHe
     columns_ = makeFilter(sw_, dw_, columnScale_);
     rowsPlain_ = sh_ == dh_ && (rowScale_ == 0 || rowScale_ == 1);
     columnsPlain_ = sw_ == dw_ && (columnScale_ == 0 || columnScale_ == 1);
+    groups_.clear();
+    groupTables_.clear();
+    rowsDone_.clear();
+    turned_.clear();
+    turnedDone_.clear();
+    if (!columnsPlain_ && groupColumns()) {
+        line_.assign(2 * size_t(sw_), 0);
+        return true;
+    }
     strip_ = std::min(dh_, kStrip);
     rowsStride_ = padded(sw_);
     turnedStride_ = padded(strip_);
@@ -286,6 +322,49 @@ bool PlaneScaler::configure(int srcWidth, int srcHeight, int dstWidth, int dstHe
     turned_.assign(size_t(turnedStride_) * size_t(sw_), 0);
     turnedDone_.assign(size_t(turnedStride_) * size_t(dw_), 0);
     return true;
+}
+
+bool PlaneScaler::groupColumns()
+{
+#ifdef KESSA_PLAY_X86
+    const int taps = columns_.taps;
+    pairs_ = (taps + 1) / 2;
+    if (!hasAvx512Vbmi() || pairs_ > 4)
+        return false;
+    const int count = (dw_ + 31) / 32;
+    for (int i = 0; i < count; ++i) {
+        const int x0 = 32 * i, n = std::min(32, dw_ - x0);
+        const int base = columns_.start[size_t(x0)];
+        if (columns_.start[size_t(x0 + n - 1)] + taps - base > 128) { // shrunk too far for one permute
+            groups_.clear();
+            groupTables_.clear();
+            return false;
+        }
+        const auto loadMask = [&](int from) {
+            const int bytes = std::clamp(sw_ - base - from, 0, 64);
+            return bytes == 64 ? ~uint64_t(0) : (uint64_t(1) << bytes) - 1;
+        };
+        groups_.push_back({base, n == 32 ? ~uint32_t(0) : (uint32_t(1) << n) - 1, {loadMask(0), loadMask(64)}});
+        // Each pair of taps: 64 indexes into the 128 bytes, then 64 weights.
+        for (int p = 0; p < pairs_; ++p) {
+            uint8_t idx[64] = {}, w[64] = {};
+            for (int j = 0; j < n; ++j) {
+                const int o = x0 + j, first = columns_.start[size_t(o)] - base + 2 * p;
+                const uint16_t *ow = &columns_.weights[size_t(o) * size_t(taps)];
+                const bool pair = 2 * p + 1 < taps; // a lone last tap goes with itself at weight 0
+                idx[2 * j] = uint8_t(first);
+                idx[2 * j + 1] = uint8_t(pair ? first + 1 : first);
+                w[2 * j] = uint8_t(ow[2 * p]);
+                w[2 * j + 1] = uint8_t(pair ? ow[2 * p + 1] : 0);
+            }
+            groupTables_.insert(groupTables_.end(), idx, idx + 64);
+            groupTables_.insert(groupTables_.end(), w, w + 64);
+        }
+    }
+    return true;
+#else
+    return false;
+#endif
 }
 
 void PlaneScaler::filterLines(const uint8_t *src, std::ptrdiff_t srcStride, int width, const Filter &f, int first,
@@ -317,6 +396,28 @@ void PlaneScaler::scale(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *d
             filterLines(src, srcStride, sw_, rows_, 0, dh_, dst, dstStride);
         return;
     }
+#ifdef KESSA_PLAY_X86
+    if (!groups_.empty()) {
+        // A row at a time: filtered down into a line that stays in the
+        // first-level cache, then across straight into the output. The
+        // next row is filtered down before this one goes across: read back
+        // at once, a line's stores would stall the wide loads that span them.
+        uint8_t *lines[2] = {line_.data(), line_.data() + sw_};
+        if (!rowsPlain_)
+            filterLines(src, srcStride, sw_, rows_, 0, 1, lines[0], 0);
+        for (int y = 0; y < dh_; ++y) {
+            const uint8_t *row = src + y * srcStride;
+            if (!rowsPlain_) {
+                if (y + 1 < dh_)
+                    filterLines(src, srcStride, sw_, rows_, y + 1, 1, lines[(y + 1) & 1], 0);
+                row = lines[y & 1];
+            }
+            filterAcrossVbmi(row, groups_.data(), int(groups_.size()), groupTables_.data(), pairs_,
+                             dst + y * dstStride);
+        }
+        return;
+    }
+#endif
     // Strips of output rows, each one filtered down, turned, filtered
     // across and turned back while it is in the cache: a pass over whole
     // planes would go out to memory and back three times. The last strip

@@ -24,6 +24,9 @@ public:
                columnScale == columnScale_ && rowScale == rowScale_;
     }
     void scale(const uint8_t *src, std::ptrdiff_t srcStride, uint8_t *dst, std::ptrdiff_t dstStride);
+    // Whether lines are filtered across by byte permutes (else by turning
+    // strips of rows into columns).
+    bool acrossByPermutes() const { return !groups_.empty(); }
 
     // Weights in fixed point of 7 bits: two taps' sum of 8-bit pixels fits
     // the 16 bits of one multiply-add.
@@ -37,7 +40,19 @@ public:
     // Output i centred on source (i + 0.5) * scale - 0.5; scale 0 is from / to.
     static Filter makeFilter(int from, int to, double scale = 0);
 
+    // 32 outputs of a line filtered across from the 128 source bytes at
+    // `base`; the masks keep the loads within the line and the store within
+    // the output line.
+    struct ColumnGroup {
+        int base;
+        uint32_t storeMask;
+        uint64_t loadMask[2];
+    };
+
 private:
+    // The columns' filter as groups of byte permutes, where the processor
+    // has them and a group's taps lie within 128 bytes; false otherwise.
+    bool groupColumns();
     // Output lines first .. first + lines - 1 of the filter.
     void filterLines(const uint8_t *src, std::ptrdiff_t srcStride, int width, const Filter &f, int first, int lines,
                      uint8_t *dst, std::ptrdiff_t dstStride);
@@ -52,6 +67,11 @@ private:
     int strip_ = 0;
     std::vector<uint8_t> rowsDone_, turned_, turnedDone_;
     std::ptrdiff_t rowsStride_ = 0, turnedStride_ = 0;
+    // Or, with byte permutes, a row filtered down into `line_` and then
+    // across by groups (their tables: per pair of taps, indexes then weights).
+    std::vector<ColumnGroup> groups_;
+    std::vector<uint8_t> groupTables_, line_;
+    int pairs_ = 0;
 };
 
 // The picture's rows transposed into columns (width x height -> height x width).
