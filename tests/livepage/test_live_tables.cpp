@@ -208,7 +208,8 @@ void LiveTablesTest::nativeWindowsFollowAMovedPane()
     auto barShown = [&wnd, bar] {
         const QRect r(bar->mapTo(&wnd, QPoint()), bar->size());
         const QImage shot = wnd.screen()->grabWindow(wnd.winId(), r.x(), r.y(), r.width(), r.height()).toImage();
-        return !shot.isNull() && shot.pixelColor(shot.width() / 2, shot.height() / 2) == QColor(0x20, 0x28, 0x34);
+        return !shot.isNull() && shot.pixelColor(shot.width() / 2, shot.height() / 2)
+            == bar->palette().color(QPalette::Window);
     };
     QVERIFY(placedRight(frame));
     QTRY_VERIFY(barShown());

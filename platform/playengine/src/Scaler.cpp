@@ -308,6 +308,7 @@ bool PlaneScaler::configure(int srcWidth, int srcHeight, int dstWidth, int dstHe
     columnsPlain_ = sw_ == dw_ && (columnScale_ == 0 || columnScale_ == 1);
     groups_.clear();
     groupTables_.clear();
+    line_.clear();
     rowsDone_.clear();
     turned_.clear();
     turnedDone_.clear();
